@@ -1,0 +1,25 @@
+# Sources are collected per folder so that adding a class needs no build-file edit.
+function(grafona_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per test folder; every test case becomes a CTest test.
+function(grafona_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT found)
+    return()
+  endif()
+  add_executable(tests_${name} ${found})
+  target_link_libraries(tests_${name} PRIVATE grafona_test_support ${T_LIBS})
+  gtest_discover_tests(tests_${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "GRAFONA_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ALSOFT_DRIVERS=null"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,88 @@
+#include "Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex logMutex;
+LogSink logSink;
+AssertionHook assertionHook;
+
+std::string vformat(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+void writeLine(std::string_view line)
+{
+    std::lock_guard lock(logMutex);
+    if (logSink) {
+        logSink(line);
+        return;
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+const char* baseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+} // namespace
+
+std::string lmFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    return text;
+}
+
+void lmLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    writeLine(text);
+}
+
+void lmSetLogSink(LogSink sink)
+{
+    std::lock_guard lock(logMutex);
+    logSink = std::move(sink);
+}
+
+void lmSetAssertionHook(AssertionHook hook)
+{
+    std::lock_guard lock(logMutex);
+    assertionHook = std::move(hook);
+}
+
+void lmAssertionFailed(const char* file, int line, const std::string& text)
+{
+    const char* name = baseName(file);
+    writeLine(lmFormat("*** Assertion failure in %s:%d: %s", name, line, text.c_str()));
+    AssertionHook hook;
+    {
+        std::lock_guard lock(logMutex);
+        hook = assertionHook;
+    }
+    if (hook)
+        hook(text, name);
+    std::abort();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// One road for every log line and every assertion failure.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Writes one line to standard error (or to the installed sink). printf-style.
+void lmLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Engine lines begin "Lumara: ".
+#define LUMARALOG(format, ...) lmLog("Lumara: " format __VA_OPT__(,) __VA_ARGS__)
+
+// Replaces where log lines go (tests capture them); an empty function restores standard error.
+using LogSink = std::function<void(std::string_view line)>;
+void lmSetLogSink(LogSink sink);
+
+// printf into a std::string.
+std::string lmFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// An assertion that stays enabled in every build. Logs the text with the source file's name and
+// line, calls the assertion hook if one is installed, then aborts.
+#define LMAssert(condition, format, ...)                                                         \
+    do {                                                                                         \
+        if (!(condition)) [[unlikely]]                                                           \
+            lmAssertionFailed(__FILE__, __LINE__, lmFormat(format __VA_OPT__(,) __VA_ARGS__));   \
+    } while (0)
+
+[[noreturn]] void lmAssertionFailed(const char* file, int line, const std::string& text);
+
+// Tests install a hook that throws, so they can check the text without a crash. A hook that
+// returns normally does not stop the abort.
+using AssertionHook = std::function<void(const std::string& text, const char* fileName)>;
+void lmSetAssertionHook(AssertionHook hook);
+
+// The text every singleton's second allocation fails with.
+inline constexpr const char* kSecondSingletonText = "Attempted to allocate a second instance of a singleton.";

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds one tree. Usage: build.sh [--sanitize] [cmake --build arguments...]
+# The plain build goes to build/; the sanitizer build (clang, ASan + UBSan, fuzz targets) to
+# build-asan/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+build_dir="$root/build"
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ "${1:-}" == "--sanitize" ]]; then
+  shift
+  build_dir="$root/build-asan"
+  options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+           -DGRAFONA_SANITIZE=ON -DGRAFONA_FUZZ=ON)
+fi
+[[ -n "${CI:-}" ]] && options+=(-DGRAFONA_WERROR=ON)
+
+if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja "${options[@]}"
+fi
+cmake --build "$build_dir" "$@"

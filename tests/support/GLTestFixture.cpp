@@ -1,0 +1,58 @@
+#include "GLTestFixture.h"
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const RGBA& pixel)
+{
+    return out << "(" << int(pixel.r) << ", " << int(pixel.g) << ", " << int(pixel.b) << ", " << int(pixel.a) << ")";
+}
+
+void GLTestFixture::SetUp()
+{
+    context_ = GLContext::create();
+    ASSERT_TRUE(context_) << "no OpenGL ES 1.1 context (Mesa's surfaceless EGL is needed)";
+    ASSERT_TRUE(context_->makeCurrent());
+    glGenFramebuffersOES(1, &framebuffer_);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_);
+    glGenRenderbuffersOES(1, &colorbuffer_);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorbuffer_);
+    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorbuffer_);
+    ASSERT_EQ(glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GLTestFixture::TearDown()
+{
+    if (!context_)
+        return;
+    glDeleteRenderbuffersOES(1, &colorbuffer_);
+    glDeleteFramebuffersOES(1, &framebuffer_);
+    GLContext::clearCurrent();
+    context_ = nullptr;
+}
+
+RGBA GLTestFixture::pixelAt(int x, int y) const
+{
+    RGBA pixel;
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    return pixel;
+}
+
+std::vector<RGBA> GLTestFixture::readPixels() const
+{
+    std::vector<RGBA> pixels(kWidth * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void GLTestFixture::setPixelProjection() const
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, kWidth, 0, kHeight, -1024, 1024);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -1,0 +1,29 @@
+#include "TestSupport.h"
+
+CatchAssertions::CatchAssertions()
+{
+    lmSetAssertionHook([](const std::string& text, const char* file) { throw AssertionFailure(text, file); });
+}
+
+CatchAssertions::~CatchAssertions()
+{
+    lmSetAssertionHook(nullptr);
+}
+
+CaptureLog::CaptureLog()
+{
+    lmSetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+}
+
+CaptureLog::~CaptureLog()
+{
+    lmSetLogSink(nullptr);
+}
+
+bool CaptureLog::contains(const std::string& fragment) const
+{
+    for (const auto& line : lines_)
+        if (line.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}

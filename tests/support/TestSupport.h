@@ -1,0 +1,47 @@
+#pragma once
+// Helpers every test folder shares.
+
+#include "Log.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown by the assertion hook that CatchAssertions installs.
+struct AssertionFailure : std::runtime_error {
+    AssertionFailure(const std::string& text, std::string file)
+        : std::runtime_error(text), fileName(std::move(file)) {}
+    std::string fileName;
+};
+
+// While alive, engine assertions throw AssertionFailure instead of aborting.
+class CatchAssertions {
+public:
+    CatchAssertions();
+    ~CatchAssertions();
+};
+
+// Runs the statement and checks that it fails an engine assertion with exactly this text.
+#define EXPECT_LM_ASSERT(statement, expectedText)                                  \
+    do {                                                                           \
+        CatchAssertions catchAssertions_;                                          \
+        try {                                                                      \
+            statement;                                                             \
+            ADD_FAILURE() << "no assertion failure from: " #statement;             \
+        } catch (const AssertionFailure& failure_) {                               \
+            EXPECT_EQ(std::string(failure_.what()), std::string(expectedText));    \
+        }                                                                          \
+    } while (0)
+
+// While alive, log lines are collected instead of written to standard error.
+class CaptureLog {
+public:
+    CaptureLog();
+    ~CaptureLog();
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& fragment) const;
+
+private:
+    std::vector<std::string> lines_;
+};
