@@ -9,17 +9,28 @@ function(grafona_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder; every test case becomes a CTest test.
-function(grafona_test_folder name)
+# One GoogleTest executable per test folder (tests/<subsystem>/<area>/ becomes
+# tests_<subsystem>_<area>); every test case becomes a CTest test.
+function(grafona_test_executable name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT found)
     return()
   endif()
-  add_executable(tests_${name} ${found})
-  target_link_libraries(tests_${name} PRIVATE grafona_test_support ${T_LIBS})
-  gtest_discover_tests(tests_${name}
+  add_executable(${name} ${found})
+  target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
+  gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "GRAFONA_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ALSOFT_DRIVERS=null"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(grafona_test_folder subsystem)
+  file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*)
+  foreach(area IN LISTS areas)
+    if(IS_DIRECTORY ${area})
+      get_filename_component(areaName ${area} NAME)
+      grafona_test_executable(tests_${subsystem}_${areaName} ${area} ${ARGN})
+    endif()
+  endforeach()
 endfunction()
