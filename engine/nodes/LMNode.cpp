@@ -1,0 +1,516 @@
+#include "nodes/LMNode.h"
+
+#include "Log.h"
+#include "files/lmContentScale.h"
+#include "gl/GLES.h"
+#include "nodes/LMDirectorHooks.h"
+#include "nodes/lmClassName.h"
+#include "touch/Touch.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Degrees to radians as the transform has always computed it: in single precision.
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr uint64_t kChildrenCapacity = 4;
+
+} // namespace
+
+LMRef<LMNode> LMNode::node()
+{
+    return lmInit(new LMNode, [](LMNode& node) { return node.init(); });
+}
+
+bool LMNode::init()
+{
+    return true;
+}
+
+LMNode::~LMNode()
+{
+    if (!children_)
+        return;
+    for (LMObject* child : *children_)
+        static_cast<LMNode*>(child)->parent_ = nullptr;
+}
+
+// --- Tree ---------------------------------------------------------------------------------------
+
+void LMNode::addChild(LMNode* child, int64_t z, int64_t tag)
+{
+    LMAssert(child != nullptr, "Argument must be non-nil");
+    LMAssert(child->parent_ == nullptr, "child already added. It can't be added again");
+    insertChild(child, z);
+    child->tag_ = tag;
+    child->setParent(this);
+    if (!isRunning_)
+        return;
+    child->onEnter();
+    child->onEnterTransitionDidFinish();
+}
+
+void LMNode::addChild(LMNode* child, int64_t z)
+{
+    LMAssert(child != nullptr, "Argument must be non-nil");
+    addChild(child, z, child->tag_);
+}
+
+void LMNode::addChild(LMNode* child)
+{
+    LMAssert(child != nullptr, "Argument must be non-nil");
+    addChild(child, child->zOrder_, child->tag_);
+}
+
+LMNode* LMNode::getChildByTag(int64_t tag) const
+{
+    LMAssert(tag != kLMNodeTagInvalid, "Invalid tag");
+    if (!children_)
+        return nullptr;
+    for (LMObject* object : *children_) {
+        auto* child = static_cast<LMNode*>(object);
+        if (child->tag_ == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+void LMNode::removeFromParentAndCleanup(bool cleanup)
+{
+    if (parent_)
+        parent_->removeChild(this, cleanup);
+}
+
+void LMNode::removeChild(LMNode* child, bool cleanup)
+{
+    if (!child || !children_ || !children_->containsObject(child))
+        return;
+    detachChild(child, cleanup);
+}
+
+void LMNode::removeChildByTag(int64_t tag, bool cleanup)
+{
+    LMAssert(tag != kLMNodeTagInvalid, "Invalid tag");
+    if (LMNode* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+}
+
+void LMNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (!children_)
+        return;
+    // Call-backs of the leaving children may add or remove children: walk a snapshot that keeps
+    // every child alive, and skip those that a call-back has already taken away.
+    std::vector<LMRef<LMNode>> leaving;
+    leaving.reserve(children_->count());
+    for (LMObject* child : *children_)
+        leaving.emplace_back(static_cast<LMNode*>(child));
+    for (const LMRef<LMNode>& child : leaving) {
+        if (child->parent_ != this)
+            continue;
+        if (isRunning_)
+            child->onExit();
+        if (cleanup)
+            child->cleanup();
+        child->setParent(nullptr);
+        children_->removeObject(child.get());
+    }
+}
+
+void LMNode::detachChild(LMNode* child, bool cleanup)
+{
+    LMRef<LMNode> keep(child);
+    if (isRunning_)
+        child->onExit();
+    if (cleanup)
+        child->cleanup();
+    child->setParent(nullptr);
+    children_->removeObject(child);
+}
+
+void LMNode::reorderChild(LMNode* child, int64_t z)
+{
+    LMAssert(child != nullptr, "Child must be non-nil");
+    LMAssert(child->parent_ == this && children_ && children_->containsObject(child),
+             "reorderChild: the node is not a child of this node");
+    LMRef<LMNode> keep(child);
+    children_->removeObject(child);
+    insertChild(child, z);
+}
+
+void LMNode::childrenAlloc()
+{
+    children_ = LMArray::arrayWithCapacity(kChildrenCapacity);
+}
+
+void LMNode::insertChild(LMNode* child, int64_t z)
+{
+    if (!children_)
+        childrenAlloc();
+    lmArray* list = children_->data;
+    if (list->count == 0 || static_cast<LMNode*>(list->objects[list->count - 1])->zOrder_ <= z) {
+        lmArrayAppendObjectWithResize(list, child);
+    } else {
+        uint64_t index = 0;
+        while (static_cast<LMNode*>(list->objects[index])->zOrder_ <= z)
+            ++index;
+        lmArrayEnsureExtraCapacity(list, 1);
+        lmArrayInsertObjectAtIndex(list, child, index);
+    }
+    child->_setZOrder(z);
+}
+
+LMNode* LMNode::childAt(uint64_t index) const
+{
+    return static_cast<LMNode*>(children_->data->objects[index]);
+}
+
+LMCamera* LMNode::camera()
+{
+    if (!camera_)
+        camera_ = LMCamera::camera();
+    return camera_.get();
+}
+
+// --- Geometry -----------------------------------------------------------------------------------
+
+Point LMNode::pixelsFromPoints(Point points) const
+{
+    if (lmContentScaleFactor == 1)
+        return points;
+    return {points.x * lmContentScaleFactor, points.y * lmContentScaleFactor};
+}
+
+Point LMNode::pointsFromPixels(Point pixels) const
+{
+    if (lmContentScaleFactor == 1)
+        return pixels;
+    double inverse = 1 / lmContentScaleFactor;
+    return {pixels.x * inverse, pixels.y * inverse};
+}
+
+void LMNode::setDirty()
+{
+    isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
+}
+
+void LMNode::setPosition(Point position)
+{
+    position_ = position;
+    positionInPixels_ = pixelsFromPoints(position);
+    setDirty();
+}
+
+void LMNode::setPositionInPixels(Point position)
+{
+    positionInPixels_ = position;
+    position_ = pointsFromPixels(position);
+    setDirty();
+}
+
+void LMNode::updateAnchorPointInPixels()
+{
+    anchorPointInPixels_ = {contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y};
+}
+
+void LMNode::setAnchorPoint(Point anchor)
+{
+    if (anchor == anchorPoint_)
+        return;
+    anchorPoint_ = anchor;
+    updateAnchorPointInPixels();
+    setDirty();
+}
+
+void LMNode::setContentSize(Size size)
+{
+    if (size == contentSize_)
+        return;
+    contentSize_ = size;
+    Point pixels = pixelsFromPoints({size.width, size.height});
+    contentSizeInPixels_ = {pixels.x, pixels.y};
+    updateAnchorPointInPixels();
+    setDirty();
+}
+
+void LMNode::setContentSizeInPixels(Size size)
+{
+    if (size == contentSizeInPixels_)
+        return;
+    contentSizeInPixels_ = size;
+    if (lmContentScaleFactor == 1)
+        contentSize_ = size;
+    else
+        contentSize_ = {size.width / lmContentScaleFactor, size.height / lmContentScaleFactor};
+    updateAnchorPointInPixels();
+    setDirty();
+}
+
+void LMNode::setRotation(float degrees)
+{
+    rotation_ = degrees;
+    setDirty();
+}
+
+void LMNode::setScaleX(float scale)
+{
+    scaleX_ = scale;
+    setDirty();
+}
+
+void LMNode::setScaleY(float scale)
+{
+    scaleY_ = scale;
+    setDirty();
+}
+
+float LMNode::scale() const
+{
+    LMAssert(scaleX_ == scaleY_, "LMNode#scale. ScaleX != ScaleY. Don't know which one to return");
+    return scaleX_;
+}
+
+void LMNode::setScale(float scale)
+{
+    scaleX_ = scaleY_ = scale;
+    setDirty();
+}
+
+void LMNode::setSkewX(float degrees)
+{
+    skewX_ = degrees;
+    setDirty();
+}
+
+void LMNode::setSkewY(float degrees)
+{
+    skewY_ = degrees;
+    setDirty();
+}
+
+void LMNode::setIsRelativeAnchorPoint(bool relative)
+{
+    isRelativeAnchorPoint_ = relative;
+    setDirty();
+}
+
+float LMNode::vertexZ() const
+{
+    return static_cast<float>(vertexZ_ / lmContentScaleFactor);
+}
+
+void LMNode::setVertexZ(float z)
+{
+    vertexZ_ = static_cast<float>(z * lmContentScaleFactor);
+}
+
+Rect LMNode::boundingBoxInPixels()
+{
+    Rect content{PointZero, contentSizeInPixels_};
+    return RectApplyAffineTransform(content, nodeToParentTransform());
+}
+
+Rect LMNode::boundingBox()
+{
+    Rect box = boundingBoxInPixels();
+    if (lmContentScaleFactor == 1)
+        return box;
+    double f = lmContentScaleFactor;
+    return RectMake(box.origin.x / f, box.origin.y / f, box.size.width / f, box.size.height / f);
+}
+
+// --- Transforms ---------------------------------------------------------------------------------
+
+AffineTransform LMNode::nodeToParentTransform()
+{
+    if (!isTransformDirty_)
+        return transform_;
+    // Each step acts on points before the steps already composed.
+    AffineTransform t = AffineTransformIdentity;
+    bool hasAnchor = anchorPointInPixels_ != PointZero;
+    if (!isRelativeAnchorPoint_ && hasAnchor)
+        t = AffineTransformTranslate(t, anchorPointInPixels_.x, anchorPointInPixels_.y);
+    if (positionInPixels_ != PointZero)
+        t = AffineTransformTranslate(t, positionInPixels_.x, positionInPixels_.y);
+    if (rotation_ != 0)
+        t = AffineTransformRotate(t, -rotation_ * kDegreesToRadians);
+    if (skewX_ != 0 || skewY_ != 0) {
+        AffineTransform skew = AffineTransformMake(1, std::tan(skewY_ * kDegreesToRadians),
+                                                   std::tan(skewX_ * kDegreesToRadians), 1, 0, 0);
+        t = AffineTransformConcat(skew, t);
+    }
+    if (scaleX_ != 1 || scaleY_ != 1)
+        t = AffineTransformScale(t, scaleX_, scaleY_);
+    if (hasAnchor)
+        t = AffineTransformTranslate(t, -anchorPointInPixels_.x, -anchorPointInPixels_.y);
+    transform_ = t;
+    isTransformDirty_ = false;
+    return transform_;
+}
+
+AffineTransform LMNode::parentToNodeTransform()
+{
+    if (isInverseDirty_) {
+        inverse_ = AffineTransformInvert(nodeToParentTransform());
+        isInverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+AffineTransform LMNode::nodeToWorldTransform()
+{
+    AffineTransform t = nodeToParentTransform();
+    for (LMNode* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+        t = AffineTransformConcat(t, ancestor->nodeToParentTransform());
+    return t;
+}
+
+AffineTransform LMNode::worldToNodeTransform()
+{
+    return AffineTransformInvert(nodeToWorldTransform());
+}
+
+Point LMNode::convertToNodeSpaceInPixels(Point worldPoint)
+{
+    return PointApplyAffineTransform(worldPoint, worldToNodeTransform());
+}
+
+Point LMNode::convertToWorldSpaceInPixels(Point nodePoint)
+{
+    return PointApplyAffineTransform(nodePoint, nodeToWorldTransform());
+}
+
+Point LMNode::convertToNodeSpace(Point worldPoint)
+{
+    return pointsFromPixels(convertToNodeSpaceInPixels(pixelsFromPoints(worldPoint)));
+}
+
+Point LMNode::convertToWorldSpace(Point nodePoint)
+{
+    return pointsFromPixels(convertToWorldSpaceInPixels(pixelsFromPoints(nodePoint)));
+}
+
+Point LMNode::convertToNodeSpaceAR(Point worldPoint)
+{
+    Point nodePoint = convertToNodeSpace(worldPoint);
+    Point anchor = pointsFromPixels(anchorPointInPixels_);
+    return {nodePoint.x - anchor.x, nodePoint.y - anchor.y};
+}
+
+Point LMNode::convertToWorldSpaceAR(Point nodePoint)
+{
+    Point anchor = pointsFromPixels(anchorPointInPixels_);
+    return convertToWorldSpace({nodePoint.x + anchor.x, nodePoint.y + anchor.y});
+}
+
+Point LMNode::convertToWindowSpace(Point nodePoint)
+{
+    return lmDirectorConvertToUI(convertToWorldSpace(nodePoint));
+}
+
+Point LMNode::convertTouchToNodeSpace(const Touch* touch)
+{
+    return convertToNodeSpace(lmDirectorConvertToGL(touch->locationInView()));
+}
+
+Point LMNode::convertTouchToNodeSpaceAR(const Touch* touch)
+{
+    return convertToNodeSpaceAR(lmDirectorConvertToGL(touch->locationInView()));
+}
+
+// --- Life cycle ---------------------------------------------------------------------------------
+
+void LMNode::onEnter()
+{
+    // Indexes and counts are re-read at every step, and each child is held during its call,
+    // because call-backs may change the list.
+    for (uint64_t i = 0; children_ && i < children_->count(); ++i)
+        LMRef<LMNode>(childAt(i))->onEnter();
+    resumeSchedulerAndActions();
+    isRunning_ = true;
+}
+
+void LMNode::onEnterTransitionDidFinish()
+{
+    for (uint64_t i = 0; children_ && i < children_->count(); ++i)
+        LMRef<LMNode>(childAt(i))->onEnterTransitionDidFinish();
+}
+
+void LMNode::onExit()
+{
+    pauseSchedulerAndActions();
+    isRunning_ = false;
+    for (uint64_t i = 0; children_ && i < children_->count(); ++i)
+        LMRef<LMNode>(childAt(i))->onExit();
+}
+
+void LMNode::cleanup()
+{
+    stopAllActions();
+    unscheduleAllSelectors();
+    for (uint64_t i = 0; children_ && i < children_->count(); ++i)
+        LMRef<LMNode>(childAt(i))->cleanup();
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void LMNode::draw()
+{
+}
+
+void LMNode::visit()
+{
+    if (!visible_)
+        return;
+    glPushMatrix();
+    bool gridActive = grid_ && grid_->active();
+    if (gridActive) {
+        grid_->beforeDraw();
+        transformAncestors();
+    }
+    transform();
+    uint64_t i = 0;
+    for (; children_ && i < children_->count() && childAt(i)->zOrder_ < 0; ++i)
+        childAt(i)->visit();
+    draw();
+    for (; children_ && i < children_->count(); ++i)
+        childAt(i)->visit();
+    if (gridActive)
+        grid_->afterDraw(this);
+    glPopMatrix();
+}
+
+void LMNode::transform()
+{
+    if (isTransformGLDirty_) {
+        lmAffineToGL(nodeToParentTransform(), transformGL_);
+        isTransformGLDirty_ = false;
+    }
+    glMultMatrixf(transformGL_);
+    if (vertexZ_ != 0)
+        glTranslatef(0, 0, vertexZ_);
+    if (!camera_ || (grid_ && grid_->active()))
+        return;
+    bool hasAnchor = anchorPointInPixels_ != PointZero;
+    if (hasAnchor)
+        glTranslatef(static_cast<GLfloat>(anchorPointInPixels_.x), static_cast<GLfloat>(anchorPointInPixels_.y), 0);
+    camera_->locate();
+    if (hasAnchor)
+        glTranslatef(static_cast<GLfloat>(-anchorPointInPixels_.x), static_cast<GLfloat>(-anchorPointInPixels_.y), 0);
+}
+
+void LMNode::transformAncestors()
+{
+    if (!parent_)
+        return;
+    parent_->transformAncestors();
+    parent_->transform();
+}
+
+std::string LMNode::description() const
+{
+    return lmFormat("<%s = %08" PRIXPTR " | Tag = %i>", lmClassName(*this).c_str(), reinterpret_cast<uintptr_t>(this),
+                    static_cast<int>(tag_));
+}

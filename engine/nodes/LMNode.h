@@ -1,0 +1,211 @@
+#pragma once
+// The base of every object in a scene: geometry (position, anchor, size, scale, rotation, skew,
+// depth), a z-ordered list of children it owns, a non-owning parent pointer, an optional camera
+// and grid, and the bridges to the scheduler and the action manager.
+//
+// Geometry is kept in points and in pixels (points x lmContentScaleFactor); transforms are in
+// pixels and are recomputed only after a setter marked them dirty. Rotation is in degrees,
+// positive clockwise.
+
+#include "LMObject.h"
+#include "Selector.h"
+#include "nodes/LMCamera.h"
+#include "nodes/LMNodeGrid.h"
+#include "scheduling/LMScheduler.h"
+#include "support/LMArray.h"
+#include "support/lmAffineTransform.h"
+#include "support/lmTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class LMAction;
+class Touch;
+
+// The tag of a node or action that has none.
+inline constexpr int64_t kLMNodeTagInvalid = -1;
+
+class LMNode : public LMUpdatable {
+public:
+    static LMRef<LMNode> node();
+    virtual bool init();
+
+    // --- Tree -------------------------------------------------------------------------------
+    // Children are kept sorted by z order; equal z orders stay in the order they were added.
+    // A child added to a running node enters at once (onEnter, onEnterTransitionDidFinish).
+    virtual void addChild(LMNode* child, int64_t z, int64_t tag);
+    void addChild(LMNode* child, int64_t z);
+    void addChild(LMNode* child);
+    // The first child with the tag, or null.
+    LMNode* getChildByTag(int64_t tag) const;
+
+    void removeFromParentAndCleanup(bool cleanup);
+    // Does nothing for null or a node that is not a child.
+    virtual void removeChild(LMNode* child, bool cleanup);
+    void removeChildByTag(int64_t tag, bool cleanup);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Moves a child to its place for the new z order (behind the children already at that z).
+    virtual void reorderChild(LMNode* child, int64_t z);
+
+    // Null until the first child is added.
+    LMArray* children() const { return children_.get(); }
+    LMNode* parent() const { return parent_; }
+    // Not retained: the parent owns the child, not the other way round.
+    void setParent(LMNode* parent) { parent_ = parent; }
+    int64_t zOrder() const { return zOrder_; }
+    // Only stores the z order; the parent's list is not re-sorted (see reorderChild).
+    void _setZOrder(int64_t z) { zOrder_ = z; }
+    int64_t tag() const { return tag_; }
+    void setTag(int64_t tag) { tag_ = tag; }
+    void* userData() const { return userData_; }
+    void setUserData(void* data) { userData_ = data; }
+    bool isRunning() const { return isRunning_; }
+    bool visible() const { return visible_; }
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    LMNodeGrid* grid() const { return grid_.get(); }
+    void setGrid(LMNodeGrid* grid) { grid_ = LMRef<LMNodeGrid>(grid); }
+    // Created on first use.
+    LMCamera* camera();
+
+    // --- Geometry ---------------------------------------------------------------------------
+    Point position() const { return position_; }
+    virtual void setPosition(Point position);
+    Point positionInPixels() const { return positionInPixels_; }
+    virtual void setPositionInPixels(Point position);
+    // Normalised: (0, 0) is the bottom-left corner of the content, (1, 1) the top-right one.
+    Point anchorPoint() const { return anchorPoint_; }
+    virtual void setAnchorPoint(Point anchor);
+    Point anchorPointInPixels() const { return anchorPointInPixels_; }
+    Size contentSize() const { return contentSize_; }
+    virtual void setContentSize(Size size);
+    Size contentSizeInPixels() const { return contentSizeInPixels_; }
+    virtual void setContentSizeInPixels(Size size);
+    float rotation() const { return rotation_; }
+    virtual void setRotation(float degrees);
+    float scaleX() const { return scaleX_; }
+    virtual void setScaleX(float scale);
+    float scaleY() const { return scaleY_; }
+    virtual void setScaleY(float scale);
+    // Asserts that both scales are equal.
+    float scale() const;
+    virtual void setScale(float scale);
+    float skewX() const { return skewX_; }
+    virtual void setSkewX(float degrees);
+    float skewY() const { return skewY_; }
+    virtual void setSkewY(float degrees);
+    // YES: the position places the anchor point; NO: it places the node's origin.
+    bool isRelativeAnchorPoint() const { return isRelativeAnchorPoint_; }
+    virtual void setIsRelativeAnchorPoint(bool relative);
+    // Depth in points; a translation along z, not part of the cached transforms.
+    float vertexZ() const;
+    virtual void setVertexZ(float z);
+
+    // The parent-space box around the content.
+    Rect boundingBox();
+    Rect boundingBoxInPixels();
+
+    // --- Transforms and conversions (transforms in pixels, points in points) ----------------
+    AffineTransform nodeToParentTransform();
+    AffineTransform parentToNodeTransform();
+    AffineTransform nodeToWorldTransform();
+    AffineTransform worldToNodeTransform();
+    Point convertToNodeSpace(Point worldPoint);
+    Point convertToWorldSpace(Point nodePoint);
+    // Relative to the anchor point rather than the node's origin.
+    Point convertToNodeSpaceAR(Point worldPoint);
+    Point convertToWorldSpaceAR(Point nodePoint);
+    // World point to the GL view's own coordinates (through the director).
+    Point convertToWindowSpace(Point nodePoint);
+    // The touch's location in its view, to GL points through the director, then to node space.
+    Point convertTouchToNodeSpace(const Touch* touch);
+    Point convertTouchToNodeSpaceAR(const Touch* touch);
+
+    // --- Life cycle and drawing -------------------------------------------------------------
+    // Entering a running scene: children first, then the node's timers and actions resume.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    // Leaving it: the node's timers and actions pause first, then the children leave.
+    virtual void onExit();
+    // Stops actions and timers for good, for the node and its children.
+    virtual void cleanup();
+    // Draws the node itself in its own space; the base draws nothing.
+    virtual void draw();
+    // Draws the subtree: children with negative z, the node, then the others.
+    virtual void visit();
+    // Applies the node's transform (and camera) to the GL model-view matrix.
+    void transform();
+    // Applies every ancestor's transform, root first.
+    void transformAncestors();
+
+    // --- Actions ----------------------------------------------------------------------------
+    // Starts the action on this node (paused while the node is not running); answers it.
+    LMAction* runAction(LMAction* action);
+    void stopAllActions();
+    void stopAction(LMAction* action);
+    void stopActionByTag(int64_t tag);
+    LMAction* getActionByTag(int64_t tag);
+    uint64_t numberOfRunningActions();
+
+    // --- Scheduling -------------------------------------------------------------------------
+    // Calls update(dt) every frame (registered paused while the node is not running).
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int64_t priority);
+    void unscheduleUpdate();
+    // The per-frame call of scheduleUpdate; the base does nothing.
+    void update(lmTime dt) override;
+    // Calls the selector every frame, or every `interval` seconds.
+    void schedule(Selector selector);
+    void schedule(Selector selector, lmTime interval);
+    void unschedule(Selector selector);
+    void unscheduleAllSelectors();
+    void resumeSchedulerAndActions();
+    void pauseSchedulerAndActions();
+
+    std::string description() const override;
+
+protected:
+    LMNode() = default;
+    ~LMNode() override;
+
+    // Marks the three cached transforms for recomputation.
+    void setDirty();
+    // Inserts by z order into the children list (creating it) and stores the z on the child.
+    void insertChild(LMNode* child, int64_t z);
+    void childrenAlloc();
+    void detachChild(LMNode* child, bool cleanup);
+
+private:
+    Point pixelsFromPoints(Point points) const;
+    Point pointsFromPixels(Point pixels) const;
+    void updateAnchorPointInPixels();
+    Point convertToNodeSpaceInPixels(Point worldPoint);
+    Point convertToWorldSpaceInPixels(Point nodePoint);
+    LMNode* childAt(uint64_t index) const;
+
+    float rotation_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    Point position_;
+    Point positionInPixels_;
+    float skewX_ = 0, skewY_ = 0;
+    bool visible_ = true;
+    Point anchorPointInPixels_;
+    Point anchorPoint_;
+    bool isRelativeAnchorPoint_ = true;
+    Size contentSize_;
+    Size contentSizeInPixels_;
+    AffineTransform transform_;
+    AffineTransform inverse_;
+    GLfloat transformGL_[16] = {};
+    float vertexZ_ = 0;
+    LMRef<LMCamera> camera_;
+    LMRef<LMNodeGrid> grid_;
+    int64_t zOrder_ = 0;
+    LMRef<LMArray> children_;
+    LMNode* parent_ = nullptr;
+    int64_t tag_ = kLMNodeTagInvalid;
+    void* userData_ = nullptr;
+    bool isRunning_ = false;
+    bool isTransformDirty_ : 1 = true;
+    bool isInverseDirty_ : 1 = true;
+    bool isTransformGLDirty_ : 1 = true;
+};
