@@ -1,0 +1,30 @@
+#pragma once
+// Inflating zlib and gzip data in memory and on disk, and reading the engine's own compressed
+// container "LMZ!" (big-endian header, then a zlib stream). Every output buffer is malloc'd and
+// belongs to the caller.
+
+#include <cstddef>
+#include <cstdint>
+
+// No inflated result may grow beyond this, so a small hostile file cannot exhaust memory.
+inline constexpr size_t kLMMaxInflatedLength = size_t{128} << 20;
+// Output buffers start at least this large, whatever size hint the caller gives.
+inline constexpr size_t kLMMinInflateHint = 1024;
+// The hint lmInflateMemory uses.
+inline constexpr size_t kLMDefaultInflateHint = 256 * 1024;
+
+// Inflates zlib or gzip data (the header tells which). The output buffer starts at the hint
+// and doubles as needed, up to kLMMaxInflatedLength. Answers the inflated length, or 0 with
+// *out null when the data is corrupt, truncated or too large.
+size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint);
+size_t lmInflateMemory(const unsigned char* in, size_t inLength, unsigned char** out);
+
+// Reads a whole gzip file (a plain file is read as it is). Answers the length, or -1 with *out
+// null when the file cannot be opened, is corrupt or truncated, or inflates beyond
+// kLMMaxInflatedLength.
+int64_t lmInflateGZipFile(const char* path, unsigned char** out);
+
+// Reads an "LMZ!" file: zlib compression (type 0), version 0 to 2, and a payload that inflates
+// to exactly the length the header states (at most kLMMaxInflatedLength). Answers that length,
+// or -1 with *out null.
+int64_t lmInflateLMZFile(const char* path, unsigned char** out);

@@ -1,0 +1,3 @@
+#include "files/lmContentScale.h"
+
+double lmContentScaleFactor = 1.0;
