@@ -1,0 +1,234 @@
+#include "PropertyList.h"
+
+#include "FileSystem.h"
+#include "Log.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <plist/plist.h>
+
+namespace {
+
+// Deeper documents are refused rather than risking the stack.
+constexpr int kMaximumDepth = 256;
+constexpr std::string_view kBinaryMagic = "bplist00";
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+struct Converter {
+    std::string error;
+
+    std::optional<PropertyValue> fail(std::string reason)
+    {
+        if (error.empty())
+            error = std::move(reason);
+        return std::nullopt;
+    }
+
+    std::optional<PropertyValue> fromNode(plist_t node, int depth)
+    {
+        if (depth > kMaximumDepth)
+            return fail("nested too deeply");
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return PropertyValue(value != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            return PropertyValue(static_cast<int64_t>(value));
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return PropertyValue(value);
+        }
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return PropertyValue(std::string(text ? text : "", text ? length : 0));
+        }
+        case PLIST_DATE: {
+            int32_t seconds = 0;
+            int32_t microseconds = 0;
+            plist_get_date_val(node, &seconds, &microseconds);
+            return PropertyValue(PropertyDate{seconds + microseconds / 1e6});
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            const auto* begin = reinterpret_cast<const uint8_t*>(bytes);
+            return PropertyValue(PropertyValue::Data(begin, bytes ? begin + length : begin));
+        }
+        case PLIST_ARRAY: return fromArray(node, depth);
+        case PLIST_DICT: return fromDictionary(node, depth);
+        default: return fail("unsupported value type");
+        }
+    }
+
+    std::optional<PropertyValue> fromArray(plist_t node, int depth)
+    {
+        PropertyValue::Array items;
+        const uint32_t count = plist_array_get_size(node);
+        items.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            items.push_back(std::move(*item));
+        }
+        return PropertyValue(std::move(items));
+    }
+
+    std::optional<PropertyValue> fromDictionary(plist_t node, int depth)
+    {
+        PropertyValue::Dictionary entries;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        bool ok = iterator != nullptr;
+        while (ok) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            auto value = fromNode(item, depth + 1);
+            ok = key && value;
+            if (ok)
+                entries[key] = std::move(*value);
+            std::free(key);
+        }
+        std::free(iterator);
+        if (!ok)
+            return fail("malformed dictionary");
+        return PropertyValue(std::move(entries));
+    }
+};
+
+// Refuses nesting deeper than the converter would accept before the library's own recursive
+// parser sees the document: counts opening container tags minus closing ones.
+bool startsWithTag(std::string_view text, std::string_view name)
+{
+    if (!text.starts_with(name) || text.size() == name.size())
+        return false;
+    const char next = text[name.size()];
+    return next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
+}
+
+bool xmlNestingWithinLimit(std::string_view text)
+{
+    int depth = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view tag = text.substr(at + 1);
+        if (startsWithTag(tag, "array") || startsWithTag(tag, "dict"))
+            ++depth;
+        else if (startsWithTag(tag, "/array") || startsWithTag(tag, "/dict"))
+            --depth;
+        if (depth > kMaximumDepth + 1)
+            return false;
+    }
+    return true;
+}
+
+PlistPtr toNode(const PropertyValue& value)
+{
+    using Type = PropertyValue::Type;
+    switch (value.type()) {
+    case Type::String: return PlistPtr(plist_new_string(value.string()->c_str()));
+    case Type::Integer: return PlistPtr(plist_new_uint(static_cast<uint64_t>(*value.integer())));
+    case Type::Real: return PlistPtr(plist_new_real(*value.real()));
+    case Type::Bool: return PlistPtr(plist_new_bool(*value.boolean() ? 1 : 0));
+    case Type::Date: {
+        const double seconds = std::floor(value.date()->secondsSince2001);
+        const double micros = std::round((value.date()->secondsSince2001 - seconds) * 1e6);
+        return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(micros)));
+    }
+    case Type::Data: {
+        const auto& bytes = *value.data();
+        return PlistPtr(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    case Type::Array: {
+        PlistPtr node(plist_new_array());
+        for (const auto& item : *value.array())
+            plist_array_append_item(node.get(), toNode(item).release());
+        return node;
+    }
+    case Type::Dictionary: {
+        PlistPtr node(plist_new_dict());
+        for (const auto& [key, item] : *value.dictionary())
+            plist_dict_set_item(node.get(), key.c_str(), toNode(item).release());
+        return node;
+    }
+    }
+    return PlistPtr(plist_new_string(""));
+}
+
+} // namespace
+
+std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::string* error)
+{
+    auto report = [&](std::string reason) -> std::optional<PropertyValue> {
+        if (error)
+            *error = std::move(reason);
+        return std::nullopt;
+    };
+    if (bytes.empty())
+        return report("empty property list");
+    if (bytes.size() > UINT32_MAX)
+        return report("property list too large");
+    const bool binary = bytes.starts_with(kBinaryMagic);
+    if (!binary && !xmlNestingWithinLimit(bytes))
+        return report("nested too deeply");
+    plist_t root = nullptr;
+    const auto length = static_cast<uint32_t>(bytes.size());
+    if (binary)
+        plist_from_bin(bytes.data(), length, &root);
+    else
+        plist_from_xml(bytes.data(), length, &root);
+    PlistPtr owner(root);
+    if (!root)
+        return report(binary ? "malformed binary property list" : "malformed XML property list");
+    Converter converter;
+    auto value = converter.fromNode(root, 0);
+    if (!value)
+        return report(converter.error);
+    return value;
+}
+
+std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::string* error)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        if (error)
+            *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return parsePropertyList(bytes, error);
+}
+
+std::string serializePropertyList(const PropertyValue& value, PropertyListFormat format)
+{
+    PlistPtr node = toNode(value);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    if (format == PropertyListFormat::Binary)
+        plist_to_bin(node.get(), &bytes, &length);
+    else
+        plist_to_xml(node.get(), &bytes, &length);
+    std::string result(bytes ? bytes : "", bytes ? length : 0);
+    std::free(bytes);
+    return result;
+}
+
+bool writePropertyListFile(const PropertyValue& value, const std::string& path, PropertyListFormat format)
+{
+    return writeFileAtomically(path, serializePropertyList(value, format));
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One value of a property list: string, integer, real, bool, date, data, array or dictionary.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A point in time as seconds since 2001-01-01 00:00:00 UTC, the epoch property lists use.
+struct PropertyDate {
+    double secondsSince2001 = 0;
+    friend bool operator==(const PropertyDate&, const PropertyDate&) = default;
+};
+
+class PropertyValue {
+public:
+    using String = std::string;
+    using Data = std::vector<uint8_t>;
+    using Array = std::vector<PropertyValue>;
+    using Dictionary = std::map<std::string, PropertyValue>;
+
+    enum class Type { String, Integer, Real, Bool, Date, Data, Array, Dictionary };
+
+    // An empty string.
+    PropertyValue() = default;
+    PropertyValue(std::string value) : value_(std::move(value)) {}
+    PropertyValue(std::string_view value) : value_(std::string(value)) {}
+    PropertyValue(const char* value) : value_(std::string(value)) {}
+    PropertyValue(int value) : value_(int64_t{value}) {}
+    PropertyValue(int64_t value) : value_(value) {}
+    PropertyValue(double value) : value_(value) {}
+    PropertyValue(bool value) : value_(value) {}
+    PropertyValue(PropertyDate value) : value_(value) {}
+    PropertyValue(Data value) : value_(std::move(value)) {}
+    PropertyValue(Array value) : value_(std::move(value)) {}
+    PropertyValue(Dictionary value) : value_(std::move(value)) {}
+    // Stored as a real; without this overload a float argument would be ambiguous.
+    PropertyValue(float value) : value_(double{value}) {}
+
+    Type type() const { return static_cast<Type>(value_.index()); }
+    bool isNumber() const { return type() == Type::Integer || type() == Type::Real || type() == Type::Bool; }
+
+    // The stored value when it has that type, else null. The pointer lives as long as the value.
+    const std::string* string() const { return std::get_if<std::string>(&value_); }
+    const int64_t* integer() const { return std::get_if<int64_t>(&value_); }
+    const double* real() const { return std::get_if<double>(&value_); }
+    const bool* boolean() const { return std::get_if<bool>(&value_); }
+    const PropertyDate* date() const { return std::get_if<PropertyDate>(&value_); }
+    const Data* data() const { return std::get_if<Data>(&value_); }
+    const Array* array() const { return std::get_if<Array>(&value_); }
+    const Dictionary* dictionary() const { return std::get_if<Dictionary>(&value_); }
+    Array* array() { return std::get_if<Array>(&value_); }
+    Dictionary* dictionary() { return std::get_if<Dictionary>(&value_); }
+
+    // The platform's number coercions, for numbers and strings; other types answer 0 / false.
+    // Numbers: a bool is 0 or 1, a real is truncated toward zero (and clamped to the integer
+    // range), any non-zero number is true. Strings: leading white space is skipped and the
+    // longest numeric prefix read ("12abc" is 12, "abc" is 0); a string is true when, after an
+    // optional sign and leading zeros, it starts with Y, y, T, t or a digit 1 to 9.
+    bool boolValue() const;
+    int64_t integerValue() const;
+    double doubleValue() const;
+    // Strings as they are; numbers as their shortest decimal text (a bool as "1" or "0");
+    // other types as "".
+    std::string stringValue() const;
+
+    // A dictionary's entry, or null when this is not a dictionary or has no such key.
+    const PropertyValue* find(const std::string& key) const;
+
+    friend bool operator==(const PropertyValue&, const PropertyValue&) = default;
+
+private:
+    std::variant<std::string, int64_t, double, bool, PropertyDate, Data, Array, Dictionary> value_;
+};

@@ -1,0 +1,121 @@
+#pragma once
+// The main thread's run loop: work posted for the next turn, one-shot and repeating timers, and
+// hooks that run once at the end of a turn.
+
+#include "Clock.h"
+#include "LMObject.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class RunLoop;
+
+// A timer scheduled on a run loop. The run loop holds the timer while it is valid, so a caller
+// may drop its reference and the timer still fires; `invalidate` is the one way to cancel it.
+// A one-shot timer invalidates itself just before its call. A repeating timer fires at most
+// once per turn and never catches up: after a late fire the next one is an interval later.
+class Timer : public LMObject {
+public:
+    using Callback = std::function<void(Timer&)>;
+
+    // Seconds between fires of a repeating timer; a change applies from the next fire on.
+    double interval() const { return interval_.load(std::memory_order_acquire); }
+    void setInterval(double seconds);
+
+    // When the timer fires next, on its run loop's clock.
+    double fireDate() const { return fireDate_.load(std::memory_order_acquire); }
+    void setFireDate(double date) { fireDate_.store(date, std::memory_order_release); }
+
+    bool repeats() const { return repeats_; }
+    bool isValid() const { return valid_.load(std::memory_order_acquire); }
+
+    // Stops the timer for good and lets the run loop drop it; safe from inside any callback,
+    // its own included, and from other threads.
+    void invalidate() { valid_.store(false, std::memory_order_release); }
+
+    // Shorter intervals are raised to this, so a zero-interval repeating timer cannot spin.
+    static constexpr double kMinimumInterval = 0.0001;
+
+private:
+    friend class RunLoop;
+    Timer(double interval, bool repeats, Callback callback);
+
+    std::atomic<double> interval_;
+    std::atomic<double> fireDate_{0};
+    std::atomic<bool> valid_{true};
+    const bool repeats_;
+    Callback callback_;  // called on the loop's thread only; dropped when the loop lets go
+};
+
+class RunLoop {
+public:
+    // The main thread's loop, made on first use with the system clock.
+    static RunLoop& main();
+    // Ends the main loop (its timers are invalidated); the next `main()` makes a fresh one.
+    static void purgeMain();
+
+    explicit RunLoop(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // Replaces the clock; pending timers keep their distance from now.
+    void setClock(std::shared_ptr<Clock> clock);
+    const Clock& clock() const { return *clock_; }
+    double now() const { return clock_->now(); }
+
+    // Runs `work` in the next turn, in posting order. Safe from any thread; wakes a sleeping loop.
+    void post(std::function<void()> work);
+
+    // Schedules a timer that first fires `interval` seconds from now.
+    LMRef<Timer> scheduleTimer(double interval, bool repeats, Timer::Callback callback);
+
+    // Runs `hook` once at the end of the current turn (or of the next one when no turn is
+    // running). Hooks added by a hook run at the end of the following turn. Safe from any thread.
+    void performAtEndOfTurn(std::function<void()> hook);
+
+    // One turn: the work posted before the turn began, then every due timer once (by fire date),
+    // then the end-of-turn hooks. Answers whether anything ran. Never sleeps.
+    bool runOnce();
+    // Turns until nothing is posted, due or waiting for the end of a turn. Never sleeps.
+    void runUntilIdle();
+    // Turns, sleeping until the next timer or posted work in between, until `done` answers true
+    // (checked after every turn) or `stop` is called. With a manual clock the loop advances the
+    // clock to the next timer instead of sleeping, and returns when there is nothing left to wait
+    // for. Answers whether `done` became true.
+    bool runUntil(const std::function<bool()>& done);
+    // Turns until the clock reaches `date` (a value of `now()`), sleeping in between.
+    void runUntilDate(double date);
+    // Makes the running `runUntil` return after its current turn. Safe from any thread.
+    void stop();
+
+    // Fire date of the earliest valid timer, or +infinity.
+    double nextTimerDate() const;
+
+private:
+    bool hasReadyWork(double now) const;  // caller holds mutex_
+    bool runPostedWork();
+    bool fireDueTimers();
+    bool runEndOfTurnHooks();
+    void dropInvalidTimers();  // caller holds mutex_
+    // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work or stop.
+    // Answers false when a manual clock has nothing to advance to.
+    bool waitForWork(double limit);
+    bool takeStopRequest();
+
+    std::shared_ptr<Clock> clock_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> endOfTurn_;
+    std::vector<LMRef<Timer>> timers_;
+    // Spare storage for one turn's lists, so that a steady loop allocates nothing.
+    std::vector<LMRef<Timer>> dueTimers_;
+    std::vector<std::function<void()>> runningWork_;
+    std::vector<std::function<void()>> runningHooks_;
+    bool stopRequested_ = false;
+};

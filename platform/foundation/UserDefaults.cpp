@@ -1,0 +1,219 @@
+#include "UserDefaults.h"
+
+#include "FileSystem.h"
+#include "Log.h"
+#include "PropertyList.h"
+#include "RunLoop.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+std::atomic<UserDefaults*> gStandard{nullptr};
+std::mutex gStandardMutex;
+std::optional<std::string> gFolderOverride;  // guarded by gStandardMutex
+
+bool pathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// "<file>.corrupt-YYYYMMDD-HHMMSS", with "-N" added when that name is taken.
+std::string quarantineName(const std::string& path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string candidate = base;
+    for (int n = 1; pathExists(candidate); ++n)
+        candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    if (UserDefaults* defaults = gStandard.load(std::memory_order_acquire))
+        return *defaults;
+    std::lock_guard lock(gStandardMutex);
+    if (!gStandard.load(std::memory_order_relaxed))
+        gStandard.store(new UserDefaults(gFolderOverride.value_or(userDataDirectory())), std::memory_order_release);
+    return *gStandard.load(std::memory_order_relaxed);
+}
+
+void UserDefaults::resetStandardUserDefaults(std::optional<std::string> folder)
+{
+    std::lock_guard lock(gStandardMutex);
+    delete gStandard.exchange(nullptr);
+    gFolderOverride = std::move(folder);
+}
+
+UserDefaults::UserDefaults(std::string folder)
+    : folder_(std::move(folder)), filePath_(folder_ + "/" + kFileName)
+{
+    load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    synchronize();
+    UserDefaults* self = this;
+    gStandard.compare_exchange_strong(self, nullptr);
+}
+
+void UserDefaults::load()
+{
+    if (!pathExists(filePath_))
+        return;
+    std::string reason;
+    auto stored = readPropertyListFile(filePath_, &reason);
+    if (stored && stored->dictionary()) {
+        values_ = std::move(*stored->dictionary());
+        return;
+    }
+    if (stored)
+        reason = "not a dictionary";
+    // Keep the bad file for whoever wants to look at it, and start empty.
+    const std::string aside = quarantineName(filePath_);
+    if (::rename(filePath_.c_str(), aside.c_str()) == 0) {
+        lmLog("UserDefaults: %s is unreadable (%s); moved aside to %s, starting with empty defaults",
+              filePath_.c_str(), reason.c_str(), aside.c_str());
+        return;
+    }
+    writeBlocked_ = true;
+    lmLog("UserDefaults: %s is unreadable (%s) and cannot be moved aside (%s); changes will not be saved",
+          filePath_.c_str(), reason.c_str(), std::strerror(errno));
+}
+
+const PropertyValue* UserDefaults::lookUp(const std::string& key) const
+{
+    if (auto found = values_.find(key); found != values_.end())
+        return &found->second;
+    if (auto found = registered_.find(key); found != registered_.end())
+        return &found->second;
+    return nullptr;
+}
+
+std::optional<PropertyValue> UserDefaults::objectForKey(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const PropertyValue* value = lookUp(key);
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const PropertyValue* value = lookUp(key);
+    return value && value->boolValue();
+}
+
+int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const PropertyValue* value = lookUp(key);
+    return value ? value->integerValue() : 0;
+}
+
+float UserDefaults::floatForKey(const std::string& key) const
+{
+    return static_cast<float>(doubleForKey(key));
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const PropertyValue* value = lookUp(key);
+    return value ? value->doubleValue() : 0;
+}
+
+std::string UserDefaults::stringForKey(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const PropertyValue* value = lookUp(key);
+    return value ? value->stringValue() : std::string();
+}
+
+void UserDefaults::setBool(const std::string& key, bool value)
+{
+    setObject(key, PropertyValue(value));
+}
+
+void UserDefaults::setInteger(const std::string& key, int64_t value)
+{
+    setObject(key, PropertyValue(value));
+}
+
+void UserDefaults::setFloat(const std::string& key, float value)
+{
+    setObject(key, PropertyValue(value));
+}
+
+void UserDefaults::setDouble(const std::string& key, double value)
+{
+    setObject(key, PropertyValue(value));
+}
+
+void UserDefaults::setObject(const std::string& key, PropertyValue value)
+{
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    markDirty();
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key) != 0)
+        markDirty();
+}
+
+void UserDefaults::registerDefaults(const PropertyValue::Dictionary& defaults)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : defaults)
+        registered_[key] = value;
+}
+
+void UserDefaults::markDirty()
+{
+    dirty_ = true;
+    if (writeScheduled_)
+        return;
+    writeScheduled_ = true;
+    RunLoop::main().performAtEndOfTurn([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            writeScheduled_ = false;
+        }
+        synchronize();
+    });
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard lock(mutex_);
+    if (writeBlocked_)
+        return false;
+    if (!dirty_)
+        return true;
+    if (!makeDirectories(folder_))
+        return false;
+    if (!writePropertyListFile(PropertyValue(values_), filePath_))
+        return false;
+    dirty_ = false;
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The user's persistent settings: a property-list dictionary kept in "Preferences.plist" in the
+// user's data folder, with registered fall-back values and the platform's type coercions.
+
+#include "PropertyValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class UserDefaults {
+public:
+    // The shared store of the user data folder (see userDataDirectory), loaded on first use.
+    static UserDefaults& standardUserDefaults();
+    // Writes pending changes and ends the shared store; the next `standardUserDefaults()` loads
+    // afresh from `folder` (tests point it at a temporary folder), or without one from the user
+    // data folder.
+    static void resetStandardUserDefaults(std::optional<std::string> folder = std::nullopt);
+
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // Readers look in the stored values first, then in the registered ones. Missing or
+    // non-numeric values read as 0 / NO / "" (see PropertyValue's coercions).
+    std::optional<PropertyValue> objectForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    // A string as stored, a number as its text, anything else "".
+    std::string stringForKey(const std::string& key) const;
+
+    // Writers change memory at once; the file follows at the end of the main run loop's turn or
+    // on `synchronize`. Safe from any thread.
+    void setBool(const std::string& key, bool value);
+    void setInteger(const std::string& key, int64_t value);
+    void setFloat(const std::string& key, float value);
+    void setDouble(const std::string& key, double value);
+    void setObject(const std::string& key, PropertyValue value);
+    void removeObjectForKey(const std::string& key);
+
+    // Fall-back values for keys that hold nothing; never written to the file.
+    void registerDefaults(const PropertyValue::Dictionary& defaults);
+
+    // Writes pending changes now. Answers false when the file could not be written (the changes
+    // stay pending) or when the store refuses to write over a bad file it could not move aside.
+    bool synchronize();
+
+    // Full path of the backing file.
+    const std::string& filePath() const { return filePath_; }
+
+    static constexpr const char* kFileName = "Preferences.plist";
+
+private:
+    explicit UserDefaults(std::string folder);
+    void load();
+    void markDirty();  // caller holds mutex_
+    const PropertyValue* lookUp(const std::string& key) const;  // caller holds mutex_
+
+    std::string folder_;
+    std::string filePath_;
+    mutable std::mutex mutex_;
+    PropertyValue::Dictionary values_;
+    PropertyValue::Dictionary registered_;
+    bool dirty_ = false;
+    bool writeScheduled_ = false;
+    bool writeBlocked_ = false;  // a bad file is still in the way: never overwrite it
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // end-of-turn writes check it
+};
