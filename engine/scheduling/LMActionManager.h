@@ -1,0 +1,65 @@
+#pragma once
+// The engine singleton that runs actions on their targets: it starts each action when it is
+// added, steps it every frame (as the scheduler's priority-0 update) and drops it when done.
+
+#include "LMScheduler.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class LMAction;
+
+// The manager retains each action it holds and each target that has actions; an action's own
+// reference to its target is not retained. Adding and removing is safe from inside a step.
+// Main thread only.
+class LMActionManager : public LMUpdatable {
+public:
+    static LMActionManager* sharedManager();
+    // Unschedules the manager's update and releases it; inside its own update the object lives
+    // until the update ends.
+    static void purgeSharedManager();
+
+    // Starts the action on the target. A target that already has actions keeps its pause state.
+    void addAction(LMAction* action, LMObject* target, bool paused);
+
+    void removeAllActions();
+    void removeAllActionsFromTarget(LMObject* target);
+    // Found through the action's originalTarget.
+    void removeAction(LMAction* action);
+    void removeActionByTag(int64_t tag, LMObject* target);
+
+    // The first action added with that tag, or null.
+    LMAction* getActionByTag(int64_t tag, LMObject* target) const;
+    uint64_t numberOfRunningActionsInTarget(LMObject* target) const;
+
+    void pauseTarget(LMObject* target);
+    void resumeTarget(LMObject* target);
+
+    // Steps every action of every unpaused target once.
+    void update(lmTime dt) override;
+
+protected:
+    LMActionManager();
+    ~LMActionManager() override;
+    virtual bool init();
+
+private:
+    struct TargetRecord;
+    using RecordList = lmIntrusiveList<TargetRecord>;
+
+    static LMActionManager* shared_;
+
+    TargetRecord* recordFor(const LMObject* target) const;
+    void assertNotRunningElsewhere(const LMAction* action, const LMObject* target) const;
+    void stepActionsOf(TargetRecord* record, lmTime dt);
+    void removeActionAt(TargetRecord* record, uint64_t index);
+    void freeOrSalvage(TargetRecord* record);
+    void deleteRecord(TargetRecord* record);
+
+    std::unordered_map<const LMObject*, TargetRecord*> targets;
+    // Records in the order their targets got their first action: the update walks them in
+    // that order and reaches records added during the walk.
+    RecordList records_;
+    TargetRecord* currentTarget = nullptr;
+    bool currentTargetSalvaged = false;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The engine singleton that calls code over time: per-frame updates ordered by priority and
+// selector timers, both per target, with pausing per target and a global time scale.
+
+#include "lmIntrusiveList.h"
+
+#include "support/lmTypes.h"
+
+#include "LMObject.h"
+#include "Selector.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class LMTimer;
+
+// What a per-frame update target is: an object with a virtual update(dt). Nodes derive from it
+// and override update; the default does nothing.
+class LMUpdatable : public LMObject {
+public:
+    virtual void update(lmTime dt) { (void)dt; }
+
+protected:
+    LMUpdatable() = default;
+};
+
+// Targets are kept (retained) while they have a registration. Every change is safe from inside
+// a call-back that the tick is running: per-frame removals are marked and applied at the end of
+// the tick, and a timer or selector record that loses its last reference stays alive until its
+// call has returned. Main thread only.
+class LMScheduler : public LMObject {
+public:
+    static LMScheduler* sharedScheduler();
+    // Purges the action manager first (it is one of this scheduler's updates), then releases
+    // the scheduler. Inside the scheduler's own tick the object lives until the tick ends.
+    static void purgeSharedScheduler();
+
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float timeScale) { timeScale_ = timeScale; }
+
+    // A second call for the same selector and target only changes the interval. The paused
+    // value must agree with the target's other selectors.
+    void scheduleSelector(Selector selector, LMObject* target, lmTime interval, bool paused);
+    void unscheduleSelector(Selector selector, LMObject* target);
+
+    // One entry per target: a second call only cancels a pending removal. Lower priorities run
+    // first; equal priorities in registration order.
+    void scheduleUpdateForTarget(LMUpdatable* target, int64_t priority, bool paused);
+    void unscheduleUpdateForTarget(LMObject* target);
+
+    // Every selector and the per-frame update of one target.
+    void unscheduleAllSelectorsForTarget(LMObject* target);
+    void unscheduleAllSelectors();
+
+    void pauseTarget(LMObject* target);
+    void resumeTarget(LMObject* target);
+    // The pause state of the target's selectors; false without any.
+    bool isTargetPaused(LMObject* target) const;
+
+    // One frame: per-frame updates (negative, zero, positive priorities), then the timers.
+    void tick(lmTime dt);
+
+protected:
+    LMScheduler();
+    ~LMScheduler() override;
+    virtual bool init();
+
+private:
+    // The manager's purge unschedules it without creating a scheduler.
+    friend class LMActionManager;
+
+    struct UpdateEntry;
+    using UpdateList = lmIntrusiveList<UpdateEntry>;
+    struct SelectorRecord;
+    using SelectorList = lmIntrusiveList<SelectorRecord>;
+
+    static LMScheduler* shared_;
+
+    UpdateList& listForPriority(int64_t priority);
+    void removeUpdate(UpdateEntry* entry);
+    void runUpdates(const UpdateList& list, lmTime dt);
+    void removeMarkedUpdates(const UpdateList& list);
+    void unscheduleUpdatesIn(UpdateList& list);
+    void runTimers(lmTime dt);
+    void runTimersOf(SelectorRecord* record, lmTime dt);
+    void removeTimerAt(SelectorRecord* record, uint64_t index);
+    void freeOrSalvage(SelectorRecord* record);
+    void freeSelectorRecord(SelectorRecord* record);
+
+    float timeScale_ = 1;
+    UpdateList updatesNeg;
+    UpdateList updates0;
+    UpdateList updatesPos;
+    std::unordered_map<const LMObject*, UpdateEntry*> hashForUpdates;
+    std::unordered_map<const LMObject*, SelectorRecord*> hashForSelectors;
+    // Selector records in registration order: the tick walks them in that order and reaches
+    // records added during the walk.
+    SelectorList selectors_;
+    SelectorRecord* currentTarget = nullptr;
+    bool currentTargetSalvaged = false;
+    bool updateHashLocked = false;
+};
