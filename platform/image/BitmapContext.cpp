@@ -1,0 +1,268 @@
+#include "BitmapContext.h"
+
+#include "Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Up to this many samples per axis average a pixel's footprint when an image is shrunk.
+constexpr int kMaxSamplesPerAxis = 8;
+
+bool layoutSupported(ColorModel model, ImageAlphaInfo info)
+{
+    switch (model) {
+    case ColorModel::RGB: return info == kImageAlphaPremultipliedLast || info == kImageAlphaNoneSkipLast;
+    case ColorModel::Grey: return info == kImageAlphaNone;
+    case ColorModel::None: return info == kImageAlphaOnly;
+    }
+    return false;
+}
+
+uint8_t toByte(float value) { return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
+
+float unitClamp(double value) { return float(std::clamp(value, 0.0, 1.0)); }
+
+// The device pixels whose centres lie inside a user-space rectangle under a transform; calls
+// visit(column, row, userPoint) for each.
+template <class Visit>
+void forEachCoveredPixel(int width, int height, const AffineTransform& ctm, const Rect& rect, Visit&& visit)
+{
+    const double x0 = RectGetMinX(rect), x1 = RectGetMaxX(rect), y0 = RectGetMinY(rect), y1 = RectGetMaxY(rect);
+    if (!(x1 > x0 && y1 > y0))
+        return;
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const Point corner : {Point{x0, y0}, Point{x1, y0}, Point{x0, y1}, Point{x1, y1}}) {
+        const Point device = PointApplyAffineTransform(corner, ctm);
+        minX = std::min(minX, device.x), maxX = std::max(maxX, device.x);
+        minY = std::min(minY, device.y), maxY = std::max(maxY, device.y);
+    }
+    const int firstColumn = int(std::max(0.0, std::floor(minX)));
+    const int lastColumn = int(std::min(double(width), std::ceil(maxX)));
+    const int firstRow = int(std::max(0.0, std::floor(height - maxY)));
+    const int lastRow = int(std::min(double(height), std::ceil(height - minY)));
+    const AffineTransform inverse = AffineTransformInvert(ctm);
+    for (int row = firstRow; row < lastRow; ++row) {
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const Point user = PointApplyAffineTransform({column + 0.5, height - row - 0.5}, inverse);
+            if (user.x >= x0 && user.x < x1 && user.y >= y0 && user.y < y1)
+                visit(column, row, user);
+        }
+    }
+}
+
+// Premultiplied RGBA source pixels with bilinear sampling, clamped at the edges.
+class Sampler {
+public:
+    Sampler(const Image& image) : width_(image.pixelWidth()), height_(image.pixelHeight())
+    {
+        if (image.colorModel() == ColorModel::RGB && image.alphaInfo() == kImageAlphaPremultipliedLast) {
+            pixels_ = image.bytes();
+            stride_ = image.bytesPerRow();
+            return;
+        }
+        converted_.resize(size_t(width_) * size_t(height_) * 4);
+        for (int y = 0; y < height_; ++y)
+            image.copyRowRGBA(y, converted_.data() + size_t(y) * size_t(width_) * 4);
+        pixels_ = converted_.data();
+        stride_ = size_t(width_) * 4;
+    }
+
+    // Adds the colour at image position (u, v) (v = 0 at the top edge) to `sum`.
+    void accumulate(double u, double v, float sum[4]) const
+    {
+        const double fx = u - 0.5, fy = v - 0.5;
+        const double floorX = std::floor(fx), floorY = std::floor(fy);
+        const float tx = float(fx - floorX), ty = float(fy - floorY);
+        const int xa = clampIndex(int(floorX), width_), xb = clampIndex(int(floorX) + 1, width_);
+        const int ya = clampIndex(int(floorY), height_), yb = clampIndex(int(floorY) + 1, height_);
+        const uint8_t* a = at(xa, ya);
+        const uint8_t* b = at(xb, ya);
+        const uint8_t* c = at(xa, yb);
+        const uint8_t* d = at(xb, yb);
+        for (int i = 0; i < 4; ++i) {
+            const float top = a[i] + (b[i] - a[i]) * tx;
+            const float bottom = c[i] + (d[i] - c[i]) * tx;
+            sum[i] += top + (bottom - top) * ty;
+        }
+    }
+
+private:
+    static int clampIndex(int index, int size) { return std::clamp(index, 0, size - 1); }
+    const uint8_t* at(int x, int y) const { return pixels_ + size_t(y) * stride_ + size_t(x) * 4; }
+
+    int width_;
+    int height_;
+    const uint8_t* pixels_ = nullptr;
+    size_t stride_ = 0;
+    std::vector<uint8_t> converted_;
+};
+
+} // namespace
+
+LMRef<BitmapContext> BitmapContext::create(void* data, int width, int height, int bitsPerComponent,
+                                           size_t bytesPerRow, ColorModel colorModel, ImageAlphaInfo alphaInfo)
+{
+    if (bitsPerComponent != 8) {
+        lmLog("BitmapContext: %d bits per component are not supported", bitsPerComponent);
+        return nullptr;
+    }
+    return lmInit(new BitmapContext, [&](BitmapContext& context) {
+        return context.initWith(data, width, height, bytesPerRow, colorModel, alphaInfo);
+    });
+}
+
+bool BitmapContext::initWith(void* data, int width, int height, size_t bytesPerRow, ColorModel colorModel,
+                             ImageAlphaInfo alphaInfo)
+{
+    if (width < 1 || height < 1) {
+        lmLog("BitmapContext: invalid size %d x %d", width, height);
+        return false;
+    }
+    if (!layoutSupported(colorModel, alphaInfo)) {
+        lmLog("BitmapContext: unsupported layout (alpha info %d)", int(alphaInfo));
+        return false;
+    }
+    bytesPerPixel_ = colorModel == ColorModel::RGB ? 4 : 1;
+    const size_t packedRow = size_t(width) * size_t(bytesPerPixel_);
+    if (bytesPerRow == 0)
+        bytesPerRow = packedRow;
+    if (bytesPerRow < packedRow) {
+        lmLog("BitmapContext: %zu bytes per row are too few for %d pixels", bytesPerRow, width);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    bytesPerRow_ = bytesPerRow;
+    colorModel_ = colorModel;
+    alphaInfo_ = alphaInfo;
+    if (data) {
+        data_ = static_cast<uint8_t*>(data);
+    } else {
+        ownedData_.assign(bytesPerRow * size_t(height), 0);
+        data_ = ownedData_.data();
+    }
+    return true;
+}
+
+void BitmapContext::translateCTM(double tx, double ty) { ctm_ = AffineTransformTranslate(ctm_, tx, ty); }
+void BitmapContext::scaleCTM(double sx, double sy) { ctm_ = AffineTransformScale(ctm_, sx, sy); }
+void BitmapContext::rotateCTM(double angle) { ctm_ = AffineTransformRotate(ctm_, angle); }
+void BitmapContext::concatCTM(const AffineTransform& transform) { ctm_ = AffineTransformConcat(transform, ctm_); }
+
+void BitmapContext::setFillColor(double red, double green, double blue, double alpha)
+{
+    fill_[0] = unitClamp(red), fill_[1] = unitClamp(green), fill_[2] = unitClamp(blue), fill_[3] = unitClamp(alpha);
+}
+
+void BitmapContext::setGrayFillColor(double grey, double alpha) { setFillColor(grey, grey, grey, alpha); }
+
+void BitmapContext::premultipliedFill(float coverage, float out[4]) const
+{
+    const float alpha = fill_[3] * coverage * 255.0f;
+    for (int c = 0; c < 3; ++c)
+        out[c] = fill_[c] * alpha;
+    out[3] = alpha;
+}
+
+void BitmapContext::clearRect(const Rect& rect)
+{
+    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
+        std::memset(pixel(column, row), 0, size_t(bytesPerPixel_));
+    });
+}
+
+void BitmapContext::fillRect(const Rect& rect)
+{
+    float colour[4];
+    premultipliedFill(1, colour);
+    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
+        blend(pixel(column, row), colour);
+    });
+}
+
+void BitmapContext::drawImage(const Rect& rect, const Image& image)
+{
+    const double x0 = RectGetMinX(rect), y1 = RectGetMaxY(rect);
+    const double uPerX = image.pixelWidth() / std::abs(rect.size.width);
+    const double vPerY = image.pixelHeight() / std::abs(rect.size.height);
+    // The footprint of one device pixel in image pixels decides how many samples to average.
+    const AffineTransform inverse = AffineTransformInvert(ctm_);
+    const int samplesX = std::clamp(int(std::ceil(std::hypot(inverse.a * uPerX, inverse.b * vPerY) - 1e-6)), 1,
+                                    kMaxSamplesPerAxis);
+    const int samplesY = std::clamp(int(std::ceil(std::hypot(inverse.c * uPerX, inverse.d * vPerY) - 1e-6)), 1,
+                                    kMaxSamplesPerAxis);
+    const Sampler sampler(image);
+    const float weight = 1.0f / float(samplesX * samplesY);
+    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
+        float sum[4] = {0, 0, 0, 0};
+        for (int sy = 0; sy < samplesY; ++sy) {
+            for (int sx = 0; sx < samplesX; ++sx) {
+                const Point device{column + (sx + 0.5) / samplesX, height_ - row - (sy + 0.5) / samplesY};
+                const Point user = PointApplyAffineTransform(device, inverse);
+                sampler.accumulate((user.x - x0) * uPerX, (y1 - user.y) * vPerY, sum);
+            }
+        }
+        for (float& component : sum)
+            component *= weight;
+        blend(pixel(column, row), sum);
+    });
+}
+
+void BitmapContext::fillMask(int left, int top, const uint8_t* mask, int maskWidth, int maskHeight,
+                             size_t maskPitch, const PixelClip& clip)
+{
+    const int firstColumn = std::max({left, clip.left, 0});
+    const int lastColumn = std::min({left + maskWidth, clip.right, width_});
+    const int firstRow = std::max({top, clip.top, 0});
+    const int lastRow = std::min({top + maskHeight, clip.bottom, height_});
+    for (int row = firstRow; row < lastRow; ++row) {
+        const uint8_t* coverage = mask + size_t(row - top) * maskPitch;
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const uint8_t value = coverage[column - left];
+            if (value == 0)
+                continue;
+            float colour[4];
+            premultipliedFill(value / 255.0f, colour);
+            blend(pixel(column, row), colour);
+        }
+    }
+}
+
+void BitmapContext::blend(uint8_t* target, const float source[4]) const
+{
+    const float keep = 1.0f - source[3] / 255.0f;
+    switch (colorModel_) {
+    case ColorModel::None:
+        target[0] = toByte(source[3] + target[0] * keep);
+        return;
+    case ColorModel::Grey: {
+        const float grey = 0.299f * source[0] + 0.587f * source[1] + 0.114f * source[2];
+        target[0] = toByte(grey + target[0] * keep);
+        return;
+    }
+    case ColorModel::RGB:
+        for (int c = 0; c < 3; ++c)
+            target[c] = toByte(source[c] + target[c] * keep);
+        target[3] = alphaInfo_ == kImageAlphaNoneSkipLast ? 255 : toByte(source[3] + target[3] * keep);
+        return;
+    }
+}
+
+LMRef<Image> BitmapContext::makeImage() const
+{
+    const size_t packedRow = size_t(width_) * size_t(bytesPerPixel_);
+    std::vector<uint8_t> pixels(packedRow * size_t(height_));
+    for (int row = 0; row < height_; ++row)
+        std::memcpy(pixels.data() + size_t(row) * packedRow, data_ + size_t(row) * bytesPerRow_, packedRow);
+    return Image::imageWithPixels(width_, height_, 8, bytesPerPixel_ * 8, packedRow, colorModel_, alphaInfo_,
+                                  std::move(pixels));
+}
+
+std::string BitmapContext::description() const
+{
+    return lmFormat("<BitmapContext = %p | %d x %d | alpha info %d>", static_cast<const void*>(this), width_,
+                    height_, int(alphaInfo_));
+}

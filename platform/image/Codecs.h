@@ -1,0 +1,33 @@
+#pragma once
+// Internal: the PNG and JPEG codecs behind Image. Not for use outside platform/image.
+
+#include "Image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace image_codecs {
+
+// A decoded picture in one of Image's canonical forms.
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;
+    ColorModel colorModel = ColorModel::RGB;
+    ImageAlphaInfo alphaInfo = kImageAlphaNoneSkipLast;
+    ImageOrientation orientation = kImageOrientationUp;
+    std::vector<uint8_t> pixels;
+};
+
+bool isPng(const uint8_t* bytes, size_t length);
+bool isJpeg(const uint8_t* bytes, size_t length);
+
+// Both answer false and set `error` to one short reason on any failure.
+bool decodePng(const uint8_t* bytes, size_t length, Decoded& out, std::string& error);
+bool decodeJpeg(const uint8_t* bytes, size_t length, Decoded& out, std::string& error);
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
+bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error);
+
+} // namespace image_codecs

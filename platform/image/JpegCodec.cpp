@@ -1,0 +1,254 @@
+// JPEG decoding and encoding with libjpeg, EXIF orientation with libexif. libjpeg reports
+// errors through its error manager, which jumps back here; each step that may fail runs in a
+// small function that holds no C++ objects with destructors, and the libjpeg objects are
+// destroyed by their owners on every path.
+
+#include "Codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <cmath>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <libexif/exif-data.h>
+
+namespace image_codecs {
+namespace {
+
+// Progressive files may hold thousands of tiny scans that take very long to decode.
+constexpr int kMaxScans = 1000;
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = "";
+};
+
+[[noreturn]] void fail(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings that mean the picture is damaged count as failures; the rest are ignored.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level != -1)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        fail(info);
+    default:
+        break;
+    }
+}
+
+void checkScans(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        auto* error = reinterpret_cast<JpegError*>(info->err);
+        std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxScans);
+        std::longjmp(error->jump, 1);
+    }
+}
+
+struct JpegReader {
+    JpegError error;
+    jpeg_decompress_struct info{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    ~JpegReader()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+};
+
+ImageOrientation exifOrientation(const jpeg_decompress_struct& info)
+{
+    static constexpr unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof kExifHeader
+            || std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) != 0)
+            continue;
+        ExifData* exif = exif_data_new_from_data(marker->data, marker->data_length);
+        if (!exif)
+            continue;
+        int value = 0;
+        if (ExifEntry* entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);
+            entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+            value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+        exif_data_unref(exif);
+        return imageOrientationFromExif(value);
+    }
+    return kImageOrientationUp;
+}
+
+bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, Decoded& out)
+{
+    jpeg_decompress_struct& info = reader.info;
+    if (setjmp(reader.error.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    reader.created = true;
+    reader.progress.progress_monitor = checkScans;
+    info.progress = &reader.progress;
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (uint64_t(info.image_width) * info.image_height > kImageMaxDecodePixels) {
+        std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels exceed the limit of %llu",
+                      info.image_width, info.image_height, static_cast<unsigned long long>(kImageMaxDecodePixels));
+        return false;
+    }
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    out.width = int(info.image_width);
+    out.height = int(info.image_height);
+    out.colorModel = grey ? ColorModel::Grey : ColorModel::RGB;
+    out.alphaInfo = grey ? kImageAlphaNone : kImageAlphaNoneSkipLast;
+    out.bitsPerPixel = grey ? 8 : 32;
+    out.orientation = exifOrientation(info);
+    return true;
+}
+
+bool readRows(JpegReader& reader, uint8_t* pixels, size_t bytesPerRow)
+{
+    jpeg_decompress_struct& info = reader.info;
+    if (setjmp(reader.error.jump))
+        return false;
+    jpeg_start_decompress(&info);
+    if (info.output_width != info.image_width || info.output_height != info.image_height
+        || size_t(info.output_components) * info.output_width != bytesPerRow) {
+        std::snprintf(reader.error.message, sizeof reader.error.message, "unexpected output layout");
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + size_t(info.output_scanline) * bytesPerRow;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// CMYK as it comes out of the library (inverted when an Adobe marker says so) to RGB + 255,
+// in place.
+void cmykToRgb(std::vector<uint8_t>& pixels, bool inverted)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned k = inverted ? pixels[i + 3] : 255u - pixels[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? pixels[i + c] : 255u - pixels[i + c];
+            pixels[i + c] = uint8_t((ink * k + 127) / 255);
+        }
+        pixels[i + 3] = 255;
+    }
+}
+
+struct JpegWriter {
+    JpegError error;
+    jpeg_compress_struct info{};
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    bool created = false;
+    ~JpegWriter()
+    {
+        if (created)
+            jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+};
+
+bool writeImage(JpegWriter& writer, const Image& image, int quality, uint8_t* rgba, uint8_t* row)
+{
+    jpeg_compress_struct& info = writer.info;
+    if (setjmp(writer.error.jump))
+        return false;
+    jpeg_create_compress(&info);
+    writer.created = true;
+    jpeg_mem_dest(&info, &writer.buffer, &writer.length);
+    const bool grey = image.colorModel() == ColorModel::Grey;
+    info.image_width = JDIMENSION(image.pixelWidth());
+    info.image_height = JDIMENSION(image.pixelHeight());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        image.copyRowRGBA(y, rgba);
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if (grey)
+                row[x] = rgba[4 * x];
+            else
+                std::memcpy(row + 3 * x, rgba + 4 * x, 3);
+        }
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+void setUpErrors(JpegError& error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = fail;
+    error.manager.emit_message = onMessage;
+}
+
+} // namespace
+
+bool isJpeg(const uint8_t* bytes, size_t length)
+{
+    return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+bool decodeJpeg(const uint8_t* bytes, size_t length, Decoded& out, std::string& error)
+{
+    JpegReader reader;
+    setUpErrors(reader.error);
+    reader.info.err = &reader.error.manager;
+    const bool ok = readHeader(reader, bytes, length, out) && [&] {
+        const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
+        out.pixels.assign(bytesPerRow * size_t(out.height), 0);
+        return readRows(reader, out.pixels.data(), bytesPerRow);
+    }();
+    if (!ok) {
+        error = reader.error.message;
+        out.pixels = {};
+        return false;
+    }
+    if (reader.info.out_color_space == JCS_CMYK)
+        cmykToRgb(out.pixels, reader.info.saw_Adobe_marker);
+    return true;
+}
+
+bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error)
+{
+    JpegWriter writer;
+    setUpErrors(writer.error);
+    writer.info.err = &writer.error.manager;
+    const int libraryQuality = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    std::vector<uint8_t> rgba(size_t(image.pixelWidth()) * 4);
+    std::vector<uint8_t> row(size_t(image.pixelWidth()) * 3);
+    if (!writeImage(writer, image, libraryQuality, rgba.data(), row.data())) {
+        error = writer.error.message;
+        return false;
+    }
+    out.assign(writer.buffer, writer.buffer + writer.length);
+    return true;
+}
+
+} // namespace image_codecs
