@@ -1,0 +1,137 @@
+#include "files/LMFileUtils.h"
+
+#include "files/lmContentScale.h"
+#include "foundation/Bundle.h"
+#include "CompressionFixtures.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Sets the content scale factor for one test and puts it back.
+class ContentScale {
+public:
+    explicit ContentScale(double factor) : saved_(lmContentScaleFactor) { lmContentScaleFactor = factor; }
+    ~ContentScale() { lmContentScaleFactor = saved_; }
+
+private:
+    double saved_;
+};
+
+TEST(LoadFileIntoMemory, ReadsTheWholeFile)
+{
+    TempDir dir;
+    const Bytes content = patternBytes(100000);
+    for (const Bytes& bytes : {content, Bytes{}}) {
+        unsigned char* out = nullptr;
+        int64_t length = lmLoadFileIntoMemory(dir.write("f.bin", bytes).c_str(), &out);
+        ASSERT_EQ(length, static_cast<int64_t>(bytes.size()));
+        EXPECT_EQ(Bytes(out, out + length), bytes);
+        std::free(out);
+    }
+}
+
+TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneAndNull)
+{
+    TempDir dir;
+    for (std::string path : {(dir.path() / "missing").string(), dir.path().string()}) {
+        unsigned char sentinel = 0;
+        unsigned char* out = &sentinel;
+        EXPECT_EQ(lmLoadFileIntoMemory(path.c_str(), &out), -1) << path;
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_LM_ASSERT(lmLoadFileIntoMemory("f", nullptr), "lmLoadFileIntoMemory: invalid 'out' parameter");
+}
+
+TEST(RemoveHDSuffix, OnlyAtScaleTwoAndOnlyInTheLastComponent)
+{
+    struct Case {
+        double scale;
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {2, "img/back-hd.png", "img/back.png"},
+        {1, "img/back-hd.png", "img/back-hd.png"},
+        {2, "img-hd/back.png", "img-hd/back.png"},
+        {2, "back-hd-hd.pvr.gz", "back.pvr.gz"},
+        {2, "/abs/dir/a-hd.png", "/abs/dir/a.png"},
+    };
+    for (const Case& c : cases) {
+        ContentScale scale(c.scale);
+        EXPECT_EQ(lmRemoveHDSuffixFromFile(c.path), c.expected) << c.path << " at " << c.scale;
+    }
+}
+
+TEST(DoubleResolutionImage, PrefersAnExistingHDFileAtScaleTwo)
+{
+    TempDir dir;
+    for (const char* name : {"tiles-hd.pvr.gz", "sheet-hd.png", "map-hd.lmz", "README-hd"})
+        dir.write(name, {1});
+    auto at = [&](const char* name) { return (dir.path() / name).string(); };
+    struct Case {
+        double scale;
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {2, at("tiles.pvr.gz"), at("tiles-hd.pvr.gz")},
+        {2, at("sheet.png"), at("sheet-hd.png")},
+        {2, at("map.lmz"), at("map-hd.lmz")},
+        {2, at("README"), at("README-hd")},
+        {2, at("a-hd.png"), at("a-hd.png")},
+        {2, at("other.png"), at("other.png")},
+        {1, at("sheet.png"), at("sheet.png")},
+    };
+    for (const Case& c : cases) {
+        ContentScale scale(c.scale);
+        EXPECT_EQ(LMFileUtils::getDoubleResolutionImage(c.path), c.expected) << c.path << " at " << c.scale;
+    }
+}
+
+class FullPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* saved = std::getenv("GRAFONA_RESOURCES");
+        savedResources_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+        setenv("GRAFONA_RESOURCES", dir.path().c_str(), 1);
+        Bundle::resetMainBundle();
+    }
+    void TearDown() override
+    {
+        if (savedResources_)
+            setenv("GRAFONA_RESOURCES", savedResources_->c_str(), 1);
+        else
+            unsetenv("GRAFONA_RESOURCES");
+        Bundle::resetMainBundle();
+    }
+
+    TempDir dir;
+    std::optional<std::string> savedResources_;
+};
+
+TEST_F(FullPath, RelativeNamesComeFromTheBundle)
+{
+    std::string sheet = dir.write("img/sheet.png", {1});
+    std::string sheetHD = dir.write("img/sheet-hd.png", {1});
+    CaptureLog log;
+    EXPECT_EQ(LMFileUtils::fullPathFromRelativePath("img/sheet.png"), sheet);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"imageDirectory! img"});
+    {
+        ContentScale scale(2);
+        EXPECT_EQ(LMFileUtils::fullPathFromRelativePath("img/sheet.png"), sheetHD);
+    }
+    // Not in the bundle: the name is kept as it is.
+    EXPECT_EQ(LMFileUtils::fullPathFromRelativePath("img/none.png"), "img/none.png");
+}
+
+TEST_F(FullPath, AbsolutePathsAreKept)
+{
+    std::string path = dir.write("abs.png", {1});
+    CaptureLog log;
+    EXPECT_EQ(LMFileUtils::fullPathFromRelativePath(path), path);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_LM_ASSERT(LMFileUtils::fullPathFromRelativePath(""), "LMFileUtils: Invalid path");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "files/ZipUtils.h"
+
+#include "CompressionFixtures.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Owns a malloc'd output buffer. It starts as garbage, so a failure must set it to null.
+struct Output {
+    inline static unsigned char unset;
+    unsigned char* data = &unset;
+    ~Output()
+    {
+        if (data != &unset)
+            std::free(data);
+    }
+    Bytes bytes(size_t length) const { return Bytes(data, data + length); }
+};
+
+size_t inflate(const Bytes& in, Output& out, size_t hint = kLMDefaultInflateHint)
+{
+    return lmInflateMemoryWithHint(in.data(), in.size(), &out.data, hint);
+}
+
+TEST(InflateMemory, GrowsTheBufferForZlibAndGzipData)
+{
+    const Bytes payload = patternBytes(1 << 20);
+    for (const Bytes& stream : {zlibBytes(payload), gzipBytes(payload)}) {
+        Output out;
+        ASSERT_EQ(lmInflateMemory(stream.data(), stream.size(), &out.data), payload.size());
+        EXPECT_EQ(out.bytes(payload.size()), payload);
+    }
+}
+
+TEST(InflateMemory, AnyHintWorksIncludingZero)
+{
+    const Bytes payload = patternBytes(5000);
+    const Bytes stream = zlibBytes(payload);
+    for (size_t hint : {size_t{0}, size_t{1}, size_t{4999}, size_t{5000}, size_t{1} << 40}) {
+        Output out;
+        ASSERT_EQ(inflate(stream, out, hint), payload.size()) << "hint " << hint;
+        EXPECT_EQ(out.bytes(payload.size()), payload);
+    }
+}
+
+TEST(InflateMemory, EmptyPayload)
+{
+    Output out;
+    EXPECT_EQ(inflate(zlibBytes({}), out), 0u);
+}
+
+TEST(InflateMemory, BadDataAnswersZeroAndNull)
+{
+    const Bytes stream = zlibBytes(patternBytes(300000));
+    Bytes corrupt = stream;
+    corrupt[corrupt.size() / 2] ^= 0xFF;
+    corrupt[corrupt.size() / 2 + 1] ^= 0x55;
+    Bytes notCompressed = patternBytes(1000);
+    // Cut short: inflate runs out of input before the end of the stream.
+    Bytes truncated(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(stream.size() / 2));
+    Bytes noTrailer(stream.begin(), stream.end() - 2);
+
+    for (const Bytes& in : {corrupt, notCompressed, truncated, noTrailer, Bytes{}}) {
+        Output out;
+        EXPECT_EQ(inflate(in, out, 16), 0u);
+        EXPECT_EQ(out.data, nullptr);
+    }
+}
+
+TEST(InflateMemory, OutputBeyondTheCapIsRefused)
+{
+    const Bytes atCap = zlibZeros(kLMMaxInflatedLength);
+    Output fits;
+    EXPECT_EQ(inflate(atCap, fits), kLMMaxInflatedLength);
+
+    const Bytes bomb = zlibZeros(kLMMaxInflatedLength + 1);
+    Output refused;
+    EXPECT_EQ(inflate(bomb, refused), 0u);
+    EXPECT_EQ(refused.data, nullptr);
+}
+
+class CompressedFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(CompressedFiles, GZipFileOfSeveralChunks)
+{
+    // 600 KiB needs a second read after the first 512 KiB chunk.
+    const Bytes payload = patternBytes(600 * 1024);
+    std::string path = dir.write("big.gz", gzipBytes(payload));
+    Output out;
+    ASSERT_EQ(lmInflateGZipFile(path.c_str(), &out.data), static_cast<int64_t>(payload.size()));
+    EXPECT_EQ(out.bytes(payload.size()), payload);
+}
+
+TEST_F(CompressedFiles, GZipFileFailures)
+{
+    const Bytes stream = gzipBytes(patternBytes(100000));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"truncated.gz", Bytes(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(stream.size() / 2))},
+        {"no-trailer.gz", Bytes(stream.begin(), stream.end() - 4)},
+    };
+    for (const Case& c : cases) {
+        Output out;
+        EXPECT_EQ(lmInflateGZipFile(dir.write(c.name, c.bytes).c_str(), &out.data), -1) << c.name;
+        EXPECT_EQ(out.data, nullptr);
+    }
+    Output missing;
+    EXPECT_EQ(lmInflateGZipFile((dir.path() / "missing.gz").c_str(), &missing.data), -1);
+    EXPECT_EQ(missing.data, nullptr);
+}
+
+TEST_F(CompressedFiles, LMZFileHeaderRules)
+{
+    const Bytes payload = patternBytes(70000);
+    struct Case {
+        const char* name;
+        LMZHeaderFields fields;
+        bool accepted;
+    } cases[] = {
+        {"version 0", {.version = 0}, true},
+        {"version 2", {.version = 2}, true},
+        {"version 3", {.version = 3}, false},
+        {"compression 1", {.compression = 1}, false},
+        {"bad magic", {.magic = "LMZ?"}, false},
+        {"stated length too short", {.length = 69999}, false},
+        {"stated length too long", {.length = 70001}, false},
+        {"stated length beyond the cap", {.length = int64_t{kLMMaxInflatedLength} + 1}, false},
+    };
+    for (const Case& c : cases) {
+        Output out;
+        int64_t length = lmInflateLMZFile(dir.write("t.lmz", lmzFile(payload, c.fields)).c_str(), &out.data);
+        if (c.accepted) {
+            ASSERT_EQ(length, static_cast<int64_t>(payload.size())) << c.name;
+            EXPECT_EQ(out.bytes(payload.size()), payload) << c.name;
+        } else {
+            EXPECT_EQ(length, -1) << c.name;
+            EXPECT_EQ(out.data, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(CompressedFiles, LMZFileShorterThanItsHeaderOrCut)
+{
+    Bytes file = lmzFile(patternBytes(5000));
+    for (size_t length : {size_t{0}, size_t{15}, size_t{16}, file.size() - 3}) {
+        Output out;
+        Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
+        EXPECT_EQ(lmInflateLMZFile(dir.write("cut.lmz", cut).c_str(), &out.data), -1) << length;
+        EXPECT_EQ(out.data, nullptr);
+    }
+}
+
+TEST(CompressedFileArguments, NullOutParameterIsAnAssertion)
+{
+    EXPECT_LM_ASSERT(lmInflateGZipFile("x.gz", nullptr), "lmInflateGZipFile: invalid 'out' parameter");
+    EXPECT_LM_ASSERT(lmInflateLMZFile("x.lmz", nullptr), "lmInflateLMZFile: invalid 'out' parameter");
+}
+
+} // namespace
