@@ -1,0 +1,118 @@
+#include "ImageFixtures.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace fixtures {
+namespace {
+
+void put32(Bytes& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+void put16(Bytes& out, uint16_t value)
+{
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putChunk(Bytes& out, const std::string& type, const Bytes& data)
+{
+    put32(out, uint32_t(data.size()));
+    Bytes body(type.begin(), type.end());
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, crc32(body.data(), body.size()));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+Bytes storedZlib(const Bytes& data)
+{
+    Bytes out{0x78, 0x01};
+    size_t position = 0;
+    do {
+        const size_t length = std::min<size_t>(65535, data.size() - position);
+        const bool last = position + length == data.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(uint8_t(length)), out.push_back(uint8_t(length >> 8));
+        out.push_back(uint8_t(~length)), out.push_back(uint8_t(~length >> 8));
+        out.insert(out.end(), data.begin() + long(position), data.begin() + long(position + length));
+        position += length;
+    } while (position < data.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : data)
+        a = (a + byte) % 65521, b = (b + a) % 65521;
+    put32(out, (b << 16) | a);
+    return out;
+}
+
+} // namespace
+
+Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, const std::vector<Bytes>& rows,
+              const std::vector<PngChunk>& extra)
+{
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    put32(header, width);
+    put32(header, height);
+    header.insert(header.end(), {uint8_t(bitDepth), uint8_t(colorType), 0, 0, 0});
+    putChunk(out, "IHDR", header);
+    for (const PngChunk& chunk : extra)
+        putChunk(out, chunk.type, chunk.data);
+    Bytes raw;
+    for (const Bytes& row : rows) {
+        raw.push_back(0);
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    if (!rows.empty())
+        putChunk(out, "IDAT", storedZlib(raw));
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation)
+{
+    Bytes tiff{'M', 'M', 0, 42, 0, 0, 0, 8};
+    put16(tiff, 1);            // one entry in IFD0
+    put16(tiff, 0x0112);       // orientation
+    put16(tiff, 3);            // SHORT
+    put32(tiff, 1);            // one value
+    put16(tiff, orientation);  // left-justified in the value field
+    put16(tiff, 0);
+    put32(tiff, 0);  // no next IFD
+    Bytes segment{0xFF, 0xE1};
+    put16(segment, uint16_t(2 + 6 + tiff.size()));
+    segment.insert(segment.end(), {'E', 'x', 'i', 'f', 0, 0});
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("no baseline frame header");
+}
+
+} // namespace fixtures

@@ -1,0 +1,29 @@
+#pragma once
+// Small PNG and JPEG files built byte by byte, so that tests control every field the decoders
+// look at without another encoder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PngChunk {
+    std::string type;
+    Bytes data;
+};
+
+// A PNG of the given header fields; `rows` are the raw scanlines without filter bytes (filter
+// 0 is added), stored uncompressed inside a valid zlib stream. `extra` chunks go before IDAT.
+Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, const std::vector<Bytes>& rows,
+              const std::vector<PngChunk>& extra = {});
+
+// Inserts an EXIF block holding only the orientation tag right after the JPEG's SOI marker.
+Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation);
+
+// Rewrites the frame header's height and width of a baseline JPEG.
+Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
+
+} // namespace fixtures

@@ -1,0 +1,249 @@
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+#include "image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using fixtures::Bytes;
+
+namespace {
+
+LMRef<Image> rgbaImage(int width, int height, std::vector<uint8_t> pixels,
+                       ImageAlphaInfo alpha = kImageAlphaPremultipliedLast)
+{
+    return Image::imageWithPixels(width, height, 8, 32, size_t(width) * 4, ColorModel::RGB, alpha, std::move(pixels));
+}
+
+struct PngCase {
+    const char* name;
+    Bytes png;
+    ColorModel model;
+    ImageAlphaInfo alpha;
+    int bitsPerPixel;
+    PixelRGBA first;   // pixel (0, 0)
+    PixelRGBA second;  // pixel (1, 0)
+};
+
+TEST(ImageDecode, PngLayoutsBecomeTheCanonicalForms)
+{
+    const Bytes palette{255, 0, 0, 0, 255, 0};
+    const PngCase cases[] = {
+        {"palette", fixtures::makePng(2, 1, 8, 3, {{0, 1}}, {{"PLTE", palette}}), ColorModel::RGB,
+         kImageAlphaNoneSkipLast, 32, {255, 0, 0, 255}, {0, 255, 0, 255}},
+        {"palette with transparency", fixtures::makePng(2, 1, 8, 3, {{0, 1}}, {{"PLTE", palette}, {"tRNS", {255, 128}}}),
+         ColorModel::RGB, kImageAlphaPremultipliedLast, 32, {255, 0, 0, 255}, {0, 128, 0, 128}},
+        {"grey", fixtures::makePng(2, 1, 8, 0, {{7, 200}}), ColorModel::Grey, kImageAlphaNone, 8, {7, 7, 7, 255},
+         {200, 200, 200, 255}},
+        {"1-bit grey", fixtures::makePng(2, 1, 1, 0, {{0x40}}), ColorModel::Grey, kImageAlphaNone, 8, {0, 0, 0, 255},
+         {255, 255, 255, 255}},
+        {"grey with alpha", fixtures::makePng(2, 1, 8, 4, {{200, 100, 50, 255}}), ColorModel::RGB,
+         kImageAlphaPremultipliedLast, 32, {78, 78, 78, 100}, {50, 50, 50, 255}},
+        {"grey with a transparent key", fixtures::makePng(2, 1, 8, 0, {{9, 10}}, {{"tRNS", {0, 9}}}), ColorModel::RGB,
+         kImageAlphaPremultipliedLast, 32, {0, 0, 0, 0}, {10, 10, 10, 255}},
+        {"16-bit RGB", fixtures::makePng(2, 1, 16, 2, {{0xFF, 0xFF, 0x80, 0x80, 0, 0, 0, 0, 0x12, 0x34, 0xFF, 0xFF}}),
+         ColorModel::RGB, kImageAlphaNoneSkipLast, 32, {255, 128, 0, 255}, {0, 18, 255, 255}},
+        {"RGBA", fixtures::makePng(2, 1, 8, 6, {{255, 255, 255, 0, 200, 100, 0, 51}}), ColorModel::RGB,
+         kImageAlphaPremultipliedLast, 32, {0, 0, 0, 0}, {40, 20, 0, 51}},
+    };
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LMRef<Image> image = Image::imageWithData(c.png);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 2);
+        EXPECT_EQ(image->pixelHeight(), 1);
+        EXPECT_EQ(image->colorModel(), c.model);
+        EXPECT_EQ(image->alphaInfo(), c.alpha);
+        EXPECT_EQ(image->bitsPerPixel(), c.bitsPerPixel);
+        EXPECT_EQ(image->bytesPerRow(), size_t(2 * c.bitsPerPixel / 8));
+        EXPECT_EQ(image->pixelAt(0, 0), c.first);
+        EXPECT_EQ(image->pixelAt(1, 0), c.second);
+    }
+}
+
+TEST(ImageDecode, RowZeroIsTheTopRow)
+{
+    LMRef<Image> image = Image::imageWithData(fixtures::makePng(1, 2, 8, 0, {{10}, {20}}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bytes()[0], 10);
+    EXPECT_EQ(image->bytes()[1], 20);
+}
+
+TEST(ImageDecode, JpegColourAndGreyWithExifOrientation)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16 * 8; ++i)
+        pixels.insert(pixels.end(), {200, 40, 40, 255});
+    LMRef<Image> colour = rgbaImage(16, 8, pixels, kImageAlphaNoneSkipLast);
+    const Bytes jpeg = colour->jpegRepresentation(1.0);
+
+    LMRef<Image> plain = Image::imageWithData(jpeg);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->colorModel(), ColorModel::RGB);
+    EXPECT_EQ(plain->alphaInfo(), kImageAlphaNoneSkipLast);
+    EXPECT_EQ(plain->orientation(), kImageOrientationUp);
+    const PixelRGBA p = plain->pixelAt(5, 5);
+    EXPECT_NEAR(p.r, 200, 4);
+    EXPECT_NEAR(p.g, 40, 4);
+    EXPECT_EQ(p.a, 255);
+
+    LMRef<Image> turned = Image::imageWithData(fixtures::withExifOrientation(jpeg, 6), 2);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->orientation(), kImageOrientationRight);
+    EXPECT_EQ(turned->pixelWidth(), 16);
+    EXPECT_EQ(turned->size(), SizeMake(4, 8));  // points, swapped for a sideways picture
+    LMRef<Image> down = Image::imageWithData(fixtures::withExifOrientation(jpeg, 3));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->orientation(), kImageOrientationDown);
+
+    LMRef<Image> grey = Image::imageWithData(
+        Image::imageWithPixels(8, 8, 8, 8, 8, ColorModel::Grey, kImageAlphaNone, Bytes(64, 90))->jpegRepresentation(0.9));
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->colorModel(), ColorModel::Grey);
+    EXPECT_EQ(grey->bitsPerPixel(), 8);
+    EXPECT_NEAR(grey->bytes()[9], 90, 2);
+}
+
+TEST(ImageDecode, ExifOrientationNumbering)
+{
+    const ImageOrientation expected[] = {kImageOrientationUp, kImageOrientationUp, kImageOrientationUpMirrored,
+                                         kImageOrientationDown, kImageOrientationDownMirrored,
+                                         kImageOrientationLeftMirrored, kImageOrientationRight,
+                                         kImageOrientationRightMirrored, kImageOrientationLeft, kImageOrientationUp};
+    for (int exif = 0; exif <= 9; ++exif)
+        EXPECT_EQ(imageOrientationFromExif(exif), expected[exif]) << exif;
+}
+
+TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
+{
+    const Bytes png = fixtures::makePng(4, 4, 8, 2, std::vector<Bytes>(4, Bytes(12, 77)));
+    Bytes badCrc = png;
+    badCrc[png.size() - 20] ^= 0xFF;  // inside IDAT
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7 % 251);
+    const Bytes jpeg = rgbaImage(64, 64, pixels, kImageAlphaNoneSkipLast)->jpegRepresentation(0.8);
+    Bytes jpegMarkers = jpeg;  // scan data overwritten by marker bytes
+    std::fill(jpegMarkers.begin() + long(jpeg.size() / 2), jpegMarkers.end() - 2, 0xFF);
+
+    const std::pair<const char*, Bytes> cases[] = {
+        {"empty", {}},
+        {"not an image", Bytes(100, 'x')},
+        {"PNG signature only", Bytes(png.begin(), png.begin() + 8)},
+        {"PNG cut in its data", Bytes(png.begin(), png.end() - 30)},
+        {"PNG with a bad checksum", badCrc},
+        {"PNG without image data", fixtures::makePng(4, 4, 8, 2, {})},
+        {"PNG with a palette index but no palette", fixtures::makePng(2, 1, 8, 3, {{0, 1}})},
+        {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
+        {"JPEG header only", Bytes(jpeg.begin(), jpeg.begin() + 3)},
+        {"JPEG with damaged scan data", jpegMarkers},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(bytes));
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST(ImageDecode, PicturesAboveTheCapAreRefused)
+{
+    const Bytes png = fixtures::makePng(20000, 5001, 8, 0, {}, {{"IDAT", {0x78, 0x01}}});
+    const Bytes jpeg = fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 10001, 10000);
+    for (const Bytes& bytes : {png, jpeg}) {
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(bytes));
+        EXPECT_TRUE(log.contains("exceed the limit of 100000000")) << (log.lines().empty() ? "" : log.lines()[0]);
+    }
+}
+
+TEST(ImageEncode, PngRoundTripsKeepPixelsAndAlpha)
+{
+    LMRef<Image> source = rgbaImage(2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 64, 32, 0, 128, 10, 20, 30, 255});
+    LMRef<Image> decoded = Image::imageWithData(source->pngRepresentation());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->alphaInfo(), kImageAlphaPremultipliedLast);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(decoded->pixelAt(i % 2, i / 2), source->pixelAt(i % 2, i / 2)) << i;
+
+    LMRef<Image> opaque = rgbaImage(1, 1, {1, 2, 3, 0}, kImageAlphaNoneSkipLast);  // skip byte ignored
+    LMRef<Image> opaqueBack = Image::imageWithData(opaque->pngRepresentation());
+    ASSERT_TRUE(opaqueBack);
+    EXPECT_EQ(opaqueBack->alphaInfo(), kImageAlphaNoneSkipLast);
+    EXPECT_EQ(opaqueBack->pixelAt(0, 0), (PixelRGBA{1, 2, 3, 255}));
+
+    LMRef<Image> grey = Image::imageWithPixels(3, 1, 8, 8, 3, ColorModel::Grey, kImageAlphaNone, {0, 128, 255});
+    LMRef<Image> greyBack = Image::imageWithData(grey->pngRepresentation());
+    ASSERT_TRUE(greyBack);
+    EXPECT_EQ(greyBack->colorModel(), ColorModel::Grey);
+    EXPECT_EQ(Bytes(greyBack->bytes(), greyBack->bytes() + 3), (Bytes{0, 128, 255}));
+}
+
+TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("image-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    LMRef<Image> source = rgbaImage(3, 2, Bytes(24, 255));
+    ASSERT_TRUE(source->writePNGToFile((folder / "a.png").string()));
+    ASSERT_TRUE(source->writeJPEGToFile((folder / "a.jpg").string(), 0.5));
+    for (const char* name : {"a.png", "a.jpg"}) {
+        LMRef<Image> back = Image::imageWithContentsOfFile((folder / name).string());
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(back->size(), SizeMake(3, 2));
+    }
+    CaptureLog log;
+    EXPECT_FALSE(Image::imageWithContentsOfFile((folder / "missing.png").string()));
+    EXPECT_FALSE(source->writePNGToFile((folder / "no-such-folder" / "b.png").string()));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ImagePixels, LayoutsAreCheckedAndReadAsPremultipliedRGBA)
+{
+    struct Case {
+        const char* name;
+        int bitsPerPixel;
+        ColorModel model;
+        ImageAlphaInfo alpha;
+        Bytes pixel;
+        PixelRGBA expected;
+    };
+    const Case good[] = {
+        {"RGB", 24, ColorModel::RGB, kImageAlphaNone, {1, 2, 3}, {1, 2, 3, 255}},
+        {"straight last", 32, ColorModel::RGB, kImageAlphaLast, {255, 0, 100, 51}, {51, 0, 20, 51}},
+        {"straight first", 32, ColorModel::RGB, kImageAlphaFirst, {51, 255, 0, 100}, {51, 0, 20, 51}},
+        {"premultiplied first", 32, ColorModel::RGB, kImageAlphaPremultipliedFirst, {9, 1, 2, 3}, {1, 2, 3, 9}},
+        {"skip first", 32, ColorModel::RGB, kImageAlphaNoneSkipFirst, {0, 1, 2, 3}, {1, 2, 3, 255}},
+        {"grey with alpha", 16, ColorModel::Grey, kImageAlphaLast, {255, 51}, {51, 51, 51, 51}},
+        {"mask", 8, ColorModel::None, kImageAlphaOnly, {77}, {0, 0, 0, 77}},
+    };
+    for (const Case& c : good) {
+        SCOPED_TRACE(c.name);
+        LMRef<Image> image = Image::imageWithPixels(1, 1, 8, c.bitsPerPixel, c.pixel.size(), c.model, c.alpha, c.pixel);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelAt(0, 0), c.expected);
+    }
+    CaptureLog log;
+    EXPECT_FALSE(Image::imageWithPixels(1, 1, 8, 32, 4, ColorModel::RGB, kImageAlphaNone, Bytes(4)));
+    EXPECT_FALSE(Image::imageWithPixels(1, 1, 8, 8, 1, ColorModel::RGB, kImageAlphaOnly, Bytes(1)));
+    EXPECT_FALSE(Image::imageWithPixels(1, 1, 16, 64, 8, ColorModel::RGB, kImageAlphaLast, Bytes(8)));
+    EXPECT_FALSE(Image::imageWithPixels(0, 1, 8, 32, 4, ColorModel::RGB, kImageAlphaLast, Bytes(4)));
+    EXPECT_FALSE(Image::imageWithPixels(2, 2, 8, 32, 8, ColorModel::RGB, kImageAlphaLast, Bytes(15)));
+    EXPECT_FALSE(Image::imageWithPixels(2, 1, 8, 32, 4, ColorModel::RGB, kImageAlphaLast, Bytes(8)));
+    EXPECT_TRUE(Image::imageWithPixels(2, 2, 8, 32, 12, ColorModel::RGB, kImageAlphaLast, Bytes(20)));
+}
+
+TEST(ImagePixels, SizeInPointsFollowsScaleAndOrientation)
+{
+    LMRef<Image> image = rgbaImage(40, 20, Bytes(3200));
+    EXPECT_EQ(image->size(), SizeMake(40, 20));
+    for (ImageOrientation orientation : {kImageOrientationLeft, kImageOrientationRight, kImageOrientationLeftMirrored,
+                                         kImageOrientationRightMirrored})
+        EXPECT_EQ(Image::imageWithImage(*image, 2, orientation)->size(), SizeMake(10, 20));
+    LMRef<Image> down = Image::imageWithImage(*image, 2, kImageOrientationDownMirrored);
+    EXPECT_EQ(down->size(), SizeMake(20, 10));
+    EXPECT_EQ(down->bytes(), image->bytes());
+}
+
+} // namespace
