@@ -1,0 +1,296 @@
+// What the effects promise a user and the frame loop: how typical pictures come out, the exact
+// integer arithmetic at its edges, and failures that come back as results instead of crashes.
+
+#include "effects/SketchArithmetic.h"
+#include "effects/SketchEffects.h"
+
+#include "TestSupport.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kW = 40, kH = 30;
+
+cv::Mat uniformPhoto(cv::Vec3b rgb)
+{
+    return cv::Mat(kH, kW, CV_8UC4, cv::Scalar(rgb[0], rgb[1], rgb[2], 255));
+}
+
+// A paper with a different colour in every pixel, so a misplaced multiply cannot hide.
+cv::Mat texturedPaper(cv::Size size = {kW, kH})
+{
+    cv::Mat paper(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            paper.at<cv::Vec3b>(y, x) = cv::Vec3b(uint8_t(200 + x), uint8_t(180 + y), uint8_t(250 - (x + y) % 40));
+    return paper;
+}
+
+SketchResult run(int effect, const cv::Mat& snapshot, const cv::Mat& paper = {}, bool firstThresh = false,
+                 EffectParameters parameters = {})
+{
+    SketchJob job;
+    job.snapshot = snapshot;
+    job.effect = effect;
+    job.paper = paper;
+    job.firstThresh = firstThresh;
+    job.parameters = parameters;
+    return runSketchEffect(job);
+}
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// ---- how pictures come out ----
+
+TEST(SketchEffectOutput, UniformPhotoGivesExactlyThePaper)
+{
+    const cv::Mat paper = texturedPaper();
+    for (const cv::Vec3b& colour : {cv::Vec3b(0, 0, 0), cv::Vec3b(128, 128, 128), cv::Vec3b(255, 255, 255),
+                                   cv::Vec3b(255, 0, 0), cv::Vec3b(30, 200, 90)}) {
+        for (int effect : {0, 1, 3, 4, 6}) {
+            SCOPED_TRACE(testing::Message() << "effect " << effect << " colour " << colour);
+            const SketchResult result = run(effect, uniformPhoto(colour), paper);
+            ASSERT_TRUE(result.ok) << result.error;
+            EXPECT_TRUE(samePixels(result.picture, paper));
+        }
+    }
+}
+
+TEST(SketchEffectOutput, ColourEffectsKeepRed)
+{
+    const cv::Mat white(kH, kW, CV_8UC3, cv::Scalar(255, 255, 255));
+    // The colour sketch lays 20 % of the photo over white pencil: red stays in red only.
+    const SketchResult mixed = run(kEffectPencilWithColour, uniformPhoto({255, 0, 0}), white);
+    ASSERT_TRUE(mixed.ok) << mixed.error;
+    EXPECT_EQ(mixed.picture.at<cv::Vec3b>(15, 20), cv::Vec3b(255, 204, 204));
+
+    // The colour pencil keeps a red shape red where it meets white (a uniform field dodges to white).
+    cv::Mat shape(kH, kW, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    shape(cv::Rect(10, 10, 8, 8)).setTo(cv::Scalar(255, 0, 0, 255));
+    const SketchResult pencil = run(kEffectColourPencil, shape, white);
+    ASSERT_TRUE(pencil.ok) << pencil.error;
+    for (int y = 11; y <= 16; ++y)
+        for (int x = 11; x <= 16; ++x)
+            ASSERT_EQ(pencil.picture.at<cv::Vec3b>(y, x), cv::Vec3b(255, 0, 0)) << x << ", " << y;
+    EXPECT_EQ(pencil.picture.at<cv::Vec3b>(2, 2), cv::Vec3b(255, 255, 255));
+}
+
+TEST(SketchEffectOutput, ErosionPencilWeighsRedAsBlue)
+{
+    // Red next to white stays at the darkness of its grey: 29 with the B, G, R weights the
+    // erosion pencil applies to R, G, B data (the true grey of red would be 76).
+    cv::Mat shape(kH, kW, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    shape(cv::Rect(10, 10, 6, 6)).setTo(cv::Scalar(255, 0, 0, 255));
+    const SketchResult result = run(kEffectErosionPencil, shape);
+    ASSERT_TRUE(result.ok) << result.error;
+    for (int y = 10; y < 16; ++y)
+        for (int x = 10; x < 16; ++x)
+            ASSERT_EQ(result.picture.at<cv::Vec3b>(y, x), cv::Vec3b(29, 29, 29)) << x << ", " << y;
+}
+
+// Left half black, right half white.
+cv::Mat stepEdge()
+{
+    cv::Mat step(kH, kW, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    step(cv::Rect(0, 0, kW / 2, kH)).setTo(cv::Scalar(0, 0, 0, 255));
+    return step;
+}
+
+TEST(SketchEffectOutput, StepEdgeGivesInkOnlyAtTheEdge)
+{
+    struct Case { int gain; uint8_t ink; };
+    // The step is 255: gain 1 and 2 saturate to black; gain 0 scales by 0.5 (127.5 rounds to 128).
+    for (const Case c : {Case{2, 0}, Case{1, 0}, Case{0, 127}}) {
+        SCOPED_TRACE(c.gain);
+        EffectParameters parameters;
+        parameters.edgeStrengthVal = c.gain;
+        const SketchResult result = run(kEffectEdges, stepEdge(), {}, false, parameters);
+        ASSERT_TRUE(result.ok) << result.error;
+        for (int x : {kW / 2 - 1, kW / 2})
+            EXPECT_EQ(result.picture.at<cv::Vec3b>(12, x), cv::Vec3b(c.ink, c.ink, c.ink));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(12, 5), cv::Vec3b(255, 255, 255));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(12, kW - 5), cv::Vec3b(255, 255, 255));
+    }
+}
+
+TEST(SketchEffectOutput, InkThresholdIsBlackInkOnTransparencyWithoutPaper)
+{
+    const SketchResult result = run(kEffectInkThreshold, stepEdge(), texturedPaper(), true);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.picture.type(), CV_8UC4);
+    EXPECT_EQ(result.picture.at<cv::Vec4b>(12, 5), cv::Vec4b(0, 0, 0, 255));       // dark: ink
+    EXPECT_EQ(result.picture.at<cv::Vec4b>(12, kW - 5), cv::Vec4b(0, 0, 0, 0));    // light: clear
+    const int edge = result.picture.at<cv::Vec4b>(12, kW / 2 - 1)[3];               // soft edge
+    EXPECT_GT(edge, 0);
+    EXPECT_LT(edge, 255);
+    ASSERT_TRUE(result.thresholdEffectVal.has_value());
+    EXPECT_EQ(*result.thresholdEffectVal, 127); // (0 + 255) / 2 = 127.5, truncated
+}
+
+TEST(SketchEffectOutput, AutomaticThresholdOfAUniformPhotoIsInkEverywhere)
+{
+    for (uint8_t level : {0, 255}) {
+        const SketchResult result = run(kEffectInkThreshold, uniformPhoto({level, level, level}), {}, true);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.thresholdEffectVal, 0);
+        EXPECT_TRUE(samePixels(result.picture, cv::Mat(kH, kW, CV_8UC4, cv::Scalar(0, 0, 0, 255))));
+    }
+}
+
+TEST(SketchEffectOutput, ManualThresholdSplitsAboveTheValue)
+{
+    EffectParameters parameters;
+    for (const auto& [threshold, alpha] : {std::pair{99, 0}, std::pair{100, 255}}) {
+        parameters.thresholdEffectVal = threshold;
+        const SketchResult result = run(kEffectInkThreshold, uniformPhoto({100, 100, 100}), {}, false, parameters);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_FALSE(result.thresholdEffectVal.has_value());
+        EXPECT_EQ(result.picture.at<cv::Vec4b>(3, 3)[3], alpha) << threshold;
+    }
+}
+
+TEST(SketchEffectOutput, ErosionStrengthIsTruncated)
+{
+    cv::Mat photo(kH, kW, CV_8UC4);
+    cv::randu(photo, 0, 256);
+    photo.reshape(1, kH * kW).col(3).setTo(255);
+    auto withStrength = [&](float strength) {
+        EffectParameters parameters;
+        parameters.maxStrengthValue = strength;
+        return run(kEffectErosionPencil, photo, {}, false, parameters).picture;
+    };
+    EXPECT_TRUE(samePixels(withStrength(3.9f), withStrength(3.0f)));
+    EXPECT_FALSE(samePixels(withStrength(4.0f), withStrength(3.0f)));
+    // No pass at all for strengths below one, NaN included; huge strengths erode to the minimum.
+    EXPECT_TRUE(samePixels(withStrength(-2.0f), withStrength(0.5f)));
+    EXPECT_TRUE(samePixels(withStrength(std::nanf("")), withStrength(0.0f)));
+    EXPECT_TRUE(samePixels(withStrength(1e30f), withStrength(float(kW))));
+}
+
+// ---- the arithmetic ----
+
+TEST(SketchArithmetic, DodgeAndSquaringPasses)
+{
+    EXPECT_EQ(selfDodge(127), 254);
+    EXPECT_EQ(selfDodge(128), 255);
+    EXPECT_EQ(selfDodge(255), 255);
+    EXPECT_EQ(selfDodge(0), 0);
+    EXPECT_EQ(selfDodge(100), 165); // floor(25600 / 155)
+
+    struct Pass { int u, n, expected; };
+    for (const Pass p : {Pass{selfDodge(200), 3, 255}, Pass{165, 1, 106}, Pass{165, 2, 44}, Pass{165, 3, 7},
+                         Pass{165, 0, 165}, Pass{165, -4, 165}, Pass{254, 1000000, 0}}) {
+        EXPECT_EQ(strengthPasses(p.u, p.n), p.expected) << p.u << " x" << p.n;
+    }
+
+    struct Dodge { int a, e, expected; };
+    for (const Dodge d : {Dodge{0, 255, 255}, Dodge{200, 255, 255}, Dodge{0, 254, 0}, Dodge{50, 100, 82},
+                          Dodge{200, 100, 255}, Dodge{255, 0, 255}, Dodge{254, 0, 254}}) {
+        EXPECT_EQ(colourDodge(d.a, d.e), d.expected) << d.a << " by " << d.e;
+    }
+}
+
+TEST(SketchArithmetic, GaussianSizeIsOdd)
+{
+    for (const auto& [value, size] : {std::pair{6, 7}, std::pair{7, 7}, std::pair{8, 9}, std::pair{0, 1}})
+        EXPECT_EQ(gaussianSize(value), size) << value;
+}
+
+TEST(SketchArithmetic, PaperMultiplyFloorsEveryChannelOfEveryPixel)
+{
+    // Rows inside a wider buffer: the first pixel of each row and the very last pixel count too.
+    cv::Mat backing(3, 6, CV_8UC3, cv::Scalar(9, 9, 9));
+    cv::Mat picture = backing(cv::Rect(1, 0, 4, 3));
+    picture.setTo(cv::Scalar(200, 255, 1));
+    const cv::Mat paper(3, 4, CV_8UC3, cv::Scalar(200, 100, 254));
+    paperMultiply(picture, paper);
+    // 200·200/255 = 156.86 floors to 156 where rounding would give 157.
+    EXPECT_TRUE(samePixels(picture, cv::Mat(3, 4, CV_8UC3, cv::Scalar(156, 100, 0))));
+    EXPECT_EQ(backing.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 9, 9));
+    EXPECT_EQ(backing.at<cv::Vec3b>(2, 5), cv::Vec3b(9, 9, 9));
+}
+
+TEST(SketchArithmetic, IsodataThreshold)
+{
+    struct Case { uint8_t low, high; double threshold; };
+    for (const Case c : {Case{50, 200, 125.0}, Case{50, 201, 125.5}, Case{0, 1, 0.5}}) {
+        cv::Mat grey(4, 4, CV_8UC1, cv::Scalar(c.low));
+        grey(cv::Rect(0, 0, 4, 1)).setTo(c.high);
+        EXPECT_DOUBLE_EQ(isodataThreshold(grey), c.threshold);
+        EXPECT_EQ(grey.at<uint8_t>(0, 0), 255);
+        EXPECT_EQ(grey.at<uint8_t>(3, 3), 0);
+    }
+    // Unequal classes move the threshold away from the midpoint until it settles.
+    cv::Mat grey(1, 10, CV_8UC1, cv::Scalar(10));
+    grey.colRange(0, 2).setTo(250);
+    grey.at<uint8_t>(0, 5) = 60;
+    EXPECT_DOUBLE_EQ(isodataThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
+}
+
+// ---- failures come back as results ----
+
+TEST(SketchEffectFailures, BadJobsFailWithAReason)
+{
+    CaptureLog log;
+    const cv::Mat photo = uniformPhoto({10, 20, 30});
+    struct Case { const char* name; SketchJob job; };
+    SketchJob badIndexLow, badIndexHigh, empty, wrongType, wrongPaper;
+    badIndexLow.snapshot = badIndexHigh.snapshot = wrongPaper.snapshot = photo;
+    badIndexLow.effect = -1;
+    badIndexHigh.effect = kSketchEffectCount;
+    wrongType.snapshot = cv::Mat(kH, kW, CV_8UC3, cv::Scalar::all(0));
+    wrongPaper.paper = cv::Mat(kH, kW, CV_8UC4, cv::Scalar::all(0));
+    for (const Case& c : {Case{"index -1", badIndexLow}, Case{"index 7", badIndexHigh}, Case{"empty", empty},
+                          Case{"3 channels", wrongType}, Case{"paper with alpha", wrongPaper}}) {
+        const SketchResult result = runSketchEffect(c.job);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_FALSE(result.error.empty()) << c.name;
+        EXPECT_TRUE(result.picture.empty()) << c.name;
+    }
+    EXPECT_TRUE(log.contains("sketch effect 7 failed: no sketch effect has index 7"));
+}
+
+TEST(SketchEffectFailures, OpenCVErrorsAreCaught)
+{
+    CaptureLog log;
+    struct Case { int effect; EffectParameters parameters; };
+    EffectParameters negativeBlur, zeroBox;
+    negativeBlur.blurVal = -2;          // Gaussian size -1
+    zeroBox.otherSketchEffectBlurVal = 0; // an empty box
+    for (const Case& c : {Case{kEffectBlurDodgePencil, negativeBlur}, Case{kEffectBoxDodgePencil, zeroBox}}) {
+        const SketchResult result = run(c.effect, uniformPhoto({1, 2, 3}), {}, false, c.parameters);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("OpenCV"), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// ---- the paper fits the canvas ----
+
+TEST(SketchEffectPaper, PaperOfAnotherSizeIsScaledToTheCanvas)
+{
+    // Left half one colour, right half another: cropping or leaving a part unpapered would show.
+    auto splitPaper = [](cv::Size size) {
+        cv::Mat paper(size, CV_8UC3, cv::Scalar(250, 240, 200));
+        paper(cv::Rect(size.width / 2, 0, size.width - size.width / 2, size.height)).setTo(cv::Scalar(180, 220, 140));
+        return paper;
+    };
+    for (const cv::Size size : {cv::Size(kW / 2, kH / 2), cv::Size(kW * 2, kH * 3)}) {
+        SCOPED_TRACE(testing::Message() << size);
+        const SketchResult result = run(kEffectEdges, uniformPhoto({90, 90, 90}), splitPaper(size));
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(result.picture.size(), cv::Size(kW, kH));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(0, 0), cv::Vec3b(250, 240, 200));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(kH - 1, 3), cv::Vec3b(250, 240, 200));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(kH - 1, kW - 1), cv::Vec3b(180, 220, 140));
+        EXPECT_EQ(result.picture.at<cv::Vec3b>(0, kW - 4), cv::Vec3b(180, 220, 140));
+    }
+}
+
+} // namespace
