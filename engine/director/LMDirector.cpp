@@ -1,0 +1,389 @@
+#include "director/LMDirector.h"
+
+#include "director/EAGLView.h"
+#include "director/LMDirectorDrivers.h"
+#include "files/lmContentScale.h"
+#include "nodes/LMDirectorHooks.h"
+#include "scenes/LMScene.h"
+#include "scheduling/LMActionManager.h"
+#include "scheduling/LMScheduler.h"
+
+#include "foundation/DeviceProfile.h"
+#include "Log.h"
+#include "foundation/RunLoop.h"
+#include "gl/GLES.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kPausedAnimationInterval = 1.0 / 4;
+constexpr size_t kScenesStackCapacity = 10;
+
+// The default clock: the main run loop's, so that a test's manual clock drives the frames too.
+bool runLoopClock(lmTimeValue& now)
+{
+    const double seconds = RunLoop::main().now();
+    const double whole = std::floor(seconds);
+    now.seconds = static_cast<int64_t>(whole);
+    now.microseconds = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
+    if (now.microseconds == 1000000) {
+        ++now.seconds;
+        now.microseconds = 0;
+    }
+    return true;
+}
+
+std::vector<long> versionComponents(const std::string& version)
+{
+    std::vector<long> components;
+    const char* text = version.c_str();
+    while (*text) {
+        char* end = nullptr;
+        components.push_back(std::strtol(text, &end, 10));
+        text = std::strchr(end, '.');
+        if (!text)
+            break;
+        ++text;
+    }
+    return components;
+}
+
+// Component by component, as numbers; missing components count as 0 ("3.1" equals "3.1.0").
+bool versionLower(const std::string& version, const std::string& than)
+{
+    std::vector<long> a = versionComponents(version);
+    std::vector<long> b = versionComponents(than);
+    const size_t length = std::max(a.size(), b.size());
+    a.resize(length);
+    b.resize(length);
+    return a < b;
+}
+
+} // namespace
+
+LMDirector* LMDirector::shared_ = nullptr;
+
+// --- Singleton ---------------------------------------------------------------------------------
+
+template <class T>
+LMDirector* LMDirector::makeShared()
+{
+    T* director = new T;
+    if (!director->init()) {
+        director->release();
+        return nullptr;
+    }
+    return director;
+}
+
+LMDirector* LMDirector::sharedDirector()
+{
+    if (!shared_)
+        makeShared<LMDirectorTimer>();
+    return shared_;
+}
+
+void LMDirector::purgeSharedDirector()
+{
+    if (shared_)
+        shared_->release();
+}
+
+bool LMDirector::setDirectorType(int type)
+{
+    if (type == kLMDirectorTypeDisplayLink && versionLower(DeviceProfile::current().systemVersion, "3.1"))
+        return false;
+    LMAssert(type >= kLMDirectorTypeTimer && type <= kLMDirectorTypeDisplayLink, "Unknown director type");
+    if (shared_)
+        return true;
+    switch (type) {
+    case kLMDirectorTypeMainLoop: makeShared<LMDirectorFast>(); break;
+    case kLMDirectorTypeThreadMainLoop: makeShared<LMDirectorFastThreaded>(); break;
+    case kLMDirectorTypeDisplayLink: makeShared<LMDirectorDisplayLink>(); break;
+    default: makeShared<LMDirectorTimer>(); break;
+    }
+    return true;
+}
+
+LMFrameRateLabelMaker& LMDirector::frameRateLabelMaker()
+{
+    static LMFrameRateLabelMaker maker;
+    return maker;
+}
+
+void LMDirector::setFrameRateLabelMaker(LMFrameRateLabelMaker maker)
+{
+    frameRateLabelMaker() = std::move(maker);
+}
+
+LMDirector::LMDirector()
+{
+    LMAssert(!shared_, "%s", kSecondSingletonText);
+    shared_ = this;
+}
+
+bool LMDirector::init()
+{
+    scenesStack_.reserve(kScenesStackCapacity);
+    runningThread_ = std::this_thread::get_id();
+    wallClock_ = runLoopClock;
+    auto& hooks = lmDirectorHooks();
+    hooks.convertToGL = [](Point point) { return shared_ ? shared_->convertToGL(point) : PointZero; };
+    hooks.convertToUI = [](Point point) { return shared_ ? shared_->convertToUI(point) : PointZero; };
+    return true;
+}
+
+LMDirector::~LMDirector()
+{
+    if (shared_ != this)
+        return;
+    shared_ = nullptr;
+    auto& hooks = lmDirectorHooks();
+    hooks.convertToGL = nullptr;
+    hooks.convertToUI = nullptr;
+}
+
+// --- Scenes ------------------------------------------------------------------------------------
+
+void LMDirector::runWithScene(LMScene* scene)
+{
+    LMAssert(scene != nullptr, "Argument must be non-nil");
+    LMAssert(!runningScene_, "You can't run an scene if another Scene is running. Use replaceScene or pushScene instead");
+    pushScene(scene);
+    startAnimation();
+}
+
+void LMDirector::replaceScene(LMScene* scene)
+{
+    LMAssert(scene != nullptr, "Argument must be non-nil");
+    sendCleanupToScene_ = true;
+    if (scenesStack_.empty())
+        scenesStack_.emplace_back(scene);
+    else
+        scenesStack_.back() = LMRef<LMScene>(scene);
+    nextScene_ = LMRef<LMScene>(scene);
+}
+
+void LMDirector::pushScene(LMScene* scene)
+{
+    LMAssert(scene != nullptr, "Argument must be non-nil");
+    sendCleanupToScene_ = false;
+    scenesStack_.emplace_back(scene);
+    nextScene_ = LMRef<LMScene>(scene);
+}
+
+void LMDirector::popScene()
+{
+    LMAssert(runningScene_, "A running Scene is needed");
+    scenesStack_.pop_back();
+    if (scenesStack_.empty()) {
+        end();
+        return;
+    }
+    sendCleanupToScene_ = true;
+    nextScene_ = scenesStack_.back();
+}
+
+void LMDirector::setNextScene()
+{
+    const bool runningIsTransition = runningScene_ && runningScene_->isTransition();
+    const bool newIsTransition = nextScene_->isTransition();
+    // The old scene stays alive until its exit calls have returned.
+    LMRef<LMScene> old = std::move(runningScene_);
+    if (!newIsTransition && old) {
+        old->onExit();
+        if (sendCleanupToScene_)
+            old->cleanup();
+    }
+    runningScene_ = std::move(nextScene_);
+    nextScene_ = nullptr;
+    if (!runningIsTransition) {
+        runningScene_->onEnter();
+        runningScene_->onEnterTransitionDidFinish();
+    }
+}
+
+void LMDirector::end()
+{
+    if (inFrame_) {
+        endRequested_ = true;
+        return;
+    }
+    endNow();
+}
+
+void LMDirector::finishFrame()
+{
+    inFrame_ = false;
+    if (!endRequested_)
+        return;
+    endRequested_ = false;
+    endNow();
+}
+
+void LMDirector::endNow()
+{
+    if (LMRef<LMScene> scene = std::move(runningScene_)) {
+        scene->onExit();
+        scene->cleanup();
+    }
+    nextScene_ = nullptr;
+    scenesStack_.clear();
+    stopAnimation();
+    FPSLabel_ = nullptr;
+    projectionDelegate_ = nullptr;
+    LMScheduler::purgeSharedScheduler();
+    LMActionManager::purgeSharedManager();
+    openGLView_ = nullptr;
+}
+
+void LMDirector::setNotificationNode(LMNode* node)
+{
+    notificationNode_ = LMRef<LMNode>(node);
+}
+
+// --- Time ----------------------------------------------------------------------------------------
+
+void LMDirector::setWallClock(LMWallClock clock)
+{
+    wallClock_ = clock ? std::move(clock) : LMWallClock(runLoopClock);
+}
+
+void LMDirector::setLastUpdateToNow()
+{
+    lmTimeValue now;
+    if (wallClock_(now))
+        lastUpdate_ = now;
+}
+
+void LMDirector::calculateDeltaTime()
+{
+    lmTimeValue now;
+    if (!wallClock_(now)) {
+        dt_ = 0;
+        return;
+    }
+    if (nextDeltaTimeZero_) {
+        dt_ = 0;
+        nextDeltaTimeZero_ = false;
+    } else {
+        const float step = static_cast<float>(now.seconds - lastUpdate_.seconds) +
+                           static_cast<float>(now.microseconds - lastUpdate_.microseconds) / 1000000.0f;
+        dt_ = std::max(0.0f, step);
+    }
+    lastUpdate_ = now;
+}
+
+void LMDirector::pause()
+{
+    if (isPaused())
+        return;
+    oldAnimationInterval_ = animationInterval_;
+    setAnimationInterval(kPausedAnimationInterval);
+    isPaused_.store(true, std::memory_order_release);
+}
+
+void LMDirector::resume()
+{
+    if (!isPaused())
+        return;
+    setAnimationInterval(oldAnimationInterval_);
+    setLastUpdateToNow();
+    isPaused_.store(false, std::memory_order_release);
+    dt_ = 0;
+}
+
+// --- View and GL state -------------------------------------------------------------------------
+
+void LMDirector::setOpenGLView(EAGLView* view)
+{
+    LMAssert(view != nullptr, "OpenGLView must be non-nil");
+    if (view == openGLView_.get())
+        return;
+    openGLView_ = LMRef<EAGLView>(view);
+    winSizeInPoints_ = view->bounds().size;
+    winSizeInPixels_ = winSizeInPoints_;
+    setGLDefaultValues();
+}
+
+void LMDirector::setGLDefaultValues()
+{
+    LMAssert(openGLView_, "openGLView_ must be initialized");
+    setAlphaBlending(true);
+    setDepthTest(true);
+    setProjection(projection_);
+    glClearColor(0, 0, 0, 1);
+    if (!FPSLabel_ && frameRateLabelMaker())
+        FPSLabel_ = frameRateLabelMaker()();
+}
+
+void LMDirector::setAlphaBlending(bool on)
+{
+    if (!on) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void LMDirector::setDepthTest(bool on)
+{
+    if (!on) {
+        glDisable(GL_DEPTH_TEST);
+        return;
+    }
+    glClearDepthf(1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+}
+
+void LMDirector::setProjectionDelegate(LMProjectionProtocol* delegate)
+{
+    projectionDelegate_ = LMRef<LMProjectionProtocol>(delegate);
+}
+
+float LMDirector::getZEye() const
+{
+    return static_cast<float>(winSizeInPixels_.height / static_cast<double>(1.1566f));
+}
+
+void LMDirector::reshapeProjection(Size size)
+{
+    winSizeInPoints_ = size;
+    winSizeInPixels_ = size;
+    setProjection(projection_);
+}
+
+double LMDirector::contentScaleFactor() const
+{
+    return lmContentScaleFactor;
+}
+
+// --- Frame-rate label ----------------------------------------------------------------------------
+
+void LMDirector::showFPS()
+{
+    ++frames_;
+    accumDt_ += dt_;
+    if (accumDt_ > 0.1f) {
+        frameRate_ = static_cast<float>(frames_) / accumDt_;
+        frames_ = 0;
+        accumDt_ = 0;
+        if (FPSLabel_) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", frameRate_);
+            FPSLabel_->setString(text);
+        }
+    }
+    if (FPSLabel_)
+        FPSLabel_->draw();
+}
+
+void LMDirector::purgeCachedData()
+{
+}

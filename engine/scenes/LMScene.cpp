@@ -1,0 +1,18 @@
+#include "scenes/LMScene.h"
+
+#include "director/LMDirector.h"
+
+LMRef<LMScene> LMScene::node()
+{
+    return lmInit(new LMScene, [](LMScene& scene) { return scene.init(); });
+}
+
+bool LMScene::init()
+{
+    if (!LMNode::init())
+        return false;
+    setIsRelativeAnchorPoint(false);
+    setAnchorPoint({0.5, 0.5});
+    setContentSize(LMDirector::sharedDirector()->winSize());
+    return true;
+}
