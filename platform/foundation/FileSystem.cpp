@@ -66,7 +66,11 @@ bool makeDirectories(const std::string& path)
         lmLog("FileSystem: cannot create folder %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return std::filesystem::is_directory(path, error);
+    if (!std::filesystem::is_directory(path, error)) {
+        lmLog("FileSystem: cannot create folder %s: a file is in the way", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes)

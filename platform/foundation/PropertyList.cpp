@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 
+#include "BinaryPropertyList.h"
 #include "FileSystem.h"
 #include "Log.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 // Deeper documents are refused rather than risking the stack.
 constexpr int kMaximumDepth = 256;
-constexpr std::string_view kBinaryMagic = "bplist00";
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -184,18 +184,21 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::stri
         return report("empty property list");
     if (bytes.size() > UINT32_MAX)
         return report("property list too large");
-    const bool binary = bytes.starts_with(kBinaryMagic);
-    if (!binary && !xmlNestingWithinLimit(bytes))
+    // The library's binary reader trusts its input too much; ours checks every offset.
+    if (bytes.starts_with(kBinaryPropertyListMagic)) {
+        std::string reason;
+        auto value = parseBinaryPropertyList(bytes, reason);
+        if (!value)
+            return report(reason);
+        return value;
+    }
+    if (!xmlNestingWithinLimit(bytes))
         return report("nested too deeply");
     plist_t root = nullptr;
-    const auto length = static_cast<uint32_t>(bytes.size());
-    if (binary)
-        plist_from_bin(bytes.data(), length, &root);
-    else
-        plist_from_xml(bytes.data(), length, &root);
+    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);
     if (!root)
-        return report(binary ? "malformed binary property list" : "malformed XML property list");
+        return report("malformed XML property list");
     Converter converter;
     auto value = converter.fromNode(root, 0);
     if (!value)

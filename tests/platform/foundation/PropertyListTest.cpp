@@ -1,0 +1,215 @@
+#include "foundation/PropertyList.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+PropertyValue sample()
+{
+    PropertyValue::Dictionary nested{{"empty array", PropertyValue::Array{}},
+                                     {"empty dictionary", PropertyValue::Dictionary{}}};
+    return PropertyValue::Dictionary{
+        {"string", PropertyValue("caf\xC3\xA9 <&> \"quoted\"")},
+        {"negative", PropertyValue(int64_t{-5})},
+        {"large", PropertyValue(int64_t{9007199254740993})},
+        {"real", PropertyValue(0.1)},
+        {"third", PropertyValue(1.0 / 3)},
+        {"yes", PropertyValue(true)},
+        {"no", PropertyValue(false)},
+        {"date", PropertyValue(PropertyDate{600000000})},
+        {"data", PropertyValue(PropertyValue::Data{0, 1, 0xFF, 0})},
+        {"array", PropertyValue::Array{PropertyValue(1), PropertyValue("two"), PropertyValue(nested)}},
+    };
+}
+
+TEST(PropertyListTest, RoundTripsEveryTypeInBothFormats)
+{
+    for (auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary}) {
+        const std::string bytes = serializePropertyList(sample(), format);
+        std::string error;
+        auto parsed = parsePropertyList(bytes, &error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(*parsed, sample());
+    }
+}
+
+TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
+{
+    const std::string xml = serializePropertyList(sample(), PropertyListFormat::Xml);
+    const std::string cases[] = {
+        "",
+        "not a property list",
+        "<plist><dict><string>a</string><integer>1</integer></dict></plist>",
+        "<plist><dict><key>a&#0;b</key><integer>1</integer></dict></plist>",
+        "<plist><integer>1</plist>",
+        "bplist00",
+        "bplist00\xFF\xFF\xFF\xFF",
+        xml.substr(0, xml.size() / 2),
+    };
+    for (const auto& bytes : cases) {
+        std::string error;
+        EXPECT_FALSE(parsePropertyList(bytes, &error)) << bytes;
+        EXPECT_FALSE(error.empty()) << bytes;
+    }
+}
+
+TEST(PropertyListTest, EveryTruncationOfABinaryListIsRefused)
+{
+    const std::string bytes = serializePropertyList(sample(), PropertyListFormat::Binary);
+    for (size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE(parsePropertyList(std::string_view(bytes).substr(0, length))) << length;
+}
+
+TEST(PropertyListTest, CorruptedBinaryListNeverCrashes)
+{
+    const std::string original = serializePropertyList(sample(), PropertyListFormat::Binary);
+    for (size_t at = 8; at < original.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+            std::string bytes = original;
+            bytes[at] = static_cast<char>(bytes[at] ^ flip);
+            (void)parsePropertyList(bytes);  // parses or refuses; must not crash
+        }
+    }
+}
+
+// A binary list of the given encoded objects (object i is referenced as i), with one-byte
+// offsets and references, whose top object is object 0.
+std::string binaryList(const std::vector<std::string>& objects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const auto& object : objects) {
+        offsets += static_cast<char>(bytes.size());
+        bytes += object;
+    }
+    const size_t tableAt = bytes.size();
+    bytes += offsets;
+    bytes += std::string(6, '\0') + '\1' + '\1';
+    for (uint64_t field : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{tableAt}}) {
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((field >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
+{
+    // Object 0 is a dictionary {"k": object 2}; object 1 is the key.
+    auto withValue = [](const std::string& value) { return binaryList({"\xD1\x01\x02", "\x51k", value}); };
+    struct Case {
+        std::string bytes;
+        std::optional<PropertyValue> expected;  // nothing: refused
+    };
+    const Case cases[] = {
+        {withValue(std::string("\x63\x00\x41\xD8\x3D\xDE\x00", 7)), PropertyValue("A\xF0\x9F\x98\x80")},
+        {withValue(std::string("\x14", 1) + std::string(8, '\0') + std::string(7, '\xFF') + '\xFE'), PropertyValue(-2)},
+        {withValue(std::string("\x22\x3F\xC0\x00\x00", 5)), PropertyValue(1.5)},
+        {withValue("\x09"), PropertyValue(true)},
+        {binaryList({"\xD1\x02\x01", "\x51k", "\x09"}), std::nullopt},           // key is not a string
+        {binaryList({"\xA1\x00"}), std::nullopt},                                  // array inside itself
+        {binaryList({"\xA1\x05"}), std::nullopt},                                  // reference out of range
+        {withValue("\x5F\x10\x7F"), std::nullopt},                                 // string longer than the file
+        {withValue("\x80\x01"), std::nullopt},                                      // unsupported type
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto parsed = parsePropertyList(cases[i].bytes);
+        if (!cases[i].expected) {
+            EXPECT_FALSE(parsed) << "case " << i;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << "case " << i;
+        EXPECT_EQ(*parsed->find("k"), *cases[i].expected) << "case " << i;
+    }
+}
+
+TEST(PropertyListTest, BinaryListThatExpandsThroughSharedReferencesIsRefused)
+{
+    // Every array holds the next one twice: 2^60 values from a few hundred bytes.
+    std::vector<std::string> objects;
+    for (int i = 0; i < 60; ++i)
+        objects.push_back(std::string("\xA2") + static_cast<char>(i + 1) + static_cast<char>(i + 1));
+    objects.push_back("\x09");
+    std::string error;
+    EXPECT_FALSE(parsePropertyList(binaryList(objects), &error));
+    EXPECT_EQ(error, "binary property list expands too far");
+}
+
+TEST(PropertyListTest, DeepNestingIsRefused)
+{
+    std::string deep = "<plist>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</array>";
+    deep += "</plist>";
+    std::string error;
+    EXPECT_FALSE(parsePropertyList(deep, &error));
+    EXPECT_EQ(error, "nested too deeply");
+}
+
+TEST(PropertyListTest, FilesRoundTripAndMissingOrOddFilesAreErrors)
+{
+    TempFolder folder;
+    ASSERT_TRUE(writePropertyListFile(sample(), folder.file("a.plist")));
+    auto read = readPropertyListFile(folder.file("a.plist"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, sample());
+    EXPECT_NE(folder.read("a.plist").find("<plist"), std::string::npos);  // XML by default
+
+    for (const auto& path : {folder.file("missing.plist"), folder.path()}) {
+        std::string error;
+        EXPECT_FALSE(readPropertyListFile(path, &error)) << path;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(PropertyValueTest, NumberAndStringCoercions)
+{
+    struct Case {
+        PropertyValue value;
+        bool asBool;
+        int64_t asInteger;
+        double asDouble;
+        std::string asString;
+    };
+    const Case cases[] = {
+        {PropertyValue(true), true, 1, 1, "1"},
+        {PropertyValue(false), false, 0, 0, "0"},
+        {PropertyValue(7), true, 7, 7, "7"},
+        {PropertyValue(0), false, 0, 0, "0"},
+        {PropertyValue(0.5), true, 0, 0.5, "0.5"},
+        {PropertyValue(-2.9), true, -2, -2.9, "-2.9"},
+        {PropertyValue(1e30), true, INT64_MAX, 1e30, "1e+30"},
+        {PropertyValue("12"), true, 12, 12, "12"},
+        {PropertyValue("  12.75abc"), true, 12, 12.75, "  12.75abc"},
+        {PropertyValue("YES"), true, 0, 0, "YES"},
+        {PropertyValue("yes"), true, 0, 0, "yes"},
+        {PropertyValue("true"), true, 0, 0, "true"},
+        {PropertyValue("T"), true, 0, 0, "T"},
+        {PropertyValue("NO"), false, 0, 0, "NO"},
+        {PropertyValue("false"), false, 0, 0, "false"},
+        {PropertyValue("0"), false, 0, 0, "0"},
+        {PropertyValue("007"), true, 7, 7, "007"},
+        {PropertyValue(" -0.0"), false, 0, 0, " -0.0"},
+        {PropertyValue("-3"), true, -3, -3, "-3"},
+        {PropertyValue(""), false, 0, 0, ""},
+        {PropertyValue("99999999999999999999"), true, INT64_MAX, 1e20, "99999999999999999999"},
+        {PropertyValue(PropertyValue::Array{PropertyValue(1)}), false, 0, 0, ""},
+        {PropertyValue(PropertyValue::Data{1}), false, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.stringValue().empty() ? "(non-scalar or empty)" : c.value.stringValue());
+        EXPECT_EQ(c.value.boolValue(), c.asBool);
+        EXPECT_EQ(c.value.integerValue(), c.asInteger);
+        EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.asDouble);
+        EXPECT_EQ(c.value.stringValue(), c.asString);
+    }
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(100);
+    RunLoop loop{clock};
+    std::vector<std::string> calls;
+
+    LMRef<Timer> record(const std::string& name, double interval, bool repeats)
+    {
+        return loop.scheduleTimer(interval, repeats, [this, name](Timer&) { calls.push_back(name); });
+    }
+    // Advances the clock and runs exactly one turn.
+    void turnAfter(double seconds)
+    {
+        clock->advance(seconds);
+        loop.runOnce();
+    }
+};
+
+TEST_F(RunLoopTest, OneShotFiresOnceAtItsDateAndIsThenInvalid)
+{
+    auto timer = record("once", 1.0, false);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 101.0);
+    turnAfter(0.999);
+    EXPECT_TRUE(calls.empty());
+    turnAfter(0.001);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(timer->isValid());
+    turnAfter(5);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(RunLoopTest, TimerFiresWithoutTheCallerKeepingIt)
+{
+    record("dropped", 0.5, false);  // the returned reference dies here
+    turnAfter(0.5);
+    EXPECT_EQ(calls, std::vector<std::string>{"dropped"});
+}
+
+TEST_F(RunLoopTest, RepeatingTimerKeepsItsCadenceWhenOnTime)
+{
+    auto timer = record("tick", 0.5, true);
+    turnAfter(0.5);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 101.0);
+    turnAfter(0.6);  // a little late: the next fire stays on the original grid
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 101.5);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOnceAfterAStallAndDoesNotCatchUp)
+{
+    auto timer = record("tick", 0.1, true);
+    clock->advance(1.05);  // ten fire dates missed
+    loop.runUntilIdle();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 101.05 + 0.1);
+    turnAfter(0.1);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(RunLoopTest, IntervalChangeAppliesFromTheNextFire)
+{
+    auto timer = record("tick", 1.0, true);
+    timer->setInterval(3.0);
+    turnAfter(1.0);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 104.0);
+    timer->setInterval(0);  // raised to the minimum, so a zero interval cannot spin
+    EXPECT_DOUBLE_EQ(timer->interval(), Timer::kMinimumInterval);
+}
+
+TEST_F(RunLoopTest, DueTimersFireInFireDateOrder)
+{
+    auto late = record("late", 0.3, false);
+    auto early = record("early", 0.1, false);
+    auto middle = record("middle", 0.2, false);
+    turnAfter(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"early", "middle", "late"}));
+}
+
+TEST_F(RunLoopTest, CallbackMayInvalidateItselfOrAnotherDueTimer)
+{
+    LMRef<Timer> second;
+    auto first = loop.scheduleTimer(0.1, true, [&](Timer& self) {
+        calls.push_back("first");
+        self.invalidate();
+        second->invalidate();
+    });
+    second = record("second", 0.2, true);
+    turnAfter(1);  // both due; the first cancels the second before its turn comes
+    turnAfter(1);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(loop.nextTimerDate(), std::numeric_limits<double>::infinity());
+}
+
+TEST_F(RunLoopTest, TurnRunsPostedWorkThenTimersThenEndOfTurnHooks)
+{
+    record("timer", 0, false);
+    loop.performAtEndOfTurn([&] {
+        calls.push_back("hook");
+        loop.performAtEndOfTurn([&] { calls.push_back("hook of next turn"); });
+    });
+    loop.post([&] {
+        calls.push_back("work");
+        loop.post([&] { calls.push_back("work of next turn"); });
+    });
+    clock->advance(1);
+    loop.runOnce();
+    EXPECT_EQ(calls, (std::vector<std::string>{"work", "timer", "hook"}));
+    loop.runOnce();
+    EXPECT_EQ(calls.back(), "hook of next turn");
+    EXPECT_EQ(calls[3], "work of next turn");
+    EXPECT_FALSE(loop.runOnce());
+}
+
+TEST_F(RunLoopTest, RunUntilDateAdvancesAManualClockThroughEveryFire)
+{
+    record("tick", 1.0, true);
+    loop.runUntilDate(110.5);
+    EXPECT_EQ(calls.size(), 10u);
+    EXPECT_DOUBLE_EQ(clock->now(), 110.5);
+}
+
+TEST_F(RunLoopTest, RunUntilReturnsWhenAManualClockHasNothingLeft)
+{
+    record("once", 2.0, false);
+    EXPECT_FALSE(loop.runUntil([] { return false; }));
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(clock->now(), 102.0);
+}
+
+TEST_F(RunLoopTest, NewClockKeepsPendingTimersTheSameDistanceAway)
+{
+    auto timer = record("once", 2.0, false);
+    auto other = std::make_shared<ManualClock>(7);
+    loop.setClock(other);
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 9.0);
+}
+
+TEST_F(RunLoopTest, DestroyedLoopInvalidatesTimersStillHeldElsewhere)
+{
+    auto ownLoop = std::make_unique<RunLoop>(clock);
+    auto timer = ownLoop->scheduleTimer(1, true, [](Timer&) {});
+    ownLoop.reset();
+    EXPECT_FALSE(timer->isValid());
+    timer->invalidate();
+}
+
+// With the real clock: the loop sleeps and must be woken by other threads.
+TEST(RunLoopRealClockTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop)
+{
+    RunLoop loop;
+    std::atomic<bool> done = false;
+    bool timedOut = false;
+    auto guard = loop.scheduleTimer(10.0, false, [&](Timer&) { timedOut = true; });
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        loop.post([&] { done = true; });
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return done || timedOut; }));
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(timedOut);
+}
+
+TEST(RunLoopRealClockTest, SleepsUntilTheNextTimerAndStopsOnRequest)
+{
+    RunLoop loop;
+    int fires = 0;
+    auto timer = loop.scheduleTimer(0.01, true, [&](Timer&) {
+        if (++fires == 3)
+            loop.stop();
+    });
+    EXPECT_FALSE(loop.runUntil([] { return false; }));
+    EXPECT_EQ(fires, 3);
+}
+
+TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
+{
+    RunLoop loop;
+    constexpr int kThreads = 4;
+    constexpr int kPostsEach = 500;
+    int received = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPostsEach; ++i)
+                loop.post([&] { ++received; });
+        });
+    }
+    EXPECT_TRUE(loop.runUntil([&] { return received == kThreads * kPostsEach; }));
+    for (auto& worker : workers)
+        worker.join();
+}
+
+TEST(RunLoopMainTest, MainLoopIsSharedUntilPurged)
+{
+    RunLoop* first = &RunLoop::main();
+    EXPECT_EQ(first, &RunLoop::main());
+    auto timer = RunLoop::main().scheduleTimer(1, false, [](Timer&) {});
+    RunLoop::purgeMain();
+    EXPECT_FALSE(timer->isValid());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "foundation/FileSystem.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { UserDefaults::resetStandardUserDefaults(folder.path()); }
+    void TearDown() override { UserDefaults::resetStandardUserDefaults(); }
+
+    UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+    // Drops the shared store (writing what is pending) and loads it again from the file.
+    UserDefaults& reloaded()
+    {
+        UserDefaults::resetStandardUserDefaults(folder.path());
+        return defaults();
+    }
+    std::optional<PropertyValue> storedFile() { return readPropertyListFile(folder.file(UserDefaults::kFileName)); }
+
+    TempFolder folder;
+};
+
+TEST_F(UserDefaultsTest, TypedReadersCoerceStoredValues)
+{
+    struct Case {
+        PropertyValue stored;
+        bool asBool;
+        int64_t asInteger;
+        float asFloat;
+        std::string asString;
+    };
+    const Case cases[] = {
+        {PropertyValue(true), true, 1, 1, "1"},
+        {PropertyValue(false), false, 0, 0, "0"},
+        {PropertyValue(2), true, 2, 2, "2"},
+        {PropertyValue(0.25), true, 0, 0.25f, "0.25"},
+        {PropertyValue("12"), true, 12, 12, "12"},
+        {PropertyValue("YES"), true, 0, 0, "YES"},
+        {PropertyValue("y"), true, 0, 0, "y"},
+        {PropertyValue("no"), false, 0, 0, "no"},
+        {PropertyValue("3.5"), true, 3, 3.5f, "3.5"},
+        {PropertyValue(PropertyValue::Data{1, 2}), false, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        defaults().setObject("key", c.stored);
+        SCOPED_TRACE(c.asString);
+        EXPECT_EQ(defaults().boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults().integerForKey("key"), c.asInteger);
+        EXPECT_FLOAT_EQ(defaults().floatForKey("key"), c.asFloat);
+        EXPECT_EQ(defaults().stringForKey("key"), c.asString);
+    }
+}
+
+TEST_F(UserDefaultsTest, MissingKeysReadAsZeroNoAndEmpty)
+{
+    EXPECT_FALSE(defaults().objectForKey("absent"));
+    EXPECT_FALSE(defaults().boolForKey("absent"));
+    EXPECT_EQ(defaults().integerForKey("absent"), 0);
+    EXPECT_EQ(defaults().doubleForKey("absent"), 0);
+    EXPECT_EQ(defaults().stringForKey("absent"), "");
+}
+
+TEST_F(UserDefaultsTest, RegisteredValuesFillInButAreNeverStored)
+{
+    defaults().registerDefaults({{"volume", PropertyValue(0.5)}, {"hue", PropertyValue(0.1)}});
+    defaults().setDouble("hue", 0.7);
+    EXPECT_DOUBLE_EQ(defaults().doubleForKey("volume"), 0.5);
+    EXPECT_DOUBLE_EQ(defaults().doubleForKey("hue"), 0.7);
+    defaults().removeObjectForKey("hue");
+    EXPECT_DOUBLE_EQ(defaults().doubleForKey("hue"), 0.1);
+    defaults().setBool("flag", true);
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(*storedFile(), PropertyValue(PropertyValue::Dictionary{{"flag", PropertyValue(true)}}));
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveAReloadAndTheWriteLeavesNoTemporaryFile)
+{
+    defaults().setBool("isFirstTime", true);
+    defaults().setInteger("aboutCount2", 4);
+    defaults().setFloat("sat", 0.75f);
+    defaults().setObject("list", PropertyValue::Array{PropertyValue("a")});
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{UserDefaults::kFileName});
+
+    UserDefaults& again = reloaded();
+    EXPECT_TRUE(again.boolForKey("isFirstTime"));
+    EXPECT_EQ(again.integerForKey("aboutCount2"), 4);
+    EXPECT_FLOAT_EQ(again.floatForKey("sat"), 0.75f);
+    EXPECT_EQ(*again.objectForKey("list"), PropertyValue(PropertyValue::Array{PropertyValue("a")}));
+}
+
+TEST_F(UserDefaultsTest, ChangesReachTheFileAtTheEndOfTheMainLoopTurn)
+{
+    defaults().setInteger("activeCount", 3);
+    EXPECT_FALSE(storedFile());
+    RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(storedFile());
+    EXPECT_EQ(storedFile()->find("activeCount")->integerValue(), 3);
+}
+
+TEST_F(UserDefaultsTest, ResetWritesPendingChanges)
+{
+    defaults().setBool("paintHint", true);
+    EXPECT_TRUE(reloaded().boolForKey("paintHint"));
+}
+
+TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
+{
+    const std::string cases[] = {
+        "<plist><dict><key>broken",                                                // malformed
+        serializePropertyList(PropertyValue::Array{PropertyValue(1)}),             // not a dictionary
+        std::string("bplist00\x00\x01", 10),                                        // truncated binary
+    };
+    for (const auto& bytes : cases) {
+        TempFolder own;
+        own.write(UserDefaults::kFileName, bytes);
+        UserDefaults::resetStandardUserDefaults(own.path());
+        CaptureLog log;
+        EXPECT_FALSE(defaults().objectForKey("anything"));
+        EXPECT_EQ(log.lines().size(), 1u);
+
+        const auto entries = own.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(entries[0].starts_with(std::string(UserDefaults::kFileName) + ".corrupt-")) << entries[0];
+        EXPECT_EQ(own.read(entries[0]), bytes);
+
+        defaults().setBool("fresh", true);
+        EXPECT_TRUE(defaults().synchronize());
+        EXPECT_EQ(own.entries().size(), 2u);
+        UserDefaults::resetStandardUserDefaults(folder.path());
+    }
+}
+
+TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)
+{
+    TempFolder own;
+    own.write("not-a-folder", "x");
+    UserDefaults::resetStandardUserDefaults(own.file("not-a-folder"));
+    CaptureLog log;
+    defaults().setInteger("hue", 1);
+    EXPECT_FALSE(defaults().synchronize());
+    EXPECT_EQ(defaults().integerForKey("hue"), 1);
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_EQ(own.read("not-a-folder"), "x");
+}
+
+TEST(AtomicFileTest, FailedReplaceLeavesTargetAndNoTemporaryFile)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("target"));  // a folder cannot be replaced by a file
+    CaptureLog log;
+    EXPECT_FALSE(writeFileAtomically(folder.file("target"), "data"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"target"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("target")));
+
+    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "one"));
+    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "two"));
+    EXPECT_EQ(folder.read("plain"), "two");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "target"}));
+}
+
+TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolder)
+{
+    struct Case {
+        const char* dataDir;
+        const char* xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/tmp/own", "/tmp/xdg", "/tmp/own"},
+        {nullptr, "/tmp/xdg", "/tmp/xdg/grafona"},
+        {nullptr, nullptr, "/home/someone/.local/share/grafona"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment environment;
+        environment.set("GRAFONA_DATA_DIR", c.dataDir);
+        environment.set("XDG_DATA_HOME", c.xdg);
+        environment.set("HOME", "/home/someone");
+        EXPECT_EQ(userDataDirectory(), c.expected);
+    }
+}
+
+} // namespace
