@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to the image decoder (PNG seeds) and encodes what decodes, so that
+// damaged files must fail cleanly and decoded pictures must be well formed.
+
+#include "Log.h"
+#include "image/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = (lmSetLogSink([](std::string_view) {}), true);
+    (void)quiet;
+    LMRef<Image> image = Image::imageWithData(data, size);
+    if (!image)
+        return 0;
+    (void)image->pixelAt(image->pixelWidth() - 1, image->pixelHeight() - 1);
+    if (uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight()) <= 4096)
+        (void)Image::imageWithData(image->pngRepresentation());
+    return 0;
+}
