@@ -511,6 +511,6 @@ void LMNode::transformAncestors()
 
 std::string LMNode::description() const
 {
-    return lmFormat("<%s = %08" PRIXPTR " | Tag = %i>", lmClassName(*this).c_str(), reinterpret_cast<uintptr_t>(this),
-                    static_cast<int>(tag_));
+    return lmFormat("<%s = %08" PRIXPTR " | Tag = %" PRId64 ">", lmClassName(*this).c_str(),
+                    reinterpret_cast<uintptr_t>(this), tag_);
 }

@@ -169,6 +169,9 @@ protected:
 
     // Marks the three cached transforms for recomputation.
     void setDirty();
+    bool isTransformDirty() const { return isTransformDirty_; }
+    bool isInverseDirty() const { return isInverseDirty_; }
+    bool isTransformGLDirty() const { return isTransformGLDirty_; }
     // Inserts by z order into the children list (creating it) and stores the z on the child.
     void insertChild(LMNode* child, int64_t z);
     void childrenAlloc();
