@@ -1,0 +1,6 @@
+#include "actions/LMFiniteTimeAction.h"
+
+LMRef<LMFiniteTimeAction> LMFiniteTimeAction::reverse() const
+{
+    return nullptr;
+}
