@@ -70,9 +70,9 @@ struct LMZHeader {
     uint32_t length = 0;
 };
 
-bool readLMZHeader(const unsigned char* file, int64_t fileLength, LMZHeader& header)
+bool readLMZHeader(const unsigned char* file, size_t fileLength, LMZHeader& header)
 {
-    if (fileLength < static_cast<int64_t>(kLMZHeaderLength) || std::memcmp(file, "LMZ!", 4) != 0)
+    if (fileLength < kLMZHeaderLength || std::memcmp(file, "LMZ!", 4) != 0)
         return false;
     header.compression = readBigEndian16(file + 4);
     header.version = readBigEndian16(file + 6);
@@ -173,20 +173,24 @@ int64_t lmInflateLMZFile(const char* path, unsigned char** out)
     *out = nullptr;
     unsigned char* file = nullptr;
     int64_t fileLength = lmLoadFileIntoMemory(path, &file);
-    LMZHeader header;
-    if (fileLength < 0 || !readLMZHeader(file, fileLength, header)) {
-        std::free(file);
+    if (fileLength < 0)
         return -1;
-    }
-    *out = static_cast<unsigned char*>(std::malloc(header.length ? header.length : 1));
-    if (!*out) {
-        std::free(file);
-        return -1;
-    }
-    uLongf inflatedLength = header.length;
-    int status = uncompress(*out, &inflatedLength, file + kLMZHeaderLength,
-                            static_cast<uLong>(fileLength) - kLMZHeaderLength);
+    int64_t length = lmInflateLMZData(file, static_cast<size_t>(fileLength), out);
     std::free(file);
+    return length;
+}
+
+int64_t lmInflateLMZData(const unsigned char* data, size_t length, unsigned char** out)
+{
+    *out = nullptr;
+    LMZHeader header;
+    if (!data || !readLMZHeader(data, length, header))
+        return -1;
+    *out = static_cast<unsigned char*>(std::malloc(header.length ? header.length : 1));
+    if (!*out)
+        return -1;
+    uLongf inflatedLength = header.length;
+    int status = uncompress(*out, &inflatedLength, data + kLMZHeaderLength, static_cast<uLong>(length - kLMZHeaderLength));
     // The payload must be exactly as long as the header says: shorter output is a damaged file.
     if (status != Z_OK || inflatedLength != header.length) {
         std::free(*out);

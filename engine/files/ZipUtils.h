@@ -28,3 +28,5 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out);
 // to exactly the length the header states (at most kLMMaxInflatedLength). Answers that length,
 // or -1 with *out null.
 int64_t lmInflateLMZFile(const char* path, unsigned char** out);
+// The same for an LMZ! file already in memory.
+int64_t lmInflateLMZData(const unsigned char* data, size_t length, unsigned char** out);
