@@ -1,5 +1,6 @@
 #include "BinaryPropertyList.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -8,12 +9,17 @@ namespace {
 
 constexpr size_t kTrailerSize = 32;
 constexpr int kMaximumDepth = 256;
-// Shared references can make a small file expand enormously; this bounds the expansion.
-constexpr size_t kMaximumValues = 1 << 20;
+// Shared references can make a small file expand enormously. Without shared containers a file
+// yields at most one value per reference, so a few values per byte is generous.
+constexpr size_t kValuesPerByte = 4;
+constexpr size_t kMinimumValueBudget = 1 << 16;
 
 class BinaryReader {
 public:
-    explicit BinaryReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit BinaryReader(std::string_view bytes)
+        : bytes_(bytes), valueBudget_(std::max(bytes.size() * kValuesPerByte, kMinimumValueBudget))
+    {
+    }
 
     std::optional<PropertyValue> parse()
     {
@@ -93,7 +99,7 @@ private:
             return fail("object reference out of range");
         if (depth > kMaximumDepth)
             return fail("nested too deeply");
-        if (++values_ > kMaximumValues)
+        if (++values_ > valueBudget_)
             return fail("binary property list expands too far");
         if (onPath_[index])
             return fail("reference cycle in binary property list");
@@ -268,6 +274,7 @@ private:
     uint64_t offsetTable_ = 0;
     std::vector<bool> onPath_;  // objects being read on the current path, to catch cycles
     size_t values_ = 0;
+    size_t valueBudget_;
 };
 
 } // namespace

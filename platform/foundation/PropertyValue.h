@@ -1,6 +1,7 @@
 #pragma once
 // One value of a property list: string, integer, real, bool, date, data, array or dictionary.
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,16 +29,17 @@ public:
     PropertyValue(std::string value) : value_(std::move(value)) {}
     PropertyValue(std::string_view value) : value_(std::string(value)) {}
     PropertyValue(const char* value) : value_(std::string(value)) {}
-    PropertyValue(int value) : value_(int64_t{value}) {}
-    PropertyValue(int64_t value) : value_(value) {}
-    PropertyValue(double value) : value_(value) {}
+    // Every integer type is stored as a 64-bit signed integer, every floating type as a double.
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    PropertyValue(T value) : value_(static_cast<int64_t>(value)) {}
+    template <std::floating_point T>
+    PropertyValue(T value) : value_(static_cast<double>(value)) {}
     PropertyValue(bool value) : value_(value) {}
     PropertyValue(PropertyDate value) : value_(value) {}
     PropertyValue(Data value) : value_(std::move(value)) {}
     PropertyValue(Array value) : value_(std::move(value)) {}
     PropertyValue(Dictionary value) : value_(std::move(value)) {}
-    // Stored as a real; without this overload a float argument would be ambiguous.
-    PropertyValue(float value) : value_(double{value}) {}
 
     Type type() const { return static_cast<Type>(value_.index()); }
     bool isNumber() const { return type() == Type::Integer || type() == Type::Real || type() == Type::Bool; }

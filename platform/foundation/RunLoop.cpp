@@ -80,6 +80,7 @@ LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callba
     {
         std::lock_guard lock(mutex_);
         timer->setFireDate(clock_->now() + timer->interval());
+        timer->sequence_ = ++timersScheduled_;
         timers_.push_back(timer);
     }
     wake_.notify_all();
@@ -151,7 +152,7 @@ bool RunLoop::runPostedWork()
 
 bool RunLoop::fireDueTimers()
 {
-    std::vector<LMRef<Timer>> due;
+    std::vector<DueTimer> due;
     due.swap(dueTimers_);
     double now;
     {
@@ -159,20 +160,23 @@ bool RunLoop::fireDueTimers()
         now = clock_->now();
         dropInvalidTimers();
         for (const auto& timer : timers_) {
-            if (timer->fireDate() <= now)
-                due.push_back(timer);
+            const double date = timer->fireDate();
+            if (date <= now)
+                due.push_back({date, timer});
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const LMRef<Timer>& a, const LMRef<Timer>& b) { return a->fireDate() < b->fireDate(); });
+    // std::sort, unlike std::stable_sort, needs no scratch buffer.
+    std::sort(due.begin(), due.end(), [](const DueTimer& a, const DueTimer& b) {
+        return a.fireDate != b.fireDate ? a.fireDate < b.fireDate : a.timer->sequence_ < b.timer->sequence_;
+    });
     const bool fired = !due.empty();
-    for (auto& timer : due) {
+    for (auto& [date, timer] : due) {
         // An earlier callback of this turn may have invalidated it.
         if (!timer->isValid())
             continue;
         if (timer->repeats()) {
             // Keep the cadence when on time, but never catch up after a stall.
-            double next = timer->fireDate() + timer->interval();
+            double next = date + timer->interval();
             if (next <= now)
                 next = now + timer->interval();
             timer->setFireDate(next);

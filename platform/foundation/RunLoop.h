@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,7 @@ private:
     std::atomic<double> fireDate_{0};
     std::atomic<bool> valid_{true};
     const bool repeats_;
+    uint64_t sequence_ = 0;  // scheduling order, to break ties between equal fire dates
     Callback callback_;  // called on the loop's thread only; dropped when the loop lets go
 };
 
@@ -114,8 +116,13 @@ private:
     std::vector<std::function<void()>> endOfTurn_;
     std::vector<LMRef<Timer>> timers_;
     // Spare storage for one turn's lists, so that a steady loop allocates nothing.
-    std::vector<LMRef<Timer>> dueTimers_;
+    struct DueTimer {
+        double fireDate;  // read once, so that sorting sees stable keys
+        LMRef<Timer> timer;
+    };
+    std::vector<DueTimer> dueTimers_;
     std::vector<std::function<void()>> runningWork_;
     std::vector<std::function<void()>> runningHooks_;
     bool stopRequested_ = false;
+    uint64_t timersScheduled_ = 0;
 };

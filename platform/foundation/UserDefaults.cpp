@@ -215,5 +215,6 @@ bool UserDefaults::synchronize()
     if (!writePropertyListFile(PropertyValue(values_), filePath_))
         return false;
     dirty_ = false;
+    writeScheduled_ = false;  // a later change schedules its own write
     return true;
 }
