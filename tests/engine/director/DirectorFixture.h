@@ -43,6 +43,7 @@ protected:
         view_ = nullptr;
         display_ = nullptr;
         RunLoop::purgeMain();
+        LMConfiguration::purgeSharedConfiguration();
         EAGLContext::setCurrentContext(nullptr);
         lmContentScaleFactor = 1;
     }
