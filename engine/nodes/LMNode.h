@@ -6,6 +6,11 @@
 // Geometry is kept in points and in pixels (points x lmContentScaleFactor); transforms are in
 // pixels and are recomputed only after a setter marked them dirty. Rotation is in degrees,
 // positive clockwise.
+//
+// What the node takes from the director (built on top of it): the content scale factor
+// (files/lmContentScale.h) and the view/GL point conversions (nodes/LMDirectorHooks.h). The
+// running state starts at the scene: the director sends the scene onEnter, which reaches every
+// node of its tree.
 
 #include "LMObject.h"
 #include "Selector.h"
