@@ -1,0 +1,115 @@
+#include "XServer.h"
+
+#include "window/SDLDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Events are pushed through the SDL the platform library already loaded.
+int pushEvent(SDL_Event& event)
+{
+    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+    return push ? push(&event) : -1;
+}
+
+class SDLDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::unavailableReason().empty())
+            GTEST_SKIP() << XServer::unavailableReason();
+        display_ = SDLDisplay::open("test", {40, 30}, 2);
+        if (!display_)
+            GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
+    }
+
+    LMRef<SDLDisplay> display_;
+};
+
+// A 40 x 30 frame: red left half, green right half, blue bottom row.
+FrameImage testFrame()
+{
+    FrameImage frame;
+    frame.resize(40, 30);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            FrameImage::Pixel& p = frame.pixels[static_cast<size_t>(y) * 40 + x];
+            p = y == 0 ? FrameImage::Pixel{0, 0, 255, 255}
+                : x < 20 ? FrameImage::Pixel{255, 0, 0, 255}
+                         : FrameImage::Pixel{0, 255, 0, 255};
+        }
+    }
+    return frame;
+}
+
+TEST_F(SDLDisplayTest, ShowsTheFrameMagnifiedByAWholeFactor)
+{
+    display_->presentFrame(testFrame());
+    display_->pumpEvents();
+    const FrameImage shot = display_->screenshot();
+    ASSERT_EQ(shot.width, 80);
+    ASSERT_EQ(shot.height, 60);
+    EXPECT_EQ(shot.pixel(10, 30), (FrameImage::Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(39, 30), (FrameImage::Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(shot.pixel(40, 30), (FrameImage::Pixel{0, 255, 0, 255})) << "nearest pixels, no smoothing";
+    EXPECT_EQ(shot.pixel(60, 0), (FrameImage::Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(shot.pixel(60, 1), (FrameImage::Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(shot.pixel(60, 2), (FrameImage::Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(SDLDisplayTest, MouseBecomesOnePointerInCanvasPoints)
+{
+    std::vector<PointerEvent> events;
+    display_->setPointerListener([&](const PointerEvent& e) { events.push_back(e); });
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 20;
+    event.button.y = 10;
+    event.button.clicks = 2;
+    ASSERT_EQ(pushEvent(event), 1);
+    event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 24;
+    event.motion.y = 16;
+    pushEvent(event);
+    event = {};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = 26;
+    event.button.y = 18;
+    pushEvent(event);
+    event = {};
+    event.type = SDL_MOUSEMOTION;  // no button down: not a touch
+    pushEvent(event);
+    EXPECT_TRUE(display_->pumpEvents());
+
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].phase, PointerEvent::Phase::Began);
+    EXPECT_EQ(events[0].location, PointMake(10, 5));
+    EXPECT_EQ(events[0].tapCount, 2);
+    EXPECT_EQ(events[1].phase, PointerEvent::Phase::Moved);
+    EXPECT_EQ(events[1].location, PointMake(12, 8));
+    EXPECT_EQ(events[2].phase, PointerEvent::Phase::Ended);
+    EXPECT_EQ(events[2].location, PointMake(13, 9));
+    EXPECT_EQ(events[0].id, events[2].id);
+
+    event = {};
+    event.type = SDL_QUIT;
+    pushEvent(event);
+    EXPECT_FALSE(display_->pumpEvents());
+    EXPECT_TRUE(display_->quitRequested());
+}
+
+TEST(SDLDisplayArguments, BadCanvasOrMagnificationOpensNothing)
+{
+    EXPECT_FALSE(SDLDisplay::open("bad", {0, 30}, 1));
+    EXPECT_FALSE(SDLDisplay::open("bad", {40, 30}, 0));
+}
+
+} // namespace
