@@ -253,15 +253,23 @@ TEST_F(LMActionManagerTest, PurgingTheSchedulerPurgesTheManagerFirst)
 
 TEST_F(LMActionManagerTest, PurgeDuringTheUpdateFreesTheManagerAfterIt)
 {
-    ThreeActions t(journal);
-    t.a->onStep = [&] {
-        LMActionManager::purgeSharedManager();
-        LMScheduler::purgeSharedScheduler();
+    // Through the frame's tick, and with the update called on its own.
+    const std::function<void()> frames[] = {
+        [] { LMScheduler::sharedScheduler()->tick(0.25f); },
+        [] { LMActionManager::sharedManager()->update(0.25f); },
     };
-    LMScheduler::sharedScheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step", "b.step", "c.step"}));
-    EXPECT_EQ(t.node->retainCount(), 1u);
-    EXPECT_EQ(t.a->retainCount(), 1u);
+    for (const auto& frame : frames) {
+        journal.clear();
+        ThreeActions t(journal);
+        t.a->onStep = [&] {
+            LMActionManager::purgeSharedManager();
+            LMScheduler::purgeSharedScheduler();
+        };
+        frame();
+        EXPECT_EQ(journal, (Journal{"a.step", "b.step", "c.step"}));
+        EXPECT_EQ(t.node->retainCount(), 1u);
+        EXPECT_EQ(t.a->retainCount(), 1u);
+    }
 }
 
 } // namespace
