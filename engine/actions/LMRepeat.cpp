@@ -48,7 +48,10 @@ void LMRepeat::stop()
 void LMRepeat::update(lmTime time)
 {
     lmTime repeated = time * static_cast<float>(times_);
-    if (repeated > static_cast<float>(total_ + 1)) {
+    float nextEnd = static_cast<float>(total_ + 1);
+    // A frame that lands exactly on the end of a repetition ends it there, rather than showing
+    // the inner action's start state (fmod gives 0) one frame before its end state.
+    if (repeated > nextEnd || (repeated == nextEnd && time < 1)) {
         innerAction_->update(1);
         ++total_;
         innerAction_->stop();
