@@ -1,10 +1,10 @@
 #include "textures/LMTexturePVR.h"
 
+#include "director/LMConfiguration.h"
 #include "files/LMFileUtils.h"
 #include "files/ZipUtils.h"
 #include "gl/GLES.h"
 #include "textures/LMTexture2D.h"
-#include "Log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -233,8 +233,7 @@ bool LMTexturePVR::createGLTexture(const LMTextureSupport& support)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
-    if (GLenum error = glGetError(); error != GL_NO_ERROR)
-        lmLog("OpenGL error 0x%04X in %s", error, "-[LMTexturePVR createGLTexture]");
+    lmCheckGLError("-[LMTexturePVR createGLTexture]");
 
     GLsizei w = static_cast<GLsizei>(width_), h = static_cast<GLsizei>(height_);
     for (int level = 0; level < numberOfMipmaps_; ++level) {

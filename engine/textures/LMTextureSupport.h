@@ -1,6 +1,6 @@
 #pragma once
-// What the current GL context can do with textures: the limits texture creation and the PVR
-// reader check before they upload.
+// The texture limits of the GL implementation that texture creation and the PVR reader check
+// before they upload. A plain value, so that unpacking can be tried against any device.
 
 #include <cstdint>
 
@@ -11,6 +11,5 @@ struct LMTextureSupport {
     bool supportsBGRA8888 = false;
 };
 
-// Asks the GL context current on this thread. The extension flags follow the device names
-// exactly; other vendors' equivalents do not count.
+// What the engine's configuration found (made on first use: a GL context must be current).
 LMTextureSupport lmCurrentTextureSupport();
