@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <unordered_map>
 
-class LMTimer;
-
 // What a per-frame update target is: an object with a virtual update(dt). Nodes derive from it
 // and override update; the default does nothing.
 class LMUpdatable : public LMObject {
