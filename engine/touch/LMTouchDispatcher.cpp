@@ -116,7 +116,7 @@ void LMTouchDispatcher::forceAddHandler(Handler* handler, std::vector<LMRef<Hand
     handlers.insert(handlers.begin() + static_cast<std::ptrdiff_t>(index), LMRef<Handler>(handler));
 }
 
-void LMTouchDispatcher::removeDelegate(const LMObject* delegate)
+void LMTouchDispatcher::removeDelegate(LMObject* delegate)
 {
     if (!delegate)
         return;
@@ -128,7 +128,7 @@ void LMTouchDispatcher::removeDelegate(const LMObject* delegate)
     // dropped, so that the delegate does not come back once the dispatch ends.
     std::erase_if(handlersToAdd_, [&](const LMRef<LMTouchHandler>& handler) { return hasDelegate(handler, delegate); });
     std::erase_if(prioritiesToSet_, [&](const auto& request) { return request.first.get() == delegate; });
-    handlersToRemove_.emplace_back(const_cast<LMObject*>(delegate));
+    handlersToRemove_.emplace_back(delegate);
 }
 
 void LMTouchDispatcher::forceRemoveDelegate(const LMObject* delegate)
@@ -172,13 +172,13 @@ bool LMTouchDispatcher::isQueuedForAdding(const LMObject* delegate) const
                        [&](const LMRef<LMTouchHandler>& handler) { return hasDelegate(handler, delegate); });
 }
 
-void LMTouchDispatcher::setPriority(int32_t priority, const LMObject* delegate)
+void LMTouchDispatcher::setPriority(int32_t priority, LMObject* delegate)
 {
     LMAssert(delegate != nullptr, "Got nil touch delegate!");
     LMAssert(findHandler(delegate) || (locked_ && isQueuedForAdding(delegate)), "Delegate not found!");
     // Re-sorting a list while the dispatch walks it would serve handlers twice or not at all.
     if (locked_) {
-        prioritiesToSet_.emplace_back(LMRef<LMObject>(const_cast<LMObject*>(delegate)), priority);
+        prioritiesToSet_.emplace_back(LMRef<LMObject>(delegate), priority);
         return;
     }
     forceSetPriority(priority, delegate);

@@ -34,12 +34,12 @@ public:
     void addStandardDelegate(LMStandardTouchDelegate* delegate, int32_t priority);
     void addTargetedDelegate(LMTargetedTouchDelegate* delegate, int32_t priority, bool swallowsTouches);
     // Removes the delegate from both lists; null does nothing.
-    void removeDelegate(const LMObject* delegate);
+    void removeDelegate(LMObject* delegate);
     void removeAllDelegates();
     // The delegate's registered targeted handler, else its standard one, else null.
     LMTouchHandler* findHandler(const LMObject* delegate) const;
     // Changes the priority of the delegate's handler and re-sorts the lists.
-    void setPriority(int32_t priority, const LMObject* delegate);
+    void setPriority(int32_t priority, LMObject* delegate);
 
     // Transitions switch dispatching off while they run.
     bool dispatchEvents() const { return dispatchEvents_; }

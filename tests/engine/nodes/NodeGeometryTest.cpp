@@ -186,6 +186,7 @@ TEST_F(NodeGeometry, TouchLocationsGoThroughTheDirector)
 
 TEST_F(NodeGeometry, ScaleNeedsEqualScales)
 {
+    CaptureLog quiet;
     LMRef<LMNode> node = LMNode::node();
     node->setScale(3);
     EXPECT_FLOAT_EQ(node->scale(), 3);

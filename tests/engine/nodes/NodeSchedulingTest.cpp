@@ -102,6 +102,7 @@ TEST_F(NodeScheduling, SingleRegistrationsCanBeUndone)
 
 TEST_F(NodeScheduling, MisuseFailsWithTheFixedTexts)
 {
+    CaptureLog quiet;
     LMRef<RecordingNode> node = RecordingNode::named(&log, "n");
     EXPECT_LM_ASSERT(node->runAction(nullptr), "Argument must be non-nil");
     EXPECT_LM_ASSERT(node->schedule(Selector(), 1), "Argument must be non-nil");

@@ -60,6 +60,7 @@ TEST_F(NodeTree, AddChildKeepsTheChildsOwnZAndTagUnlessGiven)
 
 TEST_F(NodeTree, MisuseFailsWithTheFixedTexts)
 {
+    CaptureLog quiet;
     LMRef<LMNode> parent = LMNode::node();
     LMRef<LMNode> child = LMNode::node();
     parent->addChild(child.get());
@@ -72,6 +73,7 @@ TEST_F(NodeTree, MisuseFailsWithTheFixedTexts)
 
 TEST_F(NodeTree, ReorderingANodeThatIsNotAChildLeavesBothTreesIntact)
 {
+    CaptureLog quiet;
     LMRef<LMNode> parent = LMNode::node();
     LMRef<LMNode> stranger = LMNode::node();
     LMRef<LMNode> strangersParent = LMNode::node();

@@ -272,6 +272,7 @@ TEST_F(TouchDispatch, MasksAndSwitchesSilenceHandlers)
 
 TEST_F(TouchDispatch, MisuseFailsWithTheFixedTexts)
 {
+    CaptureLog quiet;
     LMRef<Recorder> layer = make("layer");
     dispatcher()->addStandardDelegate(layer.get(), 0);
     EXPECT_LM_ASSERT(dispatcher()->addStandardDelegate(layer.get(), 3), "Delegate already added to touch dispatcher.");
