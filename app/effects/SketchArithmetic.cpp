@@ -1,5 +1,6 @@
 #include "effects/SketchArithmetic.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -32,6 +33,25 @@ cv::Mat paperAtSize(const cv::Mat& paper, cv::Size size)
     cv::Mat fitted;
     cv::resize(paper, fitted, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     return fitted;
+}
+
+// out = floor(paper · out / 255) byte by byte. The vector loop floors x / 255 as
+// (x + 1 + (x >> 8)) >> 8, which equals it for every product of two bytes.
+void multiplyRow(uint8_t* out, const uint8_t* paper, size_t count)
+{
+    size_t i = 0;
+#if CV_SIMD
+    const cv::v_uint16 one = cv::vx_setall_u16(1);
+    for (; i + cv::v_uint8::nlanes <= count; i += cv::v_uint8::nlanes) {
+        cv::v_uint16 low, high;
+        cv::v_mul_expand(cv::vx_load(out + i), cv::vx_load(paper + i), low, high);
+        low = (low + one + (low >> 8)) >> 8;
+        high = (high + one + (high >> 8)) >> 8;
+        cv::v_store(out + i, cv::v_pack(low, high));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<unsigned>(paper[i]) * out[i] / 255u);
 }
 
 } // namespace
@@ -95,12 +115,8 @@ void paperMultiply(cv::Mat& picture, const cv::Mat& paper)
     CV_Assert(picture.type() == CV_8UC3 && paper.type() == CV_8UC3);
     const cv::Mat fitted = paperAtSize(paper, picture.size());
     const size_t count = rowBytes(picture);
-    for (int y = 0; y < picture.rows; ++y) {
-        uint8_t* out = picture.ptr<uint8_t>(y);
-        const uint8_t* p = fitted.ptr<uint8_t>(y);
-        for (size_t i = 0; i < count; ++i)
-            out[i] = static_cast<uint8_t>(static_cast<unsigned>(p[i]) * out[i] / 255u);
-    }
+    for (int y = 0; y < picture.rows; ++y)
+        multiplyRow(picture.ptr<uint8_t>(y), fitted.ptr<uint8_t>(y), count);
 }
 
 GreyHistogram greyHistogram(const cv::Mat& grey)

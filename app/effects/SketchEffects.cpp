@@ -34,11 +34,6 @@ void gaussian(cv::Mat& image, int size)
     cv::GaussianBlur(image, image, cv::Size(size, size), 0, 0, kBorder);
 }
 
-void boxBlur(cv::Mat& image, int size)
-{
-    cv::blur(image, image, cv::Size(size, size), cv::Point(-1, -1), kBorder);
-}
-
 // Erosion passes from the float strength, truncated toward zero. Passes beyond the picture's
 // longer side give the same picture (the window already covers it), so they are not asked for.
 int erosionPasses(float strength, cv::Size size)
@@ -89,12 +84,12 @@ cv::Mat createSketchEffect(const cv::Mat& snapshot, const EffectParameters& para
 cv::Mat createSketchEffectWithColour(const cv::Mat& snapshot, const EffectParameters& parameters,
                                      const cv::Mat& paper)
 {
-    const cv::Mat colour = rgbOf(snapshot);
+    cv::Mat picture = rgbOf(snapshot);
     const cv::Mat pencil =
         spread(blurDodgeGrey(snapshot, parameters.colourSketchBlurVal, parameters.colourSketchStrengthVal));
     const float opacity = parameters.colourSketchOpacityVal;
-    cv::Mat picture;
-    cv::addWeighted(pencil, static_cast<double>(1.0f - opacity), colour, static_cast<double>(opacity), 0, picture);
+    // The colour photo is mixed in where it lies.
+    cv::addWeighted(pencil, static_cast<double>(1.0f - opacity), picture, static_cast<double>(opacity), 0, picture);
     paperMultiply(picture, paper);
     return picture;
 }
@@ -136,14 +131,16 @@ cv::Mat createEdgeEffect(const cv::Mat& snapshot, const EffectParameters& parame
     return picture;
 }
 
-// Effects 4 and 6: the picture dodged by its own box-blurred negative, then softened.
+// Effects 4 and 6: the picture dodged by its own box-blurred negative, then softened. (The
+// softened picture goes into the negative's memory: fewer fresh pages per run.)
 cv::Mat boxDodge(cv::Mat base, int boxSize)
 {
-    cv::Mat blend = ~base;
-    boxBlur(blend, boxSize);
+    cv::Mat negative = ~base;
+    cv::Mat blend;
+    cv::blur(negative, blend, cv::Size(boxSize, boxSize), cv::Point(-1, -1), kBorder);
     colourDodgeInPlace(base, blend);
-    gaussian(base, 3);
-    return base;
+    cv::GaussianBlur(base, negative, cv::Size(3, 3), 0, 0, kBorder);
+    return negative;
 }
 
 cv::Mat createOtherPencilEffect(const cv::Mat& snapshot, const EffectParameters& parameters, const cv::Mat& paper)
