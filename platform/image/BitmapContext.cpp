@@ -10,6 +10,8 @@ namespace {
 
 // Up to this many samples per axis average a pixel's footprint when an image is shrunk.
 constexpr int kMaxSamplesPerAxis = 8;
+// The largest buffer a context allocates itself.
+constexpr uint64_t kMaxOwnedBytes = kImageMaxDecodePixels * 4;
 
 bool layoutSupported(ColorModel model, ImageAlphaInfo info)
 {
@@ -19,6 +21,13 @@ bool layoutSupported(ColorModel model, ImageAlphaInfo info)
     case ColorModel::None: return info == kImageAlphaOnly;
     }
     return false;
+}
+
+// How many samples per axis average the footprint of one device pixel, from the length of one
+// device step in image pixels.
+int samplesFor(double imageStep)
+{
+    return int(std::clamp(std::ceil(imageStep - 1e-6), 1.0, double(kMaxSamplesPerAxis)));
 }
 
 uint8_t toByte(float value) { return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
@@ -133,6 +142,10 @@ bool BitmapContext::initWith(void* data, int width, int height, size_t bytesPerR
         lmLog("BitmapContext: %zu bytes per row are too few for %d pixels", bytesPerRow, width);
         return false;
     }
+    if (!data && uint64_t(bytesPerRow) * uint64_t(height) > kMaxOwnedBytes) {
+        lmLog("BitmapContext: %d x %d pixels are too many", width, height);
+        return false;
+    }
     width_ = width;
     height_ = height;
     bytesPerRow_ = bytesPerRow;
@@ -185,15 +198,16 @@ void BitmapContext::fillRect(const Rect& rect)
 
 void BitmapContext::drawImage(const Rect& rect, const Image& image)
 {
+    const double width = std::abs(rect.size.width), height = std::abs(rect.size.height);
+    const double determinant = ctm_.a * ctm_.d - ctm_.b * ctm_.c;
+    if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height) && determinant != 0))
+        return;
     const double x0 = RectGetMinX(rect), y1 = RectGetMaxY(rect);
-    const double uPerX = image.pixelWidth() / std::abs(rect.size.width);
-    const double vPerY = image.pixelHeight() / std::abs(rect.size.height);
-    // The footprint of one device pixel in image pixels decides how many samples to average.
+    const double uPerX = image.pixelWidth() / width;
+    const double vPerY = image.pixelHeight() / height;
     const AffineTransform inverse = AffineTransformInvert(ctm_);
-    const int samplesX = std::clamp(int(std::ceil(std::hypot(inverse.a * uPerX, inverse.b * vPerY) - 1e-6)), 1,
-                                    kMaxSamplesPerAxis);
-    const int samplesY = std::clamp(int(std::ceil(std::hypot(inverse.c * uPerX, inverse.d * vPerY) - 1e-6)), 1,
-                                    kMaxSamplesPerAxis);
+    const int samplesX = samplesFor(std::hypot(inverse.a * uPerX, inverse.b * vPerY));
+    const int samplesY = samplesFor(std::hypot(inverse.c * uPerX, inverse.d * vPerY));
     const Sampler sampler(image);
     const float weight = 1.0f / float(samplesX * samplesY);
     forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {

@@ -48,6 +48,12 @@ bool layoutSupported(ColorModel model, int bitsPerPixel, ImageAlphaInfo info)
     return false;
 }
 
+// The last row needs only its pixels, the others a whole stride each; no product may overflow.
+bool bufferHolds(size_t size, size_t bytesPerRow, size_t packedRow, int height)
+{
+    return size >= packedRow && (height == 1 || bytesPerRow <= (size - packedRow) / size_t(height - 1));
+}
+
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -162,7 +168,7 @@ bool Image::initWithPixels(int width, int height, int bitsPerPixel, size_t bytes
         return false;
     }
     const size_t packedRow = size_t(width) * size_t(bitsPerPixel / 8);
-    if (bytesPerRow < packedRow || pixels->size() < bytesPerRow * size_t(height - 1) + packedRow) {
+    if (bytesPerRow < packedRow || !bufferHolds(pixels->size(), bytesPerRow, packedRow, height)) {
         lmLog("Image: %zu bytes are too few for %d x %d pixels, %zu bytes per row", pixels->size(), width, height,
               bytesPerRow);
         return false;

@@ -160,6 +160,24 @@ TEST(BitmapContext, ScalingAveragesWhenShrinkingAndSpreadsWhenEnlarging)
     EXPECT_EQ(pixelOf(*clipped, 0, 1), (Bytes{0, 0, 0, 0}));
 }
 
+TEST(BitmapContext, DegenerateRectanglesAndTransformsDrawNothing)
+{
+    LMRef<Image> image = rgbaImage(2, 2, Bytes(16, 255));
+    LMRef<BitmapContext> context = rgbaContext(4, 4);
+    context->drawImage(RectMake(0, 0, 0, 4), *image);
+    context->drawImage(RectMake(0, 0, NAN, 4), *image);
+    context->fillRect(RectMake(0, 0, NAN, NAN));
+    context->drawImage(RectMake(0, 0, 1e-300, 1e-300), *image);
+    context->scaleCTM(0, 1);
+    context->drawImage(RectMake(0, 0, 4, 4), *image);
+    context->fillRect(RectMake(0, 0, 4, 4));
+    EXPECT_EQ(Bytes(context->data(), context->data() + 64), Bytes(64, 0));
+
+    context->setCTM(AffineTransformIdentity);
+    context->drawImage(RectMake(-1e300, -1e300, 2e300, 2e300), *image);  // covers everything
+    EXPECT_EQ(Bytes(context->data(), context->data() + 64), Bytes(64, 255));
+}
+
 TEST(BitmapContext, CallerBuffersKeepTheirRowPaddingAndImagesCopyPixels)
 {
     Bytes buffer(2 * 12, 0xAB);  // 2 rows of 2 pixels, 4 bytes of padding each

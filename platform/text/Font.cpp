@@ -1,0 +1,231 @@
+#include "FontFace.h"
+
+#include "Log.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The names programs ask for, mapped onto the DejaVu fonts the setup script installs.
+struct Alias {
+    const char* name;  // lower case
+    const char* family;
+    const char* style;
+};
+
+constexpr Alias kAliases[] = {
+    {"marker felt", "DejaVu Sans", "Book"},
+    {"markerfelt-thin", "DejaVu Sans", "Book"},
+    {"markerfelt-wide", "DejaVu Sans", "Bold"},
+    {"helvetica", "DejaVu Sans", "Book"},
+    {"helvetica-bold", "DejaVu Sans", "Bold"},
+    {"helvetica neue", "DejaVu Sans", "Book"},
+    {"helveticaneue", "DejaVu Sans", "Book"},
+    {"helveticaneue-bold", "DejaVu Sans", "Bold"},
+    {"arial", "DejaVu Sans", "Book"},
+    {"arialmt", "DejaVu Sans", "Book"},
+    {"arial-boldmt", "DejaVu Sans", "Bold"},
+    {"verdana", "DejaVu Sans", "Book"},
+    {"times new roman", "DejaVu Serif", "Book"},
+    {"timesnewromanpsmt", "DejaVu Serif", "Book"},
+    {"georgia", "DejaVu Serif", "Book"},
+    {"courier", "DejaVu Sans Mono", "Book"},
+    {"courier new", "DejaVu Sans Mono", "Book"},
+    {"courier-bold", "DejaVu Sans Mono", "Bold"},
+};
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+struct TextEngine {
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    bool fontconfigReady = false;
+    std::map<std::string, FontFile> resolved;  // by lower-case name; empty path = unknown
+};
+
+// Never destroyed: fonts held in static caches may be released after static destruction.
+TextEngine& engine()
+{
+    static TextEngine* instance = new TextEngine;
+    return *instance;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool sameName(const FcChar8* value, const std::string& name)
+{
+    return value && lowerCase(reinterpret_cast<const char*>(value)) == lowerCase(name);
+}
+
+FontFile fileOf(FcPattern* match)
+{
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch)
+        return {};
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    return {reinterpret_cast<const char*>(file), index};
+}
+
+// The best match for a family (and style); accepted only when the family really is that one,
+// since fontconfig otherwise answers some fallback face.
+FontFile matchFamily(const std::string& family, const char* style)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (style)
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FontFile found;
+    FcChar8* value = nullptr;
+    for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        if (sameName(value, family)) {
+            found = fileOf(match);
+            break;
+        }
+    }
+    if (match)
+        FcPatternDestroy(match);
+    return found;
+}
+
+FontFile matchPostScriptName(const std::string& name)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FontFile found;
+    FcChar8* value = nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch
+            && sameName(value, name)) {
+            found = fileOf(fonts->fonts[i]);
+            break;
+        }
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// Callers hold the engine's lock.
+FontFile resolve(const std::string& name)
+{
+    TextEngine& text = engine();
+    const std::string key = lowerCase(name);
+    if (auto known = text.resolved.find(key); known != text.resolved.end())
+        return known->second;
+    if (!text.fontconfigReady)
+        text.fontconfigReady = FcInit();
+    FontFile file;
+    if (text.fontconfigReady) {
+        const auto alias = std::find_if(std::begin(kAliases), std::end(kAliases),
+                                        [&](const Alias& a) { return key == a.name; });
+        if (alias != std::end(kAliases))
+            file = matchFamily(alias->family, alias->style);
+        else if (file = matchFamily(name, nullptr); file.path.empty())
+            file = matchPostScriptName(name);
+    }
+    text.resolved[key] = file;
+    return file;
+}
+
+} // namespace
+
+std::mutex& textLock() { return engine().mutex; }
+
+Font::Face::~Face()
+{
+    if (face)
+        FT_Done_Face(face);
+}
+
+const Font::Face::Glyph& Font::Face::glyph(char32_t codepoint)
+{
+    auto [entry, inserted] = glyphs.try_emplace(codepoint);
+    if (inserted) {
+        entry->second.index = FT_Get_Char_Index(face, codepoint);
+        if (FT_Load_Glyph(face, entry->second.index, FT_LOAD_DEFAULT) == 0)
+            entry->second.advance = face->glyph->advance.x;
+    }
+    return entry->second;
+}
+
+FT_Pos Font::Face::kerning(FT_UInt left, FT_UInt right) const
+{
+    FT_Vector delta{0, 0};
+    if (!FT_HAS_KERNING(face) || left == 0 || right == 0)
+        return 0;
+    FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta);
+    return delta.x;
+}
+
+LMRef<Font> Font::fontWithName(const std::string& name, double pointSize)
+{
+    return lmInit(new Font, [&](Font& font) { return font.initWithName(name, pointSize); });
+}
+
+Font::~Font()
+{
+    std::lock_guard lock(textLock());
+    face_.reset();
+}
+
+bool Font::initWithName(const std::string& name, double pointSize)
+{
+    if (!(pointSize > 0) || pointSize > 10000 || name.empty())
+        return false;
+    std::lock_guard lock(textLock());
+    TextEngine& text = engine();
+    const FontFile file = resolve(name);
+    if (file.path.empty())
+        return false;
+    if (!text.library && FT_Init_FreeType(&text.library) != 0) {
+        lmLog("Font: FreeType could not start");
+        text.library = nullptr;
+        return false;
+    }
+    auto face = std::make_unique<Face>();
+    if (FT_New_Face(text.library, file.path.c_str(), file.index, &face->face) != 0) {
+        lmLog("Font: cannot open %s", file.path.c_str());
+        face->face = nullptr;
+        return false;
+    }
+    if (FT_Set_Char_Size(face->face, 0, FT_F26Dot6(std::lround(pointSize * 64)), 72, 72) != 0) {
+        lmLog("Font: %s has no size %g", file.path.c_str(), pointSize);
+        return false;
+    }
+    name_ = name;
+    pointSize_ = pointSize;
+    path_ = file.path;
+    face_ = std::move(face);
+    return true;
+}
+
+double Font::ascender() const { return face_->face->size->metrics.ascender / 64.0; }
+double Font::descender() const { return -face_->face->size->metrics.descender / 64.0; }
+double Font::lineHeight() const { return face_->face->size->metrics.height / 64.0; }
+
+std::string Font::description() const
+{
+    return lmFormat("<Font = %p | %s %g>", static_cast<const void*>(this), name_.c_str(), pointSize_);
+}
