@@ -62,14 +62,19 @@ void forEachCoveredPixel(int width, int height, const AffineTransform& ctm, cons
     }
 }
 
-// Premultiplied RGBA source pixels with bilinear sampling, clamped at the edges.
+// Premultiplied RGBA source pixels, clamped at the edges. Premultiplied-last and
+// none-skip-last images are read in place; other layouts are converted once.
 class Sampler {
 public:
     Sampler(const Image& image) : width_(image.pixelWidth()), height_(image.pixelHeight())
     {
-        if (image.colorModel() == ColorModel::RGB && image.alphaInfo() == kImageAlphaPremultipliedLast) {
+        const bool inPlace = image.colorModel() == ColorModel::RGB && image.bitsPerPixel() == 32
+                          && (image.alphaInfo() == kImageAlphaPremultipliedLast
+                              || image.alphaInfo() == kImageAlphaNoneSkipLast);
+        if (inPlace) {
             pixels_ = image.bytes();
             stride_ = image.bytesPerRow();
+            opaque_ = image.alphaInfo() == kImageAlphaNoneSkipLast;
             return;
         }
         converted_.resize(size_t(width_) * size_t(height_) * 4);
@@ -79,33 +84,48 @@ public:
         stride_ = size_t(width_) * 4;
     }
 
-    // Adds the colour at image position (u, v) (v = 0 at the top edge) to `sum`.
-    void accumulate(double u, double v, float sum[4]) const
+    // Adds the bilinear colour at image position (u, v) (v = 0 at the top edge) to `sum`.
+    void addBilinear(double u, double v, float sum[4]) const
     {
         const double fx = u - 0.5, fy = v - 0.5;
         const double floorX = std::floor(fx), floorY = std::floor(fy);
         const float tx = float(fx - floorX), ty = float(fy - floorY);
-        const int xa = clampIndex(int(floorX), width_), xb = clampIndex(int(floorX) + 1, width_);
-        const int ya = clampIndex(int(floorY), height_), yb = clampIndex(int(floorY) + 1, height_);
+        const int xa = clampIndex(floorX, width_), xb = clampIndex(floorX + 1, width_);
+        const int ya = clampIndex(floorY, height_), yb = clampIndex(floorY + 1, height_);
         const uint8_t* a = at(xa, ya);
         const uint8_t* b = at(xb, ya);
         const uint8_t* c = at(xa, yb);
         const uint8_t* d = at(xb, yb);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             const float top = a[i] + (b[i] - a[i]) * tx;
             const float bottom = c[i] + (d[i] - c[i]) * tx;
             sum[i] += top + (bottom - top) * ty;
         }
+        if (opaque_) {
+            sum[3] += 255;
+        } else {
+            const float top = a[3] + (b[3] - a[3]) * tx;
+            const float bottom = c[3] + (d[3] - c[3]) * tx;
+            sum[3] += top + (bottom - top) * ty;
+        }
+    }
+
+    // Adds the colour of the pixel under (u, v); enough when many samples are averaged.
+    void addNearest(double u, double v, float sum[4]) const
+    {
+        const uint8_t* p = at(clampIndex(std::floor(u), width_), clampIndex(std::floor(v), height_));
+        sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], sum[3] += opaque_ ? 255 : p[3];
     }
 
 private:
-    static int clampIndex(int index, int size) { return std::clamp(index, 0, size - 1); }
+    static int clampIndex(double index, int size) { return int(std::clamp(index, 0.0, double(size - 1))); }
     const uint8_t* at(int x, int y) const { return pixels_ + size_t(y) * stride_ + size_t(x) * 4; }
 
     int width_;
     int height_;
     const uint8_t* pixels_ = nullptr;
     size_t stride_ = 0;
+    bool opaque_ = false;
     std::vector<uint8_t> converted_;
 };
 
@@ -210,13 +230,18 @@ void BitmapContext::drawImage(const Rect& rect, const Image& image)
     const int samplesY = samplesFor(std::hypot(inverse.c * uPerX, inverse.d * vPerY));
     const Sampler sampler(image);
     const float weight = 1.0f / float(samplesX * samplesY);
+    const bool averaging = samplesX * samplesY > 1;
     forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
         float sum[4] = {0, 0, 0, 0};
         for (int sy = 0; sy < samplesY; ++sy) {
             for (int sx = 0; sx < samplesX; ++sx) {
                 const Point device{column + (sx + 0.5) / samplesX, height_ - row - (sy + 0.5) / samplesY};
                 const Point user = PointApplyAffineTransform(device, inverse);
-                sampler.accumulate((user.x - x0) * uPerX, (y1 - user.y) * vPerY, sum);
+                const double u = (user.x - x0) * uPerX, v = (y1 - user.y) * vPerY;
+                if (averaging)
+                    sampler.addNearest(u, v, sum);
+                else
+                    sampler.addBilinear(u, v, sum);
             }
         }
         for (float& component : sum)
