@@ -282,7 +282,8 @@ bool LMTexture2D::initWithString(const std::string& text, Size dimensions, int64
     drawStringInRect(*context, text, RectMake(0, 0, dimensions.width, dimensions.height), *font,
                      static_cast<LineBreakMode>(lineBreakMode), static_cast<TextAlignment>(alignment));
     bool created = initWithData(buffer, kLMPixelFormatA8, width, height, dimensions);
-    std::free(buffer);
+    context = nullptr;
+    releaseData(buffer);
     return created;
 }
 
