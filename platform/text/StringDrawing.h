@@ -34,7 +34,9 @@ Size stringSizeWithFont(const std::string& text, const Font& font, const Size& c
 
 // Draws the string with the context's fill colour inside `rect`. The rectangle goes through
 // the context's transform; the text is laid out in the device box it covers, upright in memory,
-// lines from the box's top row down, clipped to the box. Answers the size used, or false for a
-// rectangle with a negative width or height (nothing drawn).
+// lines from the box's top row down, clipped to the box; glyphs keep the font's size in pixels
+// whatever the transform's scale. Lines that do not fit the box's height whole are dropped
+// (the first line always stays). Stores the laid-out size in `usedSize` when given; answers
+// false, drawing nothing, for a rectangle with a negative width or height.
 bool drawStringInRect(BitmapContext& context, const std::string& text, const Rect& rect, const Font& font,
                       LineBreakMode lineBreakMode, TextAlignment alignment, Size* usedSize = nullptr);
