@@ -18,8 +18,8 @@
 
 namespace {
 
-std::atomic<lmPixelFormat> defaultAlphaPixelFormat_{kLMPixelFormatRGBA8888};
-std::atomic<bool> pvrHavePremultipliedAlpha{false};
+std::atomic<lmPixelFormat> defaultAlphaFormat{kLMPixelFormatRGBA8888};
+std::atomic<bool> pvrPremultiplied{false};
 
 struct UploadFormat {
     GLenum format;
@@ -114,11 +114,6 @@ void* packInto16Bits(uint8_t* rgba, lmPixelFormat format, uint64_t pixelCount)
     return packed;
 }
 
-LMRef<Font> resolveFont(const std::string& fontName, double fontSize)
-{
-    return Font::fontWithName(fontName, fontSize);
-}
-
 } // namespace
 
 uint64_t lmNextPowerOfTwo(uint64_t n)
@@ -163,7 +158,7 @@ LMRef<LMTexture2D> LMTexture2D::textureWithString(const std::string& text, Size 
 LMRef<LMTexture2D> LMTexture2D::textureWithString(const std::string& text, const std::string& fontName,
                                                   double fontSize)
 {
-    LMRef<Font> font = resolveFont(fontName, fontSize);
+    LMRef<Font> font = Font::fontWithName(fontName, fontSize);
     if (!font)
         return nullptr;
     Size dimensions = stringSizeWithFont(text, *font);
@@ -180,7 +175,7 @@ LMRef<LMTexture2D> LMTexture2D::textureWithString(const std::string& text, Size 
                                                   int64_t lineBreakMode, const std::string& fontName,
                                                   double fontSize)
 {
-    LMRef<Font> font = resolveFont(fontName, fontSize);
+    LMRef<Font> font = Font::fontWithName(fontName, fontSize);
     if (!font)
         return nullptr;
     return textureWithString(text, dimensions, alignment, lineBreakMode, font.get());
@@ -305,7 +300,7 @@ bool LMTexture2D::initWithPVRTCData(const void* data, int level, int bpp, bool h
     size_ = SizeMake(length, length);
     width_ = height_ = static_cast<uint64_t>(length);
     maxS_ = maxT_ = 1.0f;
-    hasPremultipliedAlpha_ = pvrHavePremultipliedAlpha;
+    hasPremultipliedAlpha_ = pvrPremultiplied;
     format_ = pixelFormat;
     return true;
 }
@@ -323,24 +318,24 @@ bool LMTexture2D::initWithPVRFile(const std::string& path)
     format_ = pvr->format();
     size_ = SizeMake(static_cast<double>(width_), static_cast<double>(height_));
     maxS_ = maxT_ = 1.0f;
-    hasPremultipliedAlpha_ = pvrHavePremultipliedAlpha;
+    hasPremultipliedAlpha_ = pvrPremultiplied;
     setAntiAliasTexParameters();
     return true;
 }
 
 void LMTexture2D::setDefaultAlphaPixelFormat(lmPixelFormat format)
 {
-    defaultAlphaPixelFormat_ = format;
+    defaultAlphaFormat = format;
 }
 
 lmPixelFormat LMTexture2D::defaultAlphaPixelFormat()
 {
-    return defaultAlphaPixelFormat_;
+    return defaultAlphaFormat;
 }
 
 void LMTexture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
 {
-    pvrHavePremultipliedAlpha = haveAlphaPremultiplied;
+    pvrPremultiplied = haveAlphaPremultiplied;
 }
 
 Size LMTexture2D::contentSize() const
