@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr int kW = 40, kH = 30;
@@ -291,6 +294,25 @@ TEST(SketchEffectPaper, PaperOfAnotherSizeIsScaledToTheCanvas)
         EXPECT_EQ(result.picture.at<cv::Vec3b>(kH - 1, kW - 1), cv::Vec3b(180, 220, 140));
         EXPECT_EQ(result.picture.at<cv::Vec3b>(0, kW - 4), cv::Vec3b(180, 220, 140));
     }
+}
+
+// ---- runs share nothing ----
+
+TEST(SketchEffectRuns, ConcurrentRunsMatchRunsOneByOne)
+{
+    cv::Mat photo(kH, kW, CV_8UC4);
+    cv::randu(photo, 0, 256);
+    const cv::Mat paper = texturedPaper();
+    std::vector<cv::Mat> alone(kSketchEffectCount), together(kSketchEffectCount);
+    for (int effect = 0; effect < kSketchEffectCount; ++effect)
+        alone[effect] = run(effect, photo, paper, true).picture;
+    std::vector<std::thread> workers;
+    for (int effect = 0; effect < kSketchEffectCount; ++effect)
+        workers.emplace_back([&, effect] { together[effect] = run(effect, photo, paper, true).picture; });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int effect = 0; effect < kSketchEffectCount; ++effect)
+        EXPECT_TRUE(samePixels(alone[effect], together[effect])) << effect;
 }
 
 } // namespace
