@@ -4,6 +4,7 @@
 
 #include "Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 struct AffineTransform {
@@ -64,4 +65,25 @@ inline AffineTransform AffineTransformInvert(const AffineTransform& t)
         return t;
     return {t.d / determinant, -t.b / determinant, -t.c / determinant, t.a / determinant,
             (t.c * t.ty - t.d * t.tx) / determinant, (t.b * t.tx - t.a * t.ty) / determinant};
+}
+
+// The axis-aligned box around the four transformed corners.
+inline Rect RectApplyAffineTransform(const Rect& r, const AffineTransform& t)
+{
+    const double left = RectGetMinX(r), right = RectGetMaxX(r);
+    const double bottom = RectGetMinY(r), top = RectGetMaxY(r);
+    const Point corners[4] = {
+        PointApplyAffineTransform({left, bottom}, t),
+        PointApplyAffineTransform({right, bottom}, t),
+        PointApplyAffineTransform({left, top}, t),
+        PointApplyAffineTransform({right, top}, t),
+    };
+    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Point& corner : corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {{minX, minY}, {maxX - minX, maxY - minY}};
 }
