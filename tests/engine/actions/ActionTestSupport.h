@@ -14,9 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using Journal = std::vector<std::string>;
+
+// The dynamic class of an object, for comparing the classes of copies and reverses.
+inline const std::type_info& classOf(const LMObject* object)
+{
+    return typeid(*object);
+}
 
 // A timed action that journals "<name> start", "<name> update <t>" and "<name> stop".
 class RecordingAction : public LMActionInterval {

@@ -62,7 +62,7 @@ TEST_F(CameraActionTest, AnOrbitFromTheFarSideEndsInFrontAndItsReverseRunsBack)
     expectEye(*node, {0, 0, kEye}, "zenith 360");
 
     LMRef<LMFiniteTimeAction> back = orbit->reverse();
-    ASSERT_EQ(typeid(*back), typeid(LMReverseTime));
+    ASSERT_EQ(classOf(back.get()), typeid(LMReverseTime));
     back->startWithTarget(node.get());
     back->update(0);
     expectEye(*node, {0, 0, kEye}, "reverse at t = 0");

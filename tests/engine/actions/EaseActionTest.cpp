@@ -158,7 +158,7 @@ TEST_F(EaseActionTest, ReversesWrapTheInnerReverseInTheMatchingCurve)
         LMRef<LMActionEase> eased = c.make(inner.get());
         auto reversed = lmDynamicCast<LMActionEase>(eased->reverse());
         ASSERT_TRUE(reversed);
-        EXPECT_EQ(typeid(*reversed), c.reverse) << lmClassName(*eased);
+        EXPECT_EQ(classOf(reversed.get()), c.reverse) << lmClassName(*eased);
         EXPECT_EQ(static_cast<RecordingAction*>(reversed->other())->name(), "A'") << lmClassName(*eased);
         if (auto* elastic = dynamic_cast<LMEaseElastic*>(reversed.get())) {
             EXPECT_FLOAT_EQ(elastic->period(), 0.7f);
@@ -182,7 +182,7 @@ TEST_F(EaseActionTest, CopiesKeepTheCurveAndItsParameterAroundACopiedInnerAction
     for (const EaseMaker& make : {ease<LMEaseIn>(3.0f), ease<LMEaseElasticOut>(0.6f), ease<LMEaseBounceIn>()}) {
         LMRef<LMActionEase> original = make(inner.get());
         LMRef<LMActionEase> copy = lmCopy(original.get());
-        EXPECT_EQ(typeid(*copy), typeid(*original));
+        EXPECT_EQ(classOf(copy.get()), classOf(original.get()));
         EXPECT_NE(copy->other(), inner.get());
         copy->startWithTarget(node.get());
         original->startWithTarget(node.get());

@@ -129,7 +129,7 @@ TEST_F(InstantActionTest, ReversesUndoVisibilityAndFlipsAndRepeatTheRest)
     LMRef<Listener> listener = Listener::make(journal);
     LMRef<LMCallFuncN> callback = LMCallFuncN::actionWithTarget(listener.get(), LM_SELECTOR(Listener, withNode));
     LMRef<LMFiniteTimeAction> again = runReverseOf(callback.get());
-    EXPECT_EQ(typeid(*again), typeid(LMCallFuncN));
+    EXPECT_EQ(classOf(again.get()), typeid(LMCallFuncN));
     EXPECT_EQ(journal, Journal{"node at 5,6"});
 }
 

@@ -132,7 +132,7 @@ TEST_F(IntervalActionTest, CopiesBehaveLikeTheirOriginalAndCanBeStartedAgain)
     for (const PropertyCase& c : kPropertyCases) {
         LMRef<LMActionInterval> original = c.make();
         LMRef<LMActionInterval> copy = lmCopy(original.get());
-        EXPECT_EQ(typeid(*copy), typeid(*original)) << c.name;
+        EXPECT_EQ(classOf(copy.get()), classOf(original.get())) << c.name;
         EXPECT_FLOAT_EQ(copy->duration(), original->duration()) << c.name;
 
         // The original runs twice (a second start re-reads the target), the copy once.
@@ -161,7 +161,7 @@ TEST_F(IntervalActionTest, RelativeActionsAreUndoneByTheirReverse)
         target->setPosition({3, 4});
         LMRef<LMActionInterval> action = make();
         LMRef<LMFiniteTimeAction> reverse = action->reverse();
-        ASSERT_EQ(typeid(*reverse), typeid(*action));
+        ASSERT_EQ(classOf(reverse.get()), classOf(action.get()));
         for (LMFiniteTimeAction* run : {static_cast<LMFiniteTimeAction*>(action.get()), reverse.get()}) {
             run->startWithTarget(target.get());
             run->update(1);
@@ -251,9 +251,9 @@ TEST_F(IntervalActionTest, FadesAndTintsTruncateAndStayWithinTheByteRange)
 TEST_F(IntervalActionTest, FadeReversesIntoTheOtherFadeOfTheSameDuration)
 {
     LMRef<LMFiniteTimeAction> out = LMFadeIn::actionWithDuration(2)->reverse();
-    EXPECT_EQ(typeid(*out), typeid(LMFadeOut));
+    EXPECT_EQ(classOf(out.get()), typeid(LMFadeOut));
     EXPECT_FLOAT_EQ(out->duration(), 2);
-    EXPECT_EQ(typeid(*out->reverse()), typeid(LMFadeIn));
+    EXPECT_EQ(classOf(out->reverse().get()), typeid(LMFadeIn));
 }
 
 TEST_F(IntervalActionTest, ColourActionsNeedAColouredTarget)
