@@ -59,8 +59,8 @@ cv::Mat createNewSketchEffect(const cv::Mat& snapshot, const EffectParameters& p
 }
 
 // Effects 1 and 5 up to the final Gaussian: half the grey photo plus half its blurred negative,
-// dodged by itself and squared `strength` times. The original hands this grey mix through a
-// platform image and back; for a grey opaque picture that round trip changes no byte.
+// dodged by itself and squared `strength` times. (A round trip of this grey, opaque mix through a
+// platform image would change no byte, so it stays an OpenCV image.)
 cv::Mat blurDodgeGrey(const cv::Mat& snapshot, int blurValue, int strength)
 {
     const cv::Mat grey = greyOf(snapshot);
