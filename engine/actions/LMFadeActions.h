@@ -4,7 +4,7 @@
 
 #include "actions/LMActionInterval.h"
 
-#include <GLES/gl.h>
+#include "gl/GLES.h"
 
 class LMFadeIn : public LMActionInterval {
 public:

@@ -6,7 +6,7 @@
 
 #include "support/lmTypes.h"
 
-#include <GLES/gl.h>
+#include "gl/GLES.h"
 
 class LMTintTo : public LMActionInterval {
 public:

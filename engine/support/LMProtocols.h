@@ -4,7 +4,7 @@
 
 #include "support/lmTypes.h"
 
-#include <GLES/gl.h>
+#include "gl/GLES.h"
 #include <string>
 
 class LMTexture2D;
