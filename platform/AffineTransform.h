@@ -1,6 +1,6 @@
 #pragma once
-// A 2D affine transform with the platform's conventions: a point (x, y) maps to
-// (a·x + c·y + tx, b·x + d·y + ty). Bitmap contexts keep one as their current transform.
+// A 2D affine transform in double precision, shared by the bitmap contexts (their current
+// transform) and the engine's nodes: a point (x, y) maps to (a·x + c·y + tx, b·x + d·y + ty).
 
 #include "Geometry.h"
 
@@ -37,8 +37,8 @@ inline AffineTransform AffineTransformConcat(const AffineTransform& first, const
             first.tx * second.b + first.ty * second.d + second.ty};
 }
 
-// The three below prepend the operation: it acts on points before `t` does, as the platform's
-// helpers of these names do.
+// The three below prepend the operation: it acts on points before `t` does, so a chain of calls
+// reads from the outermost step (applied last) to the innermost one.
 inline AffineTransform AffineTransformTranslate(const AffineTransform& t, double tx, double ty)
 {
     return AffineTransformConcat(AffineTransformMakeTranslation(tx, ty), t);
@@ -57,7 +57,8 @@ inline Point PointApplyAffineTransform(const Point& p, const AffineTransform& t)
     return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
 }
 
-// A singular transform is answered unchanged, as the platform does.
+// A singular transform has no inverse: it is answered unchanged rather than filled with
+// infinities.
 inline AffineTransform AffineTransformInvert(const AffineTransform& t)
 {
     const double determinant = t.a * t.d - t.b * t.c;

@@ -8,6 +8,27 @@
 #include <cinttypes>
 #include <cstdint>
 
+namespace {
+
+// Eye and centre are given in points and kept in pixels.
+void storeInPixels(float x, float y, float z, float& storedX, float& storedY, float& storedZ)
+{
+    auto factor = static_cast<float>(lmContentScaleFactor);
+    storedX = x * factor;
+    storedY = y * factor;
+    storedZ = z * factor;
+}
+
+void readInPoints(float storedX, float storedY, float storedZ, float* x, float* y, float* z)
+{
+    auto factor = static_cast<float>(lmContentScaleFactor);
+    *x = storedX / factor;
+    *y = storedY / factor;
+    *z = storedZ / factor;
+}
+
+} // namespace
+
 LMRef<LMCamera> LMCamera::camera()
 {
     return lmInit(new LMCamera, [](LMCamera& camera) { return camera.init(); });
@@ -37,19 +58,13 @@ float LMCamera::getZEye()
 
 void LMCamera::setEyeX(float eyeX, float eyeY, float eyeZ)
 {
-    auto factor = static_cast<float>(lmContentScaleFactor);
-    eyeX_ = eyeX * factor;
-    eyeY_ = eyeY * factor;
-    eyeZ_ = eyeZ * factor;
+    storeInPixels(eyeX, eyeY, eyeZ, eyeX_, eyeY_, eyeZ_);
     dirty_ = true;
 }
 
 void LMCamera::setCenterX(float centerX, float centerY, float centerZ)
 {
-    auto factor = static_cast<float>(lmContentScaleFactor);
-    centerX_ = centerX * factor;
-    centerY_ = centerY * factor;
-    centerZ_ = centerZ * factor;
+    storeInPixels(centerX, centerY, centerZ, centerX_, centerY_, centerZ_);
     dirty_ = true;
 }
 
@@ -63,18 +78,12 @@ void LMCamera::setUpX(float upX, float upY, float upZ)
 
 void LMCamera::eyeX(float* eyeX, float* eyeY, float* eyeZ) const
 {
-    auto factor = static_cast<float>(lmContentScaleFactor);
-    *eyeX = eyeX_ / factor;
-    *eyeY = eyeY_ / factor;
-    *eyeZ = eyeZ_ / factor;
+    readInPoints(eyeX_, eyeY_, eyeZ_, eyeX, eyeY, eyeZ);
 }
 
 void LMCamera::centerX(float* centerX, float* centerY, float* centerZ) const
 {
-    auto factor = static_cast<float>(lmContentScaleFactor);
-    *centerX = centerX_ / factor;
-    *centerY = centerY_ / factor;
-    *centerZ = centerZ_ / factor;
+    readInPoints(centerX_, centerY_, centerZ_, centerX, centerY, centerZ);
 }
 
 void LMCamera::upX(float* upX, float* upY, float* upZ) const

@@ -49,7 +49,8 @@ public:
     virtual void removeChild(LMNode* child, bool cleanup);
     void removeChildByTag(int64_t tag, bool cleanup);
     virtual void removeAllChildrenWithCleanup(bool cleanup);
-    // Moves a child to its place for the new z order (behind the children already at that z).
+    // Moves a child to its place for the new z order: after the children already at that z, so it
+    // draws over them. Asserts that the node is a child.
     virtual void reorderChild(LMNode* child, int64_t z);
 
     // Null until the first child is added.

@@ -100,6 +100,30 @@ TEST_F(NodeScheduling, SingleRegistrationsCanBeUndone)
     EXPECT_EQ(node->getActionByTag(2), nullptr);
 }
 
+TEST_F(NodeScheduling, RemovalWithoutCleanupKeepsRegistrationsPausedForTheNextParent)
+{
+    LMRef<RecordingNode> first = RecordingNode::named(&log, "first");
+    LMRef<RecordingNode> second = RecordingNode::named(&log, "second");
+    LMRef<RecordingNode> child = RecordingNode::named(&log, "c");
+    first->onEnter();
+    second->onEnter();
+    first->addChild(child.get());
+    child->schedule(LM_SELECTOR(RecordingNode, tick));
+    child->runAction(CountingAction::make(&log).get());
+
+    child->removeFromParentAndCleanup(false);
+    log.clear();
+    tick();
+    EXPECT_EQ(log, Log{});
+    EXPECT_EQ(child->numberOfRunningActions(), 1u);
+
+    second->addChild(child.get());
+    log.clear();
+    tick();
+    EXPECT_EQ(log, (Log{"action:step", "c:tick 0.000000"}));
+    child->cleanup();
+}
+
 TEST_F(NodeScheduling, MisuseFailsWithTheFixedTexts)
 {
     CaptureLog quiet;
