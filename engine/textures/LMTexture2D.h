@@ -6,9 +6,9 @@
 
 #include "LMObject.h"
 #include "Geometry.h"
+#include "gl/GLES.h"
 #include "textures/lmPixelFormat.h"
 
-#include <GLES/gl.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>

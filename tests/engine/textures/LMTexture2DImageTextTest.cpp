@@ -3,29 +3,19 @@
 #include "image/Image.h"
 #include "text/Font.h"
 #include "text/StringDrawing.h"
-#include "GLTestFixture.h"
+#include "TextureDrawFixture.h"
 #include "TestSupport.h"
 
 #include <vector>
 
 namespace {
 
-class ImageAndTextTextures : public GLTestFixture {
+class ImageAndTextTextures : public TextureDrawFixture {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        setPixelProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_BLEND);
-        glColor4f(1, 1, 1, 1);
-    }
     void TearDown() override
     {
         LMTexture2D::setDefaultAlphaPixelFormat(kLMPixelFormatRGBA8888);
-        GLTestFixture::TearDown();
+        TextureDrawFixture::TearDown();
     }
 
     // Draws the whole power-of-two texture (not just its content) 1:1 with its top row at the

@@ -1,7 +1,7 @@
 #include "textures/LMTexture2D.h"
 
 #include "files/lmContentScale.h"
-#include "GLTestFixture.h"
+#include "TextureDrawFixture.h"
 #include "TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -48,22 +48,12 @@ TEST(PixelConversion, PVRTCImageSizeHasAMinimumOf32Bytes)
     EXPECT_EQ(lmPVRTCImageSize(2, 512), 65536u);
 }
 
-class Texture2DGL : public GLTestFixture {
+class Texture2DGL : public TextureDrawFixture {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        setPixelProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_BLEND);
-        glColor4f(1, 1, 1, 1);
-    }
     void TearDown() override
     {
         lmContentScaleFactor = 1;
-        GLTestFixture::TearDown();
+        TextureDrawFixture::TearDown();
     }
 
     // Draws the texture 1:1 with nearest filtering at (x, y) and answers the pixels it covers,

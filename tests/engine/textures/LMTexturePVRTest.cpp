@@ -1,7 +1,7 @@
 #include "textures/LMTexturePVR.h"
 
 #include "textures/LMTexture2D.h"
-#include "GLTestFixture.h"
+#include "TextureDrawFixture.h"
 #include "PVRFixtures.h"
 
 namespace {
@@ -10,20 +10,12 @@ namespace {
 const Bytes kPixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128, 9, 9, 9, 9};
 const std::vector<RGBA> kTopRowFirst = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
 
-class PVRFiles : public GLTestFixture {
+class PVRFiles : public TextureDrawFixture {
 protected:
-    void SetUp() override
-    {
-        GLTestFixture::SetUp();
-        setPixelProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
     void TearDown() override
     {
         LMTexture2D::PVRImagesHavePremultipliedAlpha(false);
-        GLTestFixture::TearDown();
+        TextureDrawFixture::TearDown();
     }
 
     std::vector<RGBA> drawn(LMTexture2D& texture)
