@@ -75,10 +75,12 @@ void LMActionManager::addAction(LMAction* action, LMObject* target, bool paused)
 {
     LMAssert(action != nullptr, "Argument action must be non-nil");
     LMAssert(target != nullptr, "Argument target must be non-nil");
-    TargetRecord* record = recordFor(target);
-    LMAssert(!record || !lmArrayContainsObject(record->actions, action), "runAction: Action already running");
-    assertNotRunningElsewhere(action, target);
+    // Also on the target it last started on: an action held for two targets would be removed
+    // from the later one's record only, and stopped by the other one every frame for ever.
+    LMAssert(!isRunning(action, target) && !isRunning(action, action->originalTarget()),
+             "runAction: Action already running");
 
+    TargetRecord* record = recordFor(target);
     if (!record) {
         record = new TargetRecord;
         record->actions = lmArrayNew(kActionsCapacity);
@@ -92,16 +94,10 @@ void LMActionManager::addAction(LMAction* action, LMObject* target, bool paused)
     action->startWithTarget(target);
 }
 
-// An action held for two targets would be removed only from the record of the target it was
-// started on last, and stopped by the other record every frame for ever.
-void LMActionManager::assertNotRunningElsewhere(const LMAction* action, const LMObject* target) const
+bool LMActionManager::isRunning(const LMAction* action, const LMObject* target) const
 {
-    const LMObject* other = action->originalTarget();
-    if (!other || other == target)
-        return;
-    const TargetRecord* record = recordFor(other);
-    LMAssert(!record || !lmArrayContainsObject(record->actions, action),
-             "runAction: Action already running on another target");
+    const TargetRecord* record = recordFor(target);
+    return record && lmArrayContainsObject(record->actions, action);
 }
 
 void LMActionManager::removeAllActions()

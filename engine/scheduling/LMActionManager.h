@@ -22,6 +22,9 @@ public:
     // Starts the action on the target. A target that already has actions keeps its pause state.
     void addAction(LMAction* action, LMObject* target, bool paused);
 
+    // Removing an action does not stop it: one removed from inside its own step (a call-back
+    // that stops its node) must finish that step on its target. Only finished actions are
+    // stopped, by the update.
     void removeAllActions();
     void removeAllActionsFromTarget(LMObject* target);
     // Found through the action's originalTarget.
@@ -50,7 +53,7 @@ private:
     static LMActionManager* shared_;
 
     TargetRecord* recordFor(const LMObject* target) const;
-    void assertNotRunningElsewhere(const LMAction* action, const LMObject* target) const;
+    bool isRunning(const LMAction* action, const LMObject* target) const;
     void stepActionsOf(TargetRecord* record, lmTime dt);
     void removeActionAt(TargetRecord* record, uint64_t index);
     void freeOrSalvage(TargetRecord* record);

@@ -259,19 +259,21 @@ void LMScheduler::unscheduleUpdatesIn(UpdateList& list)
 void LMScheduler::pauseTarget(LMObject* target)
 {
     LMAssert(target != nullptr, "target must be non nil");
-    if (SelectorRecord* record = lookUp(hashForSelectors, target))
-        record->paused = true;
-    if (UpdateEntry* entry = lookUp(hashForUpdates, target))
-        entry->paused = true;
+    setTargetPaused(target, true);
 }
 
 void LMScheduler::resumeTarget(LMObject* target)
 {
     LMAssert(target != nullptr, "target must be non nil");
+    setTargetPaused(target, false);
+}
+
+void LMScheduler::setTargetPaused(const LMObject* target, bool paused)
+{
     if (SelectorRecord* record = lookUp(hashForSelectors, target))
-        record->paused = false;
+        record->paused = paused;
     if (UpdateEntry* entry = lookUp(hashForUpdates, target))
-        entry->paused = false;
+        entry->paused = paused;
 }
 
 bool LMScheduler::isTargetPaused(LMObject* target) const

@@ -79,6 +79,7 @@ private:
     void runUpdates(const UpdateList& list, lmTime dt);
     void removeMarkedUpdates(const UpdateList& list);
     void unscheduleUpdatesIn(UpdateList& list);
+    void setTargetPaused(const LMObject* target, bool paused);
     void runTimers(lmTime dt);
     void runTimersOf(SelectorRecord* record, lmTime dt);
     void removeTimerAt(SelectorRecord* record, uint64_t index);

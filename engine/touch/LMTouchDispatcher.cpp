@@ -35,8 +35,11 @@ void eraseFirstWithDelegate(std::vector<LMRef<Handler>>& handlers, const LMObjec
 {
     auto found = std::find_if(handlers.begin(), handlers.end(),
                               [&](const LMRef<Handler>& handler) { return hasDelegate(handler, delegate); });
-    if (found != handlers.end())
-        handlers.erase(found);
+    if (found == handlers.end())
+        return;
+    // Released once the list is whole again: the delegate's end may call back into us.
+    LMRef<Handler> removed = std::move(*found);
+    handlers.erase(found);
 }
 
 template <class Handler>
@@ -151,8 +154,9 @@ void LMTouchDispatcher::removeAllDelegates()
 
 void LMTouchDispatcher::forceRemoveAllDelegates()
 {
-    standardHandlers_.clear();
-    targetedHandlers_.clear();
+    // Released once both lists are empty: a delegate's end may call back into us.
+    auto standard = std::exchange(standardHandlers_, {});
+    auto targeted = std::exchange(targetedHandlers_, {});
 }
 
 LMTouchHandler* LMTouchDispatcher::findHandler(const LMObject* delegate) const
@@ -223,6 +227,8 @@ void LMTouchDispatcher::touchesCancelled(const TouchSet& touches, TouchEvent* ev
 void LMTouchDispatcher::touches(const TouchSet& touches, TouchEvent* event, uint32_t touchType)
 {
     LMAssert(touchType < kLMTouchMax, "Invalid idx value");
+    // A call-back that purges the dispatcher must not free it while it dispatches.
+    LMRef<LMTouchDispatcher> keepAlive(this);
     ++locked_;
     // Swallowing changes what the standard handlers see only when both kinds are registered;
     // otherwise the view's own set is handed on.

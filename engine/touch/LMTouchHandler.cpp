@@ -19,7 +19,7 @@ LMObject* delegateObject(Delegate* delegate)
 bool LMTouchHandler::initWithDelegate(LMObject* delegate, int32_t priority)
 {
     LMAssert(delegate != nullptr, "Touch delegate may not be nil");
-    delegate_ = LMRef<LMObject>(delegate);
+    setDelegateObject(delegate);
     priority_ = priority;
     enabledSelectors_ = 0;
     return true;
@@ -41,6 +41,12 @@ bool LMStandardTouchHandler::initWithDelegate(LMStandardTouchDelegate* delegate,
     return true;
 }
 
+void LMStandardTouchHandler::setDelegate(LMStandardTouchDelegate* delegate)
+{
+    setDelegateObject(delegateObject(delegate));
+    standardDelegate_ = delegate;
+}
+
 LMRef<LMTargetedTouchHandler> LMTargetedTouchHandler::handlerWithDelegate(LMTargetedTouchDelegate* delegate,
                                                                           int32_t priority, bool swallowsTouches)
 {
@@ -58,4 +64,10 @@ bool LMTargetedTouchHandler::initWithDelegate(LMTargetedTouchDelegate* delegate,
     swallowsTouches_ = swallowsTouches;
     setEnabledSelectors(delegate->targetedTouchCallbacks() & kLMTouchAllBits);
     return true;
+}
+
+void LMTargetedTouchHandler::setDelegate(LMTargetedTouchDelegate* delegate)
+{
+    setDelegateObject(delegateObject(delegate));
+    targetedDelegate_ = delegate;
 }

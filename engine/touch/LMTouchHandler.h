@@ -20,6 +20,7 @@ protected:
     LMTouchHandler() = default;
     // Asserts a delegate; the mask starts empty.
     bool initWithDelegate(LMObject* delegate, int32_t priority);
+    void setDelegateObject(LMObject* delegate) { delegate_ = LMRef<LMObject>(delegate); }
 
 private:
     LMRef<LMObject> delegate_;
@@ -33,6 +34,8 @@ public:
     virtual bool initWithDelegate(LMStandardTouchDelegate* delegate, int32_t priority);
 
     LMStandardTouchDelegate* standardDelegate() const { return standardDelegate_; }
+    // Keeps the mask of the delegate the handler was made for.
+    void setDelegate(LMStandardTouchDelegate* delegate);
     bool isTargeted() const override { return false; }
 
 protected:
@@ -49,6 +52,8 @@ public:
     virtual bool initWithDelegate(LMTargetedTouchDelegate* delegate, int32_t priority, bool swallowsTouches);
 
     LMTargetedTouchDelegate* targetedDelegate() const { return targetedDelegate_; }
+    // Keeps the mask of the delegate the handler was made for.
+    void setDelegate(LMTargetedTouchDelegate* delegate);
     bool isTargeted() const override { return true; }
     // A swallowed touch is seen by no handler after this one.
     bool swallowsTouches() const { return swallowsTouches_; }

@@ -199,8 +199,7 @@ TEST_F(LMActionManagerTest, OneActionRunsOnOneTargetAtATime)
     auto second = Probe::make("second", journal);
     auto action = ProbeAction::make("a", journal, 1);
     manager()->addAction(action.get(), first.get(), false);
-    EXPECT_LM_ASSERT(manager()->addAction(action.get(), second.get(), false),
-                     "runAction: Action already running on another target");
+    EXPECT_LM_ASSERT(manager()->addAction(action.get(), second.get(), false), "runAction: Action already running");
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(second.get()), 0u);
 
     // Once it has left the first target, it may run on another.

@@ -14,6 +14,11 @@ using Log = std::vector<std::string>;
 class Recorder : public LMObject, public LMStandardTouchDelegate, public LMTargetedTouchDelegate {
 public:
     static LMRef<Recorder> make(Log* log, std::string name) { return LMRef<Recorder>::adopt(new Recorder(log, std::move(name))); }
+    ~Recorder() override
+    {
+        if (atEnd)
+            atEnd();
+    }
 
     bool lmTouchBegan(Touch* touch, TouchEvent*) override
     {
@@ -37,6 +42,7 @@ public:
     int32_t standardMask = kLMTouchAllBits;
     const TouchSet* lastSet = nullptr;
     std::function<void()> during; // runs once, inside the next call
+    std::function<void()> atEnd;  // runs when the recorder is freed
 
 private:
     Recorder(Log* log, std::string name) : log(log), name(std::move(name)) {}
@@ -241,6 +247,46 @@ TEST_F(TouchDispatch, TheLastRequestForADelegateInADispatchWins)
     EXPECT_EQ(log, (Log{"host:touchesBegan 1", "moved:touchesBegan 1"}));
     ASSERT_EQ(dispatcher()->standardHandlers().size(), 1u);
     EXPECT_EQ(dispatcher()->standardHandlers()[0]->delegate(), guest.get());
+}
+
+TEST_F(TouchDispatch, APurgeFromACallBackWaitsForTheDispatchToEnd)
+{
+    LMRef<Recorder> first = make("first");
+    LMRef<Recorder> second = make("second");
+    dispatcher()->addStandardDelegate(first.get(), 0);
+    dispatcher()->addStandardDelegate(second.get(), 1);
+    first->during = [] { LMTouchDispatcher::purgeSharedDispatcher(); };
+    dispatcher()->touchesBegan(TouchSet{one.get()}, nullptr);
+    EXPECT_EQ(log, (Log{"first:touchesBegan 1", "second:touchesBegan 1"}));
+    EXPECT_EQ(first->retainCount(), 1u);
+}
+
+// The dispatcher holds the last reference to a delegate whose end changes the registrations.
+TEST_F(TouchDispatch, ADelegateFreedByItsRemovalMayChangeTheRegistrations)
+{
+    const std::function<void(LMTouchDispatcher*, LMObject*)> removals[] = {
+        [](LMTouchDispatcher* d, LMObject* leaving) { d->removeDelegate(leaving); },
+        [](LMTouchDispatcher* d, LMObject*) { d->removeAllDelegates(); },
+    };
+    for (const auto& remove : removals) {
+        LMRef<Recorder> stays = make("stays");
+        LMRef<Recorder> late = make("late");
+        LMRef<Recorder> leaving = make("leaving");
+        dispatcher()->addStandardDelegate(leaving.get(), 0);
+        dispatcher()->addStandardDelegate(stays.get(), 1);
+        dispatcher()->addTargetedDelegate(leaving.get(), 0, false);
+        leaving->atEnd = [&] {
+            dispatcher()->removeDelegate(stays.get());
+            dispatcher()->addTargetedDelegate(late.get(), 0, false);
+        };
+        LMObject* raw = leaving.get();
+        leaving = nullptr;
+        remove(dispatcher(), raw);
+        EXPECT_TRUE(dispatcher()->standardHandlers().empty());
+        ASSERT_EQ(dispatcher()->targetedHandlers().size(), 1u);
+        EXPECT_EQ(dispatcher()->targetedHandlers()[0]->delegate(), late.get());
+        dispatcher()->removeAllDelegates();
+    }
 }
 
 TEST_F(TouchDispatch, PriorityChangesDuringADispatchApplyAfterIt)
