@@ -95,6 +95,16 @@ TEST_F(CameraActionTest, SphericalCoordinatesReadTheEyeBack)
     EXPECT_FLOAT_EQ(radius, 1);
     EXPECT_FLOAT_EQ(zenith, std::acos(0.0f));
     EXPECT_EQ(azimuth, 0);
+
+    // So tiny an offset that its square is subnormal: the rounded length comes out shorter
+    // than the offset itself, and the angles must still be the limits, not NaN.
+    node->camera()->setEyeX(0, 1e-22f, 0);
+    orbit->sphericalRadius(&radius, &zenith, &azimuth);
+    EXPECT_FLOAT_EQ(zenith, std::numbers::pi_v<float> / 2);
+    EXPECT_FLOAT_EQ(azimuth, std::numbers::pi_v<float> / 2);
+    node->camera()->setEyeX(0, 0, 1e-22f);
+    orbit->sphericalRadius(&radius, &zenith, &azimuth);
+    EXPECT_EQ(zenith, 0);
 }
 
 TEST_F(CameraActionTest, ACopyOrbitsTheSameWay)
