@@ -159,8 +159,8 @@ void LMActionManager::removeActionAt(TargetRecord* record, uint64_t index)
         record->currentActionSalvaged = true;
     }
     lmArrayRemoveObjectAtIndex(record->actions, index);
-    // Unsigned on purpose: see the step, whose increment undoes the wrap below 0.
-    if (record->actionIndex >= index)
+    // As with the scheduler's timers: a step back, wrapping below 0, and none from there.
+    if (record->actionIndex + 1 > index)
         record->actionIndex--;
     if (record->actions->count == 0)
         freeOrSalvage(record);

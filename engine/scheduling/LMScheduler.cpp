@@ -138,9 +138,10 @@ void LMScheduler::removeTimerAt(SelectorRecord* record, uint64_t index)
         record->currentTimerSalvaged = true;
     }
     lmArrayRemoveObjectAtIndex(record->timers, index);
-    // Unsigned on purpose: removing index 0 while running index 0 wraps, and the tick's
-    // increment brings it back to 0, the timer that moved into the hole.
-    if (record->timerIndex >= index)
+    // Removing at or before the running timer steps back, so that the tick continues with the
+    // timer that moved into the hole. Below 0 the unsigned index wraps and the tick's increment
+    // brings it back; the +1 keeps a wrapped index from stepping back again.
+    if (record->timerIndex + 1 > index)
         record->timerIndex--;
     if (record->timers->count == 0)
         freeOrSalvage(record);

@@ -1,40 +1,12 @@
-// Counts every operator new of this test program, so that a frame's tick can be checked to
-// allocate nothing once the scheduler and the action manager are warmed up.
+// Checks that a frame's tick allocates nothing once the scheduler and the action manager are
+// warmed up.
 
+#include "AllocationCounter.h"
 #include "scheduling/LMActionManager.h"
 #include "scheduling/LMScheduler.h"
 #include "actions/LMAction.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-// The replacement pair: what our operator new took from malloc goes back to free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -76,12 +48,12 @@ TEST(FramesAllocateNothing, TicksWithUpdatesTimersAndActions)
     manager->addAction(Countdown::make(20).get(), b.get(), false);
     scheduler->tick(1.f / 64);
 
-    counting = true;
+    AllocationCounter::start();
     for (int frame = 0; frame < 100; ++frame)
         scheduler->tick(1.f / 64);
-    counting = false;
+    const uint64_t allocations = AllocationCounter::stop();
 
-    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(a->updates, 101);
     EXPECT_EQ(b->fires, 12);
     EXPECT_EQ(manager->numberOfRunningActionsInTarget(b.get()), 0u);

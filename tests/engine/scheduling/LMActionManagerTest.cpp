@@ -114,6 +114,17 @@ TEST_F(LMActionManagerTest, StepsMayRemoveAndAddActions)
     }
 }
 
+TEST_F(LMActionManagerTest, TheFirstStepRemovingItselfAndTheNextLeavesTheThirdToRun)
+{
+    ThreeActions t(journal);
+    t.a->onStep = [&] {
+        manager()->removeAction(t.a.get());
+        manager()->removeAction(t.b.get());
+    };
+    scheduler()->tick(0.25f);
+    EXPECT_EQ(journal, (Journal{"a.step", "c.step"}));
+}
+
 TEST_F(LMActionManagerTest, StoppingAllFromACallbackFreesTheTargetAfterItsTurn)
 {
     ThreeActions t(journal);

@@ -185,6 +185,12 @@ TEST_F(LMSchedulerTest, TimerCallbacksMayUnscheduleTimersOfTheirOwnTarget)
          {"p.update", "p.fire", "p.other", "p.third"}, {"p.update", "p.other", "p.third"}},
         {"an earlier timer", "other", [](LMScheduler* s, Probe* p) { s->unscheduleSelector(kFire, p); },
          {"p.update", "p.fire", "p.other", "p.third"}, {"p.update", "p.other", "p.third"}},
+        {"itself and the one after it", "fire",
+         [](LMScheduler* s, Probe* p) {
+             s->unscheduleSelector(kFire, p);
+             s->unscheduleSelector(kOther, p);
+         },
+         {"p.update", "p.fire", "p.third"}, {"p.update", "p.third"}},
         {"a later timer", "fire", [](LMScheduler* s, Probe* p) { s->unscheduleSelector(kOther, p); },
          {"p.update", "p.fire", "p.third"}, {"p.update", "p.fire", "p.third"}},
         {"the whole target", "other", [](LMScheduler* s, Probe* p) { s->unscheduleAllSelectorsForTarget(p); },
