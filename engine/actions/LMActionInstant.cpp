@@ -2,6 +2,7 @@
 
 #include "actions/lmActionTarget.h"
 #include "nodes/LMNode.h"
+#include "support/LMProtocols.h"
 
 namespace {
 

@@ -57,15 +57,6 @@ protected:
     LMToggleVisibility() = default;
 };
 
-// A node whose picture can be mirrored (sprites).
-class LMFlipProtocol {
-public:
-    virtual ~LMFlipProtocol() = default;
-
-    virtual void setFlipX(bool flip) = 0;
-    virtual void setFlipY(bool flip) = 0;
-};
-
 class LMFlipX : public LMActionInstant {
 public:
     static LMRef<LMFlipX> actionWithFlipX(bool flip);

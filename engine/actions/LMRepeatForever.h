@@ -1,7 +1,8 @@
 #pragma once
 // Restarts a timed action every time it ends, for ever; only removal ends it. In the frame a
 // cycle ends the inner action shows its start state again, and the time that ran past the end
-// of the cycle is not carried into the next one.
+// of the cycle is not carried into the next one. Stopping it clears only its own target: the
+// inner action is not stopped.
 
 #include "actions/LMActionInterval.h"
 
@@ -16,7 +17,6 @@ public:
     LMRef<LMAction> copy() const override;
     LMRef<LMRepeatForever> reverse() const;
 
-    // Stopping clears only the repeat's own target: the inner action is not stopped.
     void startWithTarget(LMObject* target) override;
     void step(lmTime dt) override;
     bool isDone() const override;

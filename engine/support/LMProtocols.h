@@ -1,6 +1,7 @@
 #pragma once
 // The interfaces that nodes implement besides being nodes: colour and opacity, blending, a
-// texture and a text. Actions and menus reach a node through them without knowing its class.
+// texture, a text and mirroring. Actions and menus reach a node through them without knowing
+// its class.
 
 #include "support/lmTypes.h"
 
@@ -51,4 +52,13 @@ public:
     virtual void setString(const std::string& text) = 0;
     // Optional: labels that take C strings directly.
     virtual void setCString(const char*) {}
+};
+
+// A node whose picture can be mirrored (sprites); the flip actions need it.
+class LMFlipProtocol {
+public:
+    virtual ~LMFlipProtocol() = default;
+
+    virtual void setFlipX(bool flip) = 0;
+    virtual void setFlipY(bool flip) = 0;
 };
