@@ -125,7 +125,8 @@ float LMEaseInOut::easedTime(float time)
         return 0.5f * std::pow(u, rate_);
     if (rate_ != std::trunc(rate_))
         return 1 - 0.5f * std::pow(2 - u, rate_);
-    float sign = static_cast<int64_t>(rate_) % 2 != 0 ? 1.0f : -1.0f;
+    // fmod rather than an integer cast: a rate beyond the integer range has no cast.
+    float sign = std::fmod(rate_, 2.0f) != 0 ? 1.0f : -1.0f;
     return 0.5f * sign * (std::pow(u - 2, rate_) + sign * 2);
 }
 

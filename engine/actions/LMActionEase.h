@@ -53,8 +53,8 @@ public:
 protected:
     LMRef<LMActionEase> makeAround(LMActionInterval* inner) const override
     {
-        return std::apply([&](auto... parameters) { return LMRef<LMActionEase>(actionWithAction(inner, parameters...)); },
-                          this->parameters());
+        auto around = [&](auto... parameters) { return LMRef<LMActionEase>(actionWithAction(inner, parameters...)); };
+        return std::apply(around, this->parameters());
     }
 };
 

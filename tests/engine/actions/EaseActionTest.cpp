@@ -119,13 +119,16 @@ TEST_F(EaseActionTest, CurvesWithoutARealValueStayFinite)
         EXPECT_FLOAT_EQ(elastic->period(), c.period) << lmClassName(*eased);
     }
 
-    auto inner = RecordingAction::make("A", 1, journal);
-    LMRef<LMActionEase> fractional = LMEaseInOut::actionWithAction(inner.get(), 1.5f);
-    fractional->startWithTarget(node.get());
-    for (lmTime time : {0.0f, 0.25f, 0.5f, 0.6f, 0.75f, 1.0f})
-        fractional->update(time);
-    EXPECT_TRUE(std::ranges::all_of(inner->updates, [](lmTime t) { return std::isfinite(t); }));
-    EXPECT_FLOAT_EQ(inner->updates.back(), 1);
+    // A fractional rate would raise a negative base to it; a huge one has no integer parity.
+    for (float rate : {1.5f, 1e20f}) {
+        auto inner = RecordingAction::make("A", 1, journal);
+        LMRef<LMActionEase> inOut = LMEaseInOut::actionWithAction(inner.get(), rate);
+        inOut->startWithTarget(node.get());
+        for (lmTime time : {0.0f, 0.25f, 0.5f, 0.6f, 0.75f, 1.0f})
+            inOut->update(time);
+        EXPECT_TRUE(std::ranges::all_of(inner->updates, [](lmTime t) { return std::isfinite(t); })) << rate;
+        EXPECT_FLOAT_EQ(inner->updates.back(), 1) << rate;
+    }
 }
 
 TEST_F(EaseActionTest, ReversesWrapTheInnerReverseInTheMatchingCurve)
