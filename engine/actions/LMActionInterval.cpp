@@ -62,6 +62,18 @@ bool LMActionInterval::isDone() const
     return elapsed_ >= duration_;
 }
 
+void LMActionInterval::setAmplitudeRate(float rate)
+{
+    (void)rate;
+    LMAssert(false, "IntervalAction (Amplitude): Abstract class needs implementation");
+}
+
+float LMActionInterval::getAmplitudeRate() const
+{
+    LMAssert(false, "IntervalAction (Amplitude): Abstract class needs implementation");
+    return 0;
+}
+
 LMRef<LMActionInterval> lmReverseInterval(const LMActionInterval* action)
 {
     LMRef<LMFiniteTimeAction> reversed = action->reverse();

@@ -27,6 +27,11 @@ public:
     // Seconds since the first step.
     lmTime elapsed() const { return elapsed_; }
 
+    // How strongly an effect with an amplitude is applied (0 to 1), set by the actions that
+    // ramp it; timed actions without an amplitude fail an assertion.
+    virtual void setAmplitudeRate(float rate);
+    virtual float getAmplitudeRate() const;
+
 protected:
     LMActionInterval() = default;
 

@@ -190,7 +190,7 @@ TEST_F(IntervalActionTest, TheReverseOfABezierRetracesTheSameCurve)
     EXPECT_NEAR(node->position().y, quarter.y, 1e-4);
 }
 
-TEST_F(IntervalActionTest, AbsoluteActionsHaveNoReverseAndPlainInitIsRefused)
+TEST_F(IntervalActionTest, UnsupportedOperationsFailWithTheirMessages)
 {
     EXPECT_LM_ASSERT(LMMoveTo::actionWithDuration(1, {1, 1})->reverse(), "LMIntervalAction: reverse not implemented.");
     EXPECT_LM_ASSERT(LMJumpTo::actionWithDuration(1, {1, 1}, 1, 1)->reverse(),
@@ -198,6 +198,10 @@ TEST_F(IntervalActionTest, AbsoluteActionsHaveNoReverseAndPlainInitIsRefused)
     EXPECT_LM_ASSERT(LMBezierTo::actionWithDuration(1, {})->reverse(), "LMIntervalAction: reverse not implemented.");
     EXPECT_LM_ASSERT(LMActionInterval::actionWithDuration(1)->init(),
                      "IntervalActionInit: Init not supported. Use InitWithDuration");
+    EXPECT_LM_ASSERT(LMMoveBy::actionWithDuration(1, {1, 1})->setAmplitudeRate(0.5f),
+                     "IntervalAction (Amplitude): Abstract class needs implementation");
+    EXPECT_LM_ASSERT(LMMoveBy::actionWithDuration(1, {1, 1})->getAmplitudeRate(),
+                     "IntervalAction (Amplitude): Abstract class needs implementation");
 }
 
 TEST_F(IntervalActionTest, BlinkTogglesBySlicesAndItsLastUpdateChangesNothing)
