@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-LMRGBAProtocol* rgbaTarget(LMObject* target)
+LMRGBAProtocol* lmColorTarget(LMObject* target)
 {
     return lmActionTargetAs<LMRGBAProtocol>(target, "LMRGBAProtocol");
 }
-
-} // namespace
 
 GLubyte lmColorByte(float value)
 {
@@ -40,7 +36,7 @@ LMRef<LMFiniteTimeAction> LMFadeIn::reverse() const
 
 void LMFadeIn::update(lmTime time)
 {
-    rgbaTarget(target_)->setOpacity(lmColorByte(255 * time));
+    lmColorTarget(target_)->setOpacity(lmColorByte(255 * time));
 }
 
 LMRef<LMFadeOut> LMFadeOut::actionWithDuration(lmTime duration)
@@ -60,7 +56,7 @@ LMRef<LMFiniteTimeAction> LMFadeOut::reverse() const
 
 void LMFadeOut::update(lmTime time)
 {
-    rgbaTarget(target_)->setOpacity(lmColorByte(255 * (1 - time)));
+    lmColorTarget(target_)->setOpacity(lmColorByte(255 * (1 - time)));
 }
 
 LMRef<LMFadeTo> LMFadeTo::actionWithDuration(lmTime duration, GLubyte opacity)
@@ -84,11 +80,11 @@ LMRef<LMAction> LMFadeTo::copy() const
 void LMFadeTo::startWithTarget(LMObject* target)
 {
     LMActionInterval::startWithTarget(target);
-    fromOpacity_ = rgbaTarget(target)->opacity();
+    fromOpacity_ = lmColorTarget(target)->opacity();
 }
 
 void LMFadeTo::update(lmTime time)
 {
     float delta = static_cast<float>(toOpacity_) - static_cast<float>(fromOpacity_);
-    rgbaTarget(target_)->setOpacity(lmColorByte(fromOpacity_ + delta * time));
+    lmColorTarget(target_)->setOpacity(lmColorByte(fromOpacity_ + delta * time));
 }

@@ -51,3 +51,7 @@ private:
 // A colour channel or opacity from a computed value: truncated toward zero, then held within
 // 0 to 255 (a value out of range would otherwise wrap round).
 GLubyte lmColorByte(float value);
+
+class LMRGBAProtocol;
+// The colour and opacity of an action's target; a target without them fails an assertion.
+LMRGBAProtocol* lmColorTarget(LMObject* target);

@@ -1,15 +1,9 @@
 #include "actions/LMTintActions.h"
 
 #include "actions/LMFadeActions.h"
-#include "actions/lmActionTarget.h"
 #include "support/LMProtocols.h"
 
 namespace {
-
-LMRGBAProtocol* rgbaTarget(LMObject* target)
-{
-    return lmActionTargetAs<LMRGBAProtocol>(target, "LMRGBAProtocol");
-}
 
 GLubyte channel(float from, float delta, lmTime time)
 {
@@ -39,12 +33,12 @@ LMRef<LMAction> LMTintTo::copy() const
 void LMTintTo::startWithTarget(LMObject* target)
 {
     LMActionInterval::startWithTarget(target);
-    from_ = rgbaTarget(target)->color();
+    from_ = lmColorTarget(target)->color();
 }
 
 void LMTintTo::update(lmTime time)
 {
-    rgbaTarget(target_)->setColor({channel(from_.r, float(to_.r) - float(from_.r), time),
+    lmColorTarget(target_)->setColor({channel(from_.r, float(to_.r) - float(from_.r), time),
                                    channel(from_.g, float(to_.g) - float(from_.g), time),
                                    channel(from_.b, float(to_.b) - float(from_.b), time)});
 }
@@ -79,7 +73,7 @@ LMRef<LMFiniteTimeAction> LMTintBy::reverse() const
 void LMTintBy::startWithTarget(LMObject* target)
 {
     LMActionInterval::startWithTarget(target);
-    lmColor3B color = rgbaTarget(target)->color();
+    lmColor3B color = lmColorTarget(target)->color();
     fromR_ = color.r;
     fromG_ = color.g;
     fromB_ = color.b;
@@ -87,6 +81,6 @@ void LMTintBy::startWithTarget(LMObject* target)
 
 void LMTintBy::update(lmTime time)
 {
-    rgbaTarget(target_)->setColor(
+    lmColorTarget(target_)->setColor(
         {channel(fromR_, deltaR_, time), channel(fromG_, deltaG_, time), channel(fromB_, deltaB_, time)});
 }

@@ -140,6 +140,39 @@ TEST_F(CompositeActionTest, ReversesAndCopiesOfCompositesAreBuiltFromTheirParts)
     EXPECT_TRUE(b->updates.empty());
 }
 
+TEST_F(CompositeActionTest, SpawnAndRepeatReverseTheirPartsAndCopyWithoutSharingThem)
+{
+    auto a = RecordingAction::make("A", 1, journal);
+    auto b = RecordingAction::make("B", 2, journal);
+    LMRef<LMSpawn> spawn = LMSpawn::actionOne(a.get(), b.get());
+    LMRef<LMRepeat> repeat = LMRepeat::actionWithAction(a.get(), 2);
+
+    // The padded shorter part reverses into its delay first, then its own reverse.
+    LMRef<LMFiniteTimeAction> spawnBack = spawn->reverse();
+    EXPECT_FLOAT_EQ(spawnBack->duration(), 2);
+    spawnBack->startWithTarget(node.get());
+    spawnBack->update(1);
+    EXPECT_EQ(journal, (Journal{"B' start", "A' start", "A' update 1", "B' update 1"}));
+
+    // Three quarters of two repetitions: the reversed part is in its second run.
+    journal.clear();
+    LMRef<LMFiniteTimeAction> repeatBack = repeat->reverse();
+    EXPECT_FLOAT_EQ(repeatBack->duration(), 2);
+    repeatBack->startWithTarget(node.get());
+    repeatBack->update(0.75f);
+    EXPECT_EQ(journal, (Journal{"A' start", "A' update 1", "A' stop", "A' start", "A' update 0.5"}));
+
+    for (LMActionInterval* original : std::initializer_list<LMActionInterval*>{spawn.get(), repeat.get()}) {
+        LMRef<LMActionInterval> copy = lmCopy(original);
+        EXPECT_EQ(classOf(copy.get()), classOf(original));
+        EXPECT_FLOAT_EQ(copy->duration(), original->duration());
+        copy->startWithTarget(node.get());
+        copy->update(1);
+    }
+    EXPECT_TRUE(a->updates.empty());
+    EXPECT_TRUE(b->updates.empty());
+}
+
 TEST_F(CompositeActionTest, ASpawnLastsAsLongAsItsLongerPartAndTheShorterHoldsItsEnd)
 {
     for (bool shortFirst : {true, false}) {
