@@ -114,15 +114,17 @@ TEST_F(LMDirectorTest, PushedSceneCoversWithoutCleanupAndPoppingTheLastEnds)
 }
 
 // Ending from inside the scheduler's tick must not purge the scheduler under its own feet, nor
-// present the frame to a released view: the end waits for the frame to finish.
+// present the frame to a released view: the end waits for the frame to finish, which is drawn
+// and presented as usual.
 TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
 {
     for (const bool fromAction : {false, true}) {
         SCOPED_TRACE(fromAction ? "action" : "timer");
-        if (!LMDirector::sharedDirector()->openGLView())
-            LMDirector::sharedDirector()->setOpenGLView(view_.get());
-        view_->setDisplay(display_);
         LMDirector* director = LMDirector::sharedDirector();
+        if (!director->openGLView())
+            director->setOpenGLView(view_.get());
+        view_->setDisplay(display_);
+        log_.clear();
         auto scene = RecordingScene::make("S", log_);
         auto node = RecordingNode::make("N", log_);
         scene->addChild(node.get());
@@ -134,14 +136,19 @@ TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
             node->schedule(LM_SELECTOR(RecordingNode, tick));
         }
         director->runWithScene(scene.get());
+        turn();
+        const uint64_t presents = display_->presentCount();
         runFor(0.1);
 
+        EXPECT_EQ(log_, (CallLog{"S onEnter", "S onEnterTransitionDidFinish", "S visit", "N visit",
+                                 fromAction ? "action step" : "N timer", "S visit", "N visit", "S onExit",
+                                 "S cleanup"}));
+        EXPECT_EQ(display_->presentCount(), presents + 1) << "the ending frame is presented";
         EXPECT_EQ(director->runningScene(), nullptr);
         EXPECT_EQ(director->openGLView(), nullptr);
-        const uint64_t presents = display_->presentCount();
         const uint64_t frames = director->totalFrames();
         runFor(0.1);
-        EXPECT_EQ(display_->presentCount(), presents) << "no frames after the end";
+        EXPECT_EQ(display_->presentCount(), presents + 1) << "no frames after the end";
         EXPECT_EQ(director->totalFrames(), frames);
     }
 }
