@@ -7,6 +7,7 @@
 #include "scenes/LMScene.h"
 #include "scheduling/LMActionManager.h"
 #include "scheduling/LMScheduler.h"
+#include "textures/LMTexture2D.h"
 
 #include "foundation/DeviceProfile.h"
 #include "Log.h"
@@ -317,8 +318,13 @@ void LMDirector::setGLDefaultValues()
     setDepthTest(true);
     setProjection(projection_);
     glClearColor(0, 0, 0, 1);
-    if (!FPSLabel_ && frameRateLabelMaker())
+    if (!FPSLabel_ && frameRateLabelMaker()) {
+        // The label's digits are small and few: a 16-bit texture is enough.
+        const lmPixelFormat saved = LMTexture2D::defaultAlphaPixelFormat();
+        LMTexture2D::setDefaultAlphaPixelFormat(kLMPixelFormatRGBA4444);
         FPSLabel_ = frameRateLabelMaker()();
+        LMTexture2D::setDefaultAlphaPixelFormat(saved);
+    }
 }
 
 void LMDirector::setAlphaBlending(bool on)
@@ -382,8 +388,4 @@ void LMDirector::showFPS()
     }
     if (FPSLabel_)
         FPSLabel_->draw();
-}
-
-void LMDirector::purgeCachedData()
-{
 }

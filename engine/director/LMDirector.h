@@ -151,9 +151,6 @@ public:
     float frameRate() const { return frameRate_; }
     LMFrameRateLabel* fpsLabel() const { return FPSLabel_.get(); }
 
-    // Frees what only the engine's caches hold.
-    void purgeCachedData();
-
 protected:
     LMDirector();
     ~LMDirector() override;

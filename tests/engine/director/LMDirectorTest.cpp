@@ -3,6 +3,7 @@
 
 #include "director/LMDirectorDrivers.h"
 #include "nodes/LMDirectorHooks.h"
+#include "textures/LMTexture2D.h"
 
 #include "TestSupport.h"
 #include "foundation/DeviceProfile.h"
@@ -221,11 +222,19 @@ TEST_F(LMDirectorTest, TimeStepFollowsTheWallClockAndIsNeverNegative)
 TEST_F(LMDirectorTest, FrameRateLabelChangesEverySeventhFrameAtSixtyFramesPerSecond)
 {
     auto label = LMRef<RecordingLabel>::adopt(new RecordingLabel(log_));
-    LMDirector::setFrameRateLabelMaker([&] { return LMRef<LMFrameRateLabel>(label); });
+    lmPixelFormat formatForLabel = kLMPixelFormatRGBA8888;
+    LMDirector::setFrameRateLabelMaker([&] {
+        formatForLabel = LMTexture2D::defaultAlphaPixelFormat();
+        return LMRef<LMFrameRateLabel>(label);
+    });
+    LMTexture2D::setDefaultAlphaPixelFormat(kLMPixelFormatRGB565);
     auto view = EAGLView::viewWithFrame(RectMake(0, 0, kWidth, kHeight), kEAGLColorFormatRGBA8);
     director_->setOpenGLView(view.get());
     LMDirector::setFrameRateLabelMaker({});
     ASSERT_EQ(director_->fpsLabel(), label.get());
+    EXPECT_EQ(formatForLabel, kLMPixelFormatRGBA4444);
+    EXPECT_EQ(LMTexture2D::defaultAlphaPixelFormat(), kLMPixelFormatRGB565) << "restored";
+    LMTexture2D::setDefaultAlphaPixelFormat(kLMPixelFormatRGBA8888);
     director_->setDisplayFPS(true);
 
     director_->calculateDeltaTime();
