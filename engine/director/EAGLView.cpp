@@ -3,8 +3,8 @@
 #include "director/LMConfiguration.h"
 #include "director/LMDirector.h"
 
-#include "foundation/RunLoop.h"
 #include "Log.h"
+#include "foundation/RunLoop.h"
 
 #include <algorithm>
 

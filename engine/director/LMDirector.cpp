@@ -9,15 +9,18 @@
 #include "scheduling/LMScheduler.h"
 #include "textures/LMTexture2D.h"
 
-#include "foundation/DeviceProfile.h"
 #include "Log.h"
+#include "foundation/DeviceProfile.h"
 #include "foundation/RunLoop.h"
 #include "gl/GLES.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "scheduling/LMScheduler.h"
 #include "touch/LMTouchDispatcher.h"
 
-#include "foundation/DeviceProfile.h"
 #include "Log.h"
+#include "foundation/DeviceProfile.h"
 #include "gl/GLES.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kLayersCapacity = 5;
