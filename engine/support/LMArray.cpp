@@ -79,7 +79,9 @@ void lmArrayAppendObjectWithResize(lmArray* array, LMObject* object)
 
 void lmArrayAppendArray(lmArray* array, const lmArray* plusArray)
 {
-    for (uint64_t i = 0; i < plusArray->count; ++i)
+    // Read once: appending an array to itself must not chase its own growing count.
+    const uint64_t count = plusArray->count;
+    for (uint64_t i = 0; i < count; ++i)
         lmArrayAppendObject(array, plusArray->objects[i]);
 }
 
@@ -316,6 +318,11 @@ void LMArray::fastRemoveObjectAtIndex(uint64_t index)
 
 void LMArray::removeObjectsInArray(const LMArray* other)
 {
+    // Walking our own storage while it shifts would skip objects and read stale slots.
+    if (other == this) {
+        removeAllObjects();
+        return;
+    }
     for (LMObject* object : *other)
         removeObject(object);
 }
@@ -360,16 +367,22 @@ void LMArray::reduceMemoryFootprint()
     lmArrayShrink(data);
 }
 
+// Each receiver is held for the length of its call, so one that takes itself out of the array
+// is not freed while it runs.
 void LMArray::makeObjectsPerformSelector(Selector selector)
 {
-    for (uint64_t i = 0; i < data->count; ++i)
-        selector(data->objects[i]);
+    for (uint64_t i = 0; i < data->count; ++i) {
+        const LMRef<LMObject> receiver(data->objects[i]);
+        selector(receiver.get());
+    }
 }
 
 void LMArray::makeObjectsPerformSelector(Selector selector, LMObject* object)
 {
-    for (uint64_t i = 0; i < data->count; ++i)
-        selector(data->objects[i], object);
+    for (uint64_t i = 0; i < data->count; ++i) {
+        const LMRef<LMObject> receiver(data->objects[i]);
+        selector(receiver.get(), object);
+    }
 }
 
 LMRef<LMArray> LMArray::copy() const

@@ -126,6 +126,45 @@ TEST(LMArray, LookupsAndBulkOperations)
     EXPECT_NE(array->description().find("A, B, C, )"), std::string::npos);
 }
 
+TEST(LMArray, OperationsWithItself)
+{
+    Fixture f;
+    LMRef<LMArray> array = f.filled({f.a.get(), f.b.get()});
+    array->addObjectsFromArray(array.get());
+    EXPECT_EQ(names(*array), "ABAB");
+    EXPECT_EQ(f.a->retainCount(), 3u);
+    array->removeObjectsInArray(array.get());
+    EXPECT_EQ(array->count(), 0u);
+    EXPECT_EQ(f.a->retainCount(), 1u);
+}
+
+// A receiver that takes itself out of the array lives until its call returns.
+TEST(LMArray, ReceiverMayRemoveItselfDuringItsCall)
+{
+    static bool destroyed = false;
+    static bool aliveAfterRemoval = false;
+    struct Leaver : LMObject {
+        LMArray* array = nullptr;
+        ~Leaver() override { destroyed = true; }
+        void leave()
+        {
+            array->removeObject(this);
+            aliveAfterRemoval = !destroyed;
+        }
+    };
+    Fixture f;
+    LMRef<LMArray> array = LMArray::array();
+    auto* leaver = new Leaver;
+    leaver->array = array.get();
+    array->addObject(leaver);
+    array->addObject(f.a.get());
+    leaver->release();
+    array->makeObjectsPerformSelector(LM_SELECTOR(Leaver, leave));
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(names(*array), "A");
+}
+
 TEST(LMArray, EncodingKeepsObjectsAndOrder)
 {
     Fixture f;
