@@ -13,11 +13,17 @@ constexpr int kMaximumDepth = 256;
 // yields at most one value per reference, so a few values per byte is generous.
 constexpr size_t kValuesPerByte = 4;
 constexpr size_t kMinimumValueBudget = 1 << 16;
+// A shared string or data object is copied at every reference; keys shared by many
+// dictionaries stay far below this many bytes out per byte in.
+constexpr size_t kBytesPerByte = 64;
+constexpr size_t kMinimumByteBudget = size_t{64} << 20;
 
 class BinaryReader {
 public:
     explicit BinaryReader(std::string_view bytes)
-        : bytes_(bytes), valueBudget_(std::max(bytes.size() * kValuesPerByte, kMinimumValueBudget))
+        : bytes_(bytes),
+          valueBudget_(std::max(bytes.size() * kValuesPerByte, kMinimumValueBudget)),
+          byteBudget_(std::max(bytes.size() * kBytesPerByte, kMinimumByteBudget))
     {
     }
 
@@ -158,21 +164,35 @@ private:
         return fail("bad real in binary property list");
     }
 
-    std::optional<PropertyValue> data(uint8_t marker, size_t at)
+    // The bytes of a data or ASCII string object; `truncated` is the reason when they run past
+    // the end.
+    std::optional<std::string_view> byteRun(uint8_t marker, size_t at, const char* truncated)
     {
         uint64_t count = 0;
-        if (!length(marker, at, count) || !has(at, count))
-            return fail("truncated data in binary property list");
-        const auto* begin = reinterpret_cast<const uint8_t*>(bytes_.data() + at);
-        return PropertyValue(PropertyValue::Data(begin, begin + count));
+        if (!length(marker, at, count) || !has(at, count)) {
+            refuse(truncated);
+            return std::nullopt;
+        }
+        if (!spend(count))
+            return std::nullopt;
+        return bytes_.substr(at, count);
+    }
+
+    std::optional<PropertyValue> data(uint8_t marker, size_t at)
+    {
+        const auto run = byteRun(marker, at, "truncated data in binary property list");
+        if (!run)
+            return std::nullopt;
+        const auto* begin = reinterpret_cast<const uint8_t*>(run->data());
+        return PropertyValue(PropertyValue::Data(begin, begin + run->size()));
     }
 
     std::optional<PropertyValue> asciiString(uint8_t marker, size_t at)
     {
-        uint64_t count = 0;
-        if (!length(marker, at, count) || !has(at, count))
-            return fail("truncated string in binary property list");
-        return PropertyValue(std::string(bytes_.substr(at, count)));
+        const auto run = byteRun(marker, at, "truncated string in binary property list");
+        if (!run)
+            return std::nullopt;
+        return PropertyValue(std::string(*run));
     }
 
     std::optional<PropertyValue> utf16String(uint8_t marker, size_t at)
@@ -180,6 +200,8 @@ private:
         uint64_t count = 0;
         if (!length(marker, at, count) || count > bytes_.size() / 2 || !has(at, count * 2))
             return fail("truncated string in binary property list");
+        if (!spend(count * 2))
+            return std::nullopt;
         std::string text;
         for (uint64_t i = 0; i < count; ++i) {
             uint32_t unit = static_cast<uint32_t>(number(at + 2 * i, 2));
@@ -214,6 +236,15 @@ private:
             text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             text += static_cast<char>(0x80 | (code & 0x3F));
         }
+    }
+
+    // Counts `count` bytes of string or data against the budget.
+    bool spend(uint64_t count)
+    {
+        if (count > byteBudget_ - bytesMade_)
+            return refuse("binary property list expands too far");
+        bytesMade_ += count;
+        return true;
     }
 
     // Reads `count` object references starting at `at`.
@@ -275,6 +306,8 @@ private:
     std::vector<bool> onPath_;  // objects being read on the current path, to catch cycles
     size_t values_ = 0;
     size_t valueBudget_;
+    size_t bytesMade_ = 0;
+    size_t byteBudget_;
 };
 
 } // namespace

@@ -78,23 +78,27 @@ TEST(PropertyListTest, CorruptedBinaryListNeverCrashes)
     }
 }
 
+void appendBigEndian(std::string& bytes, uint64_t value, int size)
+{
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
 // A binary list of the given encoded objects (object i is referenced as i), with one-byte
-// offsets and references, whose top object is object 0.
-std::string binaryList(const std::vector<std::string>& objects)
+// references, whose top object is object 0.
+std::string binaryList(const std::vector<std::string>& objects, int offsetSize = 1)
 {
     std::string bytes = "bplist00";
     std::string offsets;
     for (const auto& object : objects) {
-        offsets += static_cast<char>(bytes.size());
+        appendBigEndian(offsets, bytes.size(), offsetSize);
         bytes += object;
     }
     const size_t tableAt = bytes.size();
     bytes += offsets;
-    bytes += std::string(6, '\0') + '\1' + '\1';
-    for (uint64_t field : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{tableAt}}) {
-        for (int shift = 56; shift >= 0; shift -= 8)
-            bytes += static_cast<char>((field >> shift) & 0xFF);
-    }
+    bytes += std::string(6, '\0') + static_cast<char>(offsetSize) + '\1';
+    for (uint64_t field : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{tableAt}})
+        appendBigEndian(bytes, field, 8);
     return bytes;
 }
 
@@ -137,6 +141,19 @@ TEST(PropertyListTest, BinaryListThatExpandsThroughSharedReferencesIsRefused)
     objects.push_back("\x09");
     std::string error;
     EXPECT_FALSE(parsePropertyList(binaryList(objects), &error));
+    EXPECT_EQ(error, "binary property list expands too far");
+}
+
+TEST(PropertyListTest, BinaryListThatCopiesSharedDataTooOftenIsRefused)
+{
+    // One mebibyte of data, referenced a hundred times by the top array.
+    constexpr uint32_t kDataSize = 1 << 20;
+    std::string data = "\x4F\x12";
+    appendBigEndian(data, kDataSize, 4);
+    data += std::string(kDataSize, 'x');
+    const std::string array = std::string("\xAF\x10") + static_cast<char>(100) + std::string(100, '\1');
+    std::string error;
+    EXPECT_FALSE(parsePropertyList(binaryList({array, data}, 4), &error));
     EXPECT_EQ(error, "binary property list expands too far");
 }
 
