@@ -129,24 +129,24 @@ void RunLoop::dropInvalidTimers()
     std::erase_if(timers_, [](const LMRef<Timer>& t) { return !t->isValid(); });
 }
 
-// The working lists are swapped out of members and back, so that a steady loop reuses their
+// The pending list is swapped with a spare one and back, so that a steady loop reuses their
 // storage and a nested turn (run from inside a callback) gets lists of its own.
-bool RunLoop::runPostedWork()
+bool RunLoop::runQueued(std::vector<std::function<void()>>& pending, std::vector<std::function<void()>>& spare)
 {
-    std::vector<std::function<void()>> work;
+    std::vector<std::function<void()>> running;
     {
         std::lock_guard lock(mutex_);
-        if (posted_.empty())
+        if (pending.empty())
             return false;
-        work.swap(runningWork_);
-        work.swap(posted_);
+        running.swap(spare);
+        running.swap(pending);
     }
-    for (auto& item : work)
+    for (auto& item : running)
         item();
-    work.clear();
+    running.clear();
     std::lock_guard lock(mutex_);
-    if (runningWork_.capacity() < work.capacity())
-        runningWork_.swap(work);
+    if (spare.capacity() < running.capacity())
+        spare.swap(running);
     return true;
 }
 
@@ -192,30 +192,11 @@ bool RunLoop::fireDueTimers()
     return fired;
 }
 
-bool RunLoop::runEndOfTurnHooks()
-{
-    std::vector<std::function<void()>> hooks;
-    {
-        std::lock_guard lock(mutex_);
-        if (endOfTurn_.empty())
-            return false;
-        hooks.swap(runningHooks_);
-        hooks.swap(endOfTurn_);
-    }
-    for (auto& hook : hooks)
-        hook();
-    hooks.clear();
-    std::lock_guard lock(mutex_);
-    if (runningHooks_.capacity() < hooks.capacity())
-        runningHooks_.swap(hooks);
-    return true;
-}
-
 bool RunLoop::runOnce()
 {
-    bool ran = runPostedWork();
+    bool ran = runQueued(posted_, runningWork_);
     ran |= fireDueTimers();
-    ran |= runEndOfTurnHooks();
+    ran |= runQueued(endOfTurn_, runningHooks_);
     return ran;
 }
 

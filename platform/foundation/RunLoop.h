@@ -27,7 +27,8 @@ public:
     double interval() const { return interval_.load(std::memory_order_acquire); }
     void setInterval(double seconds);
 
-    // When the timer fires next, on its run loop's clock.
+    // When the timer fires next, on its run loop's clock. Change it on the loop's thread (post
+    // the change from elsewhere): a loop already asleep keeps its old wake-up time.
     double fireDate() const { return fireDate_.load(std::memory_order_acquire); }
     void setFireDate(double date) { fireDate_.store(date, std::memory_order_release); }
 
@@ -50,7 +51,7 @@ private:
     std::atomic<bool> valid_{true};
     const bool repeats_;
     uint64_t sequence_ = 0;  // scheduling order, to break ties between equal fire dates
-    Callback callback_;  // called on the loop's thread only; dropped when the loop lets go
+    Callback callback_;  // called on the loop's thread only; freed with the timer
 };
 
 class RunLoop {
@@ -90,7 +91,9 @@ public:
     // clock to the next timer instead of sleeping, and returns when there is nothing left to wait
     // for. Answers whether `done` became true.
     bool runUntil(const std::function<bool()>& done);
-    // Turns until the clock reaches `date` (a value of `now()`), sleeping in between.
+    // Turns until the clock reaches `date` (a value of `now()`), sleeping in between. The loop
+    // cannot see events of outside sources (a window's input) while it sleeps: their owner polls
+    // them between short calls of this.
     void runUntilDate(double date);
     // Makes the running `runUntil` return after its current turn. Safe from any thread.
     void stop();
@@ -100,9 +103,9 @@ public:
 
 private:
     bool hasReadyWork(double now) const;  // caller holds mutex_
-    bool runPostedWork();
+    // Runs what `pending` held when called; `spare` lends and keeps the storage.
+    bool runQueued(std::vector<std::function<void()>>& pending, std::vector<std::function<void()>>& spare);
     bool fireDueTimers();
-    bool runEndOfTurnHooks();
     void dropInvalidTimers();  // caller holds mutex_
     // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work or stop.
     // Answers false when a manual clock has nothing to advance to.
