@@ -1,21 +1,90 @@
-// Grafona's program. What runs today: the platform layer and the engine's GL context.
+// Grafona's program. What runs today: the engine's director draws a scene of layers animated by
+// actions, in a window when a display is present, otherwise headless for one second, after which
+// the last frame is written as a PNG into the user's data folder.
+
+#include "actions/LMRepeatForever.h"
+#include "actions/LMRotateActions.h"
+#include "director/EAGLView.h"
+#include "director/LMDirector.h"
+#include "scenes/LMLayerColor.h"
+#include "scenes/LMLayerGradient.h"
+#include "scenes/LMScene.h"
 
 #include "Log.h"
-#include "gl/GLContext.h"
-#include "gl/GLES.h"
+#include "foundation/DeviceProfile.h"
+#include "foundation/FileSystem.h"
+#include "foundation/RunLoop.h"
+#include "window/HeadlessDisplay.h"
+#include "window/SDLDisplay.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60;
+constexpr int kWindowMagnification = 2;
+
+LMRef<LMScene> demoScene(Size screen)
+{
+    LMRef<LMScene> scene = LMScene::node();
+    scene->addChild(LMLayerGradient::layerWithColor({240, 236, 226, 255}, {170, 160, 150, 255}).get());
+    LMRef<LMLayerColor> square = LMLayerColor::layerWithColor({60, 60, 70, 255}, 120, 120);
+    square->setPosition({screen.width / 2 - 60, screen.height / 2 - 60});
+    square->runAction(LMRepeatForever::actionWithAction(LMRotateBy::actionWithDuration(4, 360).get()).get());
+    scene->addChild(square.get());
+    return scene;
+}
+
+int runWindowed(LMRef<SDLDisplay> window, EAGLView* view)
+{
+    view->setDisplay(window);
+    RunLoop& loop = RunLoop::main();
+    loop.scheduleTimer(kFrameInterval, true, [&](Timer&) {
+        if (!window->pumpEvents())
+            loop.stop();
+    });
+    std::printf("Grafona: the engine runs in a window; the sketch application is not built yet. "
+                "Close the window to quit.\n");
+    loop.runUntil([&] { return window->quitRequested(); });
+    return 0;
+}
+
+int runHeadless(EAGLView* view, Size screen)
+{
+    LMRef<HeadlessDisplay> display = HeadlessDisplay::create(screen);
+    view->setDisplay(display);
+    RunLoop::main().runUntilDate(RunLoop::main().now() + 1.0);
+    const std::string folder = userDataDirectory();
+    const std::string path = folder + "/engine-frame.png";
+    if (!makeDirectories(folder) || !display->lastFrame().writePNG(path)) {
+        lmLog("Grafona: could not write %s", path.c_str());
+        return 1;
+    }
+    std::printf("Grafona: no display, so the engine ran headless for one second and wrote its last "
+                "frame to %s.\nThe sketch application itself is not built yet.\n", path.c_str());
+    return 0;
+}
+
+} // namespace
 
 int main()
 {
-    LMRef<GLContext> context = GLContext::create();
-    if (!context || !context->makeCurrent()) {
+    const Size screen = DeviceProfile::current().screenSize;
+    LMRef<EAGLView> view = EAGLView::viewWithFrame(RectMake(0, 0, screen.width, screen.height));
+    if (!view) {
         lmLog("Grafona: no OpenGL ES 1.1 context could be created");
         return 1;
     }
-    std::printf("Grafona: the platform layer and the engine foundation run on %s (%s).\n",
-                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("Grafona: the sketch application itself is not built yet; nothing more to show.\n");
-    return 0;
+    LMDirector* director = LMDirector::sharedDirector();
+    director->setOpenGLView(view.get());
+    director->setAnimationInterval(kFrameInterval);
+    director->runWithScene(demoScene(screen).get());
+
+    LMRef<SDLDisplay> window;
+    if (std::getenv("DISPLAY"))
+        window = SDLDisplay::open("Grafona", screen, kWindowMagnification);
+    const int status = window ? runWindowed(window, view.get()) : runHeadless(view.get(), screen);
+    director->end();
+    return status;
 }
