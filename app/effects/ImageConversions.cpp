@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,16 @@ LMRef<Image> imageOfPacked(const cv::Mat& image, ImageAlphaInfo alphaInfo)
     const size_t rowBytes = size_t(image.cols) * image.elemSize();
     return Image::imageWithPixels(image.cols, image.rows, 8, int(image.elemSize() * 8), rowBytes, ColorModel::RGB,
                                   alphaInfo, packedBytes(image));
+}
+
+// The picture drawn as premultiplied R, G, B, A, then dropped to three channels by `code`.
+cv::Mat threeChannels(const Image& image, int code)
+{
+    const cv::Mat rgba = CreateIplImageFromUIImageRGBA(image);
+    cv::Mat three;
+    if (!rgba.empty())
+        cv::cvtColor(rgba, three, code);
+    return three;
 }
 
 } // namespace
@@ -88,23 +99,9 @@ cv::Mat CreateIplImageFromUIImageRGBA(const Image& image)
     return resizedTo(pixelGridRGBA(image), target);
 }
 
-cv::Mat CreateIplImageFromUIImage(const Image& image)
-{
-    const cv::Mat rgba = CreateIplImageFromUIImageRGBA(image);
-    cv::Mat bgr;
-    if (!rgba.empty())
-        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-    return bgr;
-}
+cv::Mat CreateIplImageFromUIImage(const Image& image) { return threeChannels(image, cv::COLOR_RGBA2BGR); }
 
-cv::Mat CreateIplImageFromUIImageRGB(const Image& image)
-{
-    const cv::Mat rgba = CreateIplImageFromUIImageRGBA(image);
-    cv::Mat rgb;
-    if (!rgba.empty())
-        cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
-    return rgb;
-}
+cv::Mat CreateIplImageFromUIImageRGB(const Image& image) { return threeChannels(image, cv::COLOR_RGBA2RGB); }
 
 LMRef<Image> UIImageFromIplImage(const cv::Mat& image)
 {

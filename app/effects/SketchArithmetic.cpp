@@ -1,5 +1,7 @@
 #include "effects/SketchArithmetic.h"
 
+#include "effects/ImageConversions.h"
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -23,17 +25,6 @@ const std::array<uint8_t, 256 * 256>& colourDodgeTable()
 
 // Bytes per row that hold pixels (the stride may be larger).
 size_t rowBytes(const cv::Mat& image) { return static_cast<size_t>(image.cols) * image.elemSize(); }
-
-cv::Mat paperAtSize(const cv::Mat& paper, cv::Size size)
-{
-    if (paper.size() == size)
-        return paper;
-    // Area averaging keeps a shrunk paper's grain from aliasing; bilinear is right for growing.
-    const bool shrinking = paper.cols >= size.width && paper.rows >= size.height;
-    cv::Mat fitted;
-    cv::resize(paper, fitted, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-    return fitted;
-}
 
 // out = floor(paper · out / 255) byte by byte. The vector loop floors x / 255 as
 // (x + 1 + (x >> 8)) >> 8, which equals it for every product of two bytes.
@@ -113,7 +104,7 @@ void paperMultiply(cv::Mat& picture, const cv::Mat& paper)
     if (paper.empty())
         return;
     CV_Assert(picture.type() == CV_8UC3 && paper.type() == CV_8UC3);
-    const cv::Mat fitted = paperAtSize(paper, picture.size());
+    const cv::Mat fitted = resizedTo(paper, picture.size());
     const size_t count = rowBytes(picture);
     for (int y = 0; y < picture.rows; ++y)
         multiplyRow(picture.ptr<uint8_t>(y), fitted.ptr<uint8_t>(y), count);

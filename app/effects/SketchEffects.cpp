@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <exception>
 
 namespace {
@@ -29,9 +29,9 @@ cv::Mat rgbOf(const cv::Mat& snapshot) { return converted(snapshot, cv::COLOR_RG
 // The photo's true grey: B, G, R data with B, G, R weights, or R, G, B data with R, G, B weights.
 cv::Mat greyOf(const cv::Mat& snapshot) { return converted(snapshot, cv::COLOR_RGBA2GRAY); }
 
-void gaussian(cv::Mat& image, int size)
+void gaussian(const cv::Mat& in, cv::Mat& out, int size)
 {
-    cv::GaussianBlur(image, image, cv::Size(size, size), 0, 0, kBorder);
+    cv::GaussianBlur(in, out, cv::Size(size, size), 0, 0, kBorder);
 }
 
 // Erosion passes from the float strength, truncated toward zero. Passes beyond the picture's
@@ -64,13 +64,13 @@ cv::Mat createNewSketchEffect(const cv::Mat& snapshot, const EffectParameters& p
 cv::Mat blurDodgeGrey(const cv::Mat& snapshot, int blurValue, int strength)
 {
     const cv::Mat grey = greyOf(snapshot);
-    cv::Mat blurred = grey.clone();
-    gaussian(blurred, gaussianSize(blurValue));
+    cv::Mat blurred;
+    gaussian(grey, blurred, gaussianSize(blurValue));
     cv::bitwise_not(blurred, blurred);
     cv::Mat mix;
     cv::addWeighted(grey, 0.5, blurred, 0.5, 0, mix);
     selfDodgeInPlace(mix, strength);
-    gaussian(mix, 3);
+    gaussian(mix, mix, 3);
     return mix;
 }
 
@@ -109,7 +109,7 @@ ThresholdPicture createThresholdEffect(const cv::Mat& snapshot, int thresholdEff
         cv::threshold(grey, grey, thresholdEffectVal, 255, cv::THRESH_BINARY);
     // Black ink where the thresholded grey is dark, fully transparent elsewhere, soft edges.
     cv::Mat ink = grey < 128;
-    gaussian(ink, 3);
+    gaussian(ink, ink, 3);
     const cv::Mat black = cv::Mat::zeros(grey.size(), CV_8UC1);
     cv::merge(std::array<cv::Mat, 4>{black, black, black, ink}.data(), 4, result.picture);
     return result;
@@ -139,7 +139,7 @@ cv::Mat boxDodge(cv::Mat base, int boxSize)
     cv::Mat blend;
     cv::blur(negative, blend, cv::Size(boxSize, boxSize), cv::Point(-1, -1), kBorder);
     colourDodgeInPlace(base, blend);
-    cv::GaussianBlur(base, negative, cv::Size(3, 3), 0, 0, kBorder);
+    gaussian(base, negative, 3);
     return negative;
 }
 

@@ -176,6 +176,38 @@ TEST(SketchEffectOutput, ErosionStrengthIsTruncated)
     EXPECT_TRUE(samePixels(withStrength(1e30f), withStrength(float(kW))));
 }
 
+TEST(SketchEffectOutput, EachEffectReadsItsOwnParameters)
+{
+    // The two blur-dodge pencils and the two box-dodge pencils share defaults or code, so a field
+    // read by the wrong effect would not show at the defaults.
+    cv::Mat photo(kH, kW, CV_8UC4);
+    cv::randu(photo, 0, 256);
+    photo.reshape(1, kH * kW).col(3).setTo(255);
+    struct Case { const char* field; void (*change)(EffectParameters&); int effect; };
+    const Case cases[] = {
+        {"maxStrengthValue", [](EffectParameters& p) { p.maxStrengthValue = 1; }, kEffectErosionPencil},
+        {"strengthVal", [](EffectParameters& p) { p.strengthVal = 1; }, kEffectBlurDodgePencil},
+        {"blurVal", [](EffectParameters& p) { p.blurVal = 15; }, kEffectBlurDodgePencil},
+        {"thresholdEffectVal", [](EffectParameters& p) { p.thresholdEffectVal = 200; }, kEffectInkThreshold},
+        {"edgeStrengthVal", [](EffectParameters& p) { p.edgeStrengthVal = 0; }, kEffectEdges},
+        {"otherSketchEffectBlurVal", [](EffectParameters& p) { p.otherSketchEffectBlurVal = 3; }, kEffectBoxDodgePencil},
+        {"colourSketchStrengthVal", [](EffectParameters& p) { p.colourSketchStrengthVal = 1; }, kEffectPencilWithColour},
+        {"colourSketchBlurVal", [](EffectParameters& p) { p.colourSketchBlurVal = 15; }, kEffectPencilWithColour},
+        {"colourSketchOpacityVal", [](EffectParameters& p) { p.colourSketchOpacityVal = 0.6f; }, kEffectPencilWithColour},
+        {"colourPencilEffectBlurVal", [](EffectParameters& p) { p.colourPencilEffectBlurVal = 3; }, kEffectColourPencil},
+    };
+    for (const Case& c : cases) {
+        EffectParameters changed;
+        c.change(changed);
+        for (int effect = 0; effect < kSketchEffectCount; ++effect) {
+            const SketchResult before = run(effect, photo, {}, false);
+            const SketchResult after = run(effect, photo, {}, false, changed);
+            ASSERT_TRUE(before.ok && after.ok) << c.field;
+            EXPECT_EQ(samePixels(before.picture, after.picture), effect != c.effect) << c.field << ", effect " << effect;
+        }
+    }
+}
+
 // ---- the arithmetic ----
 
 TEST(SketchArithmetic, DodgeAndSquaringPasses)
