@@ -1,6 +1,7 @@
 #include "SDLDisplay.h"
 
 #include "Log.h"
+#include "gl/GLContext.h"
 #include "gl/GLES.h"
 
 #include <EGL/egl.h>
@@ -35,6 +36,16 @@ struct SavedBinding {
 
 const GLfloat kQuadVertices[] = {0, 0, 1, 0, 0, 1, 1, 1};
 
+// Closing the last window terminates the window's EGL display, which unloads the GL driver
+// unless another display still holds it, orphaning what the driver keeps for the process. The
+// engine's display is initialised once and kept for the process: making one context brings it
+// up, so the driver stays loaded whatever order windows and engine contexts come in.
+void holdGLDriverForTheProcess()
+{
+    static const bool held = static_cast<bool>(GLContext::create());
+    (void)held;
+}
+
 } // namespace
 
 LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, int magnification)
@@ -43,6 +54,7 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
         lmLog("Window: bad canvas %gx%g or magnification %d", canvasSize.width, canvasSize.height, magnification);
         return nullptr;
     }
+    holdGLDriverForTheProcess();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

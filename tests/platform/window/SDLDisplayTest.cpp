@@ -1,6 +1,5 @@
 #include "XServer.h"
 
-#include "gl/GLContext.h"
 #include "window/SDLDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -23,15 +22,11 @@ protected:
     {
         if (!XServer::unavailableReason().empty())
             GTEST_SKIP() << XServer::unavailableReason();
-        // As in the program, the engine's own context exists before the window (it also keeps
-        // the GL driver loaded for the process, as the leak checker expects).
-        engineContext_ = GLContext::create();
         display_ = SDLDisplay::open("test", {40, 30}, 2);
         if (!display_)
             GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
     }
 
-    LMRef<GLContext> engineContext_;
     LMRef<SDLDisplay> display_;
 };
 
