@@ -8,6 +8,7 @@
 #include "scheduling/LMActionManager.h"
 #include "scheduling/LMScheduler.h"
 #include "textures/LMTexture2D.h"
+#include "textures/LMTextureCache.h"
 
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
@@ -242,7 +243,14 @@ void LMDirector::endNow()
     projectionDelegate_ = nullptr;
     LMScheduler::purgeSharedScheduler();
     LMActionManager::purgeSharedManager();
+    // Before the view goes: its context is the one the textures are deleted in.
+    LMTextureCache::purgeSharedTextureCache();
     openGLView_ = nullptr;
+}
+
+void LMDirector::purgeCachedData()
+{
+    LMTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 
 void LMDirector::setNotificationNode(LMNode* node)

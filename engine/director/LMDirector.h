@@ -143,6 +143,9 @@ public:
     virtual void setContentScaleFactor(double) {}
     virtual bool enableRetinaDisplay(bool) { return false; }
 
+    // The memory-warning path: drops the textures that only the texture cache holds.
+    void purgeCachedData();
+
     // --- Frame-rate label ------------------------------------------------------------------------
     bool displayFPS() const { return displayFPS_; }
     void setDisplayFPS(bool display) { displayFPS_ = display; }

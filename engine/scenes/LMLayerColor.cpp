@@ -67,18 +67,6 @@ void LMLayerColor::changeHeight(float height)
     setContentSize({contentSize().width, height});
 }
 
-void LMLayerColor::setColor(lmColor3B color)
-{
-    color_ = color;
-    updateColor();
-}
-
-void LMLayerColor::setOpacity(GLubyte opacity)
-{
-    opacity_ = opacity;
-    updateColor();
-}
-
 void LMLayerColor::updateColor()
 {
     for (lmColor4B& corner : squareColors_)

@@ -23,9 +23,9 @@ public:
     void changeHeight(float height);
 
     lmColor3B color() const override { return color_; }
-    void setColor(lmColor3B color) override;
+    void setColor(lmColor3B color) override { setAndUpdateColor(color_, color); }
     GLubyte opacity() const override { return opacity_; }
-    void setOpacity(GLubyte opacity) override;
+    void setOpacity(GLubyte opacity) override { setAndUpdateColor(opacity_, opacity); }
     lmBlendFunc blendFunc() const override { return blendFunc_; }
     void setBlendFunc(lmBlendFunc blendFunc) override { blendFunc_ = blendFunc; }
 
@@ -37,6 +37,13 @@ public:
 
 protected:
     LMLayerColor() = default;
+    // For the setters of anything the corner colours depend on.
+    template <class T>
+    void setAndUpdateColor(T& field, T value)
+    {
+        field = value;
+        updateColor();
+    }
 
     GLubyte opacity_ = 0;
     lmColor3B color_;

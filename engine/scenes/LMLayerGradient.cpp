@@ -30,36 +30,6 @@ bool LMLayerGradient::initWithColor(lmColor4B start, lmColor4B end, Point vector
     return LMLayerColor::initWithColor(lmColor4B{start.r, start.g, start.b, 255});
 }
 
-void LMLayerGradient::setEndColor(lmColor3B color)
-{
-    endColor_ = color;
-    updateColor();
-}
-
-void LMLayerGradient::setStartOpacity(GLubyte opacity)
-{
-    startOpacity_ = opacity;
-    updateColor();
-}
-
-void LMLayerGradient::setEndOpacity(GLubyte opacity)
-{
-    endOpacity_ = opacity;
-    updateColor();
-}
-
-void LMLayerGradient::setVector(Point vector)
-{
-    vector_ = vector;
-    updateColor();
-}
-
-void LMLayerGradient::setCompressedInterpolation(bool compressed)
-{
-    compressedInterpolation_ = compressed;
-    updateColor();
-}
-
 void LMLayerGradient::updateColor()
 {
     LMLayerColor::updateColor();

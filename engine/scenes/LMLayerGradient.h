@@ -17,16 +17,16 @@ public:
     lmColor3B startColor() const { return color(); }
     void setStartColor(lmColor3B color) { setColor(color); }
     lmColor3B endColor() const { return endColor_; }
-    void setEndColor(lmColor3B color);
+    void setEndColor(lmColor3B color) { setAndUpdateColor(endColor_, color); }
     GLubyte startOpacity() const { return startOpacity_; }
-    void setStartOpacity(GLubyte opacity);
+    void setStartOpacity(GLubyte opacity) { setAndUpdateColor(startOpacity_, opacity); }
     GLubyte endOpacity() const { return endOpacity_; }
-    void setEndOpacity(GLubyte opacity);
+    void setEndOpacity(GLubyte opacity) { setAndUpdateColor(endOpacity_, opacity); }
     Point vector() const { return vector_; }
-    void setVector(Point vector);
+    void setVector(Point vector) { setAndUpdateColor(vector_, vector); }
     // On: a diagonal direction reaches the full colours at the corners.
     bool compressedInterpolation() const { return compressedInterpolation_; }
-    void setCompressedInterpolation(bool compressed);
+    void setCompressedInterpolation(bool compressed) { setAndUpdateColor(compressedInterpolation_, compressed); }
 
     void updateColor() override;
 

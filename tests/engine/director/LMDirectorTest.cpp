@@ -4,9 +4,11 @@
 #include "director/LMDirectorDrivers.h"
 #include "nodes/LMDirectorHooks.h"
 #include "textures/LMTexture2D.h"
+#include "textures/LMTextureCache.h"
 
 #include "TestSupport.h"
 #include "foundation/DeviceProfile.h"
+#include "image/Image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +154,24 @@ TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
         EXPECT_EQ(display_->presentCount(), presents + 1) << "no frames after the end";
         EXPECT_EQ(director->totalFrames(), frames);
     }
+}
+
+TEST_F(LMDirectorTest, CachedTexturesAreDroppedWhenUnusedOnRequestAndAllAtTheEnd)
+{
+    const auto addTexture = [](const char* key) {
+        auto image = Image::imageWithPixels(1, 1, 8, 32, 4, ColorModel::RGB, kImageAlphaNoneSkipLast, {1, 2, 3, 255});
+        return LMTextureCache::sharedTextureCache()->addCGImage(image.get(), std::string(key));
+    };
+    LMRef<LMTexture2D> held = addTexture("held");
+    addTexture("unused");
+    director_->purgeCachedData();
+    LMTextureCache* cache = LMTextureCache::sharedTextureCache();
+    EXPECT_EQ(cache->textureForKey("unused"), nullptr);
+    EXPECT_EQ(cache->textureForKey("held"), held);
+
+    director_->end();
+    EXPECT_EQ(LMTextureCache::sharedTextureCache()->textureForKey("held"), nullptr);
+    LMTextureCache::purgeSharedTextureCache();
 }
 
 TEST_F(LMDirectorTest, PauseSlowsTheFramesAndStopsTheSchedulerUntilResume)
