@@ -1,0 +1,618 @@
+#include "sprites/LMSprite.h"
+
+#include "files/lmContentScale.h"
+#include "nodes/lmClassName.h"
+#include "sprites/LMSpriteBatchNode.h"
+#include "textures/LMTexture2D.h"
+#include "textures/LMTextureAtlas.h"
+#include "textures/LMTextureCache.h"
+
+#include "Log.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+constexpr lmBlendFunc kStraightAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+
+GLubyte premultiplied(GLubyte component, GLubyte opacity)
+{
+    return static_cast<GLubyte>(component * opacity / 255);
+}
+
+AffineTransform skewMatrix(float skewX, float skewY)
+{
+    const double toRadians = std::numbers::pi / 180;
+    return AffineTransformMake(1, std::tan(skewY * toRadians), std::tan(skewX * toRadians), 1, 0, 0);
+}
+
+lmVertex3F mapCorner(const AffineTransform& m, float x, float y, float z)
+{
+    const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
+    const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
+    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
+    return {a * x + c * y + tx, b * x + d * y + ty, z};
+}
+
+bool sameTextureName(const LMTexture2D* a, const LMTexture2D* b)
+{
+    return (a ? a->name() : 0) == (b ? b->name() : 0);
+}
+
+Rect scaledRect(Rect rect, double factor)
+{
+    return RectMake(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
+                    rect.size.height * factor);
+}
+
+} // namespace
+
+// --- Construction -------------------------------------------------------------------------------
+
+LMRef<LMSprite> LMSprite::sprite()
+{
+    return lmInit(new LMSprite, [](LMSprite& s) { return s.init(); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithTexture(LMTexture2D* texture)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithTexture(texture); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithTexture(LMTexture2D* texture, Rect rect)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithTexture(texture, rect); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithFile(const std::string& filename)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithFile(filename); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithFile(const std::string& filename, Rect rect)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithFile(filename, rect); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithCGImage(const Image* image, const std::string& key)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithCGImage(image, key); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithBatchNode(batchNode, rect); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithBatchNodeRectInPixels(batchNode, rect); });
+}
+
+bool LMSprite::init()
+{
+    if (!LMNode::init())
+        return false;
+    dirty_ = recursiveDirty_ = false;
+    useSelfRender();
+    opacityModifyRGB_ = true;
+    opacity_ = 255;
+    color_ = colorUnmodified_ = {255, 255, 255};
+    blendFunc_ = kStandingBlend;
+    setTexture(nullptr);
+    quad_ = {};
+    flipX_ = flipY_ = false;
+    setAnchorPoint(PointMake(0.5, 0.5));
+    offsetPositionInPixels_ = PointZero;
+    honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
+    hasChildren_ = false;
+    const lmColor4B white{255, 255, 255, 255};
+    quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = white;
+    setTextureRectInPixels(RectZero, false, SizeZero);
+    return true;
+}
+
+bool LMSprite::initWithTexture(LMTexture2D* texture, Rect rect)
+{
+    LMAssert(texture != nullptr, "Invalid texture for sprite");
+    if (!init())
+        return false;
+    setTexture(texture);
+    setTextureRect(rect);
+    return true;
+}
+
+bool LMSprite::initWithTexture(LMTexture2D* texture)
+{
+    LMAssert(texture != nullptr, "Invalid texture for sprite");
+    return initWithTexture(texture, Rect{PointZero, texture->contentSize()});
+}
+
+bool LMSprite::initWithFile(const std::string& filename)
+{
+    LMAssert(!filename.empty(), "Invalid filename for sprite");
+    LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(filename);
+    return texture && initWithTexture(texture.get());
+}
+
+bool LMSprite::initWithFile(const std::string& filename, Rect rect)
+{
+    LMAssert(!filename.empty(), "Invalid filename for sprite");
+    LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(filename);
+    return texture && initWithTexture(texture.get(), rect);
+}
+
+// A picture the cache cannot make into a texture gives no sprite rather than an assertion.
+bool LMSprite::initWithCGImage(const Image* image, const std::string& key)
+{
+    LMAssert(image != nullptr, "Invalid CGImageRef for sprite");
+    LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addCGImage(image, key);
+    return texture && initWithTexture(texture.get());
+}
+
+bool LMSprite::initWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect)
+{
+    if (!initWithTexture(batchNode->texture(), rect))
+        return false;
+    useBatchNode(batchNode);
+    return true;
+}
+
+bool LMSprite::initWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect)
+{
+    if (!initWithTexture(batchNode->texture()))
+        return false;
+    setTextureRectInPixels(rect, false, rect.size);
+    useBatchNode(batchNode);
+    return true;
+}
+
+std::string LMSprite::description() const
+{
+    return lmFormat("<%s = %08" PRIXPTR " | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %" PRId64 " | atlasIndex = %" PRIu64
+                    ">",
+                    lmClassName(*this).c_str(), reinterpret_cast<uintptr_t>(this), rect_.origin.x, rect_.origin.y,
+                    rect_.size.width, rect_.size.height, tag(), atlasIndex_);
+}
+
+// --- Render mode --------------------------------------------------------------------------------
+
+void LMSprite::useSelfRender()
+{
+    atlasIndex_ = kLMSpriteIndexNotInitialized;
+    usesBatchNode_ = false;
+    textureAtlas_ = nullptr;
+    batchNode_ = nullptr;
+    dirty_ = recursiveDirty_ = false;
+    setSelfRenderVertices();
+}
+
+void LMSprite::useBatchNode(LMSpriteBatchNode* batchNode)
+{
+    usesBatchNode_ = true;
+    textureAtlas_ = batchNode->textureAtlas();
+    batchNode_ = batchNode;
+}
+
+// --- Texture rectangle --------------------------------------------------------------------------
+
+void LMSprite::setTextureRect(Rect rect)
+{
+    const Rect inPixels = scaledRect(rect, lmContentScaleFactor);
+    setTextureRectInPixels(inPixels, false, inPixels.size);
+}
+
+void LMSprite::setTextureRectInPixels(Rect rect, bool rotated, Size untrimmedSize)
+{
+    rectInPixels_ = rect;
+    rect_ = scaledRect(rect, 1 / lmContentScaleFactor);
+    rectRotated_ = rotated;
+    setContentSizeInPixels(untrimmedSize);
+    updateTextureCoords(rect);
+
+    Point offset = unflippedOffsetPositionFromCenter_;
+    if (flipX_)
+        offset.x = -offset.x;
+    if (flipY_)
+        offset.y = -offset.y;
+    const Size size = contentSizeInPixels();
+    offsetPositionInPixels_ = PointMake(offset.x + (size.width - rect.size.width) / 2,
+                                        offset.y + (size.height - rect.size.height) / 2);
+
+    if (usesBatchNode_)
+        dirty_ = true;
+    else
+        setSelfRenderVertices();
+}
+
+void LMSprite::setSelfRenderVertices()
+{
+    const auto x1 = static_cast<float>(offsetPositionInPixels_.x);
+    const auto y1 = static_cast<float>(offsetPositionInPixels_.y);
+    const float x2 = x1 + static_cast<float>(rectInPixels_.size.width);
+    const float y2 = y1 + static_cast<float>(rectInPixels_.size.height);
+    quad_.bl.vertices = {x1, y1, 0};
+    quad_.br.vertices = {x2, y1, 0};
+    quad_.tl.vertices = {x1, y2, 0};
+    quad_.tr.vertices = {x2, y2, 0};
+}
+
+void LMSprite::updateTextureCoords(Rect rect)
+{
+    const LMTexture2D* tex = texture();
+    if (!tex)
+        return;
+    const auto wide = static_cast<float>(tex->pixelsWide());
+    const auto high = static_cast<float>(tex->pixelsHigh());
+    const auto x = static_cast<float>(rect.origin.x), y = static_cast<float>(rect.origin.y);
+    const auto w = static_cast<float>(rect.size.width), h = static_cast<float>(rect.size.height);
+
+    if (rectRotated_) {
+        float left = x / wide, right = left + h / wide;
+        float top = y / high, bottom = top + w / high;
+        if (flipX_)
+            std::swap(top, bottom);
+        if (flipY_)
+            std::swap(left, right);
+        quad_.bl.texCoords = {left, top};
+        quad_.br.texCoords = {left, bottom};
+        quad_.tl.texCoords = {right, top};
+        quad_.tr.texCoords = {right, bottom};
+        return;
+    }
+    float left = x / wide, right = left + w / wide;
+    float top = y / high, bottom = top + h / high;
+    if (flipX_)
+        std::swap(left, right);
+    if (flipY_)
+        std::swap(top, bottom);
+    quad_.bl.texCoords = {left, bottom};
+    quad_.br.texCoords = {right, bottom};
+    quad_.tl.texCoords = {left, top};
+    quad_.tr.texCoords = {right, top};
+}
+
+// --- Batch-render transform ---------------------------------------------------------------------
+
+lmTransformValues LMSprite::getTransformValues() const
+{
+    return {positionInPixels(), scaleX(), scaleY(), rotation(), skewX(), skewY(), anchorPointInPixels(), visible()};
+}
+
+void LMSprite::updateTransform()
+{
+    LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
+    if (!dirty_)
+        return;
+    bool visibleInBatch = visible();
+    const AffineTransform m = visibleInBatch ? transformToBatchNode(visibleInBatch) : AffineTransform{};
+    if (visibleInBatch)
+        writeQuadFromTransform(m);
+    else
+        setInvisibleQuad();
+    textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    dirty_ = recursiveDirty_ = false;
+}
+
+// The sprite's transform into the batch node's space; `visible` turns false when an ancestor
+// sprite is hidden.
+AffineTransform LMSprite::transformToBatchNode(bool& visible) const
+{
+    LMNode* parentNode = parent();
+    if (!parentNode || parentNode == batchNode_) {
+        const float radians = rotation() * -0.017453292f;
+        const double cr = std::cos(radians), sr = std::sin(radians);
+        const Point pos = positionInPixels();
+        AffineTransform m = AffineTransformMake(cr * scaleX(), sr * scaleX(), -sr * scaleY(), cr * scaleY(), pos.x,
+                                                pos.y);
+        if (skewX() != 0 || skewY() != 0)
+            m = AffineTransformConcat(skewMatrix(skewX(), skewY()), m);
+        const Point anchor = anchorPointInPixels();
+        return AffineTransformTranslate(m, -anchor.x, -anchor.y);
+    }
+
+    AffineTransform m = AffineTransformIdentity;
+    int32_t honor = LM_HONOR_PARENT_TRANSFORM_ALL;
+    for (const LMNode* p = this; p && p != batchNode_; p = p->parent()) {
+        const auto* sprite = dynamic_cast<const LMSprite*>(p);
+        LMAssert(sprite != nullptr, "LMSprite should be a LMSprite subclass. Probably you initialized an sprite with "
+                                    "a batchnode, but you didn't add it to the batch node.");
+        const lmTransformValues tv = sprite->getTransformValues();
+        if (!tv.visible) {
+            visible = false;
+            return m;
+        }
+        AffineTransform n = AffineTransformIdentity;
+        if (honor & LM_HONOR_PARENT_TRANSFORM_TRANSLATE)
+            n = AffineTransformTranslate(n, tv.pos.x, tv.pos.y);
+        if (honor & LM_HONOR_PARENT_TRANSFORM_ROTATE)
+            n = AffineTransformRotate(n, -tv.rotation * std::numbers::pi / 180);
+        if (honor & LM_HONOR_PARENT_TRANSFORM_SKEW)
+            n = AffineTransformConcat(skewMatrix(tv.skewX, tv.skewY), n);
+        if (honor & LM_HONOR_PARENT_TRANSFORM_SCALE)
+            n = AffineTransformScale(n, tv.scaleX, tv.scaleY);
+        n = AffineTransformTranslate(n, -tv.ap.x, -tv.ap.y);
+        m = AffineTransformConcat(m, n);
+        honor = sprite->honorParentTransform_;
+    }
+    return m;
+}
+
+void LMSprite::writeQuadFromTransform(const AffineTransform& m)
+{
+    const auto x1 = static_cast<float>(offsetPositionInPixels_.x);
+    const auto y1 = static_cast<float>(offsetPositionInPixels_.y);
+    const float x2 = x1 + static_cast<float>(rectInPixels_.size.width);
+    const float y2 = y1 + static_cast<float>(rectInPixels_.size.height);
+    const float z = vertexZ();
+    quad_.bl.vertices = mapCorner(m, x1, y1, z);
+    quad_.br.vertices = mapCorner(m, x2, y1, z);
+    quad_.tr.vertices = mapCorner(m, x2, y2, z);
+    quad_.tl.vertices = mapCorner(m, x1, y2, z);
+}
+
+void LMSprite::setInvisibleQuad()
+{
+    quad_.bl.vertices = quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = {0, 0, 0};
+}
+
+void LMSprite::setDirtyRecursively(bool dirty)
+{
+    dirty_ = recursiveDirty_ = dirty;
+    if (!hasChildren_)
+        return;
+    for (uint64_t i = 0; i < children()->count(); ++i) {
+        if (auto* sprite = dynamic_cast<LMSprite*>(children()->objectAtIndex(i)))
+            sprite->setDirtyRecursively(true);
+    }
+}
+
+void LMSprite::markDirtyForBatch()
+{
+    if (!usesBatchNode_ || recursiveDirty_)
+        return;
+    dirty_ = recursiveDirty_ = true;
+    if (hasChildren_)
+        setDirtyRecursively(true);
+}
+
+// --- Transform setters --------------------------------------------------------------------------
+
+void LMSprite::setPosition(Point position)
+{
+    LMNode::setPosition(position);
+    markDirtyForBatch();
+}
+
+void LMSprite::setPositionInPixels(Point position)
+{
+    LMNode::setPositionInPixels(position);
+    markDirtyForBatch();
+}
+
+void LMSprite::setRotation(float degrees)
+{
+    LMNode::setRotation(degrees);
+    markDirtyForBatch();
+}
+
+void LMSprite::setSkewX(float degrees)
+{
+    LMNode::setSkewX(degrees);
+    markDirtyForBatch();
+}
+
+void LMSprite::setSkewY(float degrees)
+{
+    LMNode::setSkewY(degrees);
+    markDirtyForBatch();
+}
+
+void LMSprite::setScaleX(float scale)
+{
+    LMNode::setScaleX(scale);
+    markDirtyForBatch();
+}
+
+void LMSprite::setScaleY(float scale)
+{
+    LMNode::setScaleY(scale);
+    markDirtyForBatch();
+}
+
+void LMSprite::setScale(float scale)
+{
+    LMNode::setScale(scale);
+    markDirtyForBatch();
+}
+
+void LMSprite::setVertexZ(float z)
+{
+    LMNode::setVertexZ(z);
+    markDirtyForBatch();
+}
+
+void LMSprite::setAnchorPoint(Point anchor)
+{
+    LMNode::setAnchorPoint(anchor);
+    markDirtyForBatch();
+}
+
+void LMSprite::setVisible(bool visible)
+{
+    LMNode::setVisible(visible);
+    markDirtyForBatch();
+}
+
+void LMSprite::setIsRelativeAnchorPoint(bool relative)
+{
+    LMAssert(!usesBatchNode_, "relativeTransformAnchor is invalid in LMSprite");
+    LMNode::setIsRelativeAnchorPoint(relative);
+}
+
+// --- Children -----------------------------------------------------------------------------------
+
+void LMSprite::addChild(LMNode* child, int64_t z, int64_t tag)
+{
+    LMAssert(child != nullptr, "Argument must be non-nil");
+    auto* sprite = dynamic_cast<LMSprite*>(child);
+    if (usesBatchNode_) {
+        LMAssert(sprite != nullptr, "LMSprite only supports LMSprites as children when using LMSpriteBatchNode");
+        LMAssert(sameTextureName(sprite->texture(), texture()), "LMSprite is not using the same texture id");
+    }
+    LMNode::addChild(child, z, tag);
+    if (usesBatchNode_)
+        batchNode_->insertChild(sprite, batchNode_->atlasIndexForChild(sprite, z));
+    hasChildren_ = true;
+}
+
+void LMSprite::reorderChild(LMNode* child, int64_t z)
+{
+    LMAssert(child != nullptr, "Child must be non-nil");
+    LMAssert(children() && children()->containsObject(child), "Child doesn't belong to Sprite");
+    if (z == child->zOrder())
+        return;
+    if (!usesBatchNode_) {
+        LMNode::reorderChild(child, z);
+        return;
+    }
+    LMRef<LMNode> keep(child);
+    removeChild(child, false);
+    addChild(child, z, child->tag());
+}
+
+// Null or a node that is not a child changes nothing, also in batch-render (it must not take
+// another sprite's quad out of the atlas).
+void LMSprite::removeChild(LMNode* child, bool cleanup)
+{
+    if (!child || !children() || !children()->containsObject(child))
+        return;
+    if (usesBatchNode_)
+        batchNode_->removeSpriteFromAtlas(static_cast<LMSprite*>(child));
+    LMNode::removeChild(child, cleanup);
+    hasChildren_ = children()->count() > 0;
+}
+
+void LMSprite::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (usesBatchNode_ && children()) {
+        for (uint64_t i = 0; i < children()->count(); ++i)
+            batchNode_->removeSpriteFromAtlas(static_cast<LMSprite*>(children()->objectAtIndex(i)));
+    }
+    LMNode::removeAllChildrenWithCleanup(cleanup);
+    hasChildren_ = false;
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void LMSprite::draw()
+{
+    LMNode::draw();
+    LMAssert(!usesBatchNode_, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
+    const bool newBlend = blendFunc_ != kStandingBlend;
+    if (newBlend)
+        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
+
+    constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const GLubyte*>(&quad_);
+    glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, vertices));
+    glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + offsetof(lmV3F_C4B_T2F, colors));
+    glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    if (newBlend)
+        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
+}
+
+// --- Flips --------------------------------------------------------------------------------------
+
+void LMSprite::setFlipX(bool flip)
+{
+    if (flipX_ == flip)
+        return;
+    flipX_ = flip;
+    setTextureRectInPixels(rectInPixels_, rectRotated_, contentSizeInPixels());
+}
+
+void LMSprite::setFlipY(bool flip)
+{
+    if (flipY_ == flip)
+        return;
+    flipY_ = flip;
+    setTextureRectInPixels(rectInPixels_, rectRotated_, contentSizeInPixels());
+}
+
+// --- Colour and opacity -------------------------------------------------------------------------
+
+lmColor3B LMSprite::color() const
+{
+    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+}
+
+void LMSprite::setColor(lmColor3B color)
+{
+    color_ = colorUnmodified_ = color;
+    if (opacityModifyRGB_) {
+        color_.r = premultiplied(color.r, opacity_);
+        color_.g = premultiplied(color.g, opacity_);
+        color_.b = premultiplied(color.b, opacity_);
+    }
+    updateColor();
+}
+
+void LMSprite::setOpacity(GLubyte opacity)
+{
+    opacity_ = opacity;
+    if (opacityModifyRGB_)
+        setColor(colorUnmodified_);
+    updateColor();
+}
+
+void LMSprite::setOpacityModifyRGB(bool modify)
+{
+    const lmColor3B current = color();
+    opacityModifyRGB_ = modify;
+    setColor(current);
+}
+
+void LMSprite::updateColor()
+{
+    const lmColor4B c{color_.r, color_.g, color_.b, opacity_};
+    quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
+    if (!usesBatchNode_)
+        return;
+    if (atlasIndex_ != kLMSpriteIndexNotInitialized)
+        textureAtlas_->updateQuad(&quad_, atlasIndex_);
+    else
+        dirty_ = true;
+}
+
+// --- Blending and texture -----------------------------------------------------------------------
+
+void LMSprite::updateBlendFunc()
+{
+    LMAssert(!usesBatchNode_,
+             "LMSprite: updateBlendFunc doesn't work when the sprite is rendered using a LMSpriteBatchNode");
+    const bool premultipliedAlpha = texture_ && texture_->hasPremultipliedAlpha();
+    blendFunc_ = premultipliedAlpha ? kStandingBlend : kStraightAlphaBlend;
+    setOpacityModifyRGB(premultipliedAlpha);
+}
+
+LMTexture2D* LMSprite::texture() const
+{
+    if (usesBatchNode_)
+        return textureAtlas_ ? textureAtlas_->texture() : nullptr;
+    return texture_.get();
+}
+
+void LMSprite::setTexture(LMTexture2D* texture)
+{
+    LMAssert(!usesBatchNode_, "LMSprite: setTexture doesn't work when the sprite is rendered using a LMSpriteBatchNode");
+    texture_ = LMRef<LMTexture2D>(texture);
+    updateBlendFunc();
+}

@@ -1,0 +1,193 @@
+#pragma once
+// A node that shows a rectangle of a texture as one quad. It draws itself (self-render), or,
+// once a sprite batch node adds it, keeps its quad in the batch node's atlas in the batch
+// node's space and rewrites it in updateTransform when it is dirty (batch-render).
+//
+// Geometry of the quad is in pixels. Colour follows the node convention: with
+// opacityModifyRGB on (textures with premultiplied alpha) the quad's colour is the caller's
+// colour multiplied by opacity / 255.
+
+#include "nodes/LMNode.h"
+#include "support/LMProtocols.h"
+#include "support/lmTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class Image;
+class LMSpriteBatchNode;
+class LMTexture2D;
+class LMTextureAtlas;
+
+// The atlas index of a sprite that has no quad in an atlas.
+inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
+
+// Which parts of a sprite's own transform its batch-rendered children take over.
+enum lmHonorParentTransform : int32_t {
+    LM_HONOR_PARENT_TRANSFORM_TRANSLATE = 1 << 0,
+    LM_HONOR_PARENT_TRANSFORM_ROTATE = 1 << 1,
+    LM_HONOR_PARENT_TRANSFORM_SCALE = 1 << 2,
+    LM_HONOR_PARENT_TRANSFORM_SKEW = 1 << 3,
+    LM_HONOR_PARENT_TRANSFORM_ALL = 15,
+};
+
+// What updateTransform reads from each ancestor sprite.
+struct lmTransformValues {
+    Point pos;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;
+    float skewX = 0, skewY = 0;
+    Point ap;
+    bool visible = true;
+};
+
+class LMSprite : public LMNode,
+                 public LMRGBAProtocol,
+                 public LMTextureProtocol,
+                 public LMBlendProtocol,
+                 public LMFlipProtocol {
+public:
+    // No texture, empty rectangle.
+    static LMRef<LMSprite> sprite();
+    // The texture's whole content.
+    static LMRef<LMSprite> spriteWithTexture(LMTexture2D* texture);
+    // `rect` in points.
+    static LMRef<LMSprite> spriteWithTexture(LMTexture2D* texture, Rect rect);
+    // Through the texture cache; null when the file cannot be loaded.
+    static LMRef<LMSprite> spriteWithFile(const std::string& filename);
+    static LMRef<LMSprite> spriteWithFile(const std::string& filename, Rect rect);
+    // Through the texture cache under `key`; null when no texture can be made.
+    static LMRef<LMSprite> spriteWithCGImage(const Image* image, const std::string& key);
+    // Made for a batch node (its texture) but not yet added to it.
+    static LMRef<LMSprite> spriteWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect);
+    static LMRef<LMSprite> spriteWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect);
+
+    bool init() override;
+    virtual bool initWithTexture(LMTexture2D* texture, Rect rect);
+    virtual bool initWithTexture(LMTexture2D* texture);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, Rect rect);
+    virtual bool initWithCGImage(const Image* image, const std::string& key);
+    virtual bool initWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect);
+    virtual bool initWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect);
+
+    // --- Render mode ------------------------------------------------------------------------
+    // Back to drawing itself: no atlas, no batch node, local vertices.
+    void useSelfRender();
+    // The batch node's atlas receives the quad from now on.
+    void useBatchNode(LMSpriteBatchNode* batchNode);
+
+    // --- Texture rectangle ------------------------------------------------------------------
+    // `rect` in points; untrimmed size = rectangle size.
+    void setTextureRect(Rect rect);
+    // Rectangle and untrimmed size in pixels; `rotated`: stored turned 90° in the texture.
+    void setTextureRectInPixels(Rect rect, bool rotated, Size untrimmedSize);
+    void updateTextureCoords(Rect rectInPixels);
+    // In points.
+    Rect textureRect() const { return rect_; }
+    bool textureRectRotated() const { return rectRotated_; }
+    Point offsetPositionInPixels() const { return offsetPositionInPixels_; }
+    lmV3F_C4B_T2F_Quad quad() const { return quad_; }
+
+    // --- Batch support ----------------------------------------------------------------------
+    // Rewrites the quad in the atlas when dirty (batch-render only).
+    virtual void updateTransform();
+    lmTransformValues getTransformValues() const;
+    void setDirtyRecursively(bool dirty);
+    bool dirty() const { return dirty_; }
+    void setDirty(bool dirty) { dirty_ = dirty; }
+    uint64_t atlasIndex() const { return atlasIndex_; }
+    void setAtlasIndex(uint64_t index) { atlasIndex_ = index; }
+    LMTextureAtlas* textureAtlas() const { return textureAtlas_; }
+    void setTextureAtlas(LMTextureAtlas* atlas) { textureAtlas_ = atlas; }
+    LMSpriteBatchNode* batchNode() const { return batchNode_; }
+    void setBatchNode(LMSpriteBatchNode* batchNode) { batchNode_ = batchNode; }
+    bool usesBatchNode() const { return usesBatchNode_; }
+    void setUsesBatchNode(bool uses) { usesBatchNode_ = uses; }
+    int32_t honorParentTransform() const { return honorParentTransform_; }
+    void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
+
+    // --- Appearance -------------------------------------------------------------------------
+    bool flipX() const { return flipX_; }
+    void setFlipX(bool flip) override;
+    bool flipY() const { return flipY_; }
+    void setFlipY(bool flip) override;
+
+    // The caller's colour.
+    lmColor3B color() const override;
+    void setColor(lmColor3B color) override;
+    GLubyte opacity() const override { return opacity_; }
+    void setOpacity(GLubyte opacity) override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    // Writes colour and opacity into the four corners (and into the atlas in batch-render).
+    void updateColor();
+
+    lmBlendFunc blendFunc() const override { return blendFunc_; }
+    void setBlendFunc(lmBlendFunc blendFunc) override { blendFunc_ = blendFunc; }
+    // Follows the texture's premultiplied-alpha flag (self-render only).
+    void updateBlendFunc();
+    // In batch-render the atlas's texture.
+    LMTexture2D* texture() const override;
+    // Self-render only.
+    void setTexture(LMTexture2D* texture) override;
+
+    // --- Node overrides ---------------------------------------------------------------------
+    void draw() override;
+    void addChild(LMNode* child, int64_t z, int64_t tag) override;
+    using LMNode::addChild;
+    void reorderChild(LMNode* child, int64_t z) override;
+    void removeChild(LMNode* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void setIsRelativeAnchorPoint(bool relative) override;
+
+    void setPosition(Point position) override;
+    void setPositionInPixels(Point position) override;
+    void setRotation(float degrees) override;
+    void setSkewX(float degrees) override;
+    void setSkewY(float degrees) override;
+    void setScaleX(float scale) override;
+    void setScaleY(float scale) override;
+    void setScale(float scale) override;
+    void setVertexZ(float z) override;
+    void setAnchorPoint(Point anchor) override;
+    void setVisible(bool visible) override;
+
+    std::string description() const override;
+
+protected:
+    LMSprite() = default;
+
+    // The trimmed rectangle's offset from the untrimmed image's centre, before flipping (set
+    // from sprite frames).
+    Point unflippedOffsetPositionFromCenter_;
+
+private:
+    void markDirtyForBatch();
+    void setSelfRenderVertices();
+    void setInvisibleQuad();
+    AffineTransform transformToBatchNode(bool& visible) const;
+    void writeQuadFromTransform(const AffineTransform& m);
+
+    LMTextureAtlas* textureAtlas_ = nullptr;
+    uint64_t atlasIndex_ = kLMSpriteIndexNotInitialized;
+    LMSpriteBatchNode* batchNode_ = nullptr;
+    int32_t honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
+    bool dirty_ = false;
+    bool recursiveDirty_ = false;
+    bool hasChildren_ = false;
+    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    LMRef<LMTexture2D> texture_;
+    bool usesBatchNode_ = false;
+    Rect rect_;
+    Rect rectInPixels_;
+    bool rectRotated_ = false;
+    Point offsetPositionInPixels_;
+    lmV3F_C4B_T2F_Quad quad_{};
+    GLubyte opacity_ = 255;
+    lmColor3B color_{255, 255, 255};
+    lmColor3B colorUnmodified_{255, 255, 255};
+    bool opacityModifyRGB_ = true;
+    bool flipX_ = false;
+    bool flipY_ = false;
+};

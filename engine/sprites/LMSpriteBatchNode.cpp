@@ -1,0 +1,287 @@
+#include "sprites/LMSpriteBatchNode.h"
+
+#include "nodes/lmClassName.h"
+#include "sprites/LMSprite.h"
+#include "textures/LMTexture2D.h"
+#include "textures/LMTextureCache.h"
+
+#include "Log.h"
+
+#include <cinttypes>
+
+namespace {
+
+constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+
+LMSprite* spriteAt(const LMArray* array, uint64_t index)
+{
+    return static_cast<LMSprite*>(array->objectAtIndex(index));
+}
+
+GLuint textureName(const LMTexture2D* texture)
+{
+    return texture ? texture->name() : 0;
+}
+
+} // namespace
+
+LMRef<LMSpriteBatchNode> LMSpriteBatchNode::batchNodeWithTexture(LMTexture2D* texture)
+{
+    return batchNodeWithTexture(texture, kLMSpriteBatchNodeDefaultCapacity);
+}
+
+LMRef<LMSpriteBatchNode> LMSpriteBatchNode::batchNodeWithTexture(LMTexture2D* texture, uint64_t capacity)
+{
+    return lmInit(new LMSpriteBatchNode, [&](LMSpriteBatchNode& b) { return b.initWithTexture(texture, capacity); });
+}
+
+LMRef<LMSpriteBatchNode> LMSpriteBatchNode::batchNodeWithFile(const std::string& file)
+{
+    return batchNodeWithFile(file, kLMSpriteBatchNodeDefaultCapacity);
+}
+
+LMRef<LMSpriteBatchNode> LMSpriteBatchNode::batchNodeWithFile(const std::string& file, uint64_t capacity)
+{
+    return lmInit(new LMSpriteBatchNode, [&](LMSpriteBatchNode& b) { return b.initWithFile(file, capacity); });
+}
+
+bool LMSpriteBatchNode::initWithTexture(LMTexture2D* texture, uint64_t capacity)
+{
+    if (!LMNode::init())
+        return false;
+    blendFunc_ = kStandingBlend;
+    textureAtlas_ = LMTextureAtlas::textureAtlasWithTexture(texture, capacity);
+    if (!textureAtlas_)
+        return false;
+    updateBlendFunc();
+    childrenAlloc();
+    descendants_ = LMArray::arrayWithCapacity(capacity);
+    return true;
+}
+
+bool LMSpriteBatchNode::initWithFile(const std::string& file, uint64_t capacity)
+{
+    LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(file);
+    return texture && initWithTexture(texture.get(), capacity);
+}
+
+std::string LMSpriteBatchNode::description() const
+{
+    return lmFormat("<%s = %08" PRIXPTR " | Tag = %" PRId64 ">", lmClassName(*this).c_str(),
+                    reinterpret_cast<uintptr_t>(this), tag());
+}
+
+LMSprite* LMSpriteBatchNode::childSprite(uint64_t index) const
+{
+    return spriteAt(children(), index);
+}
+
+LMSprite* LMSpriteBatchNode::descendantAt(uint64_t index) const
+{
+    return spriteAt(descendants_.get(), index);
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void LMSpriteBatchNode::visit()
+{
+    if (!visible())
+        return;
+    glPushMatrix();
+    const bool gridActive = grid() && grid()->active();
+    if (gridActive) {
+        grid()->beforeDraw();
+        transformAncestors();
+    }
+    transform();
+    draw();
+    if (gridActive)
+        grid()->afterDraw(this);
+    glPopMatrix();
+}
+
+void LMSpriteBatchNode::draw()
+{
+    LMNode::draw();
+    if (textureAtlas_->totalQuads() == 0)
+        return;
+    for (uint64_t i = 0; i < descendants_->count(); ++i)
+        descendantAt(i)->updateTransform();
+    const bool newBlend = blendFunc_ != kStandingBlend;
+    if (newBlend)
+        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    textureAtlas_->drawQuads();
+    if (newBlend)
+        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
+}
+
+// --- Children -----------------------------------------------------------------------------------
+
+void LMSpriteBatchNode::addChild(LMNode* child, int64_t z, int64_t tag)
+{
+    LMAssert(child != nullptr, "Argument must be non-nil");
+    auto* sprite = dynamic_cast<LMSprite*>(child);
+    LMAssert(sprite != nullptr, "LMSpriteBatchNode only supports LMSprites as children");
+    LMAssert(textureName(sprite->texture()) == textureName(texture()), "LMSprite is not using the same texture id");
+    LMNode::addChild(child, z, tag);
+    insertChild(sprite, atlasIndexForChild(sprite, z));
+}
+
+void LMSpriteBatchNode::reorderChild(LMNode* child, int64_t z)
+{
+    LMAssert(child != nullptr, "Child must be non-nil");
+    LMAssert(children()->containsObject(child), "Child doesn't belong to Sprite");
+    if (z == child->zOrder())
+        return;
+    LMRef<LMNode> keep(child);
+    removeChild(child, false);
+    addChild(child, z, child->tag());
+}
+
+void LMSpriteBatchNode::removeChild(LMNode* child, bool cleanup)
+{
+    if (!child)
+        return;
+    LMAssert(children()->containsObject(child), "LMSpriteBatchNode doesn't contain the sprite. Can't remove it");
+    removeSpriteFromAtlas(static_cast<LMSprite*>(child));
+    LMNode::removeChild(child, cleanup);
+}
+
+void LMSpriteBatchNode::removeChildAtIndex(uint64_t index, bool cleanup)
+{
+    removeChild(childSprite(index), cleanup);
+}
+
+// Every descendant, at any depth, goes back to self-render: none may keep pointing at this atlas.
+void LMSpriteBatchNode::releaseDescendants()
+{
+    for (uint64_t i = 0; i < descendants_->count(); ++i)
+        descendantAt(i)->useSelfRender();
+}
+
+LMSpriteBatchNode::~LMSpriteBatchNode()
+{
+    if (descendants_)
+        releaseDescendants();
+}
+
+void LMSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    releaseDescendants();
+    LMNode::removeAllChildrenWithCleanup(cleanup);
+    descendants_->removeAllObjects();
+    textureAtlas_->removeAllQuads();
+}
+
+// --- Atlas index bookkeeping --------------------------------------------------------------------
+
+uint64_t LMSpriteBatchNode::atlasIndexForChild(LMSprite* sprite, int64_t z)
+{
+    LMArray* siblings = sprite->parent()->children();
+    const uint64_t i = siblings->indexOfObject(sprite);
+    const bool ignoreParent = sprite->parent() == this;
+    LMSprite* previous = i > 0 ? spriteAt(siblings, i - 1) : nullptr;
+
+    if (ignoreParent)
+        return previous ? highestAtlasIndexInChild(previous) + 1 : 0;
+
+    auto* p = static_cast<LMSprite*>(sprite->parent());
+    if (!previous)
+        return z < 0 ? p->atlasIndex() : p->atlasIndex() + 1;
+    if ((previous->zOrder() < 0) == (z < 0))
+        return highestAtlasIndexInChild(previous) + 1;
+    return p->atlasIndex() + 1;
+}
+
+uint64_t LMSpriteBatchNode::highestAtlasIndexInChild(LMSprite* sprite)
+{
+    LMArray* kids = sprite->children();
+    if (!kids || kids->count() == 0)
+        return sprite->atlasIndex();
+    return highestAtlasIndexInChild(static_cast<LMSprite*>(kids->lastObject()));
+}
+
+uint64_t LMSpriteBatchNode::lowestAtlasIndexInChild(LMSprite* sprite)
+{
+    LMArray* kids = sprite->children();
+    if (!kids || kids->count() == 0)
+        return sprite->atlasIndex();
+    return lowestAtlasIndexInChild(spriteAt(kids, 0));
+}
+
+void LMSpriteBatchNode::insertChild(LMSprite* sprite, uint64_t index)
+{
+    sprite->useBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    if (textureAtlas_->totalQuads() == textureAtlas_->capacity())
+        increaseAtlasCapacity();
+    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
+    textureAtlas_->insertQuad(&quad, index);
+
+    descendants_->insertObject(sprite, index);
+    for (uint64_t i = index + 1; i < descendants_->count(); ++i) {
+        LMSprite* later = descendantAt(i);
+        later->setAtlasIndex(later->atlasIndex() + 1);
+    }
+
+    LMArray* kids = sprite->children();
+    for (uint64_t i = 0; kids && i < kids->count(); ++i) {
+        LMSprite* child = spriteAt(kids, i);
+        insertChild(child, atlasIndexForChild(child, child->zOrder()));
+    }
+}
+
+void LMSpriteBatchNode::removeSpriteFromAtlas(LMSprite* sprite)
+{
+    textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
+    sprite->useSelfRender();
+
+    const uint64_t index = descendants_->indexOfObject(sprite);
+    if (index != kLMNotFound) {
+        descendants_->removeObjectAtIndex(index);
+        for (uint64_t i = index; i < descendants_->count(); ++i) {
+            LMSprite* later = descendantAt(i);
+            later->setAtlasIndex(later->atlasIndex() - 1);
+        }
+    }
+
+    LMArray* kids = sprite->children();
+    for (uint64_t i = 0; kids && i < kids->count(); ++i)
+        removeSpriteFromAtlas(spriteAt(kids, i));
+}
+
+uint64_t LMSpriteBatchNode::rebuildIndexInOrder(LMNode* node, uint64_t index)
+{
+    LMArray* kids = node->children();
+    uint64_t i = 0;
+    for (; kids && i < kids->count() && spriteAt(kids, i)->zOrder() < 0; ++i)
+        index = rebuildIndexInOrder(spriteAt(kids, i), index);
+    if (node != this)
+        static_cast<LMSprite*>(node)->setAtlasIndex(index++);
+    for (; kids && i < kids->count(); ++i)
+        index = rebuildIndexInOrder(spriteAt(kids, i), index);
+    return index;
+}
+
+void LMSpriteBatchNode::increaseAtlasCapacity()
+{
+    const uint64_t quantity = (textureAtlas_->capacity() * 4 + 4) / 3;
+    const bool resized = textureAtlas_->resizeCapacity(quantity);
+    LMAssert(resized, "XXX: LMSpriteBatchNode#increaseAtlasCapacity SHALL handle this assert");
+}
+
+// --- Blending and texture -----------------------------------------------------------------------
+
+void LMSpriteBatchNode::updateBlendFunc()
+{
+    const LMTexture2D* tex = textureAtlas_->texture();
+    if (!tex || !tex->hasPremultipliedAlpha())
+        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+void LMSpriteBatchNode::setTexture(LMTexture2D* texture)
+{
+    textureAtlas_->setTexture(texture);
+    updateBlendFunc();
+}
