@@ -225,9 +225,11 @@ void LMSpriteBatchNode::insertChild(LMSprite* sprite, uint64_t index)
         later->setAtlasIndex(later->atlasIndex() + 1);
     }
 
+    // Children added while the sprite drew itself may be plain nodes: they cannot join the atlas.
     LMArray* kids = sprite->children();
     for (uint64_t i = 0; kids && i < kids->count(); ++i) {
-        LMSprite* child = spriteAt(kids, i);
+        auto* child = dynamic_cast<LMSprite*>(kids->objectAtIndex(i));
+        LMAssert(child != nullptr, "LMSprite only supports LMSprites as children when using LMSpriteBatchNode");
         insertChild(child, atlasIndexForChild(child, child->zOrder()));
     }
 }

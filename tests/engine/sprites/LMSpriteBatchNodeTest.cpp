@@ -282,6 +282,12 @@ TEST_F(SpriteBatchNodeTest, MisuseFailsWithItsText)
     EXPECT_LM_ASSERT(batch_->reorderChild(outsider.get(), 1), "Child doesn't belong to Sprite");
     batch_->removeChild(nullptr, true); // nothing
     EXPECT_EQ(batch_->textureAtlas()->totalQuads(), 0u);
+
+    // A sprite that already holds a plain node cannot bring it into the atlas.
+    LMRef<LMSprite> withNode = makeSprite();
+    withNode->addChild(node.get(), 0, 0);
+    EXPECT_LM_ASSERT(batch_->addChild(withNode.get(), 0, 0),
+                     "LMSprite only supports LMSprites as children when using LMSpriteBatchNode");
 }
 
 } // namespace
