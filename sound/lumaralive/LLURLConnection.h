@@ -1,0 +1,73 @@
+#pragma once
+// One asynchronous HTTP request for the score clients. The transfer runs on a worker thread;
+// its outcome reaches the delegate on the main run loop's thread.
+
+#include "LMObject.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class LLURLConnection;
+
+// Told about a connection's progress, on the main thread. A successful transfer calls
+// `connectionDidReceiveResponse`, then `connectionDidReceiveData` once with the whole reply, then
+// `connectionDidFinishLoading`; anything else calls `connectionDidFailWithError` alone.
+class LLURLConnectionDelegate : public LMObject {
+public:
+    virtual void connectionDidReceiveResponse(LLURLConnection& connection, long statusCode) = 0;
+    virtual void connectionDidReceiveData(LLURLConnection& connection, const std::string& data) = 0;
+    virtual void connectionDidFailWithError(LLURLConnection& connection, const std::string& error) = 0;
+    virtual void connectionDidFinishLoading(LLURLConnection& connection) = 0;
+};
+
+class LLURLConnection : public LMObject {
+public:
+    struct Request {
+        std::string url;
+        std::string method = "GET";
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        double timeoutSeconds = 10;
+    };
+
+    // Starts the request at once. The connection holds its delegate until it has reported the
+    // outcome or is cancelled. Answers null, without calling the delegate, when the URL is not
+    // "https" (or "http" to this machine) or the method is not GET or POST.
+    //
+    // Redirects are never followed: a redirect, an HTTP status outside 200-299, a reply longer
+    // than LLServerSettings::maxReplyBytes and a time-out all fail the connection.
+    static LMRef<LLURLConnection> connectionWithRequest(Request request, LLURLConnectionDelegate* delegate);
+
+    // Whether the URL may be requested: "https" anywhere, "http" only to a loopback host.
+    static bool isAllowedURL(const std::string& url);
+
+    const Request& request() const { return request_; }
+
+    // Stops the transfer and drops the delegate; the delegate hears nothing more. Main thread.
+    void cancel();
+
+protected:
+    LLURLConnection() = default;
+    ~LLURLConnection() override;
+    bool initWithRequest(Request request, LLURLConnectionDelegate* delegate);
+
+private:
+    struct Outcome {
+        long statusCode = 0;
+        std::string body;
+        std::string error;  // empty when the transfer succeeded
+    };
+    static void run(LMRef<LLURLConnection> self);  // worker thread
+    Outcome perform();  // worker thread
+    void deliver(const Outcome& outcome);  // main thread
+
+    Request request_;
+    LMRef<LLURLConnectionDelegate> delegate_;  // main thread only
+    std::atomic<bool> cancelled_{false};
+    std::thread worker_;
+};
