@@ -1,0 +1,423 @@
+#include "content/tilemap/LMTMXMapInfo.h"
+
+#include "Log.h"
+#include "files/LMFileUtils.h"
+#include "files/ZipUtils.h"
+#include "files/base64.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// The attribute's text, or null when the element has none.
+const char* attribute(const char** attributes, const char* name)
+{
+    for (const char** pair = attributes; pair[0]; pair += 2) {
+        if (std::strcmp(pair[0], name) == 0)
+            return pair[1];
+    }
+    return nullptr;
+}
+
+std::string stringAttribute(const char** attributes, const char* name)
+{
+    const char* value = attribute(attributes, name);
+    return value ? value : "";
+}
+
+int32_t clampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, double{INT_MIN}, double{INT_MAX}));
+}
+
+// The text's integer value (numeric prefix, saturated); 0 when the attribute is missing.
+int32_t intAttribute(const char** attributes, const char* name)
+{
+    const char* value = attribute(attributes, name);
+    return value ? clampToInt(static_cast<double>(PropertyValue(value).integerValue())) : 0;
+}
+
+double floatAttribute(const char** attributes, const char* name)
+{
+    const char* value = attribute(attributes, name);
+    return value ? PropertyValue(value).doubleValue() : 0;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// Tile data is little-endian in the file.
+void gidsFromLittleEndian(uint32_t* gids, size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        for (size_t i = 0; i < count; ++i)
+            gids[i] = __builtin_bswap32(gids[i]);
+    }
+}
+
+void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes);
+void XMLCALL onEndElement(void* info, const XML_Char* name);
+void XMLCALL onCharacters(void* info, const XML_Char* text, int length);
+
+} // namespace
+
+// Lets the expat handlers above reach the private element handlers.
+struct LMTMXParserHandlers {
+    static void start(LMTMXMapInfo& info, const char* name, const char** attributes)
+    {
+        if (!info.failed_)
+            info.startElement(name, attributes);
+    }
+    static void end(LMTMXMapInfo& info, const char* name)
+    {
+        if (!info.failed_)
+            info.endElement(name);
+    }
+    static void text(LMTMXMapInfo& info, const char* text, int length)
+    {
+        if (!info.failed_)
+            info.characters(text, static_cast<size_t>(length));
+    }
+};
+
+namespace {
+
+void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes)
+{
+    LMTMXParserHandlers::start(*static_cast<LMTMXMapInfo*>(info), name, attributes);
+}
+
+void XMLCALL onEndElement(void* info, const XML_Char* name)
+{
+    LMTMXParserHandlers::end(*static_cast<LMTMXMapInfo*>(info), name);
+}
+
+void XMLCALL onCharacters(void* info, const XML_Char* text, int length)
+{
+    LMTMXParserHandlers::text(*static_cast<LMTMXMapInfo*>(info), text, length);
+}
+
+} // namespace
+
+LMRef<LMTMXMapInfo> LMTMXMapInfo::formatWithTMXFile(const std::string& tmxFile)
+{
+    return lmInit(new LMTMXMapInfo, [&](LMTMXMapInfo& info) { return info.initWithTMXFile(tmxFile); });
+}
+
+bool LMTMXMapInfo::initWithTMXFile(const std::string& tmxFile)
+{
+    layers_.reserve(4);
+    tilesets_.reserve(4);
+    objectGroups_.reserve(4);
+    filename_ = tmxFile;
+    return parseXMLFile(filename_);
+}
+
+bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
+{
+    const std::string path = LMFileUtils::fullPathFromRelativePath(xmlFilename);
+    unsigned char* data = nullptr;
+    // A missing file reads as no data, which then fails as unreadable XML.
+    const int64_t length = lmLoadFileIntoMemory(path.c_str(), &data);
+    const bool parsed = parseXMLData(path, reinterpret_cast<const char*>(data), length > 0 ? static_cast<size_t>(length) : 0);
+    std::free(data);
+    return parsed;
+}
+
+bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_t length)
+{
+    if (length > INT_MAX) {
+        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        return false;
+    }
+    // No namespace processing, and no external entities or DTDs are ever loaded.
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        return false;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, onStartElement, onEndElement);
+    XML_SetCharacterDataHandler(parser, onCharacters);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    void* outerParser = std::exchange(activeParser_, parser);
+    const XML_Status status = XML_Parse(parser, data ? data : "", static_cast<int>(length), XML_TRUE);
+    activeParser_ = outerParser;
+    XML_ParserFree(parser);
+
+    if (status != XML_STATUS_OK && !failed_)
+        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+    return !failed_;
+}
+
+void LMTMXMapInfo::fail(const std::string& reason)
+{
+    lmLog("%s", reason.c_str());
+    failed_ = true;
+    if (activeParser_)
+        XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
+}
+
+void LMTMXMapInfo::startElement(const std::string& name, Attributes attributes)
+{
+    if (name == "map")
+        startMap(attributes);
+    else if (name == "tileset")
+        startTileset(attributes);
+    else if (name == "tile")
+        startTile(attributes);
+    else if (name == "layer")
+        startLayer(attributes);
+    else if (name == "objectgroup")
+        startObjectGroup(attributes);
+    else if (name == "image")
+        startImage(attributes);
+    else if (name == "data")
+        startData(attributes);
+    else if (name == "object")
+        startObject(attributes);
+    else if (name == "property")
+        startProperty(attributes);
+}
+
+void LMTMXMapInfo::endElement(const std::string& name)
+{
+    if (name == "data" && (layerAttribs & TMXLayerAttribBase64))
+        endData();
+    else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object")
+        parentElement = TMXPropertyNone;
+}
+
+void LMTMXMapInfo::characters(const char* text, size_t length)
+{
+    if (storingCharacters)
+        currentString.append(text, length);
+}
+
+void LMTMXMapInfo::startMap(Attributes attributes)
+{
+    const std::string orientation = stringAttribute(attributes, "orientation");
+    if (orientation == "orthogonal")
+        orientation_ = LMTMXOrientationOrtho;
+    else if (orientation == "isometric")
+        orientation_ = LMTMXOrientationIso;
+    else if (orientation == "hexagonal")
+        orientation_ = LMTMXOrientationHex;
+    mapSize_ = SizeMake(intAttribute(attributes, "width"), intAttribute(attributes, "height"));
+    tileSize_ = SizeMake(intAttribute(attributes, "tilewidth"), intAttribute(attributes, "tileheight"));
+    parentElement = TMXPropertyMap;
+}
+
+void LMTMXMapInfo::startTileset(Attributes attributes)
+{
+    if (const char* source = attribute(attributes, "source")) {
+        std::optional<std::string> path = pathBesideMap(source);
+        if (!path)
+            return;
+        if (nesting_ >= kLMTMXMaxNesting) {
+            fail(lmFormat("TMX: external tileset %s nested too deeply", source));
+            return;
+        }
+        const std::optional<uint32_t> outerFirstGid = externalFirstGid_;
+        externalFirstGid_ = static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
+        ++nesting_;
+        (void)parseXMLFile(*path);
+        --nesting_;
+        externalFirstGid_ = outerFirstGid;
+        return;
+    }
+    LMRef<LMTMXTilesetInfo> tileset = LMTMXTilesetInfo::tilesetInfo();
+    tileset->setName(stringAttribute(attributes, "name"));
+    // An external tileset file carries no first GID of its own: the map's reference gives it.
+    const bool ownFirstGid = attribute(attributes, "firstgid") != nullptr;
+    tileset->setFirstGid(ownFirstGid || !externalFirstGid_ ? static_cast<uint32_t>(intAttribute(attributes, "firstgid"))
+                                                           : *externalFirstGid_);
+    tileset->setSpacing(static_cast<uint32_t>(intAttribute(attributes, "spacing")));
+    tileset->setMargin(static_cast<uint32_t>(intAttribute(attributes, "margin")));
+    tileset->setTileSize(SizeMake(intAttribute(attributes, "tilewidth"), intAttribute(attributes, "tileheight")));
+    tilesets_.push_back(std::move(tileset));
+}
+
+void LMTMXMapInfo::startTile(Attributes attributes)
+{
+    if (tilesets_.empty()) {
+        fail("TMX: tile outside a tileset");
+        return;
+    }
+    parentGID_ = tilesets_.back()->firstGid() + static_cast<uint32_t>(intAttribute(attributes, "id"));
+    tileProperties_[parentGID_] = PropertyValue::Dictionary();
+    parentElement = TMXPropertyTile;
+}
+
+void LMTMXMapInfo::startLayer(Attributes attributes)
+{
+    LMRef<LMTMXLayerInfo> layer = LMTMXLayerInfo::layerInfo();
+    layer->setName(stringAttribute(attributes, "name"));
+    layer->setLayerSize(SizeMake(intAttribute(attributes, "width"), intAttribute(attributes, "height")));
+    const char* visible = attribute(attributes, "visible");
+    layer->setVisible(!visible || std::strcmp(visible, "0") != 0);
+    if (attribute(attributes, "opacity")) {
+        const double opacity = 255 * floatAttribute(attributes, "opacity");
+        layer->setOpacity(static_cast<uint8_t>(std::clamp(clampToInt(opacity), 0, 255)));
+    }
+    layer->setOffset(PointMake(intAttribute(attributes, "x"), intAttribute(attributes, "y")));
+    layers_.push_back(std::move(layer));
+    parentElement = TMXPropertyLayer;
+}
+
+void LMTMXMapInfo::startObjectGroup(Attributes attributes)
+{
+    LMRef<LMTMXObjectGroup> group = LMTMXObjectGroup::objectGroup();
+    group->setGroupName(stringAttribute(attributes, "name"));
+    group->setPositionOffset(PointMake(intAttribute(attributes, "x") * tileSize_.width,
+                                       intAttribute(attributes, "y") * tileSize_.height));
+    objectGroups_.push_back(std::move(group));
+    parentElement = TMXPropertyObjectGroup;
+}
+
+void LMTMXMapInfo::startImage(Attributes attributes)
+{
+    if (tilesets_.empty()) {
+        fail("TMX: image outside a tileset");
+        return;
+    }
+    // Image paths are taken beside the map, also inside external tilesets.
+    if (std::optional<std::string> path = pathBesideMap(stringAttribute(attributes, "source")))
+        tilesets_.back()->setSourceImage(*path);
+}
+
+void LMTMXMapInfo::startData(Attributes attributes)
+{
+    const std::string encoding = stringAttribute(attributes, "encoding");
+    const char* compression = attribute(attributes, "compression");
+    if (encoding != "base64") {
+        fail("TMX tile map: Only base64 and/or gzip/zlib maps are supported");
+        return;
+    }
+    layerAttribs = TMXLayerAttribBase64;
+    if (compression && std::strcmp(compression, "gzip") == 0)
+        layerAttribs |= TMXLayerAttribGzip;
+    else if (compression && std::strcmp(compression, "zlib") == 0)
+        layerAttribs |= TMXLayerAttribZlib;
+    else if (compression) {
+        fail("TMX: unsupported compression method");
+        return;
+    }
+    storingCharacters = true;
+    currentString.clear();
+}
+
+void LMTMXMapInfo::startObject(Attributes attributes)
+{
+    if (objectGroups_.empty()) {
+        fail("TMX: object outside an object group");
+        return;
+    }
+    LMTMXObjectGroup& group = *objectGroups_.back();
+    PropertyValue::Dictionary object;
+    for (const char* key : {"name", "type", "width", "height"}) {
+        if (const char* value = attribute(attributes, key))
+            object[key] = value;
+    }
+    const Point offset = group.positionOffset();
+    object["x"] = clampToInt(offset.x + intAttribute(attributes, "x"));
+    // Turns the y axis upwards: the file counts from the top of the map.
+    const double top = clampToInt(offset.y + intAttribute(attributes, "y"));
+    object["y"] = clampToInt(mapSize_.height * tileSize_.height - top - intAttribute(attributes, "height"));
+    group.objects().push_back(std::move(object));
+    parentElement = TMXPropertyObject;
+}
+
+void LMTMXMapInfo::startProperty(Attributes attributes)
+{
+    const char* name = attribute(attributes, "name");
+    if (!name)
+        return;
+    const PropertyValue value(stringAttribute(attributes, "value"));
+    switch (parentElement) {
+    case TMXPropertyMap:
+        properties_[name] = value;
+        break;
+    case TMXPropertyLayer:
+        layers_.back()->properties()[name] = value;
+        break;
+    case TMXPropertyObjectGroup:
+        objectGroups_.back()->properties()[name] = value;
+        break;
+    case TMXPropertyObject:
+        objectGroups_.back()->objects().back()[name] = value;
+        break;
+    case TMXPropertyTile:
+        tileProperties_[parentGID_][name] = value;
+        break;
+    default:
+        break;
+    }
+}
+
+void LMTMXMapInfo::endData()
+{
+    const int32_t attribs = std::exchange(layerAttribs, TMXLayerAttribNone);
+    storingCharacters = false;
+    const std::string text = std::move(currentString);
+    currentString.clear();
+    if (layers_.empty()) {
+        fail("TMX: tile data outside a layer");
+        return;
+    }
+    LMTMXLayerInfo& layer = *layers_.back();
+    const Size size = layer.layerSize();
+    if (size.width < 0 || size.height < 0 || size.width * size.height > double(kLMTMXMaxLayerTiles)) {
+        fail(lmFormat("TMX: layer size %.0fx%.0f out of range", size.width, size.height));
+        return;
+    }
+    const size_t tileCount = static_cast<size_t>(size.width * size.height);
+    const size_t expectedLength = tileCount * sizeof(uint32_t);
+
+    unsigned char* bytes = nullptr;
+    size_t length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &bytes);
+    if (bytes && (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib))) {
+        unsigned char* inflated = nullptr;
+        length = lmInflateMemoryWithHint(bytes, length, &inflated, expectedLength);
+        std::free(bytes);
+        bytes = inflated;
+    }
+    // Every layer must hold exactly one GID per cell, or readers of the array run past its end.
+    if (length != expectedLength) {
+        std::free(bytes);
+        fail("LMTMXXMLParser: Hint failed!");
+        return;
+    }
+    if (tileCount == 0) {
+        std::free(bytes);
+        return;
+    }
+    uint32_t* gids = reinterpret_cast<uint32_t*>(bytes);
+    gidsFromLittleEndian(gids, tileCount);
+    layer.setTiles(gids);
+}
+
+std::optional<std::string> LMTMXMapInfo::pathBesideMap(const std::string& relativePath)
+{
+    const std::filesystem::path relative = std::filesystem::path(relativePath).lexically_normal();
+    // Names inside a map may not reach outside the map's own folder.
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
+        fail(lmFormat("TMX: file name \"%s\" is not inside the map's folder", relativePath.c_str()));
+        return std::nullopt;
+    }
+    const std::string directory = directoryOf(filename_);
+    return directory.empty() ? relative.string() : (std::filesystem::path(directory) / relative).string();
+}

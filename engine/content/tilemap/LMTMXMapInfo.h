@@ -1,0 +1,134 @@
+#pragma once
+// Reads one TMX tile-map file (XML) into plain descriptions: tilesets, layers with their decoded
+// GID arrays, object groups, and the map, layer, group, object and tile properties.
+//
+// Bad input (malformed XML, an unsupported encoding or compression, layer data that does not
+// hold exactly width x height GIDs, paths that leave the map's folder) makes the factory answer
+// null after logging the reason; nothing is allocated from sizes the file claims before they are
+// checked.
+
+#include "Geometry.h"
+#include "LMObject.h"
+#include "content/tilemap/LMTMXLayerInfo.h"
+#include "content/tilemap/LMTMXObjectGroup.h"
+#include "content/tilemap/LMTMXTilesetInfo.h"
+#include "foundation/PropertyValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum : int32_t {
+    LMTMXOrientationOrtho = 0,
+    LMTMXOrientationHex = 1,
+    LMTMXOrientationIso = 2,
+};
+
+// The element whose children are being read, for routing "property" elements.
+enum : int32_t {
+    TMXPropertyNone = 0,
+    TMXPropertyMap = 1,
+    TMXPropertyLayer = 2,
+    TMXPropertyObjectGroup = 3,
+    TMXPropertyObject = 4,
+    TMXPropertyTile = 5,
+};
+
+// Flags of the layer data being read.
+enum : int32_t {
+    TMXLayerAttribNone = 1 << 0,
+    TMXLayerAttribBase64 = 1 << 1,
+    TMXLayerAttribGzip = 1 << 2,
+    TMXLayerAttribZlib = 1 << 3,
+};
+
+// Layers larger than this many tiles are refused before anything is decoded.
+inline constexpr uint64_t kLMTMXMaxLayerTiles = uint64_t{1} << 24;
+// External tilesets may name further external tilesets only this deep (a file naming itself
+// would otherwise recurse for ever).
+inline constexpr int kLMTMXMaxNesting = 4;
+
+class LMTMXMapInfo : public LMObject {
+    friend struct LMTMXParserHandlers;
+
+public:
+    using TileProperties = std::map<uint32_t, PropertyValue::Dictionary>;
+
+    // Parses the file; null when it cannot be read as a tile map.
+    static LMRef<LMTMXMapInfo> formatWithTMXFile(const std::string& tmxFile);
+    virtual bool initWithTMXFile(const std::string& tmxFile);
+
+    const std::string& filename() const { return filename_; }
+    void setFilename(std::string filename) { filename_ = std::move(filename); }
+    int32_t orientation() const { return orientation_; }
+    void setOrientation(int32_t orientation) { orientation_ = orientation; }
+    // In tiles.
+    Size mapSize() const { return mapSize_; }
+    void setMapSize(Size size) { mapSize_ = size; }
+    // In pixels.
+    Size tileSize() const { return tileSize_; }
+    void setTileSize(Size size) { tileSize_ = size; }
+    const std::vector<LMRef<LMTMXLayerInfo>>& layers() const { return layers_; }
+    void setLayers(std::vector<LMRef<LMTMXLayerInfo>> layers) { layers_ = std::move(layers); }
+    const std::vector<LMRef<LMTMXTilesetInfo>>& tilesets() const { return tilesets_; }
+    void setTilesets(std::vector<LMRef<LMTMXTilesetInfo>> tilesets) { tilesets_ = std::move(tilesets); }
+    const std::vector<LMRef<LMTMXObjectGroup>>& objectGroups() const { return objectGroups_; }
+    void setObjectGroups(std::vector<LMRef<LMTMXObjectGroup>> groups) { objectGroups_ = std::move(groups); }
+    const PropertyValue::Dictionary& properties() const { return properties_; }
+    void setProperties(PropertyValue::Dictionary properties) { properties_ = std::move(properties); }
+    // GID -> that tile's properties.
+    const TileProperties& tileProperties() const { return tileProperties_; }
+    void setTileProperties(TileProperties properties) { tileProperties_ = std::move(properties); }
+
+    // Parses one XML file into this info (the map itself, or an external tileset of it).
+    [[nodiscard]] bool parseXMLFile(const std::string& xmlFilename);
+
+protected:
+    LMTMXMapInfo() { currentString.reserve(1024); }
+
+private:
+    using Attributes = const char**;
+
+    void startElement(const std::string& name, Attributes attributes);
+    void endElement(const std::string& name);
+    void characters(const char* text, size_t length);
+    bool parseXMLData(const std::string& path, const char* data, size_t length);
+    void fail(const std::string& reason);
+
+    void startMap(Attributes attributes);
+    void startTileset(Attributes attributes);
+    void startTile(Attributes attributes);
+    void startLayer(Attributes attributes);
+    void startObjectGroup(Attributes attributes);
+    void startImage(Attributes attributes);
+    void startData(Attributes attributes);
+    void startObject(Attributes attributes);
+    void startProperty(Attributes attributes);
+    void endData();
+    std::optional<std::string> pathBesideMap(const std::string& relativePath);
+
+    std::string currentString;
+    bool storingCharacters = false;
+    int32_t layerAttribs = TMXLayerAttribNone;
+    int32_t parentElement = TMXPropertyNone;
+    uint32_t parentGID_ = 0;
+    std::string filename_;
+    int32_t orientation_ = LMTMXOrientationOrtho;
+    Size mapSize_;
+    Size tileSize_;
+    std::vector<LMRef<LMTMXLayerInfo>> layers_;
+    std::vector<LMRef<LMTMXTilesetInfo>> tilesets_;
+    std::vector<LMRef<LMTMXObjectGroup>> objectGroups_;
+    PropertyValue::Dictionary properties_;
+    TileProperties tileProperties_;
+
+    // The running parser (an opaque expat handle), so a handler can stop it.
+    void* activeParser_ = nullptr;
+    bool failed_ = false;
+    int nesting_ = 0;
+    // The first GID the map gives an external tileset whose own file names none.
+    std::optional<uint32_t> externalFirstGid_;
+};

@@ -1,0 +1,285 @@
+#include "content/tilemap/LMTMXMapInfo.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// GIDs 1, 2, 3, 4 as little-endian words, base64 text, as stored / zlib / gzip.
+constexpr const char* kPlainGids = "AQAAAAIAAAADAAAABAAAAA==";
+constexpr const char* kZlibGids = "eJxjZGBgYAJiZiBmAWIAAGAACw==";
+constexpr const char* kGzipGids = "H4sIAAAAAAACA2NkYGBgAmJmIGYBYgDv1AWvEAAAAA==";
+// Only the first three GIDs: 12 bytes where a 2 x 2 layer needs 16.
+constexpr const char* kZlibThreeGids = "eJxjZGBgYAJiZiAGAAA0AAc=";
+constexpr const char* kPlainThreeGids = "AQAAAAIAAAADAAAA";
+
+std::string layer(const std::string& attributes, const std::string& dataAttributes, const std::string& text)
+{
+    return "<layer " + attributes + "><data " + dataAttributes + ">" + text + "</data></layer>";
+}
+
+std::string map(const std::string& body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="2" height="2" tilewidth="32" tileheight="32">)" +
+           body + "</map>";
+}
+
+class TMXMapInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("tmx-test-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_ / "maps");
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    // Writes the file under maps/ and answers its absolute path.
+    std::string write(const std::string& name, const std::string& content)
+    {
+        const std::filesystem::path path = directory_ / "maps" / name;
+        std::ofstream(path) << content;
+        return path.string();
+    }
+
+    LMRef<LMTMXMapInfo> parse(const std::string& content) { return LMTMXMapInfo::formatWithTMXFile(write("map.tmx", content)); }
+
+    std::filesystem::path directory_;
+};
+
+std::vector<uint32_t> gidsOf(const LMTMXLayerInfo& layer)
+{
+    const size_t count = static_cast<size_t>(layer.layerSize().width * layer.layerSize().height);
+    return layer.tiles() ? std::vector<uint32_t>(layer.tiles(), layer.tiles() + count) : std::vector<uint32_t>{};
+}
+
+TEST_F(TMXMapInfoTest, ReadsMapTilesetsAndProperties)
+{
+    LMRef<LMTMXMapInfo> info = parse(R"(<map orientation="isometric" width="10" height="10" tilewidth="32" tileheight="16">
+  <properties><property name="level" value="3"/></properties>
+  <tileset name="ground" firstgid="5" spacing="2" margin="1" tilewidth="32" tileheight="16">
+    <image source="tiles.png" width="256" height="256"/>
+    <tile id="3"><properties><property name="solid" value="yes"/></properties></tile>
+  </tileset>
+</map>)");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->orientation(), LMTMXOrientationIso);
+    EXPECT_EQ(info->mapSize(), SizeMake(10, 10));
+    EXPECT_EQ(info->tileSize(), SizeMake(32, 16));
+    EXPECT_EQ(info->properties().at("level"), PropertyValue("3"));
+
+    ASSERT_EQ(info->tilesets().size(), 1u);
+    const LMTMXTilesetInfo& tileset = *info->tilesets()[0];
+    EXPECT_EQ(tileset.name(), "ground");
+    EXPECT_EQ(tileset.firstGid(), 5u);
+    EXPECT_EQ(tileset.spacing(), 2u);
+    EXPECT_EQ(tileset.margin(), 1u);
+    EXPECT_EQ(tileset.tileSize(), SizeMake(32, 16));
+    EXPECT_EQ(tileset.sourceImage(), (directory_ / "maps" / "tiles.png").string());
+    // Tile id 3 of a tileset starting at GID 5.
+    ASSERT_EQ(info->tileProperties().count(8), 1u);
+    EXPECT_EQ(info->tileProperties().at(8).at("solid"), PropertyValue("yes"));
+}
+
+TEST_F(TMXMapInfoTest, UnknownOrientationKeepsOrthogonal)
+{
+    LMRef<LMTMXMapInfo> info = parse(R"(<map orientation="staggered" width="1" height="1"/>)");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->orientation(), LMTMXOrientationOrtho);
+}
+
+TEST_F(TMXMapInfoTest, EachLayerDecodesByItsOwnEncoding)
+{
+    LMRef<LMTMXMapInfo> info = parse(map(
+        layer(R"(name="plain" width="2" height="2")", R"(encoding="base64")", kPlainGids) +
+        layer(R"(name="gz" width="2" height="2" visible="0" opacity="0.5" x="3" y="4")",
+              R"(encoding="base64" compression="gzip")", kGzipGids) +
+        layer(R"(name="z" width="2" height="2" visible="1")", R"(encoding="base64" compression="zlib")",
+              std::string("\n   ") + kZlibGids + "\n") +
+        layer(R"(name="plain again" width="2" height="2")", R"(encoding="base64")", kPlainGids)));
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->layers().size(), 4u);
+    const std::vector<uint32_t> expected = {1, 2, 3, 4};
+    for (const LMRef<LMTMXLayerInfo>& layerInfo : info->layers())
+        EXPECT_EQ(gidsOf(*layerInfo), expected) << layerInfo->name();
+
+    const LMTMXLayerInfo& plain = *info->layers()[0];
+    EXPECT_TRUE(plain.visible());
+    EXPECT_EQ(plain.opacity(), 255);
+    EXPECT_TRUE(plain.ownTiles());
+    EXPECT_EQ(plain.minGID(), 100000u);
+    const LMTMXLayerInfo& gz = *info->layers()[1];
+    EXPECT_FALSE(gz.visible());
+    EXPECT_EQ(gz.opacity(), 127);
+    EXPECT_EQ(gz.offset(), PointMake(3, 4));
+    EXPECT_TRUE(info->layers()[2]->visible());
+}
+
+TEST_F(TMXMapInfoTest, LayerPropertiesAndEmptyLayer)
+{
+    LMRef<LMTMXMapInfo> info = parse(map(R"(<layer name="a" width="0" height="0" opacity="7">
+  <properties><property name="speed" value="fast"/><property value="nameless"/></properties>
+  <data encoding="base64"></data></layer>)"));
+    ASSERT_TRUE(info);
+    const LMTMXLayerInfo& empty = *info->layers()[0];
+    EXPECT_EQ(empty.tiles(), nullptr);
+    // Opacity above 1 saturates instead of wrapping.
+    EXPECT_EQ(empty.opacity(), 255);
+    EXPECT_EQ(empty.properties(), (PropertyValue::Dictionary{{"speed", "fast"}}));
+}
+
+TEST_F(TMXMapInfoTest, ObjectGroupsTurnTheYAxisUp)
+{
+    LMRef<LMTMXMapInfo> info = parse(R"(<map width="10" height="10" tilewidth="32" tileheight="32">
+  <objectgroup name="spawns" x="1" y="2">
+    <properties><property name="team" value="red"/></properties>
+    <object name="hero" type="player" x="10" y="-32" width="16" height="32">
+      <properties><property name="hp" value="9"/></properties>
+    </object>
+    <object x="0" y="0"/>
+  </objectgroup>
+  <objectgroup name="plain"><object name="door" x="5" y="32" height="32"/></objectgroup>
+</map>)");
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->objectGroups().size(), 2u);
+    const LMTMXObjectGroup& spawns = *info->objectGroups()[0];
+    EXPECT_EQ(spawns.groupName(), "spawns");
+    EXPECT_EQ(spawns.positionOffset(), PointMake(32, 64));
+    ASSERT_NE(spawns.propertyNamed("team"), nullptr);
+    EXPECT_EQ(*spawns.propertyNamed("team"), PropertyValue("red"));
+    EXPECT_EQ(spawns.propertyNamed("colour"), nullptr);
+
+    const PropertyValue::Dictionary* hero = spawns.objectNamed("hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(*hero, (PropertyValue::Dictionary{{"name", "hero"},
+                                                {"type", "player"},
+                                                {"x", 42},
+                                                {"y", 320 - (64 - 32) - 32},
+                                                {"width", "16"},
+                                                {"height", "32"},
+                                                {"hp", "9"}}));
+    EXPECT_EQ(spawns.objects()[1].at("y"), PropertyValue(320 - 64));
+    EXPECT_EQ(spawns.objectNamed("villain"), nullptr);
+
+    // 10 x 10 tiles of 32 pixels, object at y 32 with height 32.
+    const LMTMXObjectGroup& plain = *info->objectGroups()[1];
+    EXPECT_EQ(plain.objectNamed("door")->at("y"), PropertyValue(256));
+    EXPECT_EQ(plain.objectNamed("door")->at("x"), PropertyValue(5));
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetIsReadBesideTheMap)
+{
+    write("ground.tsx", R"(<?xml version="1.0"?>
+<tileset name="ground" tilewidth="16" tileheight="16">
+  <image source="ground.png"/>
+  <tile id="2"><properties><property name="kind" value="water"/></properties></tile>
+</tileset>)");
+    LMRef<LMTMXMapInfo> info = parse(map(R"(<tileset firstgid="10" source="ground.tsx"/>)" +
+                                         layer(R"(width="2" height="2")", R"(encoding="base64")", kPlainGids)));
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->tilesets().size(), 1u);
+    const LMTMXTilesetInfo& tileset = *info->tilesets()[0];
+    EXPECT_EQ(tileset.name(), "ground");
+    // The file itself names no first GID; the map's reference supplies it.
+    EXPECT_EQ(tileset.firstGid(), 10u);
+    EXPECT_EQ(tileset.sourceImage(), (directory_ / "maps" / "ground.png").string());
+    EXPECT_EQ(info->tileProperties().at(12).at("kind"), PropertyValue("water"));
+    EXPECT_EQ(gidsOf(*info->layers()[0]), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+struct BadMap {
+    const char* label;
+    std::string content;
+    std::string logged;
+};
+
+TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
+{
+    write("self.tsx", R"(<tileset source="self.tsx"/>)");
+    const std::string data2x2 = R"(width="2" height="2")";
+    const std::vector<BadMap> cases = {
+        {"malformed XML", "<map><layer></map>", "Error parsing file: "},
+        {"empty file", "", "Error parsing file: "},
+        {"csv data", map(layer(data2x2, R"(encoding="csv")", "1,2,3,4")),
+         "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
+        {"xml data", map(layer(data2x2, "", "<tile gid=\"1\"/>")),
+         "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
+        {"unknown compression", map(layer(data2x2, R"(encoding="base64" compression="lzma")", kZlibGids)),
+         "TMX: unsupported compression method"},
+        {"compressed too short", map(layer(data2x2, R"(encoding="base64" compression="zlib")", kZlibThreeGids)),
+         "LMTMXXMLParser: Hint failed!"},
+        {"plain too short", map(layer(data2x2, R"(encoding="base64")", kPlainThreeGids)),
+         "LMTMXXMLParser: Hint failed!"},
+        {"not compressed", map(layer(data2x2, R"(encoding="base64" compression="gzip")", kPlainGids)),
+         "LMTMXXMLParser: Hint failed!"},
+        {"huge layer", map(layer(R"(width="100000" height="100000")", R"(encoding="base64" compression="zlib")", kZlibGids)),
+         "TMX: layer size 100000x100000 out of range"},
+        {"negative layer", map(layer(R"(width="-2" height="-2")", R"(encoding="base64")", kPlainGids)),
+         "TMX: layer size -2x-2 out of range"},
+        {"data outside a layer", map(R"(<data encoding="base64">AAAA</data>)"), "TMX: tile data outside a layer"},
+        {"tile outside a tileset", map(R"(<tile id="1"/>)"), "TMX: tile outside a tileset"},
+        {"image outside a tileset", map(R"(<image source="a.png"/>)"), "TMX: image outside a tileset"},
+        {"object outside a group", map(R"(<object x="1"/>)"), "TMX: object outside an object group"},
+        {"image above the folder", map(R"(<tileset firstgid="1"><image source="../secret.png"/></tileset>)"),
+         "TMX: file name \"../secret.png\" is not inside the map's folder"},
+        {"absolute image", map(R"(<tileset firstgid="1"><image source="/etc/passwd"/></tileset>)"),
+         "TMX: file name \"/etc/passwd\" is not inside the map's folder"},
+        {"tileset above the folder", map(R"(<tileset firstgid="1" source="a/../../x.tsx"/>)"),
+         "TMX: file name \"a/../../x.tsx\" is not inside the map's folder"},
+        {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "Error parsing file: "},
+        {"tileset naming itself", map(R"(<tileset firstgid="1" source="self.tsx"/>)"),
+         "TMX: external tileset self.tsx nested too deeply"},
+    };
+    for (const BadMap& bad : cases) {
+        CaptureLog log;
+        EXPECT_FALSE(parse(bad.content)) << bad.label;
+        EXPECT_TRUE(log.contains(bad.logged)) << bad.label;
+    }
+}
+
+TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)
+{
+    CaptureLog log;
+    const std::string path = (directory_ / "maps" / "absent.tmx").string();
+    EXPECT_FALSE(LMTMXMapInfo::formatWithTMXFile(path));
+    EXPECT_TRUE(log.contains("Error parsing file: " + path + "."));
+}
+
+TEST(TMXTilesetInfoTest, RectForGID)
+{
+    LMRef<LMTMXTilesetInfo> tileset = LMTMXTilesetInfo::tilesetInfo();
+    tileset->setFirstGid(1);
+    tileset->setTileSize(SizeMake(32, 32));
+    tileset->setSpacing(2);
+    tileset->setMargin(1);
+    tileset->setImageSize(SizeMake(256, 256));
+    const struct {
+        uint32_t gid;
+        Rect rect;
+    } cases[] = {
+        {1, RectMake(1, 1, 32, 32)},
+        {7, RectMake(205, 1, 32, 32)},
+        {8, RectMake(1, 35, 32, 32)},
+        {16, RectMake(35, 69, 32, 32)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tileset->rectForGID(c.gid), c.rect) << c.gid;
+
+    // A picture narrower than one tile: every tile in row 0.
+    tileset->setImageSize(SizeMake(10, 10));
+    EXPECT_EQ(tileset->rectForGID(4), RectMake(3 * 34 + 1, 1, 32, 32));
+    // No tile width at all must not divide by zero.
+    tileset->setTileSize(SizeMake(0, 0));
+    tileset->setSpacing(0);
+    EXPECT_EQ(tileset->rectForGID(3), RectMake(1, 1, 0, 0));
+}
+
+} // namespace
