@@ -1,0 +1,32 @@
+#pragma once
+// Decoding whole sound files into PCM that OpenAL takes as it is: the WAV road (8 or 16-bit
+// little-endian PCM, mono or stereo) and the Ogg Vorbis road through Tremor (16-bit PCM).
+
+#include <AL/al.h>
+
+#include <string>
+#include <vector>
+
+// Samples ready for alBufferData. Defaults are those a load starts from.
+struct NVAudioData {
+    std::vector<char> bytes;
+    ALenum format = AL_FORMAT_STEREO16;
+    ALsizei rate = 0;
+};
+
+// Why a load failed: the failure's name and its short reason.
+struct NVLoadFailure {
+    const char* name = "";
+    const char* reason = "";
+};
+
+// Reads a PCM file (WAV, or CAF with little-endian samples). Each refusal logs its reason and
+// answers false with `data` left empty; the file is closed on every road.
+[[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data);
+
+// Decodes a whole Ogg Vorbis file with Tremor. Answers true, or false with `failure` set after
+// logging the reason; nothing is kept open or allocated after a failure.
+[[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure);
+
+// Largest sample block that OpenAL's signed 32-bit sizes can describe.
+inline constexpr size_t kNVMaxAudioBytes = 0x7FFFFFFF;

@@ -1,0 +1,53 @@
+#pragma once
+// A second, simpler OpenAL sound manager: named sounds, each with its own source and buffer,
+// heard from one listener, all scaled by a master gain.
+
+#include "echora/NVSoundListener.h"
+#include "echora/NVSoundSource.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+class NVSoundMgr : public LMObject {
+public:
+    // Made on first use (safe from any thread); opens OpenAL, whose context then lives until the
+    // process exits.
+    static NVSoundMgr* sharedSoundManager();
+    static void purgeSharedSoundManager();
+
+    // Loads the sound and keeps it under "name.extension", replacing an earlier sound of that
+    // key. Answers the sound (owned by the manager) or null when it could not be loaded.
+    NVSoundSource* addSound(const std::string& name, const std::string& extension, Point position, bool looped);
+    // Extension "wav".
+    NVSoundSource* addSound(const std::string& name, Point position, bool looped);
+    NVSoundSource* sound(const std::string& name, const std::string& extension) const;
+    NVSoundSource* sound(const std::string& name) const;
+
+    // False when no such sound; else plays it at the listener's position.
+    bool play(const std::string& name, const std::string& extension);
+    bool play(const std::string& name);
+    bool stop(const std::string& name, const std::string& extension);
+    bool stop(const std::string& name);
+
+    LMRef<NVSoundListener> listener() const;
+    void setListener(NVSoundListener* listener);
+    float soundsMasterGain() const { return soundsMasterGain_; }
+    // Reaches OpenAL at each sound's next setGain or play.
+    void setSoundsMasterGain(float gain) { soundsMasterGain_ = gain; }
+
+protected:
+    NVSoundMgr();
+    ~NVSoundMgr() override;
+    virtual bool init();
+    void initOpenAL();
+    void initListener();
+
+private:
+    static NVSoundMgr* shared_;
+
+    std::unordered_map<std::string, LMRef<NVSoundSource>> sounds_;
+    mutable std::mutex listenerMutex_;
+    LMRef<NVSoundListener> listener_;
+    float soundsMasterGain_ = 1.0f;
+};

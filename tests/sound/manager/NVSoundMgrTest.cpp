@@ -1,0 +1,195 @@
+#include "echora/NVSoundMgr.h"
+
+#include "OggFixture.h"
+#include "SoundFixtures.h"
+#include "TestSupport.h"
+
+#include "director/LMDirector.h"
+
+#include <AL/alc.h>
+
+namespace {
+
+class NVSoundMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The silent device, also when the runner did not choose one.
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        manager_ = NVSoundMgr::sharedSoundManager();
+        ASSERT_NE(alcGetCurrentContext(), nullptr) << "no OpenAL device";
+    }
+    void TearDown() override
+    {
+        NVSoundMgr::purgeSharedSoundManager();
+        LMDirector::purgeSharedDirector();
+    }
+
+    // A 16-bit mono WAV of `seconds` in the resource folder.
+    void addWav(const std::string& name, double seconds = 0.1)
+    {
+        ASSERT_TRUE(writeSoundFile(folder_.file(name + ".wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1,
+                                   static_cast<int>(8000 * seconds), 8000));
+    }
+
+    static ALint bufferProperty(const NVSoundSource* sound, ALenum property)
+    {
+        ALint value = -1;
+        alGetBufferi(sound->buffer(), property, &value);
+        return value;
+    }
+    static NVALPosition alPosition(const NVSoundSource* sound)
+    {
+        NVALPosition p;
+        alGetSource3f(sound->source(), AL_POSITION, &p.x, &p.y, &p.z);
+        return p;
+    }
+    static ALint state(const NVSoundSource* sound)
+    {
+        ALint value = 0;
+        alGetSourcei(sound->source(), AL_SOURCE_STATE, &value);
+        return value;
+    }
+
+    ResourceFolder folder_;
+    NVSoundMgr* manager_ = nullptr;
+};
+
+TEST_F(NVSoundMgrTest, SoundsAreKeptPlayedAndStoppedByName)
+{
+    addWav("boom");
+    NVSoundSource* boom = manager_->addSound("boom", PointZero, false);
+    ASSERT_NE(boom, nullptr);
+    EXPECT_EQ(manager_->sound("boom", "wav"), boom);
+    EXPECT_EQ(manager_->sound("boom"), boom);
+    EXPECT_EQ(manager_->sound("boom", "ogg"), nullptr);
+
+    EXPECT_TRUE(manager_->play("boom"));
+    EXPECT_TRUE(boom->isPlaying());
+    EXPECT_TRUE(manager_->stop("boom"));
+    EXPECT_FALSE(boom->isPlaying());
+    EXPECT_FALSE(manager_->play("never"));
+    EXPECT_FALSE(manager_->stop("never"));
+
+    NVSoundSource* again = manager_->addSound("boom", PointMake(5, 5), true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(manager_->sound("boom"), again);
+    EXPECT_TRUE(again->looped());
+}
+
+TEST_F(NVSoundMgrTest, LoadFailuresAnswerNullAndKeepTheEarlierSound)
+{
+    addWav("boom");
+    NVSoundSource* boom = manager_->addSound("boom", PointZero, false);
+    ASSERT_TRUE(writeSoundFile(folder_.file("boom.ogg"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 100, 8000));
+    CaptureLog log;
+    EXPECT_EQ(manager_->addSound("absent", PointZero, false), nullptr);
+    EXPECT_TRUE(log.contains("Could not find file"));
+    EXPECT_TRUE(log.contains("NVSoundEngine:CouldNotFindfile: CouldNotFindFile"));
+    EXPECT_EQ(manager_->addSound("boom", "ogg", PointZero, false), nullptr);
+    EXPECT_TRUE(log.contains("NVSoundEngine:InvalidOggFormat: InvalidOggFormat"));
+    EXPECT_EQ(manager_->sound("boom"), boom);
+}
+
+TEST_F(NVSoundMgrTest, UploadedFormats)
+{
+    ASSERT_TRUE(writeOggFixture(folder_.file("mono.ogg"), 1, 22050, 0.5));
+    ASSERT_TRUE(writeSoundFile(folder_.file("byte.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 800, 11025));
+    struct Case { const char* name; const char* extension; ALint bits; ALint channels; ALint rate; };
+    for (const Case c : {Case{"mono", "ogg", 16, 1, 22050}, Case{"byte", "wav", 8, 1, 11025}}) {
+        SCOPED_TRACE(c.name);
+        NVSoundSource* sound = manager_->addSound(c.name, c.extension, PointZero, false);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(bufferProperty(sound, AL_BITS), c.bits);
+        EXPECT_EQ(bufferProperty(sound, AL_CHANNELS), c.channels);
+        EXPECT_EQ(bufferProperty(sound, AL_FREQUENCY), c.rate);
+        EXPECT_GT(bufferProperty(sound, AL_SIZE), 0);
+    }
+}
+
+TEST_F(NVSoundMgrTest, PositionsFollowTheDeviceOrientation)
+{
+    addWav("boom");
+    NVSoundSource* boom = manager_->addSound("boom", PointMake(30, 40), false);
+    ASSERT_NE(boom, nullptr);
+    NVALPosition p = alPosition(boom);
+    EXPECT_FLOAT_EQ(p.x, 30);
+    EXPECT_FLOAT_EQ(p.y, 40);
+
+    LMDirector::sharedDirector()->setDeviceOrientation(kLMDeviceOrientationLandscapeLeft);
+    struct Case { Point screen; NVALPosition al; };
+    for (const Case c : {Case{{240, 160}, {0, 0, 0}}, Case{{0, 0}, {-240, 160, 0}}, Case{{480, 320}, {240, -160, 0}}}) {
+        boom->setPosition(c.screen);
+        p = alPosition(boom);
+        EXPECT_FLOAT_EQ(p.x, c.al.x);
+        EXPECT_FLOAT_EQ(p.y, c.al.y);
+        EXPECT_FLOAT_EQ(p.z, 0);
+        EXPECT_EQ(boom->position(), c.screen);
+    }
+
+    manager_->listener()->setPosition(PointZero);
+    ALfloat x = 1, y = 1, z = 1;
+    alGetListener3f(AL_POSITION, &x, &y, &z);
+    EXPECT_FLOAT_EQ(x, -240);
+    EXPECT_FLOAT_EQ(y, 160);
+}
+
+TEST_F(NVSoundMgrTest, ThePlayingSoundIsOnlyRestartedWhenAsked)
+{
+    addWav("hum", 4.0);
+    NVSoundSource* hum = manager_->addSound("hum", PointZero, true);
+    ASSERT_NE(hum, nullptr);
+    hum->play();
+    ASSERT_EQ(state(hum), AL_PLAYING);
+    alSourcef(hum->source(), AL_SEC_OFFSET, 2.0f);
+    const auto offset = [&] {
+        ALfloat seconds = 0;
+        alGetSourcef(hum->source(), AL_SEC_OFFSET, &seconds);
+        return seconds;
+    };
+
+    hum->play();
+    EXPECT_GE(offset(), 1.9f);
+    hum->playWithRestart(true);
+    EXPECT_EQ(state(hum), AL_PLAYING);
+    EXPECT_LT(offset(), 1.0f);
+    EXPECT_TRUE(hum->isPlaying());
+}
+
+TEST_F(NVSoundMgrTest, MasterGainScalesAtTheNextPlay)
+{
+    addWav("boom");
+    NVSoundSource* boom = manager_->addSound("boom", PointZero, false);
+    ASSERT_NE(boom, nullptr);
+    boom->setGain(0.8f);
+    manager_->setSoundsMasterGain(0.5f);
+    ALfloat gain = 0;
+    alGetSourcef(boom->source(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.8f);
+    boom->play();
+    alGetSourcef(boom->source(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.4f);
+}
+
+TEST_F(NVSoundMgrTest, ListenerStartsAtTheScreenCentreFacingForward)
+{
+    const LMRef<NVSoundListener> listener = manager_->listener();
+    ASSERT_TRUE(listener);
+    EXPECT_EQ(listener->position(), PointMake(240, 160));
+    EXPECT_EQ(listener->orientation(), 0);
+    listener->setOrientation(90);
+    ALfloat atAndUp[6] = {};
+    alGetListenerfv(AL_ORIENTATION, atAndUp);
+    const ALfloat expected[6] = {0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(atAndUp[i], expected[i]);
+    EXPECT_EQ(listener->orientation(), 90);
+}
+
+TEST_F(NVSoundMgrTest, ASecondManagerIsRefused)
+{
+    struct Another : NVSoundMgr {};
+    EXPECT_LM_ASSERT(Another another, kSecondSingletonText);
+}
+
+} // namespace

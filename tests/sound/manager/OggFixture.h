@@ -1,0 +1,9 @@
+#pragma once
+// Ogg Vorbis test files. libsndfile's Vorbis encoder cannot run in a process that has Tremor
+// loaded (its vorbis_* calls bind to Tremor's same-named functions and crash), so the file is
+// written by a child run of this test program with libvorbis preloaded ahead of Tremor.
+
+#include <string>
+
+// Writes a sine of `seconds` at `rate` with amplitude 0.5; false when the child failed.
+bool writeOggFixture(const std::string& path, int channels, int rate, double seconds);
