@@ -68,6 +68,13 @@ struct sLMParticle {
     } mode;
 };
 
+// The colour bytes of a particle's vertices (× 255, truncated).
+inline lmColor4B lmParticleColorBytes(lmColor4F color)
+{
+    return {static_cast<uint8_t>(color.r * 255), static_cast<uint8_t>(color.g * 255),
+            static_cast<uint8_t>(color.b * 255), static_cast<uint8_t>(color.a * 255)};
+}
+
 class LMParticleSystem : public LMNode, public LMTextureProtocol, public LMBlendProtocol {
 public:
     // A uniformly distributed value in [0, 2^31); r = value × 2^−30 − 1 lies in [−1, 1).
