@@ -1,0 +1,72 @@
+#pragma once
+// Sound files written by the tests themselves into a private temporary folder.
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class SoundFixtures {
+public:
+    SoundFixtures()
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("echora-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(folder_);
+    }
+    ~SoundFixtures() { std::filesystem::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Writes `frames` frames of raw sample bytes (already in the file's byte order) so the test
+    // knows exactly what the data chunk holds. Answers the file's path.
+    std::string writeRaw(const std::string& name, int format, int channels, int rate, const std::vector<uint8_t>& bytes) const
+    {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = format;
+        std::string file = path(name);
+        SNDFILE* handle = sf_open(file.c_str(), SFM_WRITE, &info);
+        if (!handle)
+            return {};
+        sf_write_raw(handle, bytes.data(), sf_count_t(bytes.size()));
+        sf_close(handle);
+        return file;
+    }
+
+    // Writes a ramp of `frames` 16-bit frames in any format libsndfile converts to.
+    std::string writeShorts(const std::string& name, int format, int channels, int rate, int frames) const
+    {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = channels;
+        info.format = format;
+        std::string file = path(name);
+        SNDFILE* handle = sf_open(file.c_str(), SFM_WRITE, &info);
+        if (!handle)
+            return {};
+        std::vector<short> samples(size_t(frames * channels));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = short((i * 97) % 20000 - 10000);
+        sf_writef_short(handle, samples.data(), frames);
+        sf_close(handle);
+        return file;
+    }
+
+    std::string writeBytes(const std::string& name, const std::vector<char>& bytes) const
+    {
+        std::string file = path(name);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return file;
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path folder_;
+};
