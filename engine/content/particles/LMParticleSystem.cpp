@@ -96,8 +96,8 @@ bool LMParticleSystem::initWithFile(const std::string& path)
 bool LMParticleSystem::initWithDictionary(const PropertyValue& dictionary)
 {
     const int64_t maxParticles = integer(dictionary, "maxParticles");
-    if (maxParticles < 0) {
-        LUMARALOG("Particle system: bad maxParticles %lld", static_cast<long long>(maxParticles));
+    if (maxParticles < 0 || static_cast<uint64_t>(maxParticles) > kLMParticleFileMaxParticles) {
+        LUMARALOG("Particle system: maxParticles %lld out of range", static_cast<long long>(maxParticles));
         return false;
     }
     if (!initWithTotalParticles(static_cast<uint64_t>(maxParticles)))
@@ -216,7 +216,6 @@ bool LMParticleSystem::initWithTotalParticles(uint64_t numberOfParticles)
 void LMParticleSystem::setTotalParticles(uint64_t total)
 {
     totalParticles_ = std::min(total, allocatedParticles_);
-    particleCount_ = std::min(particleCount_, totalParticles_);
 }
 
 bool LMParticleSystem::addParticle()

@@ -34,6 +34,10 @@ inline constexpr float kLMParticleDurationInfinity = -1;
 inline constexpr float kLMParticleStartSizeEqualToEndSize = -1;
 inline constexpr float kLMParticleStartRadiusEqualToEndRadius = -1;
 
+// A particle file asking for more (or a negative count) is refused, so that a bad file
+// cannot make the system reserve an unbounded amount of memory.
+inline constexpr uint64_t kLMParticleFileMaxParticles = 1 << 20;
+
 // One particle slot.
 struct sLMParticle {
     // Gravity mode: velocity and accelerations in pixels per second (squared).
@@ -184,7 +188,8 @@ public:
     void setEmissionRate(float rate) { emissionRate_ = rate; }
     float emitCounter() const { return emitCounter_; }
     uint64_t totalParticles() const { return totalParticles_; }
-    // The storage keeps its creation size: larger values are clamped to it.
+    // The storage keeps its creation size: larger values are clamped to it. Particles already
+    // alive beyond a lowered total live on; emission waits until fewer are alive.
     void setTotalParticles(uint64_t total);
     float startSize() const { return startSize_; }
     virtual void setStartSize(float size) { startSize_ = size; }

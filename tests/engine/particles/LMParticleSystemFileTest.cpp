@@ -198,6 +198,17 @@ TEST_F(ParticleFileTest, BadFilesFailWithTheirOwnTexts)
     }
 }
 
+TEST_F(ParticleFileTest, OutOfRangeParticleCountsAreRefused)
+{
+    for (int64_t count : {int64_t{-1}, static_cast<int64_t>(kLMParticleFileMaxParticles) + 1}) {
+        SCOPED_TRACE(count);
+        PropertyValue::Dictionary dictionary = radiusSystem();
+        dictionary["maxParticles"] = count;
+        CaptureLog log;
+        EXPECT_FALSE(LMParticleSystem::particleWithFile(write(dictionary)));
+    }
+}
+
 TEST_F(ParticleFileTest, UnreadableFilesAreNotFound)
 {
     std::filesystem::create_directories(directory_);

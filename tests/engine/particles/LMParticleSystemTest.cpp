@@ -277,7 +277,8 @@ TEST_F(ParticleTest, TotalParticlesNeverExceedsTheStorage)
     system->update(0.5f);
     EXPECT_EQ(system->particleCount(), 4u);
     system->setTotalParticles(2);
-    EXPECT_EQ(system->particleCount(), 2u);
+    system->update(0.5f);
+    EXPECT_EQ(system->particleCount(), 4u);
 }
 
 TEST_F(ParticleTest, BlendFollowsTextureAlphaAndAdditiveFlag)
