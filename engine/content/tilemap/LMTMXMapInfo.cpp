@@ -158,8 +158,11 @@ bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_
     activeParser_ = outerParser;
     XML_ParserFree(parser);
 
+    // A failed external tileset also stops the file that named it.
     if (status != XML_STATUS_OK && !failed_)
         fail(lmFormat("Error parsing file: %s.", path.c_str()));
+    else if (failed_ && activeParser_)
+        XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
     return !failed_;
 }
 
@@ -229,6 +232,10 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
             return;
         if (nesting_ >= kLMTMXMaxNesting) {
             fail(lmFormat("TMX: external tileset %s nested too deeply", source));
+            return;
+        }
+        if (++externalTilesetsRead_ > kLMTMXMaxExternalTilesets) {
+            fail("TMX: too many external tilesets");
             return;
         }
         const std::optional<uint32_t> outerFirstGid = externalFirstGid_;

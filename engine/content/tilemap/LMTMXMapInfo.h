@@ -50,6 +50,9 @@ inline constexpr uint64_t kLMTMXMaxLayerTiles = uint64_t{1} << 24;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;
+// At most this many external tileset files are read for one map, so a map naming the same file
+// many times over cannot multiply the work.
+inline constexpr int kLMTMXMaxExternalTilesets = 64;
 
 class LMTMXMapInfo : public LMObject {
     friend struct LMTMXParserHandlers;
@@ -129,6 +132,7 @@ private:
     void* activeParser_ = nullptr;
     bool failed_ = false;
     int nesting_ = 0;
+    int externalTilesetsRead_ = 0;
     // The first GID the map gives an external tileset whose own file names none.
     std::optional<uint32_t> externalFirstGid_;
 };

@@ -204,6 +204,10 @@ struct BadMap {
 TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
 {
     write("self.tsx", R"(<tileset source="self.tsx"/>)");
+    write("leaf.tsx", R"(<tileset name="leaf"/>)");
+    std::string manyTilesets;
+    for (int i = 0; i <= kLMTMXMaxExternalTilesets; ++i)
+        manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
     const std::string data2x2 = R"(width="2" height="2")";
     const std::vector<BadMap> cases = {
         {"malformed XML", "<map><layer></map>", "Error parsing file: "},
@@ -237,6 +241,7 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "Error parsing file: "},
         {"tileset naming itself", map(R"(<tileset firstgid="1" source="self.tsx"/>)"),
          "TMX: external tileset self.tsx nested too deeply"},
+        {"too many external tilesets", map(manyTilesets), "TMX: too many external tilesets"},
     };
     for (const BadMap& bad : cases) {
         CaptureLog log;
