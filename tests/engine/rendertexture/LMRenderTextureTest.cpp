@@ -13,7 +13,6 @@
 #include "TestSupport.h"
 
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
