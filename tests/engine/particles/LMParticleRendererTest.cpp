@@ -9,8 +9,10 @@
 #include "textures/LMTextureCache.h"
 
 #include "GLTestFixture.h"
+#include "foundation/PropertyList.h"
 #include "image/Image.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -230,4 +232,30 @@ TEST_F(ParticleRendererTest, ExplosionStopsAfterATenthOfASecondAndStays)
     EXPECT_EQ(explosion->particleCount(), 0u);
     EXPECT_EQ(explosion->parent(), parent.get());
     parent->removeAllChildrenWithCleanup(true);
+}
+
+TEST_F(ParticleRendererTest, DrawingParticlesNotYetUpdatedIsRefused)
+{
+    LMRef<LMParticleSystemQuad> system = LMParticleSystemQuad::particleWithTotalParticles(2);
+    system->addParticle();
+    EXPECT_LM_ASSERT(system->draw(), "Abnormal error in particle quad");
+}
+
+TEST_F(ParticleRendererTest, QuadSystemFromAFileShowsItsWholeTexture)
+{
+    const std::string directory = ::testing::TempDir() + "particle-quad-file-test";
+    std::filesystem::create_directories(directory);
+    LMRef<Image> image = Image::imageWithPixels(4, 4, 8, 32, 16, ColorModel::RGB, kImageAlphaNoneSkipLast,
+                                                std::vector<uint8_t>(64, 255));
+    ASSERT_TRUE(image->writePNGToFile(directory + "/dot.png"));
+    const PropertyValue::Dictionary dictionary{
+        {"maxParticles", 3}, {"particleLifespan", 1.0}, {"textureFileName", directory + "/dot.png"}};
+    ASSERT_TRUE(writePropertyListFile(PropertyValue(dictionary), directory + "/quad.plist"));
+
+    LMRef<LMParticleSystemQuad> system = LMParticleSystemQuad::particleWithFile(directory + "/quad.plist");
+    std::filesystem::remove_all(directory);
+    ASSERT_TRUE(system);
+    ASSERT_TRUE(system->texture());
+    EXPECT_EQ(system->quads()[2].bl.texCoords, (lmTex2F{0, 1}));
+    EXPECT_EQ(system->quads()[2].tr.texCoords, (lmTex2F{1, 0}));
 }
