@@ -90,8 +90,10 @@ void ECSoundEngine::_generateSources()
         info.usable = true;
         ++sourceTotal_;
     }
-    for (int i = sourceTotal_; i < kSourceLimit; ++i)
-        _sources[size_t(i)] = _sourceInfo{};
+    for (int i = sourceTotal_; i < kSourceLimit; ++i) {
+        _sources[size_t(i)].usable = false;
+        _sources[size_t(i)].alSourceId = 0;
+    }
 }
 
 void ECSoundEngine::_generateBuffers(int32_t startIndex, int32_t endIndex)

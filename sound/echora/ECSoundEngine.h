@@ -8,6 +8,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -117,7 +118,8 @@ private:
     struct _sourceInfo {
         bool usable = false;
         ALuint alSourceId = 0;
-        ALuint attachedBuffer = 0;
+        // Written by plays, read by uploads on the loader thread when they detach a buffer.
+        std::atomic<ALuint> attachedBuffer{0};
     };
     struct _sourceGroup {
         int32_t startIndex = 0;
@@ -148,7 +150,7 @@ private:
     ECWorkerQueue& workerQueue();
 
     std::vector<_bufferInfo> _buffers;
-    std::vector<_sourceInfo> _sources = std::vector<_sourceInfo>(kSourceLimit);
+    std::array<_sourceInfo, kSourceLimit> _sources;
     std::vector<_sourceGroup> _sourceGroups;
     ALCcontext* context = nullptr;
     uint64_t _sourceGroupTotal = 0;
