@@ -89,7 +89,11 @@ bool LMParticleSystem::initWithFile(const std::string& path)
 {
     const std::string fullPath = LMFileUtils::fullPathFromRelativePath(path);
     const std::optional<PropertyValue> dictionary = readPropertyListFile(fullPath);
-    LMAssert(dictionary && dictionary->dictionary(), "Particles: file not found");
+    // A particle file is outside input: a missing or malformed one is refused, not fatal.
+    if (!dictionary || !dictionary->dictionary()) {
+        lmLog("Particles: file not found");
+        return false;
+    }
     return initWithDictionary(*dictionary);
 }
 

@@ -217,6 +217,7 @@ TEST_F(ParticleFileTest, UnreadableFilesAreNotFound)
     std::fputs("<plist><dict><key>maxParticles", file);
     std::fclose(file);
     CaptureLog log;
-    EXPECT_LM_ASSERT(LMParticleSystem::particleWithFile(garbage), "Particles: file not found");
-    EXPECT_LM_ASSERT(LMParticleSystem::particleWithFile(directory_ + "/none.plist"), "Particles: file not found");
+    EXPECT_FALSE(LMParticleSystem::particleWithFile(garbage));
+    EXPECT_FALSE(LMParticleSystem::particleWithFile(directory_ + "/none.plist"));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Particles: file not found", "Particles: file not found"}));
 }
