@@ -90,6 +90,10 @@ bool ES1Renderer::resizeFromLayer(EAGLLayer* layer)
         lmLog("Failed to make complete framebuffer object 0x%X", glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES));
         return false;
     }
+    // Frames are drawn into the multisample buffer and resolved at present: the frame a layout
+    // draws right after this would otherwise be overwritten by that resolve.
+    if (multiSampling_)
+        glBindFramebufferOES(GL_FRAMEBUFFER_OES, msaaFramebuffer_);
     lmCheckGLError("ES1Renderer resizeFromLayer");
     return true;
 }

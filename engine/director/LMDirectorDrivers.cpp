@@ -132,28 +132,37 @@ void LMDirectorFastThreaded::threadLoop(std::shared_ptr<ThreadState> state)
 {
     std::unique_lock lock(state->mutex);
     while (!state->cancelled) {
-        if (isRunning()) {
-            const uint64_t frame = ++state->requested;
-            lock.unlock();
-            RunLoop::main().post([this, state, frame] {
-                {
-                    std::lock_guard guard(state->mutex);
-                    if (state->cancelled)
-                        return;
-                }
-                drawScene();
-                {
-                    std::lock_guard guard(state->mutex);
-                    state->drawn = frame;
-                }
-                state->wake.notify_all();
-            });
-            lock.lock();
-            state->wake.wait(lock, [&] { return state->cancelled || state->drawn >= frame; });
+        if (!isRunning()) {
+            // A stop is under way and needs the lock to cancel: wait for it, never spin.
+            state->wake.wait(lock, [&] { return state->cancelled; });
+            break;
         }
+        drawOnMainThread(state, lock);
         if (isPaused())
             state->wake.wait_for(lock, kPausedSleep, [&] { return state->cancelled; });
     }
+}
+
+void LMDirectorFastThreaded::drawOnMainThread(const std::shared_ptr<ThreadState>& state,
+                                              std::unique_lock<std::mutex>& lock)
+{
+    const uint64_t frame = ++state->requested;
+    lock.unlock();
+    RunLoop::main().post([this, state, frame] {
+        {
+            std::lock_guard guard(state->mutex);
+            if (state->cancelled)
+                return;
+        }
+        drawScene();
+        {
+            std::lock_guard guard(state->mutex);
+            state->drawn = frame;
+        }
+        state->wake.notify_all();
+    });
+    lock.lock();
+    state->wake.wait(lock, [&] { return state->cancelled || state->drawn >= frame; });
 }
 
 // --- Display link ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // A repeating timer on the main run loop at the animation interval (the application's driver).
@@ -62,6 +63,8 @@ protected:
 private:
     struct ThreadState;
     void threadLoop(std::shared_ptr<ThreadState> state);
+    // Asks the main thread for one frame and waits until it is drawn or the thread is cancelled.
+    void drawOnMainThread(const std::shared_ptr<ThreadState>& state, std::unique_lock<std::mutex>& lock);
 
     std::atomic<bool> isRunning_{false};
     std::shared_ptr<ThreadState> threadState_;

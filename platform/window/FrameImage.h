@@ -17,7 +17,7 @@ struct FrameImage {
     std::vector<Pixel> pixels;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    // (0, 0) is the bottom-left pixel; no bounds check beyond an assertion-free clamp-free access.
+    // (0, 0) is the bottom-left pixel. Not bounds-checked.
     const Pixel& pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 
     // Sizes the pixel store, reusing its capacity (no allocation when the size is unchanged).

@@ -136,4 +136,22 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsItsThreadEvenWhenStoppedInsideA
     EXPECT_FALSE(director->isRunning());
 }
 
+// Stopping from outside a frame catches the thread at any point of its loop; it must never be
+// left spinning on a lock the stop is waiting for.
+TEST_F(LMDirectorDriversTest, ThreadedDriverStopsWhereverItsThreadIs)
+{
+    auto* director = dynamic_cast<LMDirectorFastThreaded*>(useDirectorOfType(kLMDirectorTypeThreadMainLoop));
+    ASSERT_NE(director, nullptr);
+    director->runWithScene(RecordingScene::make("S", log_).get());
+    for (int round = 0; round < 300; ++round) {
+        const uint64_t drawn = director->totalFrames();
+        while (director->totalFrames() == drawn)
+            RunLoop::main().runOnce();
+        director->stopAnimation();
+        ASSERT_FALSE(director->isRunning());
+        director->startAnimation();
+    }
+    director->stopAnimation();
+}
+
 } // namespace

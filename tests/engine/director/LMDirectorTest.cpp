@@ -429,8 +429,17 @@ TEST_F(LMDirectorTest, DirectorTypeKeepsAnExistingDirector)
     EXPECT_NE(dynamic_cast<LMDirectorDisplayLink*>(LMDirector::sharedDirector()), nullptr);
 }
 
+class SecondDirector : public LMDirectorTimer {};
+class SecondConfiguration : public LMConfiguration {};
+
 TEST_F(LMDirectorTest, MisuseFailsWithItsAssertion)
 {
+    EXPECT_LM_ASSERT(new SecondDirector, kSecondSingletonText);
+    EXPECT_EQ(LMDirector::sharedDirector(), director_);
+    LMConfiguration* configuration = LMConfiguration::sharedConfiguration();
+    EXPECT_LM_ASSERT(new SecondConfiguration, kSecondSingletonText);
+    EXPECT_EQ(LMConfiguration::sharedConfiguration(), configuration);
+
     auto scene = RecordingScene::make("S", log_);
     EXPECT_LM_ASSERT(director_->runWithScene(nullptr), "Argument must be non-nil");
     EXPECT_LM_ASSERT(director_->replaceScene(nullptr), "Argument must be non-nil");
