@@ -4,6 +4,7 @@
 //
 //   director_bench [--frames N]
 
+#include "AllocationCounter.h"
 #include "director/EAGLView.h"
 #include "director/LMDirector.h"
 #include "scenes/LMLayerColor.h"
@@ -16,56 +17,12 @@
 #include "window/HeadlessDisplay.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
-
-// --- Allocation counting (this program only) ----------------------------------------------------
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* countedAllocation(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align))
-        return memory;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t alignment) { return countedAlignedAllocation(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return countedAlignedAllocation(size, alignment); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -90,12 +47,12 @@ Result runScene(LMDirector& director, ManualClock& clock, LMScene* scene, int fr
         frame();
 
     const uint64_t drawnBefore = director.totalFrames();
-    const uint64_t allocationsBefore = gAllocations.load();
+    AllocationCounter::start();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         frame();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const uint64_t allocations = gAllocations.load() - allocationsBefore;
+    const uint64_t allocations = AllocationCounter::stop();
     const uint64_t drawn = director.totalFrames() - drawnBefore;
 
     director.end();
