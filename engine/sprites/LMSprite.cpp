@@ -2,7 +2,10 @@
 
 #include "files/lmContentScale.h"
 #include "nodes/lmClassName.h"
+#include "sprites/LMAnimationCache.h"
 #include "sprites/LMSpriteBatchNode.h"
+#include "sprites/LMSpriteFrame.h"
+#include "sprites/LMSpriteFrameCache.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureAtlas.h"
 #include "textures/LMTextureCache.h"
@@ -93,6 +96,18 @@ LMRef<LMSprite> LMSprite::spriteWithBatchNodeRectInPixels(LMSpriteBatchNode* bat
     return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithBatchNodeRectInPixels(batchNode, rect); });
 }
 
+LMRef<LMSprite> LMSprite::spriteWithSpriteFrame(LMSpriteFrame* frame)
+{
+    return lmInit(new LMSprite, [&](LMSprite& s) { return s.initWithSpriteFrame(frame); });
+}
+
+LMRef<LMSprite> LMSprite::spriteWithSpriteFrameName(const std::string& name)
+{
+    LMSpriteFrame* frame = LMSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+    LMAssert(frame != nullptr, "Invalid spriteFrameName: %s", name.c_str());
+    return spriteWithSpriteFrame(frame);
+}
+
 bool LMSprite::init()
 {
     if (!LMNode::init())
@@ -169,6 +184,21 @@ bool LMSprite::initWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect 
     setTextureRectInPixels(rect, false, rect.size);
     useBatchNode(batchNode);
     return true;
+}
+
+bool LMSprite::initWithSpriteFrame(LMSpriteFrame* frame)
+{
+    LMAssert(frame != nullptr, "Invalid spriteFrame for sprite");
+    if (!initWithTexture(frame->texture(), frame->rect()))
+        return false;
+    setDisplayFrame(frame);
+    return true;
+}
+
+bool LMSprite::initWithSpriteFrameName(const std::string& name)
+{
+    LMAssert(!name.empty(), "Invalid spriteFrameName for sprite");
+    return initWithSpriteFrame(LMSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name));
 }
 
 std::string LMSprite::description() const
@@ -615,4 +645,39 @@ void LMSprite::setTexture(LMTexture2D* texture)
     LMAssert(!usesBatchNode_, "LMSprite: setTexture doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     texture_ = LMRef<LMTexture2D>(texture);
     updateBlendFunc();
+}
+
+// --- Frames -------------------------------------------------------------------------------------
+
+void LMSprite::setDisplayFrame(LMObject* frameObject)
+{
+    auto* frame = dynamic_cast<LMSpriteFrame*>(frameObject);
+    LMAssert(frame != nullptr, "LMSprite#setDisplayFrame. Invalid frame");
+    unflippedOffsetPositionFromCenter_ = frame->offsetInPixels();
+    if (!sameTextureName(frame->texture(), texture()))
+        setTexture(frame->texture());
+    rectRotated_ = frame->rotated();
+    setTextureRectInPixels(frame->rectInPixels(), frame->rotated(), frame->originalSizeInPixels());
+}
+
+void LMSprite::setDisplayFrameWithAnimationName(const std::string& animationName, uint64_t index)
+{
+    LMAssert(!animationName.empty(), "LMSprite#setDisplayFrameWithAnimationName. animationName must not be nil");
+    LMAnimation* animation = LMAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    LMAssert(animation != nullptr, "LMSprite#setDisplayFrameWithAnimationName: Frame not found");
+    LMObject* frame = animation->frameAt(index);
+    LMAssert(frame != nullptr, "LMSprite#setDisplayFrame. Invalid frame");
+    setDisplayFrame(frame);
+}
+
+bool LMSprite::isFrameDisplayed(LMObject* frameObject)
+{
+    auto* frame = dynamic_cast<LMSpriteFrame*>(frameObject);
+    return frame && frame->rect() == rect_ && sameTextureName(frame->texture(), texture());
+}
+
+LMRef<LMObject> LMSprite::displayedFrame()
+{
+    return LMSpriteFrame::frameWithTexture(texture(), rectInPixels_, rectRotated_,
+                                           unflippedOffsetPositionFromCenter_, contentSizeInPixels());
 }

@@ -7,6 +7,7 @@
 // opacityModifyRGB on (textures with premultiplied alpha) the quad's colour is the caller's
 // colour multiplied by opacity / 255.
 
+#include "actions/LMAnimate.h"
 #include "nodes/LMNode.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
@@ -16,6 +17,7 @@
 
 class Image;
 class LMSpriteBatchNode;
+class LMSpriteFrame;
 class LMTexture2D;
 class LMTextureAtlas;
 
@@ -45,7 +47,8 @@ class LMSprite : public LMNode,
                  public LMRGBAProtocol,
                  public LMTextureProtocol,
                  public LMBlendProtocol,
-                 public LMFlipProtocol {
+                 public LMFlipProtocol,
+                 public LMFrameDisplayProtocol {
 public:
     // No texture, empty rectangle.
     static LMRef<LMSprite> sprite();
@@ -61,6 +64,9 @@ public:
     // Made for a batch node (its texture) but not yet added to it.
     static LMRef<LMSprite> spriteWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect);
     static LMRef<LMSprite> spriteWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect);
+    static LMRef<LMSprite> spriteWithSpriteFrame(LMSpriteFrame* frame);
+    // From the shared sprite-frame cache; an unknown name fails an assertion.
+    static LMRef<LMSprite> spriteWithSpriteFrameName(const std::string& name);
 
     bool init() override;
     virtual bool initWithTexture(LMTexture2D* texture, Rect rect);
@@ -70,6 +76,8 @@ public:
     virtual bool initWithCGImage(const Image* image, const std::string& key);
     virtual bool initWithBatchNode(LMSpriteBatchNode* batchNode, Rect rect);
     virtual bool initWithBatchNodeRectInPixels(LMSpriteBatchNode* batchNode, Rect rect);
+    virtual bool initWithSpriteFrame(LMSpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
 
     // --- Render mode ------------------------------------------------------------------------
     // Back to drawing itself: no atlas, no batch node, local vertices.
@@ -131,6 +139,16 @@ public:
     LMTexture2D* texture() const override;
     // Self-render only.
     void setTexture(LMTexture2D* texture) override;
+
+    // --- Frames -----------------------------------------------------------------------------
+    // `frame` must be an LMSpriteFrame: its texture, rectangle, rotation and trimming.
+    void setDisplayFrame(LMObject* frame) override;
+    // Frame number `index` of the animation of that name in the shared animation cache.
+    void setDisplayFrameWithAnimationName(const std::string& animationName, uint64_t index);
+    // Same rectangle in points and same texture name.
+    bool isFrameDisplayed(LMObject* frame) override;
+    // A new LMSpriteFrame of what the sprite shows now.
+    LMRef<LMObject> displayedFrame() override;
 
     // --- Node overrides ---------------------------------------------------------------------
     void draw() override;
