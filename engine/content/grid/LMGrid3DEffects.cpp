@@ -59,11 +59,9 @@ LMRef<LMWaves3D> LMWaves3D::actionWithWaves(int32_t waves, float amplitude, lmGr
 
 bool LMWaves3D::initWithWaves(int32_t waves, float amplitude, lmGridSize gridSize, lmTime duration)
 {
-    if (!initWithSize(gridSize, duration))
+    if (!initWithAmplitude(amplitude, gridSize, duration))
         return false;
     waves_ = waves;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
     return true;
 }
 
@@ -234,13 +232,11 @@ LMRef<LMRipple3D> LMRipple3D::actionWithPosition(Point position, float radius, i
 bool LMRipple3D::initWithPosition(Point position, float radius, int32_t waves, float amplitude, lmGridSize gridSize,
                                   lmTime duration)
 {
-    if (!initWithSize(gridSize, duration))
+    if (!initWithAmplitude(amplitude, gridSize, duration))
         return false;
     setPosition(position);
     radius_ = radius;
     waves_ = waves;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
     return true;
 }
 
@@ -307,11 +303,9 @@ LMRef<LMLiquid> LMLiquid::actionWithWaves(int32_t waves, float amplitude, lmGrid
 
 bool LMLiquid::initWithWaves(int32_t waves, float amplitude, lmGridSize gridSize, lmTime duration)
 {
-    if (!initWithSize(gridSize, duration))
+    if (!initWithAmplitude(amplitude, gridSize, duration))
         return false;
     waves_ = waves;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
     return true;
 }
 
@@ -345,11 +339,9 @@ LMRef<LMWaves> LMWaves::actionWithWaves(int32_t waves, float amplitude, bool hor
 bool LMWaves::initWithWaves(int32_t waves, float amplitude, bool horizontal, bool vertical, lmGridSize gridSize,
                             lmTime duration)
 {
-    if (!initWithSize(gridSize, duration))
+    if (!initWithAmplitude(amplitude, gridSize, duration))
         return false;
     waves_ = waves;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
     horizontal_ = horizontal;
     vertical_ = vertical;
     return true;
@@ -383,12 +375,10 @@ LMRef<LMTwirl> LMTwirl::actionWithPosition(Point position, int32_t twirls, float
 bool LMTwirl::initWithPosition(Point position, int32_t twirls, float amplitude, lmGridSize gridSize,
                                lmTime duration)
 {
-    if (!initWithSize(gridSize, duration))
+    if (!initWithAmplitude(amplitude, gridSize, duration))
         return false;
     setPosition(position);
     twirls_ = twirls;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
     return true;
 }
 

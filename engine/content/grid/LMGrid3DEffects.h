@@ -2,25 +2,11 @@
 // Effects over a vertex grid. Each update recomputes the mesh from the original vertices.
 // Positions are given in points and applied in pixels.
 
-#include "content/grid/LMGridAction.h"
+#include "content/grid/LMAmplitudeEffect.h"
 
-// An effect whose strength is amplitude x amplitude rate (the rate starts at 1 and is what the
-// amplitude actions ramp).
-class LMGrid3DAmplitudeAction : public LMGrid3DAction {
-public:
-    float amplitude() const { return amplitude_; }
-    void setAmplitude(float amplitude) { amplitude_ = amplitude; }
-    float amplitudeRate() const { return amplitudeRate_; }
-    void setAmplitudeRate(float rate) override { amplitudeRate_ = rate; }
-    float getAmplitudeRate() const override { return amplitudeRate_; }
-
+class LMGrid3DAmplitudeAction : public LMAmplitudeEffect<LMGrid3DAction> {
 protected:
     LMGrid3DAmplitudeAction() = default;
-    // Strength at full rate.
-    float strength() const { return amplitude_ * amplitudeRate_; }
-
-    float amplitude_ = 0;
-    float amplitudeRate_ = 1.0f;
 };
 
 class LMWaves3D : public LMGrid3DAmplitudeAction {

@@ -109,17 +109,6 @@ float sixthPower(float x)
 
 }  // namespace
 
-// --- LMTiledGrid3DAmplitudeAction ---------------------------------------------------------------
-
-bool LMTiledGrid3DAmplitudeAction::initWithAmplitude(float amplitude, lmGridSize gridSize, lmTime duration)
-{
-    if (!initWithSize(gridSize, duration))
-        return false;
-    amplitude_ = amplitude;
-    amplitudeRate_ = 1.0f;
-    return true;
-}
-
 // --- LMShakyTiles3D -----------------------------------------------------------------------------
 
 LMRef<LMShakyTiles3D> LMShakyTiles3D::actionWithRange(int32_t range, bool shakeZ, lmGridSize gridSize,

@@ -3,28 +3,14 @@
 // hidden or lifted whole. Each update starts again from the undistorted tiles. The random
 // effects draw from the process-wide std::rand; the ordered ones reseed it when they start.
 
-#include "content/grid/LMGridAction.h"
+#include "content/grid/LMAmplitudeEffect.h"
 
 #include <cstdint>
 #include <vector>
 
-// A tiled effect whose strength is amplitude x amplitude rate (the rate starts at 1 and is what
-// the amplitude actions ramp).
-class LMTiledGrid3DAmplitudeAction : public LMTiledGrid3DAction {
-public:
-    float amplitude() const { return amplitude_; }
-    void setAmplitude(float amplitude) { amplitude_ = amplitude; }
-    float amplitudeRate() const { return amplitudeRate_; }
-    void setAmplitudeRate(float rate) override { amplitudeRate_ = rate; }
-    float getAmplitudeRate() const override { return amplitudeRate_; }
-
+class LMTiledGrid3DAmplitudeAction : public LMAmplitudeEffect<LMTiledGrid3DAction> {
 protected:
     LMTiledGrid3DAmplitudeAction() = default;
-    bool initWithAmplitude(float amplitude, lmGridSize gridSize, lmTime duration);
-    float strength() const { return amplitude_ * amplitudeRate_; }
-
-    float amplitude_ = 0;
-    float amplitudeRate_ = 1.0f;
 };
 
 // Moves every tile corner by a random amount in [-range, range) per axis, every frame.
