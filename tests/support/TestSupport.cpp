@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 CatchAssertions::CatchAssertions()
 {
     lmSetAssertionHook([](const std::string& text, const char* file) { throw AssertionFailure(text, file); });
@@ -26,4 +28,9 @@ bool CaptureLog::contains(const std::string& fragment) const
         if (line.find(fragment) != std::string::npos)
             return true;
     return false;
+}
+
+std::string uniqueTempPath(const std::string& name)
+{
+    return ::testing::TempDir() + name + "-" + std::to_string(::getpid());
 }

@@ -34,6 +34,10 @@ public:
         }                                                                          \
     } while (0)
 
+// A path under the test temporary folder that no other test process uses: CTest runs tests in
+// parallel processes, so a fixed name would be shared and deleted under another test's feet.
+std::string uniqueTempPath(const std::string& name);
+
 // While alive, log lines are collected instead of written to standard error.
 class CaptureLog {
 public:

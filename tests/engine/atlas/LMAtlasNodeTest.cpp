@@ -53,7 +53,7 @@ protected:
         return path;
     }
 
-    std::string directory_ = ::testing::TempDir() + "atlas-node-test";
+    std::string directory_ = uniqueTempPath("atlas-node-test");
 };
 
 TEST_F(AtlasNodeTest, CellsAreCountedAcrossAndDownTheImage)

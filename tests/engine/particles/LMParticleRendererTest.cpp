@@ -243,7 +243,7 @@ TEST_F(ParticleRendererTest, DrawingParticlesNotYetUpdatedIsRefused)
 
 TEST_F(ParticleRendererTest, QuadSystemFromAFileShowsItsWholeTexture)
 {
-    const std::string directory = ::testing::TempDir() + "particle-quad-file-test";
+    const std::string directory = uniqueTempPath("particle-quad-file-test");
     std::filesystem::create_directories(directory);
     LMRef<Image> image = Image::imageWithPixels(4, 4, 8, 32, 16, ColorModel::RGB, kImageAlphaNoneSkipLast,
                                                 std::vector<uint8_t>(64, 255));

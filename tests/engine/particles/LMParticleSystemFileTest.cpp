@@ -105,7 +105,7 @@ protected:
         };
     }
 
-    std::string directory_ = ::testing::TempDir() + "particle-file-test";
+    std::string directory_ = uniqueTempPath("particle-file-test");
 };
 
 } // namespace

@@ -254,7 +254,7 @@ TEST_F(SpriteTest, StraightAlphaDrawSetsItsBlendAndRestoresTheStandingOne)
 
 TEST_F(SpriteTest, FilesLoadThroughTheCacheAndMissingOnesGiveNoSprite)
 {
-    const std::string directory = ::testing::TempDir() + "sprite-test";
+    const std::string directory = uniqueTempPath("sprite-test");
     std::filesystem::create_directories(directory);
     const std::string path = directory + "/pic.png";
     ASSERT_TRUE(twoColourImage(20, 10, kRed, kBlue)->writePNGToFile(path));

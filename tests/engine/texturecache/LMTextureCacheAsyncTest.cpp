@@ -73,7 +73,7 @@ protected:
     }
 
     LMRef<EAGLContext> context_;
-    std::string directory_ = ::testing::TempDir() + "texture-cache-async-test";
+    std::string directory_ = uniqueTempPath("texture-cache-async-test");
 };
 
 TEST_F(TextureCacheAsyncTest, LoadsOnAWorkerAndCallsBackOnTheMainThread)

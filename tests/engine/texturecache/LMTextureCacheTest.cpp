@@ -23,7 +23,7 @@ protected:
 
     LMTextureCache& cache() { return *LMTextureCache::sharedTextureCache(); }
 
-    std::string directory_ = ::testing::TempDir() + "texture-cache-test";
+    std::string directory_ = uniqueTempPath("texture-cache-test");
 };
 
 TEST_F(TextureCacheTest, SamePathGivesTheSameTextureReadOnce)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "window/EAGLContext.h"
 #include "window/HeadlessDisplay.h"
 
@@ -127,7 +128,7 @@ TEST_F(EAGLContextTest, PresentHandsTheRenderbufferToTheDisplay)
     EXPECT_EQ(display->presentCount(), 1u);
 
     // Screenshots are written top row first.
-    const std::string path = ::testing::TempDir() + "eagl_frame.png";
+    const std::string path = uniqueTempPath("eagl_frame.png");
     ASSERT_TRUE(frame.writePNG(path));
     auto image = Image::imageWithContentsOfFile(path);
     ASSERT_TRUE(image);
