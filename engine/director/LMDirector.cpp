@@ -7,6 +7,8 @@
 #include "scenes/LMScene.h"
 #include "scheduling/LMActionManager.h"
 #include "scheduling/LMScheduler.h"
+#include "sprites/LMAnimationCache.h"
+#include "sprites/LMSpriteFrameCache.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
 
@@ -241,6 +243,8 @@ void LMDirector::endNow()
     stopAnimation();
     FPSLabel_ = nullptr;
     projectionDelegate_ = nullptr;
+    LMAnimationCache::purgeSharedAnimationCache();
+    LMSpriteFrameCache::purgeSharedSpriteFrameCache();
     LMScheduler::purgeSharedScheduler();
     LMActionManager::purgeSharedManager();
     // Before the view goes: its context is the one the textures are deleted in.

@@ -4,6 +4,10 @@
 #include "director/LMDirectorDrivers.h"
 #include "nodes/LMDirectorHooks.h"
 #include "textures/LMTexture2D.h"
+#include "sprites/LMAnimation.h"
+#include "sprites/LMAnimationCache.h"
+#include "sprites/LMSpriteFrame.h"
+#include "sprites/LMSpriteFrameCache.h"
 #include "textures/LMTextureCache.h"
 
 #include "TestSupport.h"
@@ -156,7 +160,7 @@ TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
     }
 }
 
-TEST_F(LMDirectorTest, CachedTexturesAreDroppedWhenUnusedOnRequestAndAllAtTheEnd)
+TEST_F(LMDirectorTest, CachesAreDroppedWhenUnusedOnRequestAndAllAtTheEnd)
 {
     const auto addTexture = [](const char* key) {
         auto image = Image::imageWithPixels(1, 1, 8, 32, 4, ColorModel::RGB, kImageAlphaNoneSkipLast, {1, 2, 3, 255});
@@ -169,9 +173,17 @@ TEST_F(LMDirectorTest, CachedTexturesAreDroppedWhenUnusedOnRequestAndAllAtTheEnd
     EXPECT_EQ(cache->textureForKey("unused"), nullptr);
     EXPECT_EQ(cache->textureForKey("held"), held);
 
+    LMSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        LMSpriteFrame::frameWithTexture(held.get(), RectMake(0, 0, 1, 1)).get(), "frame");
+    LMAnimationCache::sharedAnimationCache()->addAnimation(LMAnimation::animation().get(), "walk");
+
     director_->end();
     EXPECT_EQ(LMTextureCache::sharedTextureCache()->textureForKey("held"), nullptr);
+    EXPECT_EQ(LMSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("frame"), nullptr);
+    EXPECT_EQ(LMAnimationCache::sharedAnimationCache()->animationByName("walk"), nullptr);
     LMTextureCache::purgeSharedTextureCache();
+    LMSpriteFrameCache::purgeSharedSpriteFrameCache();
+    LMAnimationCache::purgeSharedAnimationCache();
 }
 
 TEST_F(LMDirectorTest, PauseSlowsTheFramesAndStopsTheSchedulerUntilResume)
