@@ -56,3 +56,13 @@ void GLTestFixture::setPixelProjection() const
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
+
+void GLTestFixture::setEngineDrawState() const
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}

@@ -29,6 +29,9 @@ protected:
     std::vector<RGBA> readPixels() const;
     // Orthographic projection over the framebuffer in pixels, identity model-view.
     void setPixelProjection() const;
+    // The GL state the engine keeps between nodes: 2D textures on, premultiplied blending
+    // { GL_ONE, GL_ONE_MINUS_SRC_ALPHA }, vertex, colour and texture-coordinate arrays enabled.
+    void setEngineDrawState() const;
 
     LMRef<GLContext> context_;
     GLuint framebuffer_ = 0;

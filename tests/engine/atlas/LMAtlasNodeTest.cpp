@@ -95,12 +95,7 @@ TEST_F(AtlasNodeTest, PremultipliedTextureKeepsTheStandingBlendAndTintsWithPremu
 
     node->updateAtlasValues();
     setPixelProjection();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    setEngineDrawState();
     node->draw();
     glDisable(GL_BLEND);
     // 255 x 128 / 255 = 128, 128 x 128 / 255 = 64; the quads' own black is ignored.
