@@ -21,7 +21,6 @@ function(grafona_test_executable name dir)
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Machines without sound hardware have no OpenAL device: use the silent backend unless the
+    // caller chose one, before OpenAL first reads its configuration.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     // Death tests fork; the thread-safe style re-executes the binary, which stays correct when a
     // test has started threads or a GL context.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -14,8 +14,6 @@ class NVSoundMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The silent device, also when the runner did not choose one.
-        setenv("ALSOFT_DRIVERS", "null", 0);
         manager_ = NVSoundMgr::sharedSoundManager();
         ASSERT_NE(alcGetCurrentContext(), nullptr) << "no OpenAL device";
     }
