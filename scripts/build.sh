@@ -5,6 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# Paths relative to the checkout in ccache's keys, so a second clone reuses the first one's objects.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 build_dir="$root/build"
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ "${1:-}" == "--sanitize" ]]; then
