@@ -19,6 +19,10 @@
 
 namespace {
 
+// How long a wait may take before it counts as failed. Generous: the sanitizer builds decode and
+// upload many times slower.
+constexpr double kPatience = 30;
+
 // Records the textures it is called back with, and on which thread.
 class Receiver : public LMObject {
 public:
@@ -35,8 +39,8 @@ public:
     std::thread::id thread;
 };
 
-// A one-way signal between threads; a wait gives up after five seconds so that a fault fails
-// the test instead of hanging it.
+// A one-way signal between threads; a wait gives up after a while so that a fault fails the test
+// instead of hanging it.
 class Gate {
 public:
     void open()
@@ -51,7 +55,7 @@ public:
     bool wait()
     {
         std::unique_lock lock(mutex_);
-        return opened_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; });
+        return opened_.wait_for(lock, std::chrono::duration<double>(kPatience), [this] { return open_; });
     }
 
 private:
@@ -117,12 +121,12 @@ protected:
         std::filesystem::remove_all(directory_);
     }
 
-    // Runs the main loop until `done` answers true, for at most five seconds.
+    // Runs the main loop until `done` answers true, or until it is plainly not going to.
     static void waitUntil(const std::function<bool()>& done)
     {
         RunLoop& loop = RunLoop::main();
-        const double deadline = loop.now() + 5;
-        loop.scheduleTimer(5, false, [](Timer&) {});
+        const double deadline = loop.now() + kPatience;
+        loop.scheduleTimer(kPatience, false, [](Timer&) {});
         loop.runUntil([&] { return done() || loop.now() >= deadline; });
     }
     static void waitForCall(const Receiver& receiver)
