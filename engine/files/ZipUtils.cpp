@@ -31,11 +31,11 @@ size_t failInflate(z_stream* stream, unsigned char** out)
 }
 
 // Makes room for more output: doubles the buffer, never beyond the limit.
-bool growInflateBuffer(z_stream& stream, unsigned char** out, size_t& bufferSize)
+bool growInflateBuffer(z_stream& stream, unsigned char** out, size_t& bufferSize, size_t bufferLimit)
 {
-    if (bufferSize >= kInflateBufferLimit)
+    if (bufferSize >= bufferLimit)
         return false;
-    size_t newSize = std::min(bufferSize * 2, kInflateBufferLimit);
+    size_t newSize = std::min(bufferSize * 2, bufferLimit);
     auto* grown = static_cast<unsigned char*>(std::realloc(*out, newSize));
     if (!grown)
         return false;
@@ -83,14 +83,17 @@ bool readLMZHeader(const unsigned char* file, size_t fileLength, LMZHeader& head
 
 } // namespace
 
-size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint)
+size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint,
+                               size_t maxLength)
 {
     if (!out)
         return 0;
     *out = nullptr;
     if (!in || inLength > UINT_MAX)
         return 0;
-    size_t bufferSize = std::clamp(outLengthHint, kLMMinInflateHint, kInflateBufferLimit);
+    maxLength = std::min(maxLength, kLMMaxInflatedLength);
+    const size_t bufferLimit = maxLength + 1; // as kInflateBufferLimit, for this caller's cap
+    size_t bufferSize = std::min(std::max(outLengthHint, kLMMinInflateHint), bufferLimit);
     *out = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!*out)
         return failInflate(nullptr, out);
@@ -113,11 +116,11 @@ size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigne
         // end of the stream: the data is truncated, and more room would not help.
         if (stream.avail_out > 0)
             return failInflate(&stream, out);
-        if (!growInflateBuffer(stream, out, bufferSize))
+        if (!growInflateBuffer(stream, out, bufferSize, bufferLimit))
             return failInflate(&stream, out);
     }
     size_t length = bufferSize - stream.avail_out;
-    if (inflateEnd(&stream) != Z_OK || length > kLMMaxInflatedLength)
+    if (inflateEnd(&stream) != Z_OK || length > maxLength)
         return failInflate(nullptr, out);
     return length;
 }

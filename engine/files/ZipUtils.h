@@ -14,9 +14,11 @@ inline constexpr size_t kLMMinInflateHint = 1024;
 inline constexpr size_t kLMDefaultInflateHint = 256 * 1024;
 
 // Inflates zlib or gzip data (the header tells which). The output buffer starts at the hint
-// and doubles as needed, up to kLMMaxInflatedLength. Answers the inflated length, or 0 with
-// *out null when the data is corrupt, truncated or too large.
-size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint);
+// and doubles as needed, up to `maxLength` (never beyond kLMMaxInflatedLength): a caller that
+// knows the size stops a bomb there. Answers the inflated length, or 0 with *out null when the
+// data is corrupt, truncated or longer than that.
+size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint,
+                               size_t maxLength = kLMMaxInflatedLength);
 size_t lmInflateMemory(const unsigned char* in, size_t inLength, unsigned char** out);
 
 // Reads a whole gzip file (a plain file is read as it is). Answers the length, or -1 with *out
