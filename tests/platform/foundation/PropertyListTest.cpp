@@ -39,6 +39,32 @@ TEST(PropertyListTest, RoundTripsEveryTypeInBothFormats)
     }
 }
 
+TEST(PropertyListTest, DatesOutsideThe32BitSecondRangeKeepTheirValue)
+{
+    // Seconds from 2001-01-01: 99 years with 24 leap days up to 2100, 101 years with 25 back to 1900.
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"2100-01-01T00:00:00Z", 36159.0 * 86400},
+        {"1900-01-01T00:00:00Z", -36890.0 * 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PropertyValue date(PropertyDate{c.seconds});
+        const auto fromXml = parsePropertyList(std::string("<plist><date>") + c.text + "</date></plist>");
+        ASSERT_TRUE(fromXml);
+        EXPECT_EQ(*fromXml, date);
+        for (auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary}) {
+            const auto parsed = parsePropertyList(serializePropertyList(date, format));
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(*parsed, date);
+        }
+        EXPECT_NE(serializePropertyList(date).find(c.text), std::string::npos);
+    }
+}
+
 TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
 {
     const std::string xml = serializePropertyList(sample(), PropertyListFormat::Xml);

@@ -97,6 +97,14 @@ TEST_F(UserDefaultsTest, ValuesSurviveAReloadAndTheWriteLeavesNoTemporaryFile)
     EXPECT_EQ(*again.objectForKey("list"), PropertyValue(PropertyValue::Array{PropertyValue("a")}));
 }
 
+TEST_F(UserDefaultsTest, AStoredDateAfter2069SurvivesASave)
+{
+    folder.write(UserDefaults::kFileName, "<plist><dict><key>until</key><date>2100-01-01T00:00:00Z</date></dict></plist>");
+    defaults().setBool("other", true);
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(*reloaded().objectForKey("until"), PropertyValue(PropertyDate{36159.0 * 86400}));
+}
+
 TEST_F(UserDefaultsTest, ChangesReachTheFileAtTheEndOfTheMainLoopTurn)
 {
     defaults().setInteger("activeCount", 3);
