@@ -98,27 +98,37 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes)
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes)
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason)
 {
+    auto refuse = [&](const char* why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return refuse(std::strerror(errno));
     struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
+    }
     std::string content;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     char buffer[16384];
-    while (ok) {
+    for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refuse(std::strerror(error));
         }
+        if (got == 0)
+            break;
         content.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
-    if (ok)
-        bytes = std::move(content);
-    return ok;
+    bytes = std::move(content);
+    return true;
 }

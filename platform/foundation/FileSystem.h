@@ -17,5 +17,5 @@ std::string userDataDirectory();
 // the reason is logged. New files are owner-only (0600).
 [[nodiscard]] bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; answers false when it cannot be opened or read.
-[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes);
+// Reads a whole file; answers false, with the reason when asked, when it cannot be opened or read.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr);

@@ -243,9 +243,10 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::stri
 std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::string* error)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    std::string reason;
+    if (!readWholeFile(path, bytes, &reason)) {
         if (error)
-            *error = "cannot read " + path;
+            *error = "cannot read " + path + ": " + reason;
         return std::nullopt;
     }
     return parsePropertyList(bytes, error);

@@ -9,7 +9,29 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
+
+// While alive, opening any further file fails with "Too many open files".
+class NoFreeFileDescriptors {
+public:
+    NoFreeFileDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = rlim_t(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_ {};
+};
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -26,6 +48,7 @@ protected:
     std::optional<PropertyValue> storedFile() { return readPropertyListFile(folder.file(UserDefaults::kFileName)); }
 
     TempFolder folder;
+    TempFolder other;  // outlives TearDown, which writes what a test left pending
 };
 
 TEST_F(UserDefaultsTest, TypedReadersCoerceStoredValues)
@@ -147,17 +170,47 @@ TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
     }
 }
 
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
+{
+    const std::string preferences = other.file(UserDefaults::kFileName);
+    const std::string stored = serializePropertyList(PropertyValue::Dictionary{{"kept", PropertyValue(1)}});
+    for (bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no file descriptor left");
+        std::filesystem::remove_all(preferences);
+        if (folderInItsPlace)
+            std::filesystem::create_directory(preferences);
+        else
+            other.write(UserDefaults::kFileName, stored);
+        UserDefaults::resetStandardUserDefaults(other.path());
+        CaptureLog log;
+        {
+            std::optional<NoFreeFileDescriptors> exhausted;
+            if (!folderInItsPlace)
+                exhausted.emplace();
+            EXPECT_FALSE(defaults().objectForKey("kept"));
+        }
+        EXPECT_EQ(log.lines().size(), 1u);
+        defaults().setInteger("new", 2);
+        EXPECT_FALSE(defaults().synchronize());
+        EXPECT_EQ(other.entries(), std::vector<std::string>{UserDefaults::kFileName});
+        EXPECT_EQ(std::filesystem::is_directory(preferences), folderInItsPlace);
+        if (!folderInItsPlace) {
+            EXPECT_EQ(other.read(UserDefaults::kFileName), stored);
+        }
+        UserDefaults::resetStandardUserDefaults(folder.path());
+    }
+}
+
 TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)
 {
-    TempFolder own;
-    own.write("not-a-folder", "x");
-    UserDefaults::resetStandardUserDefaults(own.file("not-a-folder"));
+    other.write("not-a-folder", "x");
+    UserDefaults::resetStandardUserDefaults(other.file("not-a-folder"));
     CaptureLog log;
     defaults().setInteger("hue", 1);
     EXPECT_FALSE(defaults().synchronize());
     EXPECT_EQ(defaults().integerForKey("hue"), 1);
     EXPECT_FALSE(log.lines().empty());
-    EXPECT_EQ(own.read("not-a-folder"), "x");
+    EXPECT_EQ(other.read("not-a-folder"), "x");
 }
 
 TEST(AtomicFileTest, FailedReplaceLeavesTargetAndNoTemporaryFile)
