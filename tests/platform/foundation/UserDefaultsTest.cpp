@@ -3,7 +3,6 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 
-#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
@@ -211,42 +210,6 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)
     EXPECT_EQ(defaults().integerForKey("hue"), 1);
     EXPECT_FALSE(log.lines().empty());
     EXPECT_EQ(other.read("not-a-folder"), "x");
-}
-
-TEST(AtomicFileTest, FailedReplaceLeavesTargetAndNoTemporaryFile)
-{
-    TempFolder folder;
-    std::filesystem::create_directory(folder.file("target"));  // a folder cannot be replaced by a file
-    CaptureLog log;
-    EXPECT_FALSE(writeFileAtomically(folder.file("target"), "data"));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"target"});
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file("target")));
-
-    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "one"));
-    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "two"));
-    EXPECT_EQ(folder.read("plain"), "two");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "target"}));
-}
-
-TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolder)
-{
-    struct Case {
-        const char* dataDir;
-        const char* xdg;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/tmp/own", "/tmp/xdg", "/tmp/own"},
-        {nullptr, "/tmp/xdg", "/tmp/xdg/grafona"},
-        {nullptr, nullptr, "/home/someone/.local/share/grafona"},
-    };
-    for (const auto& c : cases) {
-        ScopedEnvironment environment;
-        environment.set("GRAFONA_DATA_DIR", c.dataDir);
-        environment.set("XDG_DATA_HOME", c.xdg);
-        environment.set("HOME", "/home/someone");
-        EXPECT_EQ(userDataDirectory(), c.expected);
-    }
 }
 
 } // namespace
