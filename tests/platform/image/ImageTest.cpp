@@ -143,7 +143,10 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
         {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
         {"JPEG header only", Bytes(jpeg.begin(), jpeg.begin() + 3)},
         {"JPEG with damaged scan data", jpegMarkers},
+        {"JPEG with junk before a restart marker", fixtures::makeFlatGreyJpeg(16, 8, Bytes(16, 0x12))},
     };
+    ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(16, 8)));
+    EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(8, 8, Bytes(16, 0x12)))) << "junk after the last row";
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         CaptureLog log;
@@ -160,6 +163,20 @@ TEST(ImageDecode, PicturesAboveTheCapAreRefused)
         CaptureLog log;
         EXPECT_FALSE(Image::imageWithData(bytes));
         EXPECT_TRUE(log.contains("exceed the limit of 100000000")) << (log.lines().empty() ? "" : log.lines()[0]);
+    }
+}
+
+TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
+{
+    // Headers claiming 58.7 and 81 million pixels on a few hundred bytes: the JPEG holds at most
+    // 8192 pixels per byte, deflate at most 1032 bytes of rows per byte.
+    const Bytes jpeg = fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 32784, 1792);
+    const Bytes png = fixtures::makePng(9000, 9000, 8, 6, {Bytes(4, 0)});
+    for (const Bytes& bytes : {jpeg, png}) {
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(bytes));
+        EXPECT_TRUE(log.contains("pixels cannot come from " + std::to_string(bytes.size()) + " bytes"))
+            << (log.lines().empty() ? "" : log.lines()[0]);
     }
 }
 
