@@ -1,5 +1,7 @@
 #include "BinaryPropertyList.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -187,11 +189,15 @@ private:
         return PropertyValue(PropertyValue::Data(begin, begin + run->size()));
     }
 
+    // Strings hold what the XML form and the writer can hold: no NUL character, and only ASCII
+    // in an ASCII string (other bytes would be invalid UTF-8, which the writer drops).
     std::optional<PropertyValue> asciiString(uint8_t marker, size_t at)
     {
         const auto run = byteRun(marker, at, "truncated string in binary property list");
         if (!run)
             return std::nullopt;
+        if (std::any_of(run->begin(), run->end(), [](char c) { return c == '\0' || (c & 0x80) != 0; }))
+            return fail("NUL or non-ASCII byte in ASCII string in binary property list");
         return PropertyValue(std::string(*run));
     }
 
@@ -214,28 +220,11 @@ private:
             }
             if (unit >= 0xD800 && unit < 0xE000)
                 unit = 0xFFFD;  // unpaired surrogate
+            if (unit == 0)
+                return fail("NUL character in string in binary property list");
             appendUtf8(text, unit);
         }
         return PropertyValue(std::move(text));
-    }
-
-    static void appendUtf8(std::string& text, uint32_t code)
-    {
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     // Counts `count` bytes of string or data against the budget.

@@ -3,6 +3,7 @@
 #include "BinaryPropertyList.h"
 #include "FileSystem.h"
 #include "Log.h"
+#include "Utf8.h"
 
 #include <bit>
 #include <cstdlib>
@@ -90,7 +91,10 @@ struct Converter {
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PropertyValue(std::string(text ? text : "", text ? length : 0));
+            std::string value(text ? text : "", text ? length : 0);
+            if (!isValidUtf8(value))
+                return fail("invalid UTF-8 in string");
+            return PropertyValue(std::move(value));
         }
         case PLIST_DATE: {
             PropertyDate date;
@@ -139,7 +143,7 @@ struct Converter {
                 break;
             }
             auto value = fromNode(item, depth + 1);
-            ok = key && value;
+            ok = key && isValidUtf8(key) && value;
             if (ok)
                 entries[key] = std::move(*value);
             std::free(key);

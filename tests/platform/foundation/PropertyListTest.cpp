@@ -74,6 +74,8 @@ TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
         "<plist><dict><string>a</string><integer>1</integer></dict></plist>",
         "<plist><dict><key>a&#0;b</key><integer>1</integer></dict></plist>",
         "<plist><integer>1</plist>",
+        "<plist><string>\xE1rray</string></plist>",                      // not UTF-8: saving would lose it
+        "<plist><dict><key>\xE1</key><true/></dict></plist>",
         "bplist00",
         "bplist00\xFF\xFF\xFF\xFF",
         xml.substr(0, xml.size() / 2),
@@ -92,16 +94,31 @@ TEST(PropertyListTest, EveryTruncationOfABinaryListIsRefused)
         EXPECT_FALSE(parsePropertyList(std::string_view(bytes).substr(0, length))) << length;
 }
 
-TEST(PropertyListTest, CorruptedBinaryListNeverCrashes)
+TEST(PropertyListTest, CorruptedBinaryListIsRefusedWithAReasonOrReadAsAWholeValue)
 {
     const std::string original = serializePropertyList(sample(), PropertyListFormat::Binary);
+    int refused = 0, read = 0;
     for (size_t at = 8; at < original.size(); ++at) {
         for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " ^ " << int(flip));
             std::string bytes = original;
             bytes[at] = static_cast<char>(bytes[at] ^ flip);
-            (void)parsePropertyList(bytes);  // parses or refuses; must not crash
+            std::string error;
+            const auto parsed = parsePropertyList(bytes, &error);
+            if (!parsed) {
+                EXPECT_FALSE(error.empty());
+                ++refused;
+                continue;
+            }
+            // What was read is a value like any other: it saves and reads back the same.
+            const auto again = parsePropertyList(serializePropertyList(*parsed, PropertyListFormat::Binary));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, *parsed);
+            ++read;
         }
     }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
 
 void appendBigEndian(std::string& bytes, uint64_t value, int size)
@@ -146,6 +163,9 @@ TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
         {binaryList({"\xA1\x05"}), std::nullopt},                                  // reference out of range
         {withValue("\x5F\x10\x7F"), std::nullopt},                                 // string longer than the file
         {withValue("\x80\x01"), std::nullopt},                                      // unsupported type
+        {withValue("\x53\xE1rr"), std::nullopt},                                    // non-ASCII in ASCII string
+        {withValue(std::string("\x53" "a\0b", 4)), std::nullopt},                      // NUL in ASCII string
+        {withValue(std::string("\x61\x00\x00", 3)), std::nullopt},                 // NUL in UTF-16 string
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto parsed = parsePropertyList(cases[i].bytes);
