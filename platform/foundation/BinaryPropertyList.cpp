@@ -132,10 +132,7 @@ private:
             return fail("unsupported value in binary property list");
         case 0x1: return integer(at, low);
         case 0x2: return real(at, low);
-        case 0x3:
-            if (marker != 0x33 || !has(at, 8))
-                return fail("bad date in binary property list");
-            return PropertyValue(PropertyDate{std::bit_cast<double>(number(at, 8))});
+        case 0x3: return date(marker, at);
         case 0x4: return data(marker, at);
         case 0x5: return asciiString(marker, at);
         case 0x6: return utf16String(marker, at);
@@ -164,6 +161,16 @@ private:
         if (low == 3 && has(at, 8))
             return PropertyValue(std::bit_cast<double>(number(at, 8)));
         return fail("bad real in binary property list");
+    }
+
+    std::optional<PropertyValue> date(uint8_t marker, size_t at)
+    {
+        if (marker != 0x33 || !has(at, 8))
+            return fail("bad date in binary property list");
+        const double seconds = std::bit_cast<double>(number(at, 8));
+        if (!(seconds >= kPropertyDateFirst && seconds < kPropertyDateEnd))
+            return fail("date out of range in binary property list");
+        return PropertyValue(PropertyDate{seconds});
     }
 
     // The bytes of a data or ASCII string object; `truncated` is the reason when they run past

@@ -92,8 +92,8 @@ struct Converter {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
             std::string value(text ? text : "", text ? length : 0);
-            if (!isValidUtf8(value))
-                return fail("invalid UTF-8 in string");
+            if (!isValidUtf8(value) || value.find('\0') != std::string::npos)
+                return fail("a string that cannot be saved (invalid UTF-8 or NUL)");
             return PropertyValue(std::move(value));
         }
         case PLIST_DATE: {

@@ -76,6 +76,7 @@ TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
         "<plist><integer>1</plist>",
         "<plist><string>\xE1rray</string></plist>",                      // not UTF-8: saving would lose it
         "<plist><dict><key>\xE1</key><true/></dict></plist>",
+        std::string("<plist><string>a\0b</string></plist>", 35),
         "bplist00",
         "bplist00\xFF\xFF\xFF\xFF",
         xml.substr(0, xml.size() / 2),
@@ -166,6 +167,10 @@ TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
         {withValue("\x53\xE1rr"), std::nullopt},                                    // non-ASCII in ASCII string
         {withValue(std::string("\x53" "a\0b", 4)), std::nullopt},                      // NUL in ASCII string
         {withValue(std::string("\x61\x00\x00", 3)), std::nullopt},                 // NUL in UTF-16 string
+        {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x00\x00\x00", 9)), PropertyValue(PropertyDate{-63113904000})},  // 0001-01-01
+        {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x04\x00\x00", 9)), std::nullopt},  // before year 1
+        {withValue(std::string("\x33\x42\x4D\x62\xD2\x3C\x80\x00\x00", 9)), std::nullopt},  // year 10000
+        {withValue(std::string("\x33\x7F\xF8\x00\x00\x00\x00\x00\x00", 9)), std::nullopt},  // NaN
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto parsed = parsePropertyList(cases[i].bytes);
