@@ -4,6 +4,7 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,13 @@ namespace {
 
 // Window bits 15 plus 32: zlib or gzip header, detected from the data.
 constexpr int kAutoDetectWindowBits = 15 + 32;
+std::atomic<size_t> gMaxInflatedLength{kLMMaxInflatedLength};
+
 // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
-constexpr size_t kInflateBufferLimit = kLMMaxInflatedLength + 1;
+size_t inflateBufferLimit()
+{
+    return lmMaxInflatedLength() + 1;
+}
 constexpr unsigned kGZipFirstChunk = 512 * 1024;
 
 constexpr size_t kLMZHeaderLength = 16;
@@ -78,10 +84,20 @@ bool readLMZHeader(const unsigned char* file, size_t fileLength, LMZHeader& head
     header.version = readBigEndian16(file + 6);
     header.length = readBigEndian32(file + 12);
     return header.compression == kLMZCompressionZlib && header.version <= kLMZMaxVersion
-        && header.length <= kLMMaxInflatedLength;
+        && header.length <= lmMaxInflatedLength();
 }
 
 } // namespace
+
+size_t lmMaxInflatedLength()
+{
+    return gMaxInflatedLength.load(std::memory_order_relaxed);
+}
+
+void lmSetMaxInflatedLength(size_t length)
+{
+    gMaxInflatedLength.store(length ? length : kLMMaxInflatedLength, std::memory_order_relaxed);
+}
 
 size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint,
                                size_t maxLength)
@@ -91,8 +107,9 @@ size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigne
     *out = nullptr;
     if (!in || inLength > UINT_MAX)
         return 0;
-    maxLength = std::min(maxLength, kLMMaxInflatedLength);
-    const size_t bufferLimit = maxLength + 1; // as kInflateBufferLimit, for this caller's cap
+    maxLength = std::min(maxLength, lmMaxInflatedLength());
+    // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
+    const size_t bufferLimit = maxLength + 1;
     size_t bufferSize = std::min(std::max(outLengthHint, kLMMinInflateHint), bufferLimit);
     *out = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!*out)
@@ -153,13 +170,14 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out)
             int status = Z_OK;
             gzerror(file, &status);
             size_t length = offset + static_cast<size_t>(count);
-            if (status != Z_OK || length > kLMMaxInflatedLength)
+            if (status != Z_OK || length > lmMaxInflatedLength())
                 return failGZip(file, out);
             gzclose(file);
             return static_cast<int64_t>(length);
         }
         offset += chunk;
-        chunk = std::min(chunk * 2, kInflateBufferLimit - offset);
+        const size_t limit = inflateBufferLimit();
+        chunk = offset < limit ? std::min(chunk * 2, limit - offset) : 0;
         if (chunk == 0)
             return failGZip(file, out);
         bufferSize += chunk;

@@ -71,13 +71,23 @@ TEST(InflateMemory, BadDataAnswersZeroAndNull)
     }
 }
 
+// Lowers the inflate cap while alive, so that tests reach it quickly.
+class InflateCap {
+public:
+    explicit InflateCap(size_t length) { lmSetMaxInflatedLength(length); }
+    ~InflateCap() { lmSetMaxInflatedLength(0); }
+};
+
 TEST(InflateMemory, OutputBeyondTheCapIsRefused)
 {
-    const Bytes atCap = zlibZeros(kLMMaxInflatedLength);
+    EXPECT_EQ(lmMaxInflatedLength(), size_t{128} << 20);
+    constexpr size_t kCap = 3 << 20;
+    InflateCap cap(kCap);
+    const Bytes atCap = zlibZeros(kCap);
     Output fits;
-    EXPECT_EQ(inflate(atCap, fits), kLMMaxInflatedLength);
+    EXPECT_EQ(inflate(atCap, fits), kCap);
 
-    const Bytes bomb = zlibZeros(kLMMaxInflatedLength + 1);
+    const Bytes bomb = zlibZeros(kCap + 1);
     Output refused;
     EXPECT_EQ(inflate(bomb, refused), 0u);
     EXPECT_EQ(refused.data, nullptr);
