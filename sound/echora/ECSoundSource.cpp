@@ -6,14 +6,14 @@
 #include <AL/alc.h>
 
 ECSoundSource::ECSoundSource(ALuint sourceId, int32_t sourceIndex, ECSoundEngine& engine)
-    : _sourceId(sourceId), _sourceIndex(uint32_t(sourceIndex)), _engine(&engine)
+    : sourceId_(sourceId), sourceIndex_(uint32_t(sourceIndex)), engine_(&engine)
 {
-    _preMuteGain = gain();
+    preMuteGain_ = gain();
 }
 
 ECSoundSource::~ECSoundSource()
 {
-    _engine->_soundSourcePreRelease(*this);
+    engine_->_soundSourcePreRelease(*this);
 }
 
 bool ECSoundSource::recordError()
@@ -24,28 +24,28 @@ bool ECSoundSource::recordError()
 
 void ECSoundSource::setPitch(float pitch)
 {
-    alSourcef(_sourceId, AL_PITCH, pitch);
+    alSourcef(sourceId_, AL_PITCH, pitch);
     recordError();
 }
 
 float ECSoundSource::pitch()
 {
     ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_PITCH, &value);
+    alGetSourcef(sourceId_, AL_PITCH, &value);
     recordError();
     return value;
 }
 
 void ECSoundSource::setPan(float pan)
 {
-    alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
+    alSource3f(sourceId_, AL_POSITION, pan, 0.0f, 0.0f);
     recordError();
 }
 
 float ECSoundSource::pan()
 {
     ALfloat x = 0, y = 0, z = 0;
-    alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
+    alGetSource3f(sourceId_, AL_POSITION, &x, &y, &z);
     recordError();
     return x;
 }
@@ -53,33 +53,33 @@ float ECSoundSource::pan()
 void ECSoundSource::setGain(float gain)
 {
     if (mute_) {
-        _preMuteGain = gain;
+        preMuteGain_ = gain;
         return;
     }
-    alSourcef(_sourceId, AL_GAIN, gain);
+    alSourcef(sourceId_, AL_GAIN, gain);
     recordError();
 }
 
 float ECSoundSource::gain()
 {
     if (mute_)
-        return _preMuteGain;
+        return preMuteGain_;
     ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_GAIN, &value);
+    alGetSourcef(sourceId_, AL_GAIN, &value);
     recordError();
     return value;
 }
 
 void ECSoundSource::setLooping(bool looping)
 {
-    alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcei(sourceId_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     recordError();
 }
 
 bool ECSoundSource::looping()
 {
     ALint value = 0;
-    alGetSourcei(_sourceId, AL_LOOPING, &value);
+    alGetSourcei(sourceId_, AL_LOOPING, &value);
     recordError();
     return value != 0;
 }
@@ -87,26 +87,26 @@ bool ECSoundSource::looping()
 bool ECSoundSource::isPlaying()
 {
     ALint state = 0;
-    alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
+    alGetSourcei(sourceId_, AL_SOURCE_STATE, &state);
     recordError();
     return state == AL_PLAYING;
 }
 
 void ECSoundSource::setSoundId(int32_t soundId)
 {
-    _engine->_soundSourceAttachToBuffer(*this, soundId);
+    engine_->_soundSourceAttachToBuffer(*this, soundId);
 }
 
 float ECSoundSource::durationInSeconds() const
 {
-    return _engine->bufferDurationInSeconds(_soundId);
+    return engine_->bufferDurationInSeconds(soundId_);
 }
 
 bool ECSoundSource::play()
 {
     if (!enabled_)
         return false;
-    alSourcePlay(_sourceId);
+    alSourcePlay(sourceId_);
     if (recordError())
         return true;
     if (!alcGetCurrentContext())
@@ -116,19 +116,19 @@ bool ECSoundSource::play()
 
 bool ECSoundSource::pause()
 {
-    alSourcePause(_sourceId);
+    alSourcePause(sourceId_);
     return recordError();
 }
 
 bool ECSoundSource::stop()
 {
-    alSourceStop(_sourceId);
+    alSourceStop(sourceId_);
     return recordError();
 }
 
 bool ECSoundSource::rewind()
 {
-    alSourceRewind(_sourceId);
+    alSourceRewind(sourceId_);
     return recordError();
 }
 
@@ -137,12 +137,12 @@ void ECSoundSource::setMute(bool mute)
     if (mute == mute_)
         return;
     if (mute) {
-        _preMuteGain = gain();
+        preMuteGain_ = gain();
         setGain(0.0f);
         mute_ = true;
     } else {
         mute_ = false;
-        setGain(_preMuteGain);
+        setGain(preMuteGain_);
     }
 }
 
