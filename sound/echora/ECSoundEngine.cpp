@@ -266,7 +266,6 @@ int32_t ECSoundEngine::_getSourceIndexForSourceGroup(int32_t sourceGroupId)
 
 ALuint ECSoundEngine::loadedBufferName(int32_t soundId) const
 {
-    std::lock_guard lock(mutexBufferLoad_);
     if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return 0;
     return buffers_[size_t(soundId)].alBufferId;
@@ -276,6 +275,18 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
 {
     if (!enabled_ || !functioning_)
         return ECPlayMuted;
+    bool refusedByOpenAL = false;
+    uint32_t played = lockedPlay(soundId, sourceGroupId, pitch, pan, gain, loop, refusedByOpenAL);
+    // Posted unlocked: an observer may call the engine again.
+    if (refusedByOpenAL && !alcGetCurrentContext())
+        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+    return played;
+}
+
+uint32_t ECSoundEngine::lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
+                                   bool& refusedByOpenAL)
+{
+    std::lock_guard lock(mutexBufferLoad_);
     ALuint buffer = loadedBufferName(soundId);
     if (buffer == 0)
         return ECPlayMuted;
@@ -300,20 +311,24 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
     alGetError();
     alSourcePlay(source);
     lastErrorCode_ = alGetError();
-    if (lastErrorCode_ == AL_NO_ERROR) {
-        info.attachedBuffer = buffer;
-        return source;
-    }
-    if (!alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
-    return ECNoSource;
+    refusedByOpenAL = lastErrorCode_ != AL_NO_ERROR;
+    if (refusedByOpenAL)
+        return ECNoSource;
+    info.attachedBuffer = buffer;
+    return source;
 }
 
 LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t sourceGroupId)
 {
-    if (!functioning_ || soundId < 0 || soundId >= bufferTotal())
+    if (!functioning_)
         return nullptr;
-    int32_t sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
+    int32_t sourceIndex;
+    {
+        std::lock_guard lock(mutexBufferLoad_);
+        if (soundId < 0 || soundId >= bufferTotal_)
+            return nullptr;
+        sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
+    }
     if (sourceIndex == int32_t(ECNoSource))
         return nullptr;
     auto source = LMRef<ECSoundSource>::adopt(new ECSoundSource(sources_[size_t(sourceIndex)].alSourceId, sourceIndex, *this));
@@ -329,13 +344,10 @@ LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t
 
 bool ECSoundEngine::_soundSourceAttachToBuffer(ECSoundSource& source, int32_t soundId)
 {
-    ALuint buffer;
-    {
-        std::lock_guard lock(mutexBufferLoad_);
-        if (soundId < 0 || soundId >= bufferTotal_)
-            return false;
-        buffer = buffers_[size_t(soundId)].alBufferId;
-    }
+    std::lock_guard lock(mutexBufferLoad_);
+    if (soundId < 0 || soundId >= bufferTotal_)
+        return false;
+    ALuint buffer = buffers_[size_t(soundId)].alBufferId;
     if (isPlaying(source.sourceId_))
         alSourceStop(source.sourceId_);
     alGetError();
@@ -354,20 +366,24 @@ void ECSoundEngine::_soundSourcePreRelease(ECSoundSource& source)
 
 void ECSoundEngine::stopSound(uint32_t sourceName)
 {
-    if (functioning_)
-        alSourceStop(sourceName);
+    if (!functioning_)
+        return;
+    std::lock_guard lock(mutexBufferLoad_);
+    alSourceStop(sourceName);
 }
 
 void ECSoundEngine::stopSourceGroup(int32_t group)
 {
     if (!functioning_ || !validGroup(group))
         return;
+    std::lock_guard lock(mutexBufferLoad_);
     for (int32_t status : sourceGroups_[size_t(group)].statuses)
         alSourceStop(sources_[size_t(status >> 1)].alSourceId);
 }
 
 void ECSoundEngine::stopAllSounds()
 {
+    std::lock_guard lock(mutexBufferLoad_);
     for (int i = 0; i < sourceTotal_; ++i)
         alSourceStop(sources_[size_t(i)].alSourceId);
 }
@@ -453,6 +469,7 @@ bool ECSoundEngine::unloadBufferLocked(int32_t soundId)
 
 bool ECSoundEngine::validateBufferId(int32_t soundId) const
 {
+    std::lock_guard lock(mutexBufferLoad_);
     return loadedBufferName(soundId) != 0;
 }
 
@@ -527,6 +544,7 @@ float ECSoundEngine::masterGain() const
 {
     if (mute_)
         return preMuteGain_;
+    std::lock_guard lock(mutexBufferLoad_);
     ALfloat gain = 0;
     alGetListenerf(AL_GAIN, &gain);
     return gain;
@@ -538,6 +556,12 @@ void ECSoundEngine::setMasterGain(float gain)
         preMuteGain_ = gain;
         return;
     }
+    setListenerGain(gain);
+}
+
+void ECSoundEngine::setListenerGain(float gain)
+{
+    std::lock_guard lock(mutexBufferLoad_);
     alListenerf(AL_GAIN, gain);
 }
 
@@ -548,10 +572,10 @@ void ECSoundEngine::setMute(bool mute)
     if (mute) {
         preMuteGain_ = masterGain();
         mute_ = true;
-        alListenerf(AL_GAIN, 0.0f);
+        setListenerGain(0.0f);
     } else {
         mute_ = false;
-        alListenerf(AL_GAIN, preMuteGain_);
+        setListenerGain(preMuteGain_);
     }
 }
 

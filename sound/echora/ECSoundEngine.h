@@ -144,8 +144,13 @@ private:
     void _soundSourcePreRelease(ECSoundSource& source);
 
     bool validGroup(int32_t group) const { return group >= 0 && uint64_t(group) < sourceGroupTotal_; }
+    // The play under the lock; the caller posts kECN_BadAlContext after unlocking.
+    uint32_t lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
+                        bool& refusedByOpenAL);
+    void setListenerGain(float gain);
+    // Callers of these hold mutexBufferLoad_.
     bool isPlaying(ALuint source) const;
-    bool unloadBufferLocked(int32_t soundId);  // caller holds mutexBufferLoad_
+    bool unloadBufferLocked(int32_t soundId);
     ALuint loadedBufferName(int32_t soundId) const;
     ECWorkerQueue& workerQueue();
 
@@ -155,7 +160,9 @@ private:
     ALCcontext* context_ = nullptr;
     uint64_t sourceGroupTotal_ = 0;
     float preMuteGain_ = 1.0f;
-    // Guards the buffer table: uploads from the worker and every read of the table.
+    // Guards the buffer table and OpenAL's error flag, which is one per context and shared by
+    // threads: every OpenAL call of the engine and its sources after creation runs under it, so
+    // an error checked on one thread is never one that another thread's call left.
     mutable std::mutex mutexBufferLoad_;
     bool mute_ = false;
     bool enabled_ = true;

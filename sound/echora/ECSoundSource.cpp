@@ -22,31 +22,35 @@ bool ECSoundSource::recordError()
     return lastError_ == AL_NO_ERROR;
 }
 
+template <class Call>
+bool ECSoundSource::alCall(Call&& call)
+{
+    std::lock_guard lock(engine_->mutexBufferLoad_);
+    call();
+    return recordError();
+}
+
 void ECSoundSource::setPitch(float pitch)
 {
-    alSourcef(sourceId_, AL_PITCH, pitch);
-    recordError();
+    alCall([&] { alSourcef(sourceId_, AL_PITCH, pitch); });
 }
 
 float ECSoundSource::pitch()
 {
     ALfloat value = 0;
-    alGetSourcef(sourceId_, AL_PITCH, &value);
-    recordError();
+    alCall([&] { alGetSourcef(sourceId_, AL_PITCH, &value); });
     return value;
 }
 
 void ECSoundSource::setPan(float pan)
 {
-    alSource3f(sourceId_, AL_POSITION, pan, 0.0f, 0.0f);
-    recordError();
+    alCall([&] { alSource3f(sourceId_, AL_POSITION, pan, 0.0f, 0.0f); });
 }
 
 float ECSoundSource::pan()
 {
     ALfloat x = 0, y = 0, z = 0;
-    alGetSource3f(sourceId_, AL_POSITION, &x, &y, &z);
-    recordError();
+    alCall([&] { alGetSource3f(sourceId_, AL_POSITION, &x, &y, &z); });
     return x;
 }
 
@@ -56,8 +60,7 @@ void ECSoundSource::setGain(float gain)
         preMuteGain_ = gain;
         return;
     }
-    alSourcef(sourceId_, AL_GAIN, gain);
-    recordError();
+    alCall([&] { alSourcef(sourceId_, AL_GAIN, gain); });
 }
 
 float ECSoundSource::gain()
@@ -65,30 +68,26 @@ float ECSoundSource::gain()
     if (mute_)
         return preMuteGain_;
     ALfloat value = 0;
-    alGetSourcef(sourceId_, AL_GAIN, &value);
-    recordError();
+    alCall([&] { alGetSourcef(sourceId_, AL_GAIN, &value); });
     return value;
 }
 
 void ECSoundSource::setLooping(bool looping)
 {
-    alSourcei(sourceId_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-    recordError();
+    alCall([&] { alSourcei(sourceId_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE); });
 }
 
 bool ECSoundSource::looping()
 {
     ALint value = 0;
-    alGetSourcei(sourceId_, AL_LOOPING, &value);
-    recordError();
+    alCall([&] { alGetSourcei(sourceId_, AL_LOOPING, &value); });
     return value != 0;
 }
 
 bool ECSoundSource::isPlaying()
 {
     ALint state = 0;
-    alGetSourcei(sourceId_, AL_SOURCE_STATE, &state);
-    recordError();
+    alCall([&] { alGetSourcei(sourceId_, AL_SOURCE_STATE, &state); });
     return state == AL_PLAYING;
 }
 
@@ -106,8 +105,7 @@ bool ECSoundSource::play()
 {
     if (!enabled_)
         return false;
-    alSourcePlay(sourceId_);
-    if (recordError())
+    if (alCall([&] { alSourcePlay(sourceId_); }))
         return true;
     if (!alcGetCurrentContext())
         NotificationCenter::defaultCenter().post(kECN_BadAlContext);
@@ -116,20 +114,17 @@ bool ECSoundSource::play()
 
 bool ECSoundSource::pause()
 {
-    alSourcePause(sourceId_);
-    return recordError();
+    return alCall([&] { alSourcePause(sourceId_); });
 }
 
 bool ECSoundSource::stop()
 {
-    alSourceStop(sourceId_);
-    return recordError();
+    return alCall([&] { alSourceStop(sourceId_); });
 }
 
 bool ECSoundSource::rewind()
 {
-    alSourceRewind(sourceId_);
-    return recordError();
+    return alCall([&] { alSourceRewind(sourceId_); });
 }
 
 void ECSoundSource::setMute(bool mute)

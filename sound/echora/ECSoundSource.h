@@ -49,8 +49,12 @@ protected:
 private:
     friend class ECSoundEngine;
     ECSoundSource(ALuint sourceId, int32_t sourceIndex, ECSoundEngine& engine);
-    // Stores the error the last OpenAL call left; answers whether there was none.
+    // Stores the error the last OpenAL call left; answers whether there was none. The caller
+    // holds the engine's lock.
     bool recordError();
+    // Runs one OpenAL call under the engine's lock and records its error.
+    template <class Call>
+    bool alCall(Call&& call);
 
     int32_t lastError_ = AL_NO_ERROR;
     ALuint sourceId_ = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,6 +215,38 @@ TEST_F(SoundEngineTest, SourceHeldAfterTheEngineIsDroppedStaysUsable)
     engine = nullptr;
     EXPECT_TRUE(source->play());
     source = nullptr;  // the engine goes with its last source
+}
+
+TEST_F(SoundEngineTest, UploadsAndPlaysOnSeveralThreadsSeeOnlyTheirOwnErrors)
+{
+    // OpenAL keeps one error flag per context: a check on one thread must not read another's.
+    // Half the uploads are refused (bad format) while the main thread plays a loaded buffer.
+    constexpr int kLoaders = 3;
+    constexpr int kRounds = 20000;
+    std::vector<uint8_t> bytes(64, 128);
+    std::atomic<int> wrongUploads{0};
+    std::atomic<int> loading{kLoaders};
+    std::vector<std::thread> loaders;
+    for (int slot = 1; slot <= kLoaders; ++slot) {
+        loaders.emplace_back([&, slot] {
+            for (int i = 0; i < kRounds; ++i) {
+                bool bad = i % 2 == 0;
+                if (engine->loadBufferFromData(slot, bytes.data(), bad ? 0x1234 : AL_FORMAT_MONO8, 64, 8000) == bad)
+                    ++wrongUploads;
+            }
+            --loading;
+        });
+    }
+    int wrongPlays = 0;
+    while (loading > 0) {
+        uint32_t answer = play();
+        if (answer == ECNoSource || answer == ECPlayMuted)
+            ++wrongPlays;
+    }
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(wrongUploads.load(), 0);
+    EXPECT_EQ(wrongPlays, 0);
 }
 
 }  // namespace
