@@ -53,8 +53,10 @@ protected:
     static void waitForCall(const Receiver& receiver)
     {
         RunLoop& loop = RunLoop::main();
-        const double deadline = loop.now() + 5;
-        loop.scheduleTimer(5, false, [](Timer&) {});
+        // Generous: the sanitizer builds decode and upload many times slower.
+        constexpr double kPatience = 30;
+        const double deadline = loop.now() + kPatience;
+        loop.scheduleTimer(kPatience, false, [](Timer&) {});
         loop.runUntil([&] { return receiver.calls > 0 || loop.now() >= deadline; });
     }
 
