@@ -3,6 +3,7 @@
 #include "echora/NVSoundData.h"
 #include "SndFileOpenSpy.h"
 #include "SoundFixtures.h"
+#include "TestSupport.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -140,7 +141,9 @@ TEST(SoundFileReader, OggNeverReachesLibsndfile)
         EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes(name, ogg)).data);
     }
     NVAudioData data;
+    CaptureLog log;
     EXPECT_FALSE(MyGetOpenALAudioData(files.path("a.wav"), data));
+    EXPECT_TRUE(log.contains("MyGetOpenALAudioData: AudioFileOpenURL FAILED"));
     EXPECT_EQ(sndFileOggOpens(), before);
 
     ECSndFile wav(files.writeShorts("real.wav", kWav16, 1, 8000, 10));
