@@ -11,10 +11,10 @@ public:
     static LMRef<NavigationController> navigationController();
     static LMRef<NavigationController> navigationControllerWithRootViewController(ViewController* root);
 
-    // Bottom to top; the stack retains them.
-    const std::vector<LMRef<ViewController>>& viewControllers() const { return stack_; }
+    // Bottom to top: the stack is the controller's children.
+    const std::vector<LMRef<ViewController>>& viewControllers() const { return childViewControllers(); }
     void setViewControllers(const std::vector<LMRef<ViewController>>& controllers);
-    ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+    ViewController* topViewController() const;
     // What presents on top of the stack, else the top.
     ViewController* visibleViewController() const;
 
@@ -43,6 +43,5 @@ private:
     void forwardAppearance(bool begin, bool appearing, bool animated);
     bool isVisible();
 
-    std::vector<LMRef<ViewController>> stack_;
     bool navigationBarHidden_ = false;
 };

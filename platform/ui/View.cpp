@@ -147,6 +147,12 @@ void View::addAnimation(const BasicAnimation& animation)
     group->schedule();
 }
 
+void View::display(BitmapContext& context)
+{
+    needsDisplay_ = false;
+    drawRect(context, bounds_);
+}
+
 // --- Hit testing -------------------------------------------------------------------------------------
 
 bool View::pointInside(const Point& point) const
@@ -474,6 +480,14 @@ void View::setAnimationCurve(ViewAnimationCurve curve)
 {
     if (auto* open = ViewAnimator::current())
         open->curve = curve;
+}
+
+void View::setAnimationTransition(ViewAnimationTransition transition, View* view, bool /*cache*/)
+{
+    if (auto* open = ViewAnimator::current()) {
+        open->transition = transition;
+        open->transitionView = LMRef<View>(view);
+    }
 }
 
 void View::setAnimationDidStop(std::function<void(const std::string& name, bool finished)> didStop)

@@ -25,6 +25,8 @@ ViewController::~ViewController()
         view_->setViewController(nullptr);
     if (presented_)
         presented_->presenting_ = nullptr;
+    for (const auto& child : children_)
+        child->parent_ = nullptr;
 }
 
 // --- The view ------------------------------------------------------------------------------------------
@@ -176,6 +178,28 @@ void ViewController::finishTransition(bool animated, Completion completion)
 }
 
 // --- Containment, rotation, responder chain ----------------------------------------------------------------
+
+void ViewController::addChildViewController(ViewController* child)
+{
+    if (!child || child == this || child->parent_ == this)
+        return;
+    LMRef<ViewController> keep(child);
+    child->removeFromParentViewController();
+    child->willMoveToParentViewController(this);
+    children_.push_back(keep);
+    child->parent_ = this;
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController* parent = parent_;
+    if (!parent)
+        return;
+    LMRef<ViewController> keep(this);
+    parent_ = nullptr;
+    std::erase_if(parent->children_, [this](const LMRef<ViewController>& c) { return c.get() == this; });
+    didMoveToParentViewController(nullptr);
+}
 
 NavigationController* ViewController::navigationController() const
 {

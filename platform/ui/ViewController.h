@@ -6,6 +6,7 @@
 // Ownership: a controller retains its view and the controller it presents; the presenting,
 // parent and navigation links are non-owning. Main thread only.
 
+#include "BarButtonItem.h"
 #include "LayoutBindings.h"
 #include "Responder.h"
 #include "View.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class NavigationController;
 
@@ -49,6 +51,9 @@ enum class ModalPresentationStyle : int64_t {
     OverCurrentContext = 6,
     Popover = 7,
 };
+
+// The platform's transition styles of modal presentation (recorded for the renderer).
+enum class ModalTransitionStyle : int64_t { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
 
 // Where a popover points; recorded for the renderer and tests.
 struct PopoverPresentation {
@@ -107,15 +112,28 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
     // Where the screen points when shown as a popover; filled in by the presenter.
     PopoverPresentation& popoverPresentationController() { return popover_; }
+    ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     // Length of an animated transition.
     static constexpr double kTransitionDuration = 0.3;
 
     // --- Containment --------------------------------------------------------------------------
     ViewController* parentViewController() const { return parent_; }
+    // Children are retained; adding one takes it from its old parent. Adding does not add the
+    // child's view: the caller places it, then calls `didMoveToParentViewController`.
+    const std::vector<LMRef<ViewController>>& childViewControllers() const { return children_; }
+    void addChildViewController(ViewController* child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* /*parent*/) {}
+    virtual void didMoveToParentViewController(ViewController* /*parent*/) {}
     // The navigation controller this screen is on, through its parents.
     NavigationController* navigationController() const;
-    const std::string& title() const { return title_; }
-    void setTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return navigationItem_.title; }
+    void setTitle(const std::string& title) { navigationItem_.title = title; }
+    // What a navigation bar shows while this screen is on top.
+    NavigationItem& navigationItem() { return navigationItem_; }
+    // Called when the screen's constraints should be brought up to date; the base does nothing.
+    virtual void updateViewConstraints() {}
 
     // --- Status bar and rotation --------------------------------------------------------------
     virtual bool prefersStatusBarHidden() const { return false; }
@@ -147,11 +165,13 @@ private:
 
     LMRef<View> view_;
     std::string layoutName_;
-    std::string title_;
+    NavigationItem navigationItem_;
+    std::vector<LMRef<ViewController>> children_;
     LMRef<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     ViewController* parent_ = nullptr;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
     PopoverPresentation popover_;
     bool appearing_ = false;  // the direction of the callbacks that `endAppearance` completes
     bool animatedAppearance_ = false;

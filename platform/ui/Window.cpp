@@ -99,9 +99,16 @@ void Window::sendPointerEvent(const PointerEvent& event)
     active->touch.timestamp = event.timestamp;
     // Delivery may send more events to this window: work on a copy of the record.
     ActiveTouch delivered = *active;
-    if (event.phase == PointerEvent::Phase::Ended || event.phase == PointerEvent::Phase::Cancelled)
+    const bool ends = event.phase == PointerEvent::Phase::Ended || event.phase == PointerEvent::Phase::Cancelled;
+    if (ends)
         std::erase_if(touches_, [&](const ActiveTouch& t) { return t.touch.id == event.id; });
-    deliver(delivered, event);
+    const bool toView = showObservers(delivered, event);
+    if (!ends && delivered.claimedBy) {
+        if (ActiveTouch* still = findTouch(event.id))
+            still->claimedBy = delivered.claimedBy;
+    }
+    if (toView)
+        deliver(delivered, event);
 }
 
 void Window::touchBegan(const PointerEvent& event)
@@ -118,8 +125,36 @@ void Window::touchBegan(const PointerEvent& event)
     active.touch = {event.id, event.phase, event.location, event.location, event.timestamp, event.tapCount, hit, this};
     active.view = LMRef<View>(hit);
     active.external = external;
+    for (View* v = hit; v; v = v->superview()) {
+        if (v->observesSubtreeTouches())
+            active.observers.emplace_back(v);
+    }
     touches_.push_back(active);
+    // A touch is taken over on a later phase, never as it lands.
+    for (const auto& observer : active.observers)
+        observer->observeSubtreeTouch(active.touch);
     deliver(active, event);
+}
+
+bool Window::showObservers(ActiveTouch& active, const PointerEvent& event)
+{
+    if (active.claimedBy) {
+        active.claimedBy->observeSubtreeTouch(active.touch);
+        return false;
+    }
+    for (const auto& observer : active.observers) {
+        if (!observer->observeSubtreeTouch(active.touch))
+            continue;
+        // Taken over: the view it landed on hears that the touch is cancelled.
+        active.claimedBy = observer;
+        PointerEvent cancel = event;
+        cancel.phase = PointerEvent::Phase::Cancelled;
+        ActiveTouch cancelled = active;
+        cancelled.touch.phase = cancel.phase;
+        deliver(cancelled, cancel);
+        return false;
+    }
+    return true;
 }
 
 void Window::deliver(const ActiveTouch& active, const PointerEvent& event)

@@ -47,11 +47,15 @@ private:
         ViewTouch touch;
         LMRef<View> view;   // the view it landed on (or the external handler's view)
         bool external = false;
+        std::vector<LMRef<View>> observers;  // ancestors watching their subtree, innermost first
+        LMRef<View> claimedBy;               // the observer that took the touch over
     };
 
     void touchBegan(const PointerEvent& event);
     ActiveTouch* findTouch(uint64_t id);
     bool viewHasTouch(const View* view) const;
+    // Shows the touch to the observers; answers false when the view it landed on must not get it.
+    bool showObservers(ActiveTouch& active, const PointerEvent& event);
     void deliver(const ActiveTouch& active, const PointerEvent& event);
     void showRootView();
 
