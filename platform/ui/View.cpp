@@ -227,18 +227,25 @@ void View::insertSubviewAtIndex(View* view, size_t index)
     insertSubview(view, index);
 }
 
+size_t View::indexAfterMoving(const View* view, const View* sibling) const
+{
+    const size_t index = indexOfSubview(sibling);
+    const bool movesFromBelow = view && view->superview_ == this && indexOfSubview(view) < index;
+    return movesFromBelow ? index - 1 : index;
+}
+
 void View::insertSubviewAboveSubview(View* view, View* sibling)
 {
-    if (!sibling || sibling->superview_ != this)
+    if (!sibling || sibling->superview_ != this || sibling == view)
         return addSubview(view);
-    insertSubviewAtIndex(view, indexOfSubview(sibling) + 1);
+    insertSubviewAtIndex(view, indexAfterMoving(view, sibling) + 1);
 }
 
 void View::insertSubviewBelowSubview(View* view, View* sibling)
 {
-    if (!sibling || sibling->superview_ != this)
+    if (!sibling || sibling->superview_ != this || sibling == view)
         return addSubview(view);
-    insertSubviewAtIndex(view, indexOfSubview(sibling));
+    insertSubviewAtIndex(view, indexAfterMoving(view, sibling));
 }
 
 void View::insertSubview(View* view, size_t index)

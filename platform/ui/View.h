@@ -10,6 +10,7 @@
 #include "AffineTransform.h"
 #include "Color.h"
 #include "Geometry.h"
+#include "LayoutConstraint.h"
 #include "Responder.h"
 #include "ViewAnimation.h"
 
@@ -139,7 +140,8 @@ public:
     bool isDescendantOfView(const View* view) const;
 
     // Adding a view takes it from its old superview first; adding an existing subview moves it
-    // to the front. A view cannot be added to itself or to one of its descendants.
+    // to the front. Indexes count the subviews without the one being moved. A view cannot be
+    // added to itself or to one of its descendants.
     void addSubview(View* view);
     void insertSubviewAtIndex(View* view, size_t index);
     void insertSubviewAboveSubview(View* view, View* sibling);
@@ -148,6 +150,10 @@ public:
     void sendSubviewToBack(View* view);
     void exchangeSubviewAtIndex(size_t first, size_t second);
     void removeFromSuperview();
+
+    // Constraints declared for this view (retained); kept as data for the screens that read them.
+    const std::vector<LMRef<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(LayoutConstraint* constraint) { constraints_.emplace_back(constraint); }
 
     // Layout files: the outlets and actions of this view that a file may bind (the base has
     // none), and the call after the file set the view up with its subviews and bindings.
@@ -225,6 +231,8 @@ private:
     void detachFromSuperview();
     void notifyMovedToWindow();
     size_t indexOfSubview(const View* view) const;
+    // The index of `sibling` once `view` left its place (when it is a subview already).
+    size_t indexAfterMoving(const View* view, const View* sibling) const;
     // Maps between this view's bounds coordinates and its superview's.
     Point convertToSuperview(const Point& point) const;
     Point convertFromSuperview(const Point& point) const;
@@ -250,6 +258,7 @@ private:
     int64_t tag_ = 0;
     View* superview_ = nullptr;
     std::vector<LMRef<View>> subviews_;
+    std::vector<LMRef<LayoutConstraint>> constraints_;
     ViewController* viewController_ = nullptr;
     ExternalTouchHandler externalTouchHandler_;
     ViewAnimationState animations_;

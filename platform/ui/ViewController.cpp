@@ -53,25 +53,29 @@ void ViewController::setView(View* view)
         view_->setViewController(this);
 }
 
+void ViewController::setLayoutScene(LMRef<LayoutFile> file, const std::string& identifier)
+{
+    layoutFile_ = std::move(file);
+    layoutScene_ = identifier;
+}
+
 void ViewController::loadView()
 {
-    if (!layoutName_.empty()) {
+    if (layoutFile_ || !layoutName_.empty()) {
         LayoutBindings bindings;
         registerBindings(bindings);
         std::string error;
-        if (LMRef<View> loaded = LayoutFile::loadView(layoutName_, bindings, &error)) {
+        LMRef<View> loaded = layoutFile_ ? layoutFile_->instantiateSceneView(layoutScene_, bindings, &error)
+                                         : LayoutFile::loadView(layoutName_, bindings, &error);
+        if (loaded) {
             setView(loaded.get());
             return;
         }
-        lmLog("ViewController: layout \"%s\" not loaded: %s", layoutName_.c_str(), error.c_str());
+        lmLog("ViewController: %s", error.c_str());
     }
     setView(View::viewWithFrame(DeviceProfile::current().screenBounds()).get());
 }
 
-void ViewController::registerBindings(LayoutBindings& bindings)
-{
-    bindings.outlet("view", view_);
-}
 
 // --- Appearance ------------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "BarButtonItem.h"
 #include "LayoutBindings.h"
+#include "LayoutFile.h"
 #include "Responder.h"
 #include "View.h"
 
@@ -79,12 +80,12 @@ public:
     void setView(View* view);
     // The layout file the view comes from ("" when built in code).
     const std::string& layoutName() const { return layoutName_; }
-    // Makes the view: from the layout file when one is named (a failed load logs and leaves a
-    // plain view), otherwise a plain view of the screen's bounds.
+    // Makes the view: from the layout file or storyboard scene when there is one (a failed load
+    // logs its reason and leaves a plain view), otherwise a plain view of the screen's bounds.
     virtual void loadView();
     virtual void viewDidLoad() {}
-    // The outlets and actions a layout file may use; overrides register theirs and call the base.
-    virtual void registerBindings(LayoutBindings& bindings);
+    // The outlets and actions a layout file may use; the base has none.
+    virtual void registerBindings(LayoutBindings& /*bindings*/) {}
 
     // --- Appearance ---------------------------------------------------------------------------
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -155,9 +156,12 @@ protected:
     virtual bool init() { return true; }
     // A controller whose view comes from the layout file `layoutName` (per device class).
     virtual bool initWithLayoutName(const std::string& layoutName);
+    // The view comes from scene `identifier` of a storyboard file (set by the file).
+    void setLayoutScene(LMRef<LayoutFile> file, const std::string& identifier);
     void setParentViewController(ViewController* parent) { parent_ = parent; }
 
 private:
+    friend class LayoutFile;
     friend class NavigationController;
     void finishTransition(bool animated, Completion completion);
     void attachPresentedView(ViewController& controller);
@@ -165,6 +169,8 @@ private:
 
     LMRef<View> view_;
     std::string layoutName_;
+    LMRef<LayoutFile> layoutFile_;  // a storyboard, with the scene of this controller
+    std::string layoutScene_;
     NavigationItem navigationItem_;
     std::vector<LMRef<ViewController>> children_;
     LMRef<ViewController> presented_;
