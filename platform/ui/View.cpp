@@ -8,16 +8,20 @@
 #include "foundation/RunLoop.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Views waiting for their layout at the end of the turn, retained until then.
 std::vector<LMRef<View>> gPendingLayout;
-bool gLayoutHookQueued = false;
+// Alive while a layout hook waits in the main run loop; a loop that is thrown away with the hook
+// drops it, so the next request queues a new one.
+struct LayoutHook {};
+std::weak_ptr<LayoutHook> gQueuedHook;
 
 void runPendingLayout()
 {
-    gLayoutHookQueued = false;
+    gQueuedHook.reset();
     std::vector<LMRef<View>> pending;
     pending.swap(gPendingLayout);
     for (const auto& view : pending)
@@ -396,10 +400,11 @@ void View::setNeedsLayout()
         return;
     needsLayout_ = true;
     gPendingLayout.emplace_back(this);
-    if (!gLayoutHookQueued) {
-        gLayoutHookQueued = true;
-        RunLoop::main().performAtEndOfTurn(runPendingLayout);
-    }
+    if (!gQueuedHook.expired())
+        return;
+    auto hook = std::make_shared<LayoutHook>();
+    gQueuedHook = hook;
+    RunLoop::main().performAtEndOfTurn([hook] { runPendingLayout(); });
 }
 
 void View::layoutIfNeeded()
