@@ -81,6 +81,8 @@ void ViewController::loadView()
 
 void ViewController::beginAppearance(bool appearing, bool animated)
 {
+    if (appearing)
+        view();  // a screen has loaded its view before it hears that it appears
     appearing_ = appearing;
     animatedAppearance_ = animated;
     appearing ? viewWillAppear(animated) : viewWillDisappear(animated);
