@@ -5,18 +5,30 @@
 Control::ActionId Control::addAction(Action action, ControlEvents events)
 {
     const ActionId id = nextActionId_++;
-    targets_.push_back({id, events, std::move(action)});
+    targets_.push_back({id, events, std::make_shared<Action>(std::move(action))});
     return id;
 }
 
 void Control::removeAction(ActionId id)
 {
-    std::erase_if(targets_, [id](const Target& t) { return t.id == id; });
+    for (Target& target : targets_) {
+        if (target.id == id)
+            target.events = 0;
+    }
+    dropRemovedActions();
 }
 
 void Control::removeAllActions()
 {
-    targets_.clear();
+    for (Target& target : targets_)
+        target.events = 0;
+    dropRemovedActions();
+}
+
+void Control::dropRemovedActions()
+{
+    if (sending_ == 0)
+        std::erase_if(targets_, [](const Target& t) { return t.events == 0; });
 }
 
 ControlEvents Control::allControlEvents() const
@@ -30,13 +42,18 @@ ControlEvents Control::allControlEvents() const
 void Control::sendActionsForControlEvents(ControlEvents events)
 {
     LMRef<Control> keep(this);
-    std::vector<Action> matching;
-    for (const auto& target : targets_) {
-        if (target.events & events)
-            matching.push_back(target.action);
+    ++sending_;
+    // Actions added meanwhile wait for the next event; the list may grow, so each call holds
+    // its own reference to the action.
+    const size_t count = targets_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!(targets_[i].events & events))
+            continue;
+        std::shared_ptr<Action> action = targets_[i].action;
+        (*action)(this);
     }
-    for (const auto& action : matching)
-        action(this);
+    --sending_;
+    dropRemovedActions();
 }
 
 void Control::setEnabled(bool enabled)

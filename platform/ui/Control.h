@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The platform's event bits.
@@ -41,8 +42,8 @@ public:
     // Identifies a registered action, to remove it again.
     using ActionId = uint64_t;
 
-    // Actions run in the order they were added; one added or removed by a running action takes
-    // effect from the next event on.
+    // Actions run in the order they were added. One removed by a running action is not called
+    // any more; one added by a running action waits for the next event.
     ActionId addAction(Action action, ControlEvents events);
     void removeAction(ActionId id);
     void removeAllActions();
@@ -85,14 +86,16 @@ protected:
 private:
     struct Target {
         ActionId id;
-        ControlEvents events;
-        Action action;
+        ControlEvents events;  // 0 once removed while actions were being sent
+        std::shared_ptr<Action> action;
     };
 
     bool isInsideForTracking(const Point& location) const;
+    void dropRemovedActions();
 
     std::vector<Target> targets_;
     ActionId nextActionId_ = 1;
+    int sending_ = 0;  // nesting of sendActionsForControlEvents; removals wait until it is 0
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;

@@ -24,8 +24,12 @@ public:
     LMRef<ViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);
 
+    // The bar over the top screen: shown or not, and its tint (recorded for the renderer, which
+    // draws the top screen's navigation item in it).
     bool isNavigationBarHidden() const { return navigationBarHidden_; }
     void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { navigationBarHidden_ = hidden; }
+    const Color& navigationBarTintColor() const { return navigationBarTintColor_; }
+    void setNavigationBarTintColor(const Color& color) { navigationBarTintColor_ = color; }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -44,4 +48,5 @@ private:
     bool isVisible();
 
     bool navigationBarHidden_ = false;
+    Color navigationBarTintColor_ = Color::white();
 };

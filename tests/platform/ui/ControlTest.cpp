@@ -79,6 +79,25 @@ TEST_F(ControlTest, ButtonTouchSequences)
     }
 }
 
+TEST_F(ControlTest, ActionsChangedByARunningActionTakeEffectFromTheNextEvent)
+{
+    LMRef<Button> button = Button::buttonWithType(ButtonType::Custom);
+    Control::ActionId second = 0;
+    button->addAction([&](Control* sender) {
+        events.push_back("first");
+        sender->removeAction(second);
+        sender->addAction([&](Control*) { events.push_back("added"); }, kControlEventTouchUpInside);
+    }, kControlEventTouchUpInside);
+    second = button->addAction([&](Control*) { events.push_back("second"); }, kControlEventTouchUpInside);
+    button->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(events, std::vector<std::string>{"first"});
+    events.clear();
+    button->removeAllActions();
+    button->sendActionsForControlEvents(kControlEventAllEvents);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(button->allControlEvents(), 0u);
+}
+
 TEST_F(ControlTest, HighlightFollowsTheFingerAndDisabledControlsSwallowTouches)
 {
     LMRef<Button> button = Button::buttonWithType(ButtonType::Custom);
