@@ -1,10 +1,12 @@
 #pragma once
 // The process's one application object: its state as the system sees it, the delegate that
 // hears the life-cycle events, and the process-wide flags the system shows (badge, status bar,
-// network activity, idle timer). The events themselves come from ApplicationDriver. Main thread.
+// network activity, idle timer), and the key window. The events themselves come from
+// ApplicationDriver. Main thread.
 
 #include "ApplicationDelegate.h"
 #include "services/URLOpener.h"
+#include "ui/Window.h"
 
 #include <cstdint>
 #include <string>
@@ -40,6 +42,9 @@ public:
     // The application holds its delegate for the life of the process.
     ApplicationDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(LMRef<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    // The window that takes keyboard focus and that screens present from (see Window).
+    Window* keyWindow() const { return Window::keyWindow(); }
 
     // Inactive until the launch has become active.
     ApplicationState applicationState() const { return state_; }
