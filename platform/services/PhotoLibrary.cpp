@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kPrefix = "IMG_";
 constexpr const char* kExtension = ".png";
+constexpr int kMaxNameAttempts = 1000;  // names taken by savers racing this one
 
 bool hasImageExtension(const std::string& name)
 {
@@ -42,6 +43,29 @@ PlatformError libraryError(int64_t code, const std::string& description)
 {
     lmLog("PhotoLibrary: %s", description.c_str());
     return {"PhotoLibrary", code, description};
+}
+
+// Creates the next free name with O_EXCL, so that two savers never share one; empty when the
+// folder cannot take a file.
+std::string reserveName(const std::string& folder)
+{
+    long number = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        number = std::max(number, savedNumber(entry.path().filename().string()));
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, ++number, kExtension);
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
 }
 
 } // namespace
@@ -75,27 +99,6 @@ std::vector<std::string> PhotoLibrary::imagePaths() const
     }
     std::sort(paths.begin(), paths.end());
     return paths;
-}
-
-std::string PhotoLibrary::reserveName(const std::string& folder) const
-{
-    long number = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        number = std::max(number, savedNumber(entry.path().filename().string()));
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, ++number, kExtension);
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
 }
 
 std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformError>& error)

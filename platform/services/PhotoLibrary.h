@@ -39,9 +39,6 @@ public:
 
 private:
     PhotoLibrary() = default;
-    // Creates the next free name with O_EXCL, so that two savers never share one; empty when
-    // the folder cannot take a file.
-    std::string reserveName(const std::string& folder) const;
 
     mutable std::mutex mutex_;  // guards folder_
     std::string folder_;
