@@ -72,8 +72,9 @@ TEST(MailMessageTest, LinesAreCRLFAndShort)
         const std::string line = text.substr(start, end - start);
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "bare line break in: " << line;
         EXPECT_LE(line.size(), 998u);
-        if (line.rfind("Content-Type: multipart", 0) != 0)
+        if (line.rfind("Content-Type: multipart", 0) != 0) {
             EXPECT_LE(line.size(), 78u) << line;
+        }
     }
     EXPECT_EQ(start, text.size()) << "the message ends with CRLF";
 }
