@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,31 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+std::string homeDirectory()
+{
+    std::string home = environment("HOME");
+    return home.empty() ? std::string(".") : home;
+}
+
+// The value of one `NAME="$HOME/path"` or `NAME="/path"` line of the user-dirs file, or "".
+std::string userDirsEntry(const std::string& name)
+{
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = homeDirectory() + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    const std::string prefix = name + "=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+            return homeDirectory() + value.substr(5);
+        return value.rfind('/', 0) == 0 ? value : std::string();
+    }
+    return {};
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -97,10 +123,18 @@ std::string userDataDirectory()
         return dir;
     if (std::string xdg = environment("XDG_DATA_HOME"); !xdg.empty())
         return xdg + "/grafona";
-    std::string home = environment("HOME");
-    if (home.empty())
-        home = ".";
-    return home + "/.local/share/grafona";
+    return homeDirectory() + "/.local/share/grafona";
+}
+
+std::string userPicturesDirectory()
+{
+    if (std::string dir = environment("GRAFONA_PICTURES_DIR"); !dir.empty())
+        return dir;
+    if (std::string xdg = environment("XDG_PICTURES_DIR"); !xdg.empty())
+        return xdg;
+    if (std::string configured = userDirsEntry("XDG_PICTURES_DIR"); !configured.empty())
+        return configured;
+    return homeDirectory() + "/Pictures";
 }
 
 bool makeDirectories(const std::string& path)
