@@ -112,19 +112,24 @@ TEST(SDLDisplayArguments, BadCanvasOrMagnificationOpensNothing)
     EXPECT_FALSE(SDLDisplay::open("bad", {40, 30}, -1));
 }
 
-TEST(SDLDisplayFit, TheWholeWindowFitsTheScreen)
+TEST(SDLDisplayFit, TheLargestWholeFactorThatFitsTheScreen)
 {
     if (!XServer::unavailableReason().empty())
         GTEST_SKIP() << XServer::unavailableReason();
-    // The test server's screen is 1024 x 768: a 320 x 480 canvas fits only at 1x, 100 x 100 at 7x.
-    LMRef<SDLDisplay> tall = SDLDisplay::open("fit", {320, 480}, SDLDisplay::kFitToDisplay);
-    if (!tall)
-        GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
-    EXPECT_EQ(tall->magnification(), 1);
-    tall = nullptr;
-    LMRef<SDLDisplay> small = SDLDisplay::open("fit", {100, 100}, SDLDisplay::kFitToDisplay);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->magnification(), 7);
+    for (const Size canvas : {Size{320, 480}, Size{100, 100}}) {
+        LMRef<SDLDisplay> window = SDLDisplay::open("fit", canvas, SDLDisplay::kFitToDisplay);
+        if (!window)
+            GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
+        static auto usableBounds =
+            reinterpret_cast<int (*)(int, SDL_Rect*)>(dlsym(RTLD_DEFAULT, "SDL_GetDisplayUsableBounds"));
+        SDL_Rect usable{};
+        ASSERT_TRUE(usableBounds && usableBounds(0, &usable) == 0);
+        const int factor = window->magnification();
+        EXPECT_LE(canvas.width * factor, usable.w);
+        EXPECT_LE(canvas.height * factor, usable.h);
+        EXPECT_TRUE(canvas.width * (factor + 1) > usable.w || canvas.height * (factor + 1) > usable.h)
+            << "a larger factor would still fit";
+    }
 }
 
 TEST(SDLDisplayDeathTest, AStaleDisplayVariableOpensNoInvisibleWindow)
