@@ -1,34 +1,18 @@
 // Sound files from arbitrary bytes through every reader: the effects engine's WAV and
 // converting readers, the second manager's PCM reader and its Tremor decoder. Whatever a reader
 // answers must be whole: as many bytes as it says, in one of OpenAL's four PCM formats.
+#include "FuzzSupport.h"
+
 #include "echora/ECSoundFileReader.h"
 #include "echora/NVSoundData.h"
-
-#include "Log.h"
 
 #include <AL/al.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Kept for the whole run (never destroyed), so the exit handler can still remove the folder.
-const std::string& soundPath()
-{
-    static const std::string* path = [] {
-        std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fuzz-sound-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        return new std::string((folder / "input").string());
-    }();
-    static const bool cleanup = (std::atexit([] { std::filesystem::remove_all(std::filesystem::path(*path).parent_path()); }), true);
-    (void)cleanup;
-    return *path;
-}
 
 bool isPCMFormat(int format)
 {
@@ -66,10 +50,9 @@ void checkManagerRead(bool ok, const NVAudioData& read)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (lmSetLogSink([](std::string_view) {}), true);
-    (void)quiet;
-    const std::string& path = soundPath();
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::silenceLogs();
+    static const std::string path = fuzz::scratchPath("sound");
+    fuzz::writeFile(path, data, size);
 
     checkEngineRead(ECLoadWavData(path));
     checkEngineRead(ECLoadExtAudioFileData(path));

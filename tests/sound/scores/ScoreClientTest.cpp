@@ -186,12 +186,14 @@ TEST_F(ScoreClientTest, RedirectEndsThePostWithoutFollowingIt)
 {
     CannedHTTPServer server({{302, "", "Location: /elsewhere\r\n"}, {200, "OK"}});
     useServer(server);
+    CaptureLog log;
     auto post = LLScoreServerPost::serverWithGameName("g", "k", recorder.get());
     ASSERT_TRUE(post->sendScore({{"score", 1}}));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"postFail"});
     EXPECT_EQ(post->postStatus(), LLPostStatusServerRefused);
     EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: HTTP status 302: "));
 }
 
 TEST_F(ScoreClientTest, UnreachableServerFailsThePost)
@@ -207,11 +209,13 @@ TEST_F(ScoreClientTest, UnreachableServerFailsThePost)
     close(probe);
     LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
 
+    CaptureLog log;
     auto post = LLScoreServerPost::serverWithGameName("g", "k", recorder.get());
     ASSERT_TRUE(post->sendScore({{"score", 1}}));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"postFail"});
     EXPECT_EQ(post->postStatus(), LLPostStatusConnectionFailed);
+    EXPECT_TRUE(log.contains("Couldn't connect to server"));
 }
 
 TEST_F(ScoreClientTest, NothingStartsWithoutAnAllowedServer)
