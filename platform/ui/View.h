@@ -1,8 +1,8 @@
 #pragma once
 // A rectangle on the screen in a tree of views: its place (centre, bounds, transform about the
-// centre), how it shows (alpha, hidden, background colour) and how it takes touches. Views draw
-// nothing themselves: a renderer reads their presented values, and tests read model and presented
-// values side by side.
+// centre), how it shows (alpha, hidden, background colour) and how it takes touches. Views keep
+// no pixels: a renderer reads their presented values (and asks custom views to draw their own
+// content), and tests read model and presented values side by side.
 //
 // Ownership: a view retains its subviews; the superview, window and controller links are
 // non-owning back-pointers, cleared when the link breaks. Main thread only.

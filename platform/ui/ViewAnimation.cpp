@@ -90,15 +90,14 @@ void ViewAnimationGroup::schedule()
             finishSoon(true);
         return;
     }
+    // The timer holds the group until the end (the group does not hold the timer, so a run loop
+    // thrown away with the timer lets go of both); a group that ended early ignores it.
     LMRef<ViewAnimationGroup> self(this);
-    timer_ = RunLoop::main().scheduleTimer(end - ViewAnimator::now(), false,
-                                           [self](Timer&) { self->finish(!self->removedEarly_); });
+    RunLoop::main().scheduleTimer(end - ViewAnimator::now(), false, [self](Timer&) { self->finish(!self->removedEarly_); });
 }
 
 void ViewAnimationGroup::finishSoon(bool finished)
 {
-    if (timer_)
-        timer_->invalidate();
     LMRef<ViewAnimationGroup> self(this);
     RunLoop::main().post([self, finished] { self->finish(finished); });
 }
@@ -108,7 +107,6 @@ void ViewAnimationGroup::finish(bool finished)
     if (done_)
         return;
     done_ = true;
-    timer_ = nullptr;
     Ending ending = std::move(ending_);
     if (ending.didStop)
         ending.didStop(ending.name, finished);

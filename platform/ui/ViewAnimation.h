@@ -58,7 +58,7 @@ enum class AnimatedProperty { Center, Bounds, Transform, Alpha };
 inline constexpr size_t kAnimatedPropertyCount = 4;
 
 // One animation's shared part: its timing and what to call when it ends. Views hold it while
-// their changes run; the run loop holds it until its end.
+// their changes run; a one-shot timer of the main run loop holds it until its end.
 class ViewAnimationGroup : public LMObject {
 public:
     struct Timing {
@@ -101,7 +101,6 @@ private:
     int members_ = 0;
     bool removedEarly_ = false;
     bool done_ = false;
-    LMRef<Timer> timer_;
 };
 
 

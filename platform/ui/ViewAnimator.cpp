@@ -40,13 +40,17 @@ void ViewAnimator::commit()
     timing.allowUserInteraction = transaction.allowUserInteraction;
     auto group = ViewAnimationGroup::group(
         timing, {std::move(transaction.name), std::move(transaction.didStop), std::move(transaction.completion)});
-    // Nothing to show: the changes stand as they are and only the completion runs.
-    if (timing.duration > 0 || transaction.delay > 0) {
-        for (const auto& change : transaction.changes)
+    // Nothing to show: the changes stand as if made outside an animation, and only the
+    // completion runs.
+    const bool shows = timing.duration > 0 || transaction.delay > 0;
+    for (const auto& change : transaction.changes) {
+        if (shows)
             change.view->animations_.start(change.property, change.from, *group);
-        if (transaction.transitionView)
-            transaction.transitionView->animations_.startTransition(transaction.transition, *group);
+        else
+            change.view->animations_.cancel(change.property);
     }
+    if (shows && transaction.transitionView)
+        transaction.transitionView->animations_.startTransition(transaction.transition, *group);
     group->schedule();
 }
 

@@ -133,7 +133,9 @@ TEST_F(ViewAnimationTest, ChangesOutsideAnimationsAndRemovalEndAnimationsUnfinis
 
 TEST_F(ViewAnimationTest, ZeroDurationAndDisabledAnimationsApplyAtOnceAndStillComplete)
 {
-    View::animateWithDuration(0, [&] { view->setAlpha(0.5); }, record());
+    View::animateWithDuration(1, [&] { view->setAlpha(0); });
+    advance(0.5);
+    View::animateWithDuration(0, [&] { view->setAlpha(0.5); }, record());  // also ends the running one
     EXPECT_EQ(view->presentedAlpha(), 0.5);
     EXPECT_TRUE(completions.empty());
     turn();
