@@ -4,10 +4,18 @@
 #include <cstdlib>
 #include <memory>
 
-bool LayoutBindings::setOutlet(const std::string& name, View* view) const
+bool LayoutBindings::outletAccepts(const std::string& name, LMObject* object) const
 {
     const auto found = outlets_.find(name);
-    return found != outlets_.end() && found->second.set(view);
+    return found != outlets_.end() && found->second.accepts(object);
+}
+
+bool LayoutBindings::setOutlet(const std::string& name, LMObject* object) const
+{
+    if (!outletAccepts(name, object))
+        return false;
+    outlets_.find(name)->second.set(object);
+    return true;
 }
 
 std::string LayoutBindings::outletClassName(const std::string& name) const

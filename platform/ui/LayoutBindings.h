@@ -1,7 +1,7 @@
 #pragma once
-// The names a layout file may connect to on its owner: outlets (fields that receive a view made
-// from the file) and actions (handlers that a control calls for an event). An owner registers
-// its table once; the loader checks every name the file uses against it.
+// The names a layout file may connect to on its owner: outlets (fields that receive a view or a
+// constraint made from the file) and actions (handlers that a control calls for an event). An
+// owner registers its table when it loads; the loader checks every name the file uses against it.
 
 #include "LMObject.h"
 
@@ -20,24 +20,23 @@ public:
     template <class T>
     void outlet(const std::string& name, LMRef<T>& field)
     {
-        outlets_[name] = {[&field](View* view) { return assign(field, view); }, typeid(T).name()};
+        outlets_[name] = {[&field](LMObject* object) { field = LMRef<T>(dynamic_cast<T*>(object)); },
+                          &accepts<T>, typeid(T).name()};
     }
-    // A non-owning field (the view is kept alive by its superview).
+    // A non-owning field (the object is kept alive by the view tree).
     template <class T>
     void outlet(const std::string& name, T*& field)
     {
-        outlets_[name] = {[&field](View* view) {
-                              T* typed = dynamic_cast<T*>(view);
-                              field = typed;
-                              return typed != nullptr || view == nullptr;
-                          },
+        outlets_[name] = {[&field](LMObject* object) { field = dynamic_cast<T*>(object); }, &accepts<T>,
                           typeid(T).name()};
     }
     void action(const std::string& name, Action action) { actions_[name] = std::move(action); }
 
     bool hasOutlet(const std::string& name) const { return outlets_.count(name) != 0; }
-    // Sets the outlet; false when there is no such outlet or the view is not of the field's class.
-    [[nodiscard]] bool setOutlet(const std::string& name, View* view) const;
+    // Whether the outlet exists and `object` is of its field's class.
+    bool outletAccepts(const std::string& name, LMObject* object) const;
+    // Sets the outlet; false (changing nothing) when `outletAccepts` is false.
+    bool setOutlet(const std::string& name, LMObject* object) const;
     // The outlet's expected class, for error messages.
     std::string outletClassName(const std::string& name) const;
     // Null when there is no such action.
@@ -45,16 +44,15 @@ public:
 
 private:
     struct Outlet {
-        std::function<bool(View*)> set;
+        std::function<void(LMObject*)> set;
+        bool (*accepts)(LMObject*) = nullptr;
         const char* typeName = "";
     };
 
     template <class T>
-    static bool assign(LMRef<T>& field, View* view)
+    static bool accepts(LMObject* object)
     {
-        T* typed = dynamic_cast<T*>(view);
-        field = LMRef<T>(typed);
-        return typed != nullptr || view == nullptr;
+        return object == nullptr || dynamic_cast<T*>(object) != nullptr;
     }
 
     std::map<std::string, Outlet> outlets_;

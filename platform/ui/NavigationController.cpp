@@ -19,6 +19,11 @@ LMRef<NavigationController> NavigationController::navigationControllerWithRootVi
     return controller;
 }
 
+ViewController* NavigationController::topViewController() const
+{
+    return children_.empty() ? nullptr : children_.back().get();
+}
+
 ViewController* NavigationController::visibleViewController() const
 {
     ViewController* top = topViewController();
@@ -43,10 +48,10 @@ void NavigationController::setViewControllers(const std::vector<LMRef<ViewContro
 {
     ViewController* outgoing = topViewController();
     LMRef<ViewController> keep(outgoing);
-    for (const auto& controller : stack_)
+    for (const auto& controller : children_)
         controller->setParentViewController(nullptr);
-    stack_ = controllers;
-    for (const auto& controller : stack_)
+    children_ = controllers;
+    for (const auto& controller : children_)
         controller->setParentViewController(this);
     if (outgoing != topViewController())
         replaceTop(outgoing, topViewController(), false);
@@ -61,17 +66,17 @@ void NavigationController::pushViewController(ViewController* controller, bool a
         return;
     }
     ViewController* outgoing = topViewController();
-    stack_.emplace_back(controller);
+    children_.emplace_back(controller);
     controller->setParentViewController(this);
     replaceTop(outgoing, controller, animated);
 }
 
 LMRef<ViewController> NavigationController::popViewController(bool animated)
 {
-    if (stack_.size() < 2)
+    if (children_.size() < 2)
         return nullptr;
-    LMRef<ViewController> popped = std::move(stack_.back());
-    stack_.pop_back();
+    LMRef<ViewController> popped = std::move(children_.back());
+    children_.pop_back();
     popped->setParentViewController(nullptr);
     replaceTop(popped.get(), topViewController(), animated);
     return popped;
@@ -79,12 +84,12 @@ LMRef<ViewController> NavigationController::popViewController(bool animated)
 
 void NavigationController::popToRootViewController(bool animated)
 {
-    if (stack_.size() < 2)
+    if (children_.size() < 2)
         return;
-    LMRef<ViewController> outgoing = stack_.back();
-    for (size_t i = 1; i < stack_.size(); ++i)
-        stack_[i]->setParentViewController(nullptr);
-    stack_.resize(1);
+    LMRef<ViewController> outgoing = children_.back();
+    for (size_t i = 1; i < children_.size(); ++i)
+        children_[i]->setParentViewController(nullptr);
+    children_.resize(1);
     replaceTop(outgoing.get(), topViewController(), animated);
 }
 

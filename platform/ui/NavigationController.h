@@ -11,10 +11,10 @@ public:
     static LMRef<NavigationController> navigationController();
     static LMRef<NavigationController> navigationControllerWithRootViewController(ViewController* root);
 
-    // Bottom to top; the stack retains them.
-    const std::vector<LMRef<ViewController>>& viewControllers() const { return stack_; }
+    // Bottom to top: the stack is the controller's children.
+    const std::vector<LMRef<ViewController>>& viewControllers() const { return childViewControllers(); }
     void setViewControllers(const std::vector<LMRef<ViewController>>& controllers);
-    ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+    ViewController* topViewController() const;
     // What presents on top of the stack, else the top.
     ViewController* visibleViewController() const;
 
@@ -24,8 +24,12 @@ public:
     LMRef<ViewController> popViewController(bool animated);
     void popToRootViewController(bool animated);
 
+    // The bar over the top screen: shown or not, and its tint (recorded for the renderer, which
+    // draws the top screen's navigation item in it).
     bool isNavigationBarHidden() const { return navigationBarHidden_; }
     void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { navigationBarHidden_ = hidden; }
+    const Color& navigationBarTintColor() const { return navigationBarTintColor_; }
+    void setNavigationBarTintColor(const Color& color) { navigationBarTintColor_ = color; }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -43,6 +47,6 @@ private:
     void forwardAppearance(bool begin, bool appearing, bool animated);
     bool isVisible();
 
-    std::vector<LMRef<ViewController>> stack_;
     bool navigationBarHidden_ = false;
+    Color navigationBarTintColor_ = Color::white();
 };

@@ -8,16 +8,20 @@
 #include "foundation/RunLoop.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // Views waiting for their layout at the end of the turn, retained until then.
 std::vector<LMRef<View>> gPendingLayout;
-bool gLayoutHookQueued = false;
+// Alive while a layout hook waits in the main run loop; a loop that is thrown away with the hook
+// drops it, so the next request queues a new one.
+struct LayoutHook {};
+std::weak_ptr<LayoutHook> gQueuedHook;
 
 void runPendingLayout()
 {
-    gLayoutHookQueued = false;
+    gQueuedHook.reset();
     std::vector<LMRef<View>> pending;
     pending.swap(gPendingLayout);
     for (const auto& view : pending)
@@ -147,6 +151,12 @@ void View::addAnimation(const BasicAnimation& animation)
     group->schedule();
 }
 
+void View::display(BitmapContext& context)
+{
+    needsDisplay_ = false;
+    drawRect(context, bounds_);
+}
+
 // --- Hit testing -------------------------------------------------------------------------------------
 
 bool View::pointInside(const Point& point) const
@@ -221,18 +231,25 @@ void View::insertSubviewAtIndex(View* view, size_t index)
     insertSubview(view, index);
 }
 
+size_t View::indexAfterMoving(const View* view, const View* sibling) const
+{
+    const size_t index = indexOfSubview(sibling);
+    const bool movesFromBelow = view && view->superview_ == this && indexOfSubview(view) < index;
+    return movesFromBelow ? index - 1 : index;
+}
+
 void View::insertSubviewAboveSubview(View* view, View* sibling)
 {
-    if (!sibling || sibling->superview_ != this)
+    if (!sibling || sibling->superview_ != this || sibling == view)
         return addSubview(view);
-    insertSubviewAtIndex(view, indexOfSubview(sibling) + 1);
+    insertSubviewAtIndex(view, indexAfterMoving(view, sibling) + 1);
 }
 
 void View::insertSubviewBelowSubview(View* view, View* sibling)
 {
-    if (!sibling || sibling->superview_ != this)
+    if (!sibling || sibling->superview_ != this || sibling == view)
         return addSubview(view);
-    insertSubviewAtIndex(view, indexOfSubview(sibling));
+    insertSubviewAtIndex(view, indexAfterMoving(view, sibling));
 }
 
 void View::insertSubview(View* view, size_t index)
@@ -383,10 +400,11 @@ void View::setNeedsLayout()
         return;
     needsLayout_ = true;
     gPendingLayout.emplace_back(this);
-    if (!gLayoutHookQueued) {
-        gLayoutHookQueued = true;
-        RunLoop::main().performAtEndOfTurn(runPendingLayout);
-    }
+    if (!gQueuedHook.expired())
+        return;
+    auto hook = std::make_shared<LayoutHook>();
+    gQueuedHook = hook;
+    RunLoop::main().performAtEndOfTurn([hook] { runPendingLayout(); });
 }
 
 void View::layoutIfNeeded()
@@ -474,6 +492,14 @@ void View::setAnimationCurve(ViewAnimationCurve curve)
 {
     if (auto* open = ViewAnimator::current())
         open->curve = curve;
+}
+
+void View::setAnimationTransition(ViewAnimationTransition transition, View* view, bool /*cache*/)
+{
+    if (auto* open = ViewAnimator::current()) {
+        open->transition = transition;
+        open->transitionView = LMRef<View>(view);
+    }
 }
 
 void View::setAnimationDidStop(std::function<void(const std::string& name, bool finished)> didStop)

@@ -10,6 +10,7 @@
 #include "AffineTransform.h"
 #include "Color.h"
 #include "Geometry.h"
+#include "LayoutConstraint.h"
 #include "Responder.h"
 #include "ViewAnimation.h"
 
@@ -18,8 +19,27 @@
 #include <string>
 #include <vector>
 
+class BitmapContext;
+class LayoutBindings;
 class ViewController;
 class Window;
+
+// How a view's content (an image view's image) fills its bounds; the platform's numbering.
+enum class ViewContentMode : int64_t {
+    ScaleToFill = 0,
+    ScaleAspectFit = 1,
+    ScaleAspectFill = 2,
+    Redraw = 3,
+    Center = 4,
+    Top = 5,
+    Bottom = 6,
+    Left = 7,
+    Right = 8,
+    TopLeft = 9,
+    TopRight = 10,
+    BottomLeft = 11,
+    BottomRight = 12,
+};
 
 class View : public Responder {
 public:
@@ -53,6 +73,16 @@ public:
     void setOpaque(bool opaque) { opaque_ = opaque; }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    ViewContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ViewContentMode mode) { contentMode_ = mode; }
+
+    // --- Custom drawing: the renderer calls `display` for views marked with `setNeedsDisplay` ---
+    void setNeedsDisplay() { needsDisplay_ = true; }
+    bool needsDisplay() const { return needsDisplay_; }
+    // Draws the view's own content (`drawRect` over its bounds) and clears the mark.
+    void display(BitmapContext& context);
+    // Override to draw in the view's bounds coordinates; the base draws nothing.
+    virtual void drawRect(BitmapContext& /*context*/, const Rect& /*rect*/) {}
 
     // --- Presented values: what the screen shows now, between an animation's start and end ---
     Point presentedCenter() const;
@@ -61,6 +91,8 @@ public:
     double presentedAlpha() const;
     Rect presentedFrame() const;
     bool isAnimating() const { return animations_.isAnimating(); }
+    // The transition a running animation shows on this view (None when there is none).
+    ViewAnimationTransition transition() const { return animations_.transition(); }
     // Ends every running animation of this view: the presented values jump to the model values and
     // the animations' completions are told they did not finish.
     void removeAllAnimations();
@@ -79,6 +111,13 @@ public:
     using ExternalTouchHandler = std::function<void(const PointerEvent& event)>;
     void setExternalTouchHandler(ExternalTouchHandler handler) { externalTouchHandler_ = std::move(handler); }
     const ExternalTouchHandler& externalTouchHandler() const { return externalTouchHandler_; }
+
+    // A view that watches every touch landing in its subtree (a scroll view's drag and pinch)
+    // answers true; the window shows it each touch before the view the touch landed on.
+    virtual bool observesSubtreeTouches() const { return false; }
+    // Answers true to take the touch over (not as it lands): the view it landed on gets it
+    // cancelled, and its later phases come only here.
+    virtual bool observeSubtreeTouch(const ViewTouch& /*touch*/) { return false; }
 
     // The deepest visible, interactive view under `point` (this view's coordinates), or null.
     // Hidden views, views with alpha below 0.01 and views with user interaction off are skipped with
@@ -101,7 +140,8 @@ public:
     bool isDescendantOfView(const View* view) const;
 
     // Adding a view takes it from its old superview first; adding an existing subview moves it
-    // to the front. A view cannot be added to itself or to one of its descendants.
+    // to the front. Indexes count the subviews without the one being moved. A view cannot be
+    // added to itself or to one of its descendants.
     void addSubview(View* view);
     void insertSubviewAtIndex(View* view, size_t index);
     void insertSubviewAboveSubview(View* view, View* sibling);
@@ -110,6 +150,15 @@ public:
     void sendSubviewToBack(View* view);
     void exchangeSubviewAtIndex(size_t first, size_t second);
     void removeFromSuperview();
+
+    // Constraints declared for this view (retained); kept as data for the screens that read them.
+    const std::vector<LMRef<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(LayoutConstraint* constraint) { constraints_.emplace_back(constraint); }
+
+    // Layout files: the outlets and actions of this view that a file may bind (the base has
+    // none), and the call after the file set the view up with its subviews and bindings.
+    virtual void registerBindings(LayoutBindings& /*bindings*/) {}
+    virtual void awakeFromLayout() {}
 
     // Called after the tree changed around this view.
     virtual void didAddSubview(View*) {}
@@ -160,6 +209,8 @@ public:
     static void setAnimationDelay(double delay);
     static void setAnimationCurve(ViewAnimationCurve curve);
     // Called when the named animation ends, with its name and whether it ran to its end.
+    // Shows `transition` on `view` while the animation runs (`cache` is accepted and ignored).
+    static void setAnimationTransition(ViewAnimationTransition transition, View* view, bool cache);
     static void setAnimationDidStop(std::function<void(const std::string& name, bool finished)> didStop);
     static void commitAnimations();
     // Off: changes apply without animation until switched on again.
@@ -180,6 +231,8 @@ private:
     void detachFromSuperview();
     void notifyMovedToWindow();
     size_t indexOfSubview(const View* view) const;
+    // The index of `sibling` once `view` left its place (when it is a subview already).
+    size_t indexAfterMoving(const View* view, const View* sibling) const;
     // Maps between this view's bounds coordinates and its superview's.
     Point convertToSuperview(const Point& point) const;
     Point convertFromSuperview(const Point& point) const;
@@ -200,9 +253,12 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = false;
+    bool needsDisplay_ = false;
+    ViewContentMode contentMode_ = ViewContentMode::ScaleToFill;
     int64_t tag_ = 0;
     View* superview_ = nullptr;
     std::vector<LMRef<View>> subviews_;
+    std::vector<LMRef<LayoutConstraint>> constraints_;
     ViewController* viewController_ = nullptr;
     ExternalTouchHandler externalTouchHandler_;
     ViewAnimationState animations_;

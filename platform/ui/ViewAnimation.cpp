@@ -187,3 +187,17 @@ void ViewAnimationState::cancelAll()
     for (size_t i = 0; i < kAnimatedPropertyCount; ++i)
         cancel(static_cast<AnimatedProperty>(i));
 }
+
+ViewAnimationTransition ViewAnimationState::transition() const
+{
+    if (!transitionGroup_ || !transitionGroup_->isRunning(ViewAnimator::now()))
+        return ViewAnimationTransition::None;
+    return transition_;
+}
+
+void ViewAnimationState::startTransition(ViewAnimationTransition transition, ViewAnimationGroup& group)
+{
+    transition_ = transition;
+    transitionGroup_ = LMRef<ViewAnimationGroup>(&group);
+    group.memberAdded();  // the transition keeps the group running to its end
+}

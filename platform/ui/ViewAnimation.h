@@ -27,6 +27,9 @@ inline constexpr ViewAnimationOptions kViewAnimationOptionCurveEaseIn = 1 << 16;
 inline constexpr ViewAnimationOptions kViewAnimationOptionCurveEaseOut = 2 << 16;
 inline constexpr ViewAnimationOptions kViewAnimationOptionCurveLinear = 3 << 16;
 
+// The platform's view transitions (shown by a renderer; recorded here).
+enum class ViewAnimationTransition : int32_t { None = 0, FlipFromLeft = 1, FlipFromRight = 2, CurlUp = 3, CurlDown = 4 };
+
 // Called once when every change of an animation has ended; `finished` is false when one of them
 // was removed before its end.
 using ViewAnimationCompletion = std::function<void(bool finished)>;
@@ -129,8 +132,13 @@ public:
     void cancel(AnimatedProperty property);
     void cancelAll();
 
+    ViewAnimationTransition transition() const;
+    void startTransition(ViewAnimationTransition transition, ViewAnimationGroup& group);
+
 private:
     std::array<PropertyAnimation, kAnimatedPropertyCount> slots_;
+    ViewAnimationTransition transition_ = ViewAnimationTransition::None;
+    LMRef<ViewAnimationGroup> transitionGroup_;
 };
 
 // An animation of one property that leaves the model value alone: the shake of a layer's

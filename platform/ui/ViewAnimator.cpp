@@ -44,6 +44,8 @@ void ViewAnimator::commit()
     if (timing.duration > 0 || transaction.delay > 0) {
         for (const auto& change : transaction.changes)
             change.view->animations_.start(change.property, change.from, *group);
+        if (transaction.transitionView)
+            transaction.transitionView->animations_.startTransition(transaction.transition, *group);
     }
     group->schedule();
 }

@@ -20,6 +20,8 @@ public:
         bool repeats = false;
         bool autoreverses = false;
         bool allowUserInteraction = false;
+        ViewAnimationTransition transition = ViewAnimationTransition::None;
+        LMRef<View> transitionView;
         std::function<void(const std::string& name, bool finished)> didStop;
         ViewAnimationCompletion completion;
         struct Change {

@@ -25,6 +25,8 @@ ViewController::~ViewController()
         view_->setViewController(nullptr);
     if (presented_)
         presented_->presenting_ = nullptr;
+    for (const auto& child : children_)
+        child->parent_ = nullptr;
 }
 
 // --- The view ------------------------------------------------------------------------------------------
@@ -51,30 +53,36 @@ void ViewController::setView(View* view)
         view_->setViewController(this);
 }
 
+void ViewController::setLayoutScene(LMRef<LayoutFile> file, const std::string& identifier)
+{
+    layoutFile_ = std::move(file);
+    layoutScene_ = identifier;
+}
+
 void ViewController::loadView()
 {
-    if (!layoutName_.empty()) {
+    if (layoutFile_ || !layoutName_.empty()) {
         LayoutBindings bindings;
         registerBindings(bindings);
         std::string error;
-        if (LMRef<View> loaded = LayoutFile::loadView(layoutName_, bindings, &error)) {
+        LMRef<View> loaded = layoutFile_ ? layoutFile_->instantiateSceneView(layoutScene_, bindings, &error)
+                                         : LayoutFile::loadView(layoutName_, bindings, &error);
+        if (loaded) {
             setView(loaded.get());
             return;
         }
-        lmLog("ViewController: layout \"%s\" not loaded: %s", layoutName_.c_str(), error.c_str());
+        lmLog("ViewController: %s", error.c_str());
     }
     setView(View::viewWithFrame(DeviceProfile::current().screenBounds()).get());
 }
 
-void ViewController::registerBindings(LayoutBindings& bindings)
-{
-    bindings.outlet("view", view_);
-}
 
 // --- Appearance ------------------------------------------------------------------------------------------
 
 void ViewController::beginAppearance(bool appearing, bool animated)
 {
+    if (appearing)
+        view();  // a screen has loaded its view before it hears that it appears
     appearing_ = appearing;
     animatedAppearance_ = animated;
     appearing ? viewWillAppear(animated) : viewWillDisappear(animated);
@@ -176,6 +184,28 @@ void ViewController::finishTransition(bool animated, Completion completion)
 }
 
 // --- Containment, rotation, responder chain ----------------------------------------------------------------
+
+void ViewController::addChildViewController(ViewController* child)
+{
+    if (!child || child == this || child->parent_ == this)
+        return;
+    LMRef<ViewController> keep(child);
+    child->removeFromParentViewController();
+    child->willMoveToParentViewController(this);
+    children_.push_back(keep);
+    child->parent_ = this;
+}
+
+void ViewController::removeFromParentViewController()
+{
+    ViewController* parent = parent_;
+    if (!parent)
+        return;
+    LMRef<ViewController> keep(this);
+    parent_ = nullptr;
+    std::erase_if(parent->children_, [this](const LMRef<ViewController>& c) { return c.get() == this; });
+    didMoveToParentViewController(nullptr);
+}
 
 NavigationController* ViewController::navigationController() const
 {

@@ -6,13 +6,16 @@
 // Ownership: a controller retains its view and the controller it presents; the presenting,
 // parent and navigation links are non-owning. Main thread only.
 
+#include "BarButtonItem.h"
 #include "LayoutBindings.h"
+#include "LayoutFile.h"
 #include "Responder.h"
 #include "View.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class NavigationController;
 
@@ -50,6 +53,9 @@ enum class ModalPresentationStyle : int64_t {
     Popover = 7,
 };
 
+// The platform's transition styles of modal presentation (recorded for the renderer).
+enum class ModalTransitionStyle : int64_t { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
+
 // Where a popover points; recorded for the renderer and tests.
 struct PopoverPresentation {
     LMRef<View> sourceView;
@@ -74,12 +80,12 @@ public:
     void setView(View* view);
     // The layout file the view comes from ("" when built in code).
     const std::string& layoutName() const { return layoutName_; }
-    // Makes the view: from the layout file when one is named (a failed load logs and leaves a
-    // plain view), otherwise a plain view of the screen's bounds.
+    // Makes the view: from the layout file or storyboard scene when there is one (a failed load
+    // logs its reason and leaves a plain view), otherwise a plain view of the screen's bounds.
     virtual void loadView();
     virtual void viewDidLoad() {}
-    // The outlets and actions a layout file may use; overrides register theirs and call the base.
-    virtual void registerBindings(LayoutBindings& bindings);
+    // The outlets and actions a layout file may use; the base has none.
+    virtual void registerBindings(LayoutBindings& /*bindings*/) {}
 
     // --- Appearance ---------------------------------------------------------------------------
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -107,15 +113,28 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
     // Where the screen points when shown as a popover; filled in by the presenter.
     PopoverPresentation& popoverPresentationController() { return popover_; }
+    ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     // Length of an animated transition.
     static constexpr double kTransitionDuration = 0.3;
 
     // --- Containment --------------------------------------------------------------------------
     ViewController* parentViewController() const { return parent_; }
+    // Children are retained; adding one takes it from its old parent. Adding does not add the
+    // child's view: the caller places it, then calls `didMoveToParentViewController`.
+    const std::vector<LMRef<ViewController>>& childViewControllers() const { return children_; }
+    void addChildViewController(ViewController* child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* /*parent*/) {}
+    virtual void didMoveToParentViewController(ViewController* /*parent*/) {}
     // The navigation controller this screen is on, through its parents.
     NavigationController* navigationController() const;
-    const std::string& title() const { return title_; }
-    void setTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return navigationItem_.title; }
+    void setTitle(const std::string& title) { navigationItem_.title = title; }
+    // What a navigation bar shows while this screen is on top.
+    NavigationItem& navigationItem() { return navigationItem_; }
+    // Called when the screen's constraints should be brought up to date; the base does nothing.
+    virtual void updateViewConstraints() {}
 
     // --- Status bar and rotation --------------------------------------------------------------
     virtual bool prefersStatusBarHidden() const { return false; }
@@ -137,9 +156,12 @@ protected:
     virtual bool init() { return true; }
     // A controller whose view comes from the layout file `layoutName` (per device class).
     virtual bool initWithLayoutName(const std::string& layoutName);
+    // The view comes from scene `identifier` of a storyboard file (set by the file).
+    void setLayoutScene(LMRef<LayoutFile> file, const std::string& identifier);
     void setParentViewController(ViewController* parent) { parent_ = parent; }
 
 private:
+    friend class LayoutFile;
     friend class NavigationController;
     void finishTransition(bool animated, Completion completion);
     void attachPresentedView(ViewController& controller);
@@ -147,11 +169,15 @@ private:
 
     LMRef<View> view_;
     std::string layoutName_;
-    std::string title_;
+    LMRef<LayoutFile> layoutFile_;  // a storyboard, with the scene of this controller
+    std::string layoutScene_;
+    NavigationItem navigationItem_;
+    std::vector<LMRef<ViewController>> children_;
     LMRef<ViewController> presented_;
     ViewController* presenting_ = nullptr;
     ViewController* parent_ = nullptr;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
     PopoverPresentation popover_;
     bool appearing_ = false;  // the direction of the callbacks that `endAppearance` completes
     bool animatedAppearance_ = false;

@@ -71,17 +71,17 @@ void Window::showRootView()
 
 // --- Touches ---------------------------------------------------------------------------------------
 
-Window::ActiveTouch* Window::findTouch(uint64_t id)
+std::shared_ptr<Window::ActiveTouch> Window::findTouch(uint64_t id) const
 {
     auto found = std::find_if(touches_.begin(), touches_.end(),
-                              [id](const ActiveTouch& active) { return active.touch.id == id; });
-    return found == touches_.end() ? nullptr : &*found;
+                              [id](const auto& active) { return active->touch.id == id; });
+    return found == touches_.end() ? nullptr : *found;
 }
 
 bool Window::viewHasTouch(const View* view) const
 {
     return std::any_of(touches_.begin(), touches_.end(),
-                       [view](const ActiveTouch& active) { return active.view.get() == view; });
+                       [view](const auto& active) { return active->view.get() == view; });
 }
 
 void Window::sendPointerEvent(const PointerEvent& event)
@@ -90,18 +90,17 @@ void Window::sendPointerEvent(const PointerEvent& event)
         touchBegan(event);
         return;
     }
-    ActiveTouch* active = findTouch(event.id);
+    std::shared_ptr<ActiveTouch> active = findTouch(event.id);
     if (!active)
         return;
     active->touch.phase = event.phase;
     active->touch.previousLocationInWindow = active->touch.locationInWindow;
     active->touch.locationInWindow = event.location;
     active->touch.timestamp = event.timestamp;
-    // Delivery may send more events to this window: work on a copy of the record.
-    ActiveTouch delivered = *active;
     if (event.phase == PointerEvent::Phase::Ended || event.phase == PointerEvent::Phase::Cancelled)
-        std::erase_if(touches_, [&](const ActiveTouch& t) { return t.touch.id == event.id; });
-    deliver(delivered, event);
+        std::erase(touches_, active);
+    if (showObservers(*active, event))
+        deliver(*active, event);
 }
 
 void Window::touchBegan(const PointerEvent& event)
@@ -114,12 +113,41 @@ void Window::touchBegan(const PointerEvent& event)
     const bool external = static_cast<bool>(hit->externalTouchHandler());
     if (!external && !hit->isMultipleTouchEnabled() && viewHasTouch(hit))
         return;
-    ActiveTouch active;
-    active.touch = {event.id, event.phase, event.location, event.location, event.timestamp, event.tapCount, hit, this};
-    active.view = LMRef<View>(hit);
-    active.external = external;
+    auto active = std::make_shared<ActiveTouch>();
+    active->touch = {event.id, event.phase, event.location, event.location, event.timestamp, event.tapCount, hit, this};
+    active->view = LMRef<View>(hit);
+    active->external = external;
+    for (View* v = hit; v; v = v->superview()) {
+        if (v->observesSubtreeTouches())
+            active->observers.emplace_back(v);
+    }
     touches_.push_back(active);
-    deliver(active, event);
+    // A touch is taken over on a later phase, never as it lands.
+    for (const auto& observer : active->observers)
+        observer->observeSubtreeTouch(active->touch);
+    deliver(*active, event);
+}
+
+bool Window::showObservers(ActiveTouch& active, const PointerEvent& event)
+{
+    if (active.claimedBy) {
+        active.claimedBy->observeSubtreeTouch(active.touch);
+        return false;
+    }
+    for (const auto& observer : active.observers) {
+        if (!observer->observeSubtreeTouch(active.touch))
+            continue;
+        // Taken over: the view it landed on hears that the touch is cancelled.
+        active.claimedBy = observer;
+        PointerEvent cancel = event;
+        cancel.phase = PointerEvent::Phase::Cancelled;
+        const ViewTouch::Phase phase = active.touch.phase;
+        active.touch.phase = cancel.phase;
+        deliver(active, cancel);
+        active.touch.phase = phase;
+        return false;
+    }
+    return true;
 }
 
 void Window::deliver(const ActiveTouch& active, const PointerEvent& event)

@@ -5,6 +5,7 @@
 #include "View.h"
 #include "window/DisplayBackend.h"
 
+#include <memory>
 #include <vector>
 
 class ViewController;
@@ -47,14 +48,19 @@ private:
         ViewTouch touch;
         LMRef<View> view;   // the view it landed on (or the external handler's view)
         bool external = false;
+        std::vector<LMRef<View>> observers;  // ancestors watching their subtree, innermost first
+        LMRef<View> claimedBy;               // the observer that took the touch over
     };
 
     void touchBegan(const PointerEvent& event);
-    ActiveTouch* findTouch(uint64_t id);
+    std::shared_ptr<ActiveTouch> findTouch(uint64_t id) const;
     bool viewHasTouch(const View* view) const;
+    // Shows the touch to the observers; answers false when the view it landed on must not get it.
+    bool showObservers(ActiveTouch& active, const PointerEvent& event);
     void deliver(const ActiveTouch& active, const PointerEvent& event);
     void showRootView();
 
     LMRef<ViewController> rootViewController_;
-    std::vector<ActiveTouch> touches_;
+    // Shared, so a delivery keeps its record while handlers send more events to this window.
+    std::vector<std::shared_ptr<ActiveTouch>> touches_;
 };

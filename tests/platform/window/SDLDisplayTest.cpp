@@ -109,7 +109,34 @@ TEST_F(SDLDisplayTest, MouseBecomesOnePointerInCanvasPoints)
 TEST(SDLDisplayArguments, BadCanvasOrMagnificationOpensNothing)
 {
     EXPECT_FALSE(SDLDisplay::open("bad", {0, 30}, 1));
-    EXPECT_FALSE(SDLDisplay::open("bad", {40, 30}, 0));
+    EXPECT_FALSE(SDLDisplay::open("bad", {40, 30}, -1));
+}
+
+TEST(SDLDisplayFit, TheWholeWindowFitsTheScreen)
+{
+    if (!XServer::unavailableReason().empty())
+        GTEST_SKIP() << XServer::unavailableReason();
+    // The test server's screen is 1024 x 768: a 320 x 480 canvas fits only at 1x, 100 x 100 at 7x.
+    LMRef<SDLDisplay> tall = SDLDisplay::open("fit", {320, 480}, SDLDisplay::kFitToDisplay);
+    if (!tall)
+        GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
+    EXPECT_EQ(tall->magnification(), 1);
+    tall = nullptr;
+    LMRef<SDLDisplay> small = SDLDisplay::open("fit", {100, 100}, SDLDisplay::kFitToDisplay);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->magnification(), 7);
+}
+
+TEST(SDLDisplayDeathTest, AStaleDisplayVariableOpensNoInvisibleWindow)
+{
+    // SDL would otherwise fall back to its off-screen driver and report a window nobody sees.
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":4711", 1);
+            unsetenv("WAYLAND_DISPLAY");
+            std::_Exit(SDLDisplay::open("stale", {40, 30}, 1) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "no display server answers");
 }
 
 } // namespace
