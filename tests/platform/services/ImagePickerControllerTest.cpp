@@ -1,7 +1,7 @@
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 
-#include "../foundation/TempFolder.h"
+#include "TempFolder.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "services/MailComposeViewController.h"
 
-#include "../foundation/ScopedEnvironment.h"
-#include "../foundation/TempFolder.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "MimeReader.h"
 #include "TestSupport.h"
 #include "foundation/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "services/PhotoLibrary.h"
 
-#include "../foundation/TempFolder.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "foundation/RunLoop.h"
 

@@ -1,7 +1,7 @@
 #include "services/URLOpener.h"
 
-#include "../foundation/ScopedEnvironment.h"
-#include "../foundation/TempFolder.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "UiTestFixture.h"
 
-#include "../foundation/ScopedEnvironment.h"
-#include "../foundation/TempFolder.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 
 #include "foundation/DeviceProfile.h"
