@@ -64,7 +64,7 @@ TEST_F(PhotoLibraryTest, SavesPNGsUnderNewNamesAfterTheHighestInUse)
 
 TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
 {
-    constexpr int kPerThread = 15;
+    constexpr int kThreads = 4, kPerThread = 10;
     LMRef<Image> image = twoByOne(1);
     const auto save = [&] {
         for (int i = 0; i < kPerThread; ++i) {
@@ -72,12 +72,14 @@ TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
             EXPECT_FALSE(PhotoLibrary::shared().saveImage(image.get(), error).empty());
         }
     };
-    std::thread a(save), b(save);
-    a.join();
-    b.join();
+    std::vector<std::thread> savers;
+    for (int i = 0; i < kThreads; ++i)
+        savers.emplace_back(save);
+    for (auto& saver : savers)
+        saver.join();
 
     const std::vector<std::string> paths = PhotoLibrary::shared().imagePaths();
-    EXPECT_EQ(paths.size(), 2u * kPerThread);
+    EXPECT_EQ(paths.size(), size_t(kThreads * kPerThread));
     for (const auto& path : paths)
         EXPECT_TRUE(Image::imageWithContentsOfFile(path)) << path;
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Pictures"});  // nothing else left beside
