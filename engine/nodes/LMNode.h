@@ -16,6 +16,7 @@
 #include "Selector.h"
 #include "nodes/LMCamera.h"
 #include "nodes/LMNodeGrid.h"
+#include "nodes/lmNodeTransform.h"
 #include "scheduling/LMScheduler.h"
 #include "support/LMArray.h"
 #include "support/lmAffineTransform.h"
@@ -111,6 +112,8 @@ public:
     Rect boundingBoxInPixels();
 
     // --- Transforms and conversions (transforms in pixels, points in points) ----------------
+    // The geometry the transform is made of, in pixels.
+    lmTransformValues getTransformValues() const;
     AffineTransform nodeToParentTransform();
     AffineTransform parentToNodeTransform();
     AffineTransform nodeToWorldTransform();

@@ -26,21 +26,11 @@ inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
 
 // Which parts of a sprite's own transform its batch-rendered children take over.
 enum lmHonorParentTransform : int32_t {
-    LM_HONOR_PARENT_TRANSFORM_TRANSLATE = 1 << 0,
-    LM_HONOR_PARENT_TRANSFORM_ROTATE = 1 << 1,
-    LM_HONOR_PARENT_TRANSFORM_SCALE = 1 << 2,
-    LM_HONOR_PARENT_TRANSFORM_SKEW = 1 << 3,
-    LM_HONOR_PARENT_TRANSFORM_ALL = 15,
-};
-
-// What updateTransform reads from each ancestor sprite.
-struct lmTransformValues {
-    Point pos;
-    float scaleX = 1, scaleY = 1;
-    float rotation = 0;
-    float skewX = 0, skewY = 0;
-    Point ap;
-    bool visible = true;
+    LM_HONOR_PARENT_TRANSFORM_TRANSLATE = kLMTransformTranslate,
+    LM_HONOR_PARENT_TRANSFORM_ROTATE = kLMTransformRotate,
+    LM_HONOR_PARENT_TRANSFORM_SCALE = kLMTransformScale,
+    LM_HONOR_PARENT_TRANSFORM_SKEW = kLMTransformSkew,
+    LM_HONOR_PARENT_TRANSFORM_ALL = kLMTransformAll,
 };
 
 class LMSprite : public LMNode,
@@ -100,7 +90,6 @@ public:
     // --- Batch support ----------------------------------------------------------------------
     // Rewrites the quad in the atlas when dirty (batch-render only).
     virtual void updateTransform();
-    lmTransformValues getTransformValues() const;
     void setDirtyRecursively(bool dirty);
     bool dirty() const { return dirty_; }
     void setDirty(bool dirty) { dirty_ = dirty; }
@@ -184,7 +173,7 @@ private:
     void markDirtyForBatch();
     void setSelfRenderVertices();
     void setInvisibleQuad();
-    AffineTransform transformToBatchNode(bool& visible) const;
+    bool transformToBatchNode(AffineTransform& m);
     void writeQuadFromTransform(const AffineTransform& m);
 
     LMTextureAtlas* textureAtlas_ = nullptr;
