@@ -320,11 +320,6 @@ Rect LMNode::boundingBox()
 
 // --- Transforms ---------------------------------------------------------------------------------
 
-lmTransformValues LMNode::getTransformValues() const
-{
-    return {positionInPixels_, scaleX_, scaleY_, rotation_, skewX_, skewY_, anchorPointInPixels_, visible_};
-}
-
 AffineTransform LMNode::nodeToParentTransform()
 {
     if (!isTransformDirty_)

@@ -113,7 +113,10 @@ public:
 
     // --- Transforms and conversions (transforms in pixels, points in points) ----------------
     // The geometry the transform is made of, in pixels.
-    lmTransformValues getTransformValues() const;
+    lmTransformValues getTransformValues() const
+    {
+        return {positionInPixels_, scaleX_, scaleY_, rotation_, skewX_, skewY_, anchorPointInPixels_, visible_};
+    }
     AffineTransform nodeToParentTransform();
     AffineTransform parentToNodeTransform();
     AffineTransform nodeToWorldTransform();
@@ -194,30 +197,33 @@ private:
     Point convertToWorldSpaceInPixels(Point nodePoint);
     LMNode* childAt(uint64_t index) const;
 
+    // What a moving node reads and writes every frame, kept together so that a frame touches
+    // few cache lines per node.
     float rotation_ = 0;
-    float scaleX_ = 1, scaleY_ = 1;
-    Point position_;
     Point positionInPixels_;
+    Point position_;
+    float scaleX_ = 1, scaleY_ = 1;
     float skewX_ = 0, skewY_ = 0;
+    float vertexZ_ = 0;
     bool visible_ = true;
-    Point anchorPointInPixels_;
-    Point anchorPoint_;
     bool isRelativeAnchorPoint_ = true;
+    bool isTransformDirty_ : 1 = true;
+    bool isInverseDirty_ : 1 = true;
+    bool isTransformGLDirty_ : 1 = true;
+    Point anchorPointInPixels_;
+    LMNode* parent_ = nullptr;
+    AffineTransform transform_;
+
+    Point anchorPoint_;
     Size contentSize_;
     Size contentSizeInPixels_;
-    AffineTransform transform_;
     AffineTransform inverse_;
     GLfloat transformGL_[16] = {};
-    float vertexZ_ = 0;
     LMRef<LMCamera> camera_;
     LMRef<LMNodeGrid> grid_;
     int64_t zOrder_ = 0;
     LMRef<LMArray> children_;
-    LMNode* parent_ = nullptr;
     int64_t tag_ = kLMNodeTagInvalid;
     void* userData_ = nullptr;
     bool isRunning_ = false;
-    bool isTransformDirty_ : 1 = true;
-    bool isInverseDirty_ : 1 = true;
-    bool isTransformGLDirty_ : 1 = true;
 };

@@ -298,10 +298,10 @@ void LMSprite::updateTransform()
     if (!dirty_)
         return;
     AffineTransform m;
-    if (visible() && transformToBatchNode(m))
-        writeQuadFromTransform(m);
-    else
+    if (!visible() || !transformToBatchNode(m))
         setInvisibleQuad();
+    else
+        writeQuadFromTransform(m);
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
     dirty_ = recursiveDirty_ = false;
 }
@@ -312,6 +312,8 @@ void LMSprite::updateTransform()
 bool LMSprite::transformToBatchNode(AffineTransform& m)
 {
     m = nodeToParentTransform();
+    if (parent() == batchNode_)
+        return true;
     int32_t honor = honorParentTransform_;
     for (LMNode* p = parent(); p && p != batchNode_; p = p->parent()) {
         auto* sprite = dynamic_cast<LMSprite*>(p);

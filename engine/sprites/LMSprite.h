@@ -176,6 +176,7 @@ private:
     bool transformToBatchNode(AffineTransform& m);
     void writeQuadFromTransform(const AffineTransform& m);
 
+    // What a moving batch-rendered sprite reads and writes every frame, kept together.
     LMTextureAtlas* textureAtlas_ = nullptr;
     uint64_t atlasIndex_ = kLMSpriteIndexNotInitialized;
     LMSpriteBatchNode* batchNode_ = nullptr;
@@ -183,14 +184,15 @@ private:
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool hasChildren_ = false;
+    bool usesBatchNode_ = false;
+    Point offsetPositionInPixels_;
+    Rect rectInPixels_;
+    lmV3F_C4B_T2F_Quad quad_{};
+
     lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     LMRef<LMTexture2D> texture_;
-    bool usesBatchNode_ = false;
     Rect rect_;
-    Rect rectInPixels_;
     bool rectRotated_ = false;
-    Point offsetPositionInPixels_;
-    lmV3F_C4B_T2F_Quad quad_{};
     GLubyte opacity_ = 255;
     lmColor3B color_{255, 255, 255};
     lmColor3B colorUnmodified_{255, 255, 255};
