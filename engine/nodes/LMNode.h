@@ -199,17 +199,17 @@ private:
 
     // What a moving node reads and writes every frame, kept together so that a frame touches
     // few cache lines per node.
-    float rotation_ = 0;
-    Point positionInPixels_;
-    Point position_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float skewX_ = 0, skewY_ = 0;
-    float vertexZ_ = 0;
     bool visible_ = true;
     bool isRelativeAnchorPoint_ = true;
     bool isTransformDirty_ : 1 = true;
     bool isInverseDirty_ : 1 = true;
     bool isTransformGLDirty_ : 1 = true;
+    Point positionInPixels_;
+    Point position_;
+    float rotation_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    float skewX_ = 0, skewY_ = 0;
+    float vertexZ_ = 0;
     Point anchorPointInPixels_;
     LMNode* parent_ = nullptr;
     AffineTransform transform_;

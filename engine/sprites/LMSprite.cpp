@@ -292,41 +292,43 @@ void LMSprite::updateTextureCoords(Rect rect)
 
 // --- Batch-render transform ---------------------------------------------------------------------
 
+// A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
+// draws with in self-render.
 void LMSprite::updateTransform()
 {
     LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
     if (!dirty_)
         return;
-    AffineTransform m;
-    if (!visible() || !transformToBatchNode(m))
+    if (!visible())
         setInvisibleQuad();
+    else if (parent() == batchNode_)
+        writeQuadFromTransform(nodeToParentTransform());
     else
-        writeQuadFromTransform(m);
+        writeQuadThroughAncestors();
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
     dirty_ = recursiveDirty_ = false;
 }
 
-// The sprite's own node-to-parent transform (the one it draws with in self-render), then each
-// ancestor sprite's up to the batch node, limited to the parts the sprite below it honours.
-// False when an ancestor is hidden.
-bool LMSprite::transformToBatchNode(AffineTransform& m)
+// The sprite's own transform, then each ancestor sprite's up to the batch node, limited to the
+// parts the sprite below it honours; a hidden ancestor hides the sprite.
+void LMSprite::writeQuadThroughAncestors()
 {
-    m = nodeToParentTransform();
-    if (parent() == batchNode_)
-        return true;
+    AffineTransform m = nodeToParentTransform();
     int32_t honor = honorParentTransform_;
     for (LMNode* p = parent(); p && p != batchNode_; p = p->parent()) {
         auto* sprite = dynamic_cast<LMSprite*>(p);
         LMAssert(sprite != nullptr, "LMSprite should be a LMSprite subclass. Probably you initialized an sprite with "
                                     "a batchnode, but you didn't add it to the batch node.");
-        if (!sprite->visible())
-            return false;
+        if (!sprite->visible()) {
+            setInvisibleQuad();
+            return;
+        }
         const AffineTransform n = honor == kLMTransformAll ? sprite->nodeToParentTransform()
                                                            : lmNodeToParentTransform(sprite->getTransformValues(), honor);
         m = AffineTransformConcat(m, n);
         honor = sprite->honorParentTransform_;
     }
-    return true;
+    writeQuadFromTransform(m);
 }
 
 // In floats, each product computed once and shared by the two corners that need it.

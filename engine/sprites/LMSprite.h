@@ -173,7 +173,7 @@ private:
     void markDirtyForBatch();
     void setSelfRenderVertices();
     void setInvisibleQuad();
-    bool transformToBatchNode(AffineTransform& m);
+    void writeQuadThroughAncestors();
     void writeQuadFromTransform(const AffineTransform& m);
 
     // What a moving batch-rendered sprite reads and writes every frame, kept together.
