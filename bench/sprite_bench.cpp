@@ -24,9 +24,11 @@
 #include "foundation/HeapTuning.h"
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
+#include "gl/OffscreenFramebuffer.h"
 #include "image/Image.h"
 
 #include <sys/resource.h>
+#include <optional>
 
 #include <algorithm>
 #include <chrono>
@@ -269,15 +271,9 @@ public:
         context_ = GLContext::create();
         if (!context_ || !context_->makeCurrent())
             return false;
-        glGenFramebuffersOES(1, &framebuffer_);
-        glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_);
-        glGenRenderbuffersOES(1, &colorbuffer_);
-        glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorbuffer_);
-        glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorbuffer_);
-        if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
+        framebuffer_.emplace(kWidth, kHeight);
+        if (!framebuffer_->isComplete())
             return false;
-        glViewport(0, 0, kWidth, kHeight);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrthof(0, kWidth, 0, kHeight, -1024, 1024);
@@ -297,8 +293,7 @@ public:
     {
         if (!context_)
             return;
-        glDeleteRenderbuffersOES(1, &colorbuffer_);
-        glDeleteFramebuffersOES(1, &framebuffer_);
+        framebuffer_.reset();
         GLContext::clearCurrent();
     }
 
@@ -311,8 +306,7 @@ public:
 
 private:
     LMRef<GLContext> context_;
-    GLuint framebuffer_ = 0;
-    GLuint colorbuffer_ = 0;
+    std::optional<OffscreenFramebuffer> framebuffer_;
 };
 
 void drawFrame(Case& c, const Movers& movers)

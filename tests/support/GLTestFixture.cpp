@@ -12,14 +12,8 @@ void GLTestFixture::SetUp()
     context_ = GLContext::create();
     ASSERT_TRUE(context_) << "no OpenGL ES 1.1 context (Mesa's surfaceless EGL is needed)";
     ASSERT_TRUE(context_->makeCurrent());
-    glGenFramebuffersOES(1, &framebuffer_);
-    glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer_);
-    glGenRenderbuffersOES(1, &colorbuffer_);
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorbuffer_);
-    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorbuffer_);
-    ASSERT_EQ(glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
-    glViewport(0, 0, kWidth, kHeight);
+    framebuffer_.emplace(kWidth, kHeight);
+    ASSERT_TRUE(framebuffer_->isComplete());
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -28,8 +22,7 @@ void GLTestFixture::TearDown()
 {
     if (!context_)
         return;
-    glDeleteRenderbuffersOES(1, &colorbuffer_);
-    glDeleteFramebuffersOES(1, &framebuffer_);
+    framebuffer_.reset();
     GLContext::clearCurrent();
     context_ = nullptr;
 }

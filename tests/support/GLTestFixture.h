@@ -4,9 +4,11 @@
 
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
+#include "gl/OffscreenFramebuffer.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct RGBA {
@@ -34,6 +36,5 @@ protected:
     void setEngineDrawState() const;
 
     LMRef<GLContext> context_;
-    GLuint framebuffer_ = 0;
-    GLuint colorbuffer_ = 0;
+    std::optional<OffscreenFramebuffer> framebuffer_;
 };

@@ -54,6 +54,24 @@ bool waitForCalls(const Recorder& recorder, std::size_t count)
     return recorder.calls.size() >= count;
 }
 
+// A TCP socket bound to a free port on 127.0.0.1, whose number goes to `port`; -1 on failure.
+int loopbackSocket(uint16_t& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 class ScoreClientTest : public ::testing::Test {
 protected:
     void useServer(const CannedHTTPServer& server) { LLServerSettings::setServerURL(server.baseURL()); }
@@ -199,15 +217,11 @@ TEST_F(ScoreClientTest, RedirectEndsThePostWithoutFollowingIt)
 TEST_F(ScoreClientTest, UnreachableServerFailsThePost)
 {
     // A port that was just free and has no listener.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    uint16_t port = 0;
+    const int probe = loopbackSocket(port);
+    ASSERT_GE(probe, 0);
     close(probe);
-    LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(port));
 
     CaptureLog log;
     auto post = LLScoreServerPost::serverWithGameName("g", "k", recorder.get());
@@ -379,15 +393,11 @@ TEST_F(ScoreClientTest, HTTPSServersMustProveWhoTheyAre)
 TEST_F(ScoreClientTest, ASilentServerFailsTheRequestAfterTheTimeOut)
 {
     // Accepts connections (the kernel does, from the backlog) and never answers.
-    int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    uint16_t port = 0;
+    const int silent = loopbackSocket(port);
+    ASSERT_GE(silent, 0);
     ASSERT_EQ(listen(silent, 4), 0);
-    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(port));
     LLServerSettings::setRequestTimeoutSeconds(0.3);
 
     CaptureLog log;
