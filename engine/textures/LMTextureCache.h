@@ -5,6 +5,7 @@
 // and call back on the main thread.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "Selector.h"
 #include "textures/LMTexture2D.h"
 
@@ -82,7 +83,7 @@ protected:
     ~LMTextureCache() override;
 
 private:
-    static LMTextureCache* shared_;
+    static LMSingleton<LMTextureCache> shared_;
 
     LMRef<LMTexture2D> cachedTexture(const std::string& key) const;
     LMRef<LMTexture2D> store(const std::string& key, LMRef<LMTexture2D> texture);

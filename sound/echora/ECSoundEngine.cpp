@@ -305,7 +305,7 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
         return source;
     }
     if (!alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+        NotificationCenter::defaultCenter()->post(kECN_BadAlContext);
     return ECNoSource;
 }
 

@@ -110,7 +110,7 @@ bool ECSoundSource::play()
     if (recordError())
         return true;
     if (!alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+        NotificationCenter::defaultCenter()->post(kECN_BadAlContext);
     return false;
 }
 

@@ -52,10 +52,10 @@ protected:
     // Runs the main loop until the receiver is called, for at most five seconds.
     static void waitForCall(const Receiver& receiver)
     {
-        RunLoop& loop = RunLoop::main();
-        const double deadline = loop.now() + 5;
-        loop.scheduleTimer(5, false, [](Timer&) {});
-        loop.runUntil([&] { return receiver.calls > 0 || loop.now() >= deadline; });
+        const LMRef<RunLoop> loop = RunLoop::main();
+        const double deadline = loop->now() + 5;
+        loop->scheduleTimer(5, false, [](Timer&) {});
+        loop->runUntil([&] { return receiver.calls > 0 || loop->now() >= deadline; });
     }
 
     // The texture's bottom-left texel as the main context sees it.
@@ -121,7 +121,7 @@ TEST_F(TextureCacheAsyncTest, PurgingWhileLoadsArePendingStopsTheWorkerCleanly)
     }
     LMTextureCache::purgeSharedTextureCache();
     // A load that finished before the purge still calls back; the rest never do.
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     for (const LMRef<Receiver>& receiver : receivers)
         EXPECT_LE(receiver->calls, 1);
 }

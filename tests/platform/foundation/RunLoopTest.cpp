@@ -207,9 +207,9 @@ TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
 
 TEST(RunLoopMainTest, MainLoopIsSharedUntilPurged)
 {
-    RunLoop* first = &RunLoop::main();
-    EXPECT_EQ(first, &RunLoop::main());
-    auto timer = RunLoop::main().scheduleTimer(1, false, [](Timer&) {});
+    RunLoop* first = RunLoop::main().get();
+    EXPECT_EQ(first, RunLoop::main().get());
+    auto timer = RunLoop::main()->scheduleTimer(1, false, [](Timer&) {});
     RunLoop::purgeMain();
     EXPECT_FALSE(timer->isValid());
 }

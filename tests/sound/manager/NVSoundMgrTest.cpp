@@ -14,7 +14,7 @@ class NVSoundMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        manager_ = NVSoundMgr::sharedSoundManager();
+        manager_ = NVSoundMgr::sharedSoundManager().get();
         ASSERT_NE(alcGetCurrentContext(), nullptr) << "no OpenAL device";
     }
     void TearDown() override
