@@ -27,6 +27,18 @@
 
 namespace {
 
+// The shared instances `end` purges, in this order: the frame and animation caches (they hold
+// textures); the action manager, then the scheduler it is an update of (the scheduler's purge
+// would take the manager first anyway); the textures last, while the view's context, in which
+// they are deleted, still exists.
+constexpr void (*kPurgedByEnd[])() = {
+    &LMAnimationCache::purgeSharedAnimationCache,
+    &LMSpriteFrameCache::purgeSharedSpriteFrameCache,
+    &LMActionManager::purgeSharedManager,
+    &LMScheduler::purgeSharedScheduler,
+    &LMTextureCache::purgeSharedTextureCache,
+};
+
 constexpr double kPausedAnimationInterval = 1.0 / 4;
 constexpr size_t kScenesStackCapacity = 10;
 
@@ -232,12 +244,8 @@ void LMDirector::endNow()
     stopAnimation();
     FPSLabel_ = nullptr;
     projectionDelegate_ = nullptr;
-    LMAnimationCache::purgeSharedAnimationCache();
-    LMSpriteFrameCache::purgeSharedSpriteFrameCache();
-    LMScheduler::purgeSharedScheduler();
-    LMActionManager::purgeSharedManager();
-    // Before the view goes: its context is the one the textures are deleted in.
-    LMTextureCache::purgeSharedTextureCache();
+    for (auto purge : kPurgedByEnd)
+        purge();
     openGLView_ = nullptr;
 }
 
