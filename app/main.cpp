@@ -23,7 +23,6 @@
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
-constexpr int kWindowMagnification = 2;
 
 LMRef<LMScene> demoScene(Size screen)
 {
@@ -83,7 +82,7 @@ int main()
 
     LMRef<SDLDisplay> window;
     if (std::getenv("DISPLAY"))
-        window = SDLDisplay::open("Grafona", screen, kWindowMagnification);
+        window = SDLDisplay::open("Grafona", screen, SDLDisplay::kFitToDisplay);
     const int status = window ? runWindowed(window, view.get()) : runHeadless(view.get(), screen);
     director->end();
     return status;

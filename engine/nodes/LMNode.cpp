@@ -471,12 +471,13 @@ void LMNode::visit()
         transformAncestors();
     }
     transform();
+    // Each child is held during its visit: it may remove itself while it draws.
     uint64_t i = 0;
     for (; children_ && i < children_->count() && childAt(i)->zOrder_ < 0; ++i)
-        childAt(i)->visit();
+        LMRef<LMNode>(childAt(i))->visit();
     draw();
     for (; children_ && i < children_->count(); ++i)
-        childAt(i)->visit();
+        LMRef<LMNode>(childAt(i))->visit();
     if (gridActive)
         grid_->afterDraw(this);
     glPopMatrix();

@@ -7,6 +7,8 @@
 
 #include "LMSingleton.h"
 
+#include <AL/alc.h>
+
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,8 @@ public:
     // thread may ask, and the reference stays valid through a purge on another thread.
     static LMRef<NVSoundMgr> sharedSoundManager();
     static void purgeSharedSoundManager();
+    // The managers' own OpenAL context (never another engine's), null without a device.
+    static ALCcontext* openALContext();
 
     // Loads the sound and keeps it under "name.extension", replacing an earlier sound of that
     // key. Answers the sound (owned by the manager) or null when it could not be loaded.
