@@ -173,6 +173,9 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
 {
     const std::string preferences = other.file(UserDefaults::kFileName);
     const std::string stored = serializePropertyList(PropertyValue::Dictionary{{"kept", PropertyValue(1)}});
+    // A store made while descriptors are left: the undefined-behaviour sanitizer's first check of
+    // the class's type probes memory through a pipe, which would fail below.
+    defaults();
     for (bool folderInItsPlace : {false, true}) {
         SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no file descriptor left");
         std::filesystem::remove_all(preferences);
