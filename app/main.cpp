@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/FileSystem.h"
+#include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
 #include "window/HeadlessDisplay.h"
 #include "window/SDLDisplay.h"
@@ -69,6 +70,7 @@ int runHeadless(EAGLView* view, Size screen)
 
 int main()
 {
+    keepFreedMemoryInProcess();
     const Size screen = DeviceProfile::current().screenSize;
     LMRef<EAGLView> view = EAGLView::viewWithFrame(RectMake(0, 0, screen.width, screen.height));
     if (!view) {
