@@ -39,14 +39,14 @@ LMRef<LMScene> demoScene(Size screen)
 int runWindowed(LMRef<SDLDisplay> window, EAGLView* view)
 {
     view->setDisplay(window);
-    RunLoop& loop = RunLoop::main();
-    loop.scheduleTimer(kFrameInterval, true, [&](Timer&) {
+    LMRef<RunLoop> loop = RunLoop::main();
+    loop->scheduleTimer(kFrameInterval, true, [&](Timer&) {
         if (!window->pumpEvents())
-            loop.stop();
+            loop->stop();
     });
     std::printf("Grafona: the engine runs in a window; the sketch application is not built yet. "
                 "Close the window to quit.\n");
-    loop.runUntil([&] { return window->quitRequested(); });
+    loop->runUntil([&] { return window->quitRequested(); });
     return 0;
 }
 
@@ -54,7 +54,7 @@ int runHeadless(EAGLView* view, Size screen)
 {
     LMRef<HeadlessDisplay> display = HeadlessDisplay::create(screen);
     view->setDisplay(display);
-    RunLoop::main().runUntilDate(RunLoop::main().now() + 1.0);
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 1.0);
     const std::string folder = userDataDirectory();
     const std::string path = folder + "/engine-frame.png";
     if (!makeDirectories(folder) || !display->lastFrame().writePNG(path)) {

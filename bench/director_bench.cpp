@@ -39,10 +39,10 @@ struct Result {
 Result runScene(LMDirector& director, ManualClock& clock, LMScene* scene, int frames)
 {
     director.runWithScene(scene);
-    RunLoop& runLoop = RunLoop::main();
+    const LMRef<RunLoop> runLoop = RunLoop::main();
     const auto frame = [&] {
         clock.advance(kFrameInterval);
-        runLoop.runOnce();
+        runLoop->runOnce();
     };
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame();
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     }
 
     auto clock = std::make_shared<ManualClock>(0.0);
-    RunLoop::main().setClock(clock);
+    RunLoop::main()->setClock(clock);
     auto display = HeadlessDisplay::create({320, 480});
     auto view = EAGLView::viewWithFrame(RectMake(0, 0, 320, 480), kEAGLColorFormatRGB565, 0);
     if (!view) {

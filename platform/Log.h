@@ -31,6 +31,3 @@ std::string lmFormat(const char* format, ...) __attribute__((format(printf, 1, 2
 // returns normally does not stop the abort.
 using AssertionHook = std::function<void(const std::string& text, const char* fileName)>;
 void lmSetAssertionHook(AssertionHook hook);
-
-// The text every singleton's second allocation fails with.
-inline constexpr const char* kSecondSingletonText = "Attempted to allocate a second instance of a singleton.";

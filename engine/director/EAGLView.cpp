@@ -108,7 +108,7 @@ void EAGLView::setNeedsLayout()
     if (layoutPending_)
         return;
     layoutPending_ = true;
-    RunLoop::main().performAtEndOfTurn([view = LMRef<EAGLView>(this)] { view->layoutIfNeeded(); });
+    RunLoop::main()->performAtEndOfTurn([view = LMRef<EAGLView>(this)] { view->layoutIfNeeded(); });
 }
 
 void EAGLView::layoutIfNeeded()

@@ -25,7 +25,7 @@ int32_t glInteger(GLenum name)
 
 } // namespace
 
-LMConfiguration* LMConfiguration::shared_ = nullptr;
+constinit LMSingleton<LMConfiguration> LMConfiguration::shared_;
 
 bool lmExtensionListed(std::string_view extensions, std::string_view name)
 {
@@ -52,29 +52,17 @@ void lmCheckGLError(const char* where)
 
 LMConfiguration* LMConfiguration::sharedConfiguration()
 {
-    if (!shared_) {
-        LMConfiguration* configuration = new LMConfiguration;
-        configuration->init();
-    }
-    return shared_;
+    return shared_.instance([] { return lmInit(new LMConfiguration, &LMConfiguration::init); });
 }
 
 void LMConfiguration::purgeSharedConfiguration()
 {
-    if (shared_)
-        shared_->release();
+    shared_.purge();
 }
 
 LMConfiguration::LMConfiguration()
 {
-    LMAssert(!shared_, "%s", kSecondSingletonText);
-    shared_ = this;
-}
-
-LMConfiguration::~LMConfiguration()
-{
-    if (shared_ == this)
-        shared_ = nullptr;
+    shared_.refuseSecond();
 }
 
 uint32_t LMConfiguration::packVersion(std::string_view version)

@@ -3,6 +3,7 @@
 // extensions and the packed system version.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 
 #include <cstdint>
 #include <string>
@@ -37,11 +38,11 @@ public:
 
 protected:
     LMConfiguration();
-    ~LMConfiguration() override;
+    ~LMConfiguration() override = default;
     virtual bool init();
 
 private:
-    static LMConfiguration* shared_;
+    static LMSingleton<LMConfiguration> shared_;
 
     int32_t maxTextureSize_ = 0;
     int32_t maxModelviewStackDepth_ = 0;

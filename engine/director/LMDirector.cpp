@@ -27,13 +27,25 @@
 
 namespace {
 
+// The shared instances `end` purges, in this order: the frame and animation caches (they hold
+// textures); the action manager, then the scheduler it is an update of (the scheduler's purge
+// would take the manager first anyway); the textures last, while the view's context, in which
+// they are deleted, still exists.
+constexpr void (*kPurgedByEnd[])() = {
+    &LMAnimationCache::purgeSharedAnimationCache,
+    &LMSpriteFrameCache::purgeSharedSpriteFrameCache,
+    &LMActionManager::purgeSharedManager,
+    &LMScheduler::purgeSharedScheduler,
+    &LMTextureCache::purgeSharedTextureCache,
+};
+
 constexpr double kPausedAnimationInterval = 1.0 / 4;
 constexpr size_t kScenesStackCapacity = 10;
 
 // The default clock: the main run loop's, so that a test's manual clock drives the frames too.
 bool runLoopClock(lmTimeValue& now)
 {
-    const double seconds = RunLoop::main().now();
+    const double seconds = RunLoop::main()->now();
     const double whole = std::floor(seconds);
     now.seconds = static_cast<int64_t>(whole);
     now.microseconds = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
@@ -72,32 +84,24 @@ bool versionLower(const std::string& version, const std::string& than)
 
 } // namespace
 
-LMDirector* LMDirector::shared_ = nullptr;
+constinit LMSingleton<LMDirector> LMDirector::shared_;
 
 // --- Singleton ---------------------------------------------------------------------------------
 
 template <class T>
-LMDirector* LMDirector::makeShared()
+LMRef<LMDirector> LMDirector::make()
 {
-    T* director = new T;
-    if (!director->init()) {
-        director->release();
-        return nullptr;
-    }
-    return director;
+    return lmInit(new T, [](T& director) { return director.init(); });
 }
 
 LMDirector* LMDirector::sharedDirector()
 {
-    if (!shared_)
-        makeShared<LMDirectorTimer>();
-    return shared_;
+    return shared_.instance(&make<LMDirectorTimer>);
 }
 
 void LMDirector::purgeSharedDirector()
 {
-    if (shared_)
-        shared_->release();
+    shared_.purge();
 }
 
 bool LMDirector::setDirectorType(int type)
@@ -105,13 +109,11 @@ bool LMDirector::setDirectorType(int type)
     if (type == kLMDirectorTypeDisplayLink && versionLower(DeviceProfile::current().systemVersion, "3.1"))
         return false;
     LMAssert(type >= kLMDirectorTypeTimer && type <= kLMDirectorTypeDisplayLink, "Unknown director type");
-    if (shared_)
-        return true;
     switch (type) {
-    case kLMDirectorTypeMainLoop: makeShared<LMDirectorFast>(); break;
-    case kLMDirectorTypeThreadMainLoop: makeShared<LMDirectorFastThreaded>(); break;
-    case kLMDirectorTypeDisplayLink: makeShared<LMDirectorDisplayLink>(); break;
-    default: makeShared<LMDirectorTimer>(); break;
+    case kLMDirectorTypeMainLoop: shared_.instance(&make<LMDirectorFast>); break;
+    case kLMDirectorTypeThreadMainLoop: shared_.instance(&make<LMDirectorFastThreaded>); break;
+    case kLMDirectorTypeDisplayLink: shared_.instance(&make<LMDirectorDisplayLink>); break;
+    default: shared_.instance(&make<LMDirectorTimer>); break;
     }
     return true;
 }
@@ -129,9 +131,11 @@ void LMDirector::setFrameRateLabelMaker(LMFrameRateLabelMaker maker)
 
 LMDirector::LMDirector()
 {
-    LMAssert(!shared_, "%s", kSecondSingletonText);
-    shared_ = this;
+    shared_.refuseSecond();
 }
+
+// Here, where the types its fields hold are complete.
+LMDirector::~LMDirector() = default;
 
 bool LMDirector::init()
 {
@@ -139,19 +143,16 @@ bool LMDirector::init()
     runningThread_ = std::this_thread::get_id();
     wallClock_ = runLoopClock;
     auto& hooks = lmDirectorHooks();
-    hooks.convertToGL = [](Point point) { return shared_ ? shared_->convertToGL(point) : PointZero; };
-    hooks.convertToUI = [](Point point) { return shared_ ? shared_->convertToUI(point) : PointZero; };
+    // They ask whichever director is shared at the time: (0, 0) once it is purged.
+    hooks.convertToGL = [](Point point) {
+        const LMDirector* director = shared_.peek();
+        return director ? director->convertToGL(point) : PointZero;
+    };
+    hooks.convertToUI = [](Point point) {
+        const LMDirector* director = shared_.peek();
+        return director ? director->convertToUI(point) : PointZero;
+    };
     return true;
-}
-
-LMDirector::~LMDirector()
-{
-    if (shared_ != this)
-        return;
-    shared_ = nullptr;
-    auto& hooks = lmDirectorHooks();
-    hooks.convertToGL = nullptr;
-    hooks.convertToUI = nullptr;
 }
 
 // --- Scenes ------------------------------------------------------------------------------------
@@ -245,12 +246,8 @@ void LMDirector::endNow()
     stopAnimation();
     FPSLabel_ = nullptr;
     projectionDelegate_ = nullptr;
-    LMAnimationCache::purgeSharedAnimationCache();
-    LMSpriteFrameCache::purgeSharedSpriteFrameCache();
-    LMScheduler::purgeSharedScheduler();
-    LMActionManager::purgeSharedManager();
-    // Before the view goes: its context is the one the textures are deleted in.
-    LMTextureCache::purgeSharedTextureCache();
+    for (auto purge : kPurgedByEnd)
+        purge();
     openGLView_ = nullptr;
 }
 

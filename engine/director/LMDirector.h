@@ -8,6 +8,7 @@
 
 #include "Geometry.h"
 #include "LMObject.h"
+#include "LMSingleton.h"
 
 #include <atomic>
 #include <cstdint>
@@ -165,7 +166,7 @@ protected:
     void finishFrame();
     void setLastUpdateToNow();
 
-    static LMDirector* shared_;
+    static LMSingleton<LMDirector> shared_;
 
     LMRef<EAGLView> openGLView_;
     double animationInterval_ = 1.0 / 60;
@@ -194,7 +195,7 @@ protected:
 
 private:
     template <class T>
-    static LMDirector* makeShared();
+    static LMRef<LMDirector> make();
     static LMFrameRateLabelMaker& frameRateLabelMaker();
 
     LMWallClock wallClock_;

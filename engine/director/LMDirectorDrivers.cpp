@@ -26,7 +26,7 @@ void LMDirectorTimer::startAnimation()
 {
     LMAssert(!animationTimer_, "animationTimer must be nil. Calling startAnimation twice?");
     setLastUpdateToNow();
-    animationTimer_ = RunLoop::main().scheduleTimer(animationInterval_, true, [this](Timer&) { mainLoop(); });
+    animationTimer_ = RunLoop::main()->scheduleTimer(animationInterval_, true, [this](Timer&) { mainLoop(); });
 }
 
 void LMDirectorTimer::stopAnimation()
@@ -53,8 +53,8 @@ void LMDirectorFast::startAnimation()
     LMAssert(!isRunning_, "isRunning must be NO. Calling startAnimation twice?");
     setLastUpdateToNow();
     isRunning_ = true;
-    RunLoop::main().post([] {
-        if (auto* director = dynamic_cast<LMDirectorFast*>(shared_))
+    RunLoop::main()->post([] {
+        if (auto* director = dynamic_cast<LMDirectorFast*>(shared_.peek()))
             director->mainLoop();
     });
 }
@@ -71,14 +71,14 @@ void LMDirectorFast::setAnimationInterval(double)
 
 void LMDirectorFast::mainLoop()
 {
-    RunLoop& runLoop = RunLoop::main();
+    const LMRef<RunLoop> runLoop = RunLoop::main();
     while (isRunning_) {
-        while (runLoop.runOnce()) {
+        while (runLoop->runOnce()) {
         }
         if (isPaused())
             std::this_thread::sleep_for(kPausedSleep);
         drawScene();
-        while (runLoop.runOnce()) {
+        while (runLoop->runOnce()) {
         }
     }
 }
@@ -148,7 +148,7 @@ void LMDirectorFastThreaded::drawOnMainThread(const std::shared_ptr<ThreadState>
 {
     const uint64_t frame = ++state->requested;
     lock.unlock();
-    RunLoop::main().post([this, state, frame] {
+    RunLoop::main()->post([this, state, frame] {
         {
             std::lock_guard guard(state->mutex);
             if (state->cancelled)
@@ -180,7 +180,7 @@ void LMDirectorDisplayLink::startAnimation()
     // Intervals shorter than one refresh still draw once per refresh.
     const auto frames = static_cast<int64_t>(std::floor(animationInterval_ * 60));
     displayLink_->setFrameInterval(std::max<int64_t>(1, frames));
-    displayLink_->addToRunLoop(RunLoop::main());
+    displayLink_->addToRunLoop(*RunLoop::main());
 }
 
 void LMDirectorDisplayLink::stopAnimation()

@@ -25,37 +25,31 @@ namespace {
 constexpr uint64_t kActionsCapacity = 4;
 } // namespace
 
-LMActionManager* LMActionManager::shared_ = nullptr;
+constinit LMSingleton<LMActionManager> LMActionManager::shared_;
 
 LMActionManager* LMActionManager::sharedManager()
 {
-    if (!shared_)
-        (new LMActionManager)->init();
-    return shared_;
+    return shared_.instance([] { return lmInit(new LMActionManager, &LMActionManager::init); });
 }
 
 void LMActionManager::purgeSharedManager()
 {
-    LMActionManager* manager = std::exchange(shared_, nullptr);
+    LMRef<LMActionManager> manager = shared_.take();
     if (!manager)
         return;
     // A scheduler purged first has dropped us already; asking for it here would make a new one.
-    if (LMScheduler::shared_)
-        LMScheduler::shared_->unscheduleUpdateForTarget(manager);
-    manager->release();
+    if (LMScheduler* scheduler = LMScheduler::shared_.peek())
+        scheduler->unscheduleUpdateForTarget(manager.get());
 }
 
 LMActionManager::LMActionManager()
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
+    shared_.refuseSecond();
 }
 
 LMActionManager::~LMActionManager()
 {
     removeAllActions();
-    if (shared_ == this)
-        shared_ = nullptr;
 }
 
 bool LMActionManager::init()

@@ -50,7 +50,7 @@ private:
     struct TargetRecord;
     using RecordList = lmIntrusiveList<TargetRecord>;
 
-    static LMActionManager* shared_;
+    static LMSingleton<LMActionManager> shared_;
 
     TargetRecord* recordFor(const LMObject* target) const;
     bool isRunning(const LMAction* action, const LMObject* target) const;

@@ -44,34 +44,28 @@ typename Map::mapped_type lookUp(const Map& map, const LMObject* target)
 }
 } // namespace
 
-LMScheduler* LMScheduler::shared_ = nullptr;
+constinit LMSingleton<LMScheduler> LMScheduler::shared_;
 
 LMScheduler* LMScheduler::sharedScheduler()
 {
-    if (!shared_)
-        (new LMScheduler)->init();
-    return shared_;
+    return shared_.instance([] { return lmInit(new LMScheduler, &LMScheduler::init); });
 }
 
 void LMScheduler::purgeSharedScheduler()
 {
     // The action manager is one of our updates: without this it would outlive us unscheduled.
     LMActionManager::purgeSharedManager();
-    if (LMScheduler* scheduler = std::exchange(shared_, nullptr))
-        scheduler->release();
+    shared_.purge();
 }
 
 LMScheduler::LMScheduler()
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
+    shared_.refuseSecond();
 }
 
 LMScheduler::~LMScheduler()
 {
     unscheduleAllSelectors();
-    if (shared_ == this)
-        shared_ = nullptr;
 }
 
 bool LMScheduler::init()

@@ -7,6 +7,7 @@
 #include "support/lmTypes.h"
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "Selector.h"
 
 #include <cstdint>
@@ -72,7 +73,7 @@ private:
     struct SelectorRecord;
     using SelectorList = lmIntrusiveList<SelectorRecord>;
 
-    static LMScheduler* shared_;
+    static LMSingleton<LMScheduler> shared_;
 
     UpdateList& listForPriority(int64_t priority);
     void removeUpdate(UpdateEntry* entry);

@@ -7,31 +7,21 @@
 #include <cstdint>
 #include <utility>
 
-LMAnimationCache* LMAnimationCache::shared_ = nullptr;
+constinit LMSingleton<LMAnimationCache> LMAnimationCache::shared_;
 
 LMAnimationCache* LMAnimationCache::sharedAnimationCache()
 {
-    if (!shared_)
-        new LMAnimationCache;
-    return shared_;
+    return shared_.instance([] { return LMRef<LMAnimationCache>::adopt(new LMAnimationCache); });
 }
 
 void LMAnimationCache::purgeSharedAnimationCache()
 {
-    if (LMAnimationCache* cache = std::exchange(shared_, nullptr))
-        cache->release();
+    shared_.purge();
 }
 
 LMAnimationCache::LMAnimationCache()
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
-}
-
-LMAnimationCache::~LMAnimationCache()
-{
-    if (shared_ == this)
-        shared_ = nullptr;
+    shared_.refuseSecond();
 }
 
 void LMAnimationCache::addAnimation(LMAnimation* animation, const std::string& name)

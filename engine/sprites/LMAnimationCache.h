@@ -2,6 +2,7 @@
 // The store of animations by name.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "sprites/LMAnimation.h"
 
 #include <map>
@@ -23,10 +24,10 @@ public:
 
 protected:
     LMAnimationCache();
-    ~LMAnimationCache() override;
+    ~LMAnimationCache() override = default;
 
 private:
-    static LMAnimationCache* shared_;
+    static LMSingleton<LMAnimationCache> shared_;
 
     std::map<std::string, LMRef<LMAnimation>> animations_;
 };

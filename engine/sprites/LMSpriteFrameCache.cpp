@@ -130,31 +130,21 @@ std::string textureFileFor(const std::string& plist, const PropertyValue& sheet)
 
 } // namespace
 
-LMSpriteFrameCache* LMSpriteFrameCache::shared_ = nullptr;
+constinit LMSingleton<LMSpriteFrameCache> LMSpriteFrameCache::shared_;
 
 LMSpriteFrameCache* LMSpriteFrameCache::sharedSpriteFrameCache()
 {
-    if (!shared_)
-        new LMSpriteFrameCache;
-    return shared_;
+    return shared_.instance([] { return LMRef<LMSpriteFrameCache>::adopt(new LMSpriteFrameCache); });
 }
 
 void LMSpriteFrameCache::purgeSharedSpriteFrameCache()
 {
-    if (LMSpriteFrameCache* cache = std::exchange(shared_, nullptr))
-        cache->release();
+    shared_.purge();
 }
 
 LMSpriteFrameCache::LMSpriteFrameCache()
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
-}
-
-LMSpriteFrameCache::~LMSpriteFrameCache()
-{
-    if (shared_ == this)
-        shared_ = nullptr;
+    shared_.refuseSecond();
 }
 
 // --- Adding -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // and hands frames out by name or by one of their aliases.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "sprites/LMSpriteFrame.h"
 
 #include <map>
@@ -46,10 +47,10 @@ public:
 
 protected:
     LMSpriteFrameCache();
-    ~LMSpriteFrameCache() override;
+    ~LMSpriteFrameCache() override = default;
 
 private:
-    static LMSpriteFrameCache* shared_;
+    static LMSingleton<LMSpriteFrameCache> shared_;
 
     std::map<std::string, LMRef<LMSpriteFrame>> spriteFrames_;
     std::map<std::string, std::string> spriteFramesAliases_;

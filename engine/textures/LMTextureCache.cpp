@@ -70,25 +70,21 @@ LMRef<LMAsyncObject> LMAsyncObject::asyncObject(Selector selector, LMObject* tar
 
 // --- Shared instance ------------------------------------------------------------------------------
 
-LMTextureCache* LMTextureCache::shared_ = nullptr;
+constinit LMSingleton<LMTextureCache> LMTextureCache::shared_;
 
 LMTextureCache* LMTextureCache::sharedTextureCache()
 {
-    if (!shared_)
-        new LMTextureCache;
-    return shared_;
+    return shared_.instance([] { return LMRef<LMTextureCache>::adopt(new LMTextureCache); });
 }
 
 void LMTextureCache::purgeSharedTextureCache()
 {
-    if (LMTextureCache* cache = std::exchange(shared_, nullptr))
-        cache->release();
+    shared_.purge();
 }
 
 LMTextureCache::LMTextureCache() : imageReader_(readImageFile)
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
+    shared_.refuseSecond();
 }
 
 LMTextureCache::~LMTextureCache()
@@ -102,8 +98,6 @@ LMTextureCache::~LMTextureCache()
     queueChanged_.notify_all();
     if (loader_.joinable())
         loader_.join();
-    if (shared_ == this)
-        shared_ = nullptr;
 }
 
 // --- Loading ----------------------------------------------------------------------------------------
@@ -257,7 +251,7 @@ void LMTextureCache::loadInBackground(const PendingLoad& load)
     // The main context sees the upload complete only after it has finished here.
     glFinish();
     EAGLContext::setCurrentContext(nullptr);
-    RunLoop::main().post([target = LMRef<LMObject>(job.target()), selector = job.selector(), texture] {
+    RunLoop::main()->post([target = LMRef<LMObject>(job.target()), selector = job.selector(), texture] {
         callBack(selector, target.get(), texture.get());
     });
 }

@@ -5,6 +5,7 @@
 // and call back on the main thread.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "Selector.h"
 #include "textures/LMTexture2D.h"
 
@@ -91,7 +92,7 @@ protected:
     ~LMTextureCache() override;
 
 private:
-    static LMTextureCache* shared_;
+    static LMSingleton<LMTextureCache> shared_;
 
     // A queued load and the share group its texture must be made in (null: none to share with).
     struct PendingLoad {

@@ -3,13 +3,8 @@
 #include "Log.h"
 
 #include <algorithm>
-#include <mutex>
-#include <utility>
 
 namespace {
-
-LMTouchDispatcher* sharedInstance = nullptr;
-std::mutex sharedInstanceLock;
 
 struct KindCallbacks {
     int32_t bit;
@@ -53,39 +48,25 @@ void rearrangeHandlers(std::vector<LMRef<Handler>>& handlers)
 
 } // namespace
 
+constinit LMSingleton<LMTouchDispatcher> LMTouchDispatcher::shared_;
+
 LMTouchDispatcher* LMTouchDispatcher::sharedDispatcher()
 {
-    std::lock_guard<std::mutex> guard(sharedInstanceLock);
-    if (!sharedInstance)
-        sharedInstance = new LMTouchDispatcher;
-    return sharedInstance;
+    return shared_.instance([] { return LMRef<LMTouchDispatcher>::adopt(new LMTouchDispatcher); });
 }
 
 void LMTouchDispatcher::purgeSharedDispatcher()
 {
-    // Released after unlocking: a delegate freed with the dispatcher may ask for it again.
-    LMTouchDispatcher* purged = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(sharedInstanceLock);
-        std::swap(purged, sharedInstance);
-    }
-    if (purged)
-        purged->release();
+    shared_.purge();
 }
 
 LMTouchDispatcher::LMTouchDispatcher()
 {
-    LMAssert(sharedInstance == nullptr, "%s", kSecondSingletonText);
+    shared_.refuseSecond();
     targetedHandlers_.reserve(8);
     standardHandlers_.reserve(4);
     handlersToAdd_.reserve(8);
     handlersToRemove_.reserve(8);
-}
-
-LMTouchDispatcher::~LMTouchDispatcher()
-{
-    if (sharedInstance == this)
-        sharedInstance = nullptr;
 }
 
 // --- Registration -------------------------------------------------------------------------------

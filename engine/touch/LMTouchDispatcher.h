@@ -9,6 +9,7 @@
 // delegate winning.
 
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "touch/LMTouchDelegate.h"
 #include "touch/LMTouchHandler.h"
 #include "touch/Touch.h"
@@ -58,9 +59,11 @@ public:
 
 protected:
     LMTouchDispatcher();
-    ~LMTouchDispatcher() override;
+    ~LMTouchDispatcher() override = default;
 
 private:
+    static LMSingleton<LMTouchDispatcher> shared_;
+
     template <class Handler>
     void forceAddHandler(Handler* handler, std::vector<LMRef<Handler>>& handlers);
     void forceRemoveDelegate(const LMObject* delegate);

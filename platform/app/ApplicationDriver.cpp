@@ -13,7 +13,7 @@ Application& app()
 
 void ApplicationDriver::post(const char* name, PropertyValue::Dictionary userInfo)
 {
-    NotificationCenter::defaultCenter().post(name, &app(), std::move(userInfo));
+    NotificationCenter::defaultCenter()->post(name, &app(), std::move(userInfo));
 }
 
 bool ApplicationDriver::launch(const PropertyValue::Dictionary& options)

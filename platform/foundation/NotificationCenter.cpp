@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
 
+#include "LMSingleton.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -18,8 +20,7 @@ struct NotificationCenter::State {
 
 namespace {
 
-std::atomic<NotificationCenter*> gDefaultCenter{nullptr};
-std::mutex gDefaultCenterMutex;
+constinit LMSingleton<NotificationCenter> gDefaultCenter;
 
 } // namespace
 
@@ -53,25 +54,15 @@ void ObserverToken::reset()
     registration_.reset();
 }
 
-NotificationCenter& NotificationCenter::defaultCenter()
+LMRef<NotificationCenter> NotificationCenter::defaultCenter()
 {
-    if (NotificationCenter* center = gDefaultCenter.load(std::memory_order_acquire))
-        return *center;
-    std::lock_guard lock(gDefaultCenterMutex);
-    if (!gDefaultCenter.load(std::memory_order_relaxed))
-        gDefaultCenter.store(new NotificationCenter, std::memory_order_release);
-    return *gDefaultCenter.load(std::memory_order_relaxed);
+    return gDefaultCenter.retained([] { return LMRef<NotificationCenter>::adopt(new NotificationCenter); });
 }
 
 void NotificationCenter::purgeDefaultCenter()
 {
-    // Deleted after unlocking: what it frees may ask for the shared one again.
-    NotificationCenter* purged = nullptr;
-    {
-        std::lock_guard lock(gDefaultCenterMutex);
-        purged = gDefaultCenter.exchange(nullptr);
-    }
-    delete purged;
+    if (LMRef<NotificationCenter> center = gDefaultCenter.take())
+        center->removeAllObservers();
 }
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>())
@@ -80,14 +71,15 @@ NotificationCenter::NotificationCenter() : state_(std::make_shared<State>())
 
 NotificationCenter::~NotificationCenter()
 {
-    {
-        std::lock_guard lock(state_->mutex);
-        for (auto& registration : state_->observers)
-            registration->active.store(false, std::memory_order_release);
-        state_->observers.clear();
-    }
-    NotificationCenter* self = this;
-    gDefaultCenter.compare_exchange_strong(self, nullptr);
+    removeAllObservers();
+}
+
+void NotificationCenter::removeAllObservers()
+{
+    std::lock_guard lock(state_->mutex);
+    for (auto& registration : state_->observers)
+        registration->active.store(false, std::memory_order_release);
+    state_->observers.clear();
 }
 
 ObserverToken NotificationCenter::addObserver(const std::string& name, const void* sender, Callback callback)

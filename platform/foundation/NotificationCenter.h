@@ -1,6 +1,7 @@
 #pragma once
 // Named notifications, delivered synchronously to observers on the posting thread.
 
+#include "LMObject.h"
 #include "PropertyValue.h"
 
 #include <cstdint>
@@ -40,20 +41,19 @@ private:
     std::shared_ptr<Registration> registration_;
 };
 
-class NotificationCenter {
+class NotificationCenter : public LMObject {
 public:
     using Callback = std::function<void(const Notification&)>;
 
-    // The process-wide centre, made on first use.
-    static NotificationCenter& defaultCenter();
-    // Ends the default centre (its observers are dropped); the next `defaultCenter()` makes a
-    // fresh one.
+    // The process-wide centre, made on first use; any thread may ask, and the reference stays
+    // valid through a purge on another thread.
+    static LMRef<NotificationCenter> defaultCenter();
+    // Ends the default centre: its observers are dropped, also for a thread still holding it.
+    // The next `defaultCenter()` makes a fresh one.
     static void purgeDefaultCenter();
 
     NotificationCenter();
-    ~NotificationCenter();
-    NotificationCenter(const NotificationCenter&) = delete;
-    NotificationCenter& operator=(const NotificationCenter&) = delete;
+    ~NotificationCenter() override;
 
     // Calls `callback` for every post of `name` (empty: every name) from `sender` (null: any
     // sender). Observers are called in the order they were added. Safe during a post: an observer
@@ -67,5 +67,6 @@ public:
 private:
     friend class ObserverToken;
     struct State;
+    void removeAllObservers();
     std::shared_ptr<State> state_;
 };

@@ -1,13 +1,15 @@
 #include "RunLoop.h"
 
+#include "LMSingleton.h"
+#include "Log.h"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
 namespace {
 
-std::atomic<RunLoop*> gMainLoop{nullptr};
-std::mutex gMainLoopMutex;
+constinit LMSingleton<RunLoop> gMainLoop;
 
 double clampedInterval(double seconds)
 {
@@ -27,25 +29,15 @@ void Timer::setInterval(double seconds)
 }
 
 // Workers may post to the main loop before the main thread first touched it.
-RunLoop& RunLoop::main()
+LMRef<RunLoop> RunLoop::main()
 {
-    if (RunLoop* loop = gMainLoop.load(std::memory_order_acquire))
-        return *loop;
-    std::lock_guard lock(gMainLoopMutex);
-    if (!gMainLoop.load(std::memory_order_relaxed))
-        gMainLoop.store(new RunLoop, std::memory_order_release);
-    return *gMainLoop.load(std::memory_order_relaxed);
+    return gMainLoop.retained([] { return LMRef<RunLoop>::adopt(new RunLoop); });
 }
 
 void RunLoop::purgeMain()
 {
-    // Deleted after unlocking: what it frees may ask for the shared one again.
-    RunLoop* purged = nullptr;
-    {
-        std::lock_guard lock(gMainLoopMutex);
-        purged = gMainLoop.exchange(nullptr);
-    }
-    delete purged;
+    if (LMRef<RunLoop> loop = gMainLoop.take())
+        loop->end();
 }
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock))
@@ -57,8 +49,24 @@ RunLoop::~RunLoop()
     // Holders of a timer may outlive the loop; they must see it as dead.
     for (auto& timer : timers_)
         timer->invalidate();
-    RunLoop* self = this;
-    gMainLoop.compare_exchange_strong(self, nullptr);
+}
+
+// A worker may still hold the loop: what it posts from now on is refused. What is waiting is
+// dropped here, on the purging thread, after unlocking: its end may post again.
+void RunLoop::end()
+{
+    std::vector<std::function<void()>> posted;
+    std::vector<std::function<void()>> hooks;
+    std::vector<LMRef<Timer>> timers;
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        posted.swap(posted_);
+        hooks.swap(endOfTurn_);
+        timers.swap(timers_);
+    }
+    for (auto& timer : timers)
+        timer->invalidate();
 }
 
 void RunLoop::setClock(std::shared_ptr<Clock> clock)
@@ -70,13 +78,26 @@ void RunLoop::setClock(std::shared_ptr<Clock> clock)
     clock_ = std::move(clock);
 }
 
-void RunLoop::post(std::function<void()> work)
+bool RunLoop::enqueue(std::vector<std::function<void()>>& queue, std::function<void()> work)
 {
+    bool accepted = false;
     {
         std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(work));
+        accepted = !ended_;
+        if (accepted)
+            queue.push_back(std::move(work));
+    }
+    if (!accepted) {
+        lmLog("RunLoop: work sent to an ended run loop was dropped");
+        return false;
     }
     wake_.notify_all();
+    return true;
+}
+
+bool RunLoop::post(std::function<void()> work)
+{
+    return enqueue(posted_, std::move(work));
 }
 
 LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback callback)
@@ -92,13 +113,9 @@ LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callba
     return timer;
 }
 
-void RunLoop::performAtEndOfTurn(std::function<void()> hook)
+bool RunLoop::performAtEndOfTurn(std::function<void()> hook)
 {
-    {
-        std::lock_guard lock(mutex_);
-        endOfTurn_.push_back(std::move(hook));
-    }
-    wake_.notify_all();
+    return enqueue(endOfTurn_, std::move(hook));
 }
 
 void RunLoop::stop()

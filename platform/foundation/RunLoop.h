@@ -54,17 +54,17 @@ private:
     Callback callback_;  // called on the loop's thread only; freed with the timer
 };
 
-class RunLoop {
+class RunLoop : public LMObject {
 public:
-    // The main thread's loop, made on first use with the system clock.
-    static RunLoop& main();
-    // Ends the main loop (its timers are invalidated); the next `main()` makes a fresh one.
+    // The main thread's loop, made on first use with the system clock; any thread may ask. The
+    // reference stays valid through a purge on another thread: the purged loop refuses work.
+    static LMRef<RunLoop> main();
+    // Ends the main loop: its timers are invalidated, work waiting in it is dropped without
+    // running, and later posts to it are refused. The next `main()` makes a fresh loop.
     static void purgeMain();
 
     explicit RunLoop(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
-    ~RunLoop();
-    RunLoop(const RunLoop&) = delete;
-    RunLoop& operator=(const RunLoop&) = delete;
+    ~RunLoop() override;
 
     // Replaces the clock; pending timers keep their distance from now.
     void setClock(std::shared_ptr<Clock> clock);
@@ -72,14 +72,17 @@ public:
     double now() const { return clock_->now(); }
 
     // Runs `work` in the next turn, in posting order. Safe from any thread; wakes a sleeping loop.
-    void post(std::function<void()> work);
+    // An ended loop refuses it with a log line and answers false; `work` is then destroyed on
+    // the calling thread without running.
+    bool post(std::function<void()> work);
 
     // Schedules a timer that first fires `interval` seconds from now.
     LMRef<Timer> scheduleTimer(double interval, bool repeats, Timer::Callback callback);
 
     // Runs `hook` once at the end of the current turn (or of the next one when no turn is
-    // running). Hooks added by a hook run at the end of the following turn. Safe from any thread.
-    void performAtEndOfTurn(std::function<void()> hook);
+    // running). Hooks added by a hook run at the end of the following turn. Safe from any thread;
+    // refused like `post` by an ended loop.
+    bool performAtEndOfTurn(std::function<void()> hook);
 
     // One turn: the work posted before the turn began, then every due timer once (by fire date),
     // then the end-of-turn hooks. Answers whether anything ran. Never sleeps.
@@ -102,6 +105,9 @@ public:
     double nextTimerDate() const;
 
 private:
+    // Adds to `queue` unless the loop has ended.
+    bool enqueue(std::vector<std::function<void()>>& queue, std::function<void()> work);
+    void end();
     bool hasReadyWork(double now) const;  // caller holds mutex_
     // Runs what `pending` held when called; `spare` lends and keeps the storage.
     bool runQueued(std::vector<std::function<void()>>& pending, std::vector<std::function<void()>>& spare);
@@ -127,5 +133,6 @@ private:
     std::vector<std::function<void()>> runningWork_;
     std::vector<std::function<void()>> runningHooks_;
     bool stopRequested_ = false;
+    bool ended_ = false;
     uint64_t timersScheduled_ = 0;
 };

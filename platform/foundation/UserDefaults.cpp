@@ -1,11 +1,11 @@
 #include "UserDefaults.h"
 
 #include "FileSystem.h"
+#include "LMSingleton.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "RunLoop.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,9 +13,15 @@
 
 namespace {
 
-std::atomic<UserDefaults*> gStandard{nullptr};
-std::mutex gStandardMutex;
-std::optional<std::string> gFolderOverride;  // guarded by gStandardMutex
+constinit LMSingleton<UserDefaults> gStandard;
+std::mutex gFolderOverrideMutex;
+std::optional<std::string> gFolderOverride;  // guarded by gFolderOverrideMutex
+
+std::string standardFolder()
+{
+    std::lock_guard lock(gFolderOverrideMutex);
+    return gFolderOverride.value_or(userDataDirectory());
+}
 
 bool pathExists(const std::string& path)
 {
@@ -40,21 +46,18 @@ std::string quarantineName(const std::string& path)
 
 } // namespace
 
-UserDefaults& UserDefaults::standardUserDefaults()
+LMRef<UserDefaults> UserDefaults::standardUserDefaults()
 {
-    if (UserDefaults* defaults = gStandard.load(std::memory_order_acquire))
-        return *defaults;
-    std::lock_guard lock(gStandardMutex);
-    if (!gStandard.load(std::memory_order_relaxed))
-        gStandard.store(new UserDefaults(gFolderOverride.value_or(userDataDirectory())), std::memory_order_release);
-    return *gStandard.load(std::memory_order_relaxed);
+    return gStandard.retained([] { return LMRef<UserDefaults>::adopt(new UserDefaults(standardFolder())); });
 }
 
 void UserDefaults::resetStandardUserDefaults(std::optional<std::string> folder)
 {
-    std::lock_guard lock(gStandardMutex);
-    delete gStandard.exchange(nullptr);
-    gFolderOverride = std::move(folder);
+    {
+        std::lock_guard lock(gFolderOverrideMutex);
+        gFolderOverride = std::move(folder);
+    }
+    gStandard.purge();
 }
 
 UserDefaults::UserDefaults(std::string folder)
@@ -66,8 +69,6 @@ UserDefaults::UserDefaults(std::string folder)
 UserDefaults::~UserDefaults()
 {
     synchronize();
-    UserDefaults* self = this;
-    gStandard.compare_exchange_strong(self, nullptr);
 }
 
 void UserDefaults::load()
@@ -200,8 +201,8 @@ void UserDefaults::markDirty()
     dirty_ = true;
     if (writeScheduled_)
         return;
-    writeScheduled_ = true;
-    RunLoop::main().performAtEndOfTurn([this, alive = std::weak_ptr<int>(alive_)] {
+    // An ended main loop refuses the write: the next change or `synchronize` tries again.
+    writeScheduled_ = RunLoop::main()->performAtEndOfTurn([this, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired())
             return;
         {

@@ -2,6 +2,7 @@
 // The user's persistent settings: a property-list dictionary kept in "Preferences.plist" in the
 // user's data folder, with registered fall-back values and the platform's type coercions.
 
+#include "LMObject.h"
 #include "PropertyValue.h"
 
 #include <cstdint>
@@ -10,18 +11,17 @@
 #include <optional>
 #include <string>
 
-class UserDefaults {
+class UserDefaults : public LMObject {
 public:
-    // The shared store of the user data folder (see userDataDirectory), loaded on first use.
-    static UserDefaults& standardUserDefaults();
-    // Writes pending changes and ends the shared store; the next `standardUserDefaults()` loads
-    // afresh from `folder` (tests point it at a temporary folder), or without one from the user
-    // data folder.
+    // The shared store of the user data folder (see userDataDirectory), loaded on first use; any
+    // thread may ask, and the reference stays valid through a reset on another thread.
+    static LMRef<UserDefaults> standardUserDefaults();
+    // Forgets the shared store, which writes its pending changes when its last holder lets it
+    // go; the next `standardUserDefaults()` loads afresh from `folder` (tests point it at a
+    // temporary folder), or without one from the user data folder.
     static void resetStandardUserDefaults(std::optional<std::string> folder = std::nullopt);
 
-    ~UserDefaults();
-    UserDefaults(const UserDefaults&) = delete;
-    UserDefaults& operator=(const UserDefaults&) = delete;
+    ~UserDefaults() override;
 
     // Readers look in the stored values first, then in the registered ones. Missing or
     // non-numeric values read as 0 / NO / "" (see PropertyValue's coercions).

@@ -77,7 +77,7 @@ void DevicePermissions::requestAuthorization(PermissionKind kind, Completion com
         worker_.join();
     worker_ = std::thread([this, kind, completion = std::move(completion)]() mutable {
         const AuthorizationStatus status = decide(kind);
-        RunLoop::main().post([status, completion = std::move(completion)] {
+        RunLoop::main()->post([status, completion = std::move(completion)] {
             if (completion)
                 completion(status);
         });

@@ -24,7 +24,7 @@ void LocalNotificationCenter::requestAuthorization(uint32_t types, Authorization
     registeredTypes_ = types;
     decide();
     const bool granted = status_ == NotificationAuthorizationStatus::Authorized;
-    RunLoop::main().post([granted, completion = std::move(completion)] {
+    RunLoop::main()->post([granted, completion = std::move(completion)] {
         if (completion)
             completion(granted);
     });
@@ -37,7 +37,7 @@ void LocalNotificationCenter::registerUserNotificationSettings(uint32_t types)
 
 void LocalNotificationCenter::getNotificationSettings(SettingsCompletion completion) const
 {
-    RunLoop::main().post([status = status_, completion = std::move(completion)] {
+    RunLoop::main()->post([status = status_, completion = std::move(completion)] {
         if (completion)
             completion(status);
     });

@@ -133,7 +133,7 @@ void PhotoLibrary::writeImageToSavedPhotosAlbum(LMRef<Image> image, Completion c
 {
     std::optional<PlatformError> error;
     saveImage(image.get(), error);
-    RunLoop::main().post([error = std::move(error), completion = std::move(completion)] {
+    RunLoop::main()->post([error = std::move(error), completion = std::move(completion)] {
         if (completion)
             completion(error);
     });

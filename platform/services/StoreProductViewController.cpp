@@ -11,7 +11,7 @@ void StoreProductViewController::loadProductWithParameters(const PropertyValue::
                                                            LoadCompletion completion)
 {
     parameters_ = parameters;
-    RunLoop::main().post([completion = std::move(completion)] {
+    RunLoop::main()->post([completion = std::move(completion)] {
         if (completion)
             completion(false, PlatformError{"Store", kStoreUnavailable, "the store is not available in this build"});
     });

@@ -116,7 +116,7 @@ void NavigationController::replaceTop(ViewController* outgoing, ViewController* 
             shown->endAppearance();
     };
     if (animated)
-        RunLoop::main().scheduleTimer(kTransitionDuration, false, [finish](Timer&) { finish(); });
+        RunLoop::main()->scheduleTimer(kTransitionDuration, false, [finish](Timer&) { finish(); });
     else
         finish();
 }

@@ -404,7 +404,7 @@ void View::setNeedsLayout()
         return;
     auto hook = std::make_shared<LayoutHook>();
     gQueuedHook = hook;
-    RunLoop::main().performAtEndOfTurn([hook] { runPendingLayout(); });
+    RunLoop::main()->performAtEndOfTurn([hook] { runPendingLayout(); });
 }
 
 void View::layoutIfNeeded()

@@ -93,13 +93,13 @@ void ViewAnimationGroup::schedule()
     // The timer holds the group until the end (the group does not hold the timer, so a run loop
     // thrown away with the timer lets go of both); a group that ended early ignores it.
     LMRef<ViewAnimationGroup> self(this);
-    RunLoop::main().scheduleTimer(end - ViewAnimator::now(), false, [self](Timer&) { self->finish(!self->removedEarly_); });
+    RunLoop::main()->scheduleTimer(end - ViewAnimator::now(), false, [self](Timer&) { self->finish(!self->removedEarly_); });
 }
 
 void ViewAnimationGroup::finishSoon(bool finished)
 {
     LMRef<ViewAnimationGroup> self(this);
-    RunLoop::main().post([self, finished] { self->finish(finished); });
+    RunLoop::main()->post([self, finished] { self->finish(finished); });
 }
 
 void ViewAnimationGroup::finish(bool finished)

@@ -45,7 +45,7 @@ public:
     static void setEnabled(bool enabled);
     static bool isEnabled();
 
-    static double now() { return RunLoop::main().now(); }
+    static double now() { return RunLoop::main()->now(); }
 
     // The platform's duration of begin/commit animations that set none.
     static constexpr double kDefaultDuration = 0.2;

@@ -178,9 +178,9 @@ void ViewController::finishTransition(bool animated, Completion completion)
     if (!completion)
         return;
     if (animated)
-        RunLoop::main().scheduleTimer(kTransitionDuration, false, [completion](Timer&) { completion(); });
+        RunLoop::main()->scheduleTimer(kTransitionDuration, false, [completion](Timer&) { completion(); });
     else
-        RunLoop::main().performAtEndOfTurn(std::move(completion));
+        RunLoop::main()->performAtEndOfTurn(std::move(completion));
 }
 
 // --- Containment, rotation, responder chain ----------------------------------------------------------------

@@ -1,9 +1,16 @@
 #include "Accelerometer.h"
 
+#include "LMSingleton.h"
+
+namespace {
+
+constinit LMSingleton<Accelerometer> gShared;
+
+} // namespace
+
 Accelerometer& Accelerometer::sharedAccelerometer()
 {
-    static Accelerometer accelerometer;
-    return accelerometer;
+    return *gShared.instance([] { return LMRef<Accelerometer>::adopt(new Accelerometer); });
 }
 
 void Accelerometer::deliver(const Acceleration& acceleration)

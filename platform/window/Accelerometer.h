@@ -21,8 +21,9 @@ protected:
     ~AccelerometerDelegate() = default;
 };
 
-class Accelerometer {
+class Accelerometer : public LMObject {
 public:
+    // Made on first use; lives for the rest of the process.
     static Accelerometer& sharedAccelerometer();
 
     // Not retained: a delegate clears itself before it goes away.

@@ -20,5 +20,5 @@ void ECAsynchBufferLoader::main()
         }
     }
     soundEngine_.setAsynchLoadProgress(1.0f);
-    RunLoop::main().post([] { NotificationCenter::defaultCenter().post(kECN_AsynchLoadComplete); });
+    RunLoop::main()->post([] { NotificationCenter::defaultCenter()->post(kECN_AsynchLoadComplete); });
 }

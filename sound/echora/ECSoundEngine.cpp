@@ -279,7 +279,7 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
     uint32_t played = lockedPlay(soundId, sourceGroupId, pitch, pan, gain, loop, refusedByOpenAL);
     // Posted unlocked: an observer may call the engine again.
     if (refusedByOpenAL && !alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+        NotificationCenter::defaultCenter()->post(kECN_BadAlContext);
     return played;
 }
 

@@ -108,7 +108,7 @@ bool ECSoundSource::play()
     if (alCall([&] { alSourcePlay(sourceId_); }))
         return true;
     if (!alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+        NotificationCenter::defaultCenter()->post(kECN_BadAlContext);
     return false;
 }
 

@@ -14,12 +14,6 @@ namespace {
 
 constexpr size_t kInitialSoundCapacity = 3;
 
-std::mutex& sharedManagerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::string keyOf(const std::string& name, const std::string& extension)
 {
     return name + "." + extension;
@@ -57,37 +51,21 @@ ALCcontext* createOwnContext()
 
 } // namespace
 
-NVSoundMgr* NVSoundMgr::shared_ = nullptr;
+constinit LMSingleton<NVSoundMgr> NVSoundMgr::shared_;
 
-NVSoundMgr* NVSoundMgr::sharedSoundManager()
+LMRef<NVSoundMgr> NVSoundMgr::sharedSoundManager()
 {
-    std::lock_guard lock(sharedManagerMutex());
-    if (!shared_)
-        (new NVSoundMgr)->init();
-    return shared_;
+    return shared_.retained([] { return lmInit(new NVSoundMgr, &NVSoundMgr::init); });
 }
 
 void NVSoundMgr::purgeSharedSoundManager()
 {
-    NVSoundMgr* manager = nullptr;
-    {
-        std::lock_guard lock(sharedManagerMutex());
-        manager = std::exchange(shared_, nullptr);
-    }
-    if (manager)
-        manager->release();
+    shared_.purge();
 }
 
 NVSoundMgr::NVSoundMgr()
 {
-    LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
-    shared_ = this;
-}
-
-NVSoundMgr::~NVSoundMgr()
-{
-    if (shared_ == this)
-        shared_ = nullptr;
+    shared_.refuseSecond();
 }
 
 bool NVSoundMgr::init()

@@ -5,6 +5,8 @@
 #include "echora/NVSoundListener.h"
 #include "echora/NVSoundSource.h"
 
+#include "LMSingleton.h"
+
 #include <AL/alc.h>
 
 #include <mutex>
@@ -13,9 +15,9 @@
 
 class NVSoundMgr : public LMObject {
 public:
-    // Made on first use (safe from any thread); opens OpenAL, whose context then lives until the
-    // process exits.
-    static NVSoundMgr* sharedSoundManager();
+    // Made on first use; opens OpenAL, whose context then lives until the process exits. Any
+    // thread may ask, and the reference stays valid through a purge on another thread.
+    static LMRef<NVSoundMgr> sharedSoundManager();
     static void purgeSharedSoundManager();
     // The managers' own OpenAL context (never another engine's), null without a device.
     static ALCcontext* openALContext();
@@ -42,13 +44,13 @@ public:
 
 protected:
     NVSoundMgr();
-    ~NVSoundMgr() override;
+    ~NVSoundMgr() override = default;
     virtual bool init();
     void initOpenAL();
     void initListener();
 
 private:
-    static NVSoundMgr* shared_;
+    static LMSingleton<NVSoundMgr> shared_;
 
     std::unordered_map<std::string, LMRef<NVSoundSource>> sounds_;
     mutable std::mutex listenerMutex_;

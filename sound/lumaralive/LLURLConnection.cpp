@@ -128,7 +128,7 @@ void LLURLConnection::cancel()
 void LLURLConnection::run(LMRef<LLURLConnection> self)
 {
     Outcome outcome = self->perform();
-    RunLoop::main().post([self = std::move(self), outcome = std::move(outcome)] { self->deliver(outcome); });
+    RunLoop::main()->post([self = std::move(self), outcome = std::move(outcome)] { self->deliver(outcome); });
 }
 
 LLURLConnection::Outcome LLURLConnection::perform()

@@ -3,9 +3,11 @@
 
 #include "Log.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Thrown by the assertion hook that CatchAssertions installs.
@@ -33,6 +35,19 @@ public:
             EXPECT_EQ(std::string(failure_.what()), std::string(expectedText));    \
         }                                                                          \
     } while (0)
+
+// Runs the statement in a child process that an alarm ends after `seconds`: a deadlock fails
+// the test then, instead of hanging it until CTest's time-out. Checks inside the statement do
+// not reach the test; run it again in the test's own process to check its results (a failure
+// here ends the test first, so that the second run cannot hang).
+#define ASSERT_RETURNS_WITHIN(seconds, statement)                                               \
+    ASSERT_EXIT(                                                                               \
+        {                                                                                      \
+            ::alarm(seconds);                                                                  \
+            statement;                                                                         \
+            std::_Exit(0);                                                                     \
+        },                                                                                     \
+        ::testing::ExitedWithCode(0), "")
 
 // A path under the test temporary folder that no other test process uses: CTest runs tests in
 // parallel processes, so a fixed name would be shared and deleted under another test's feet.

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         clock_ = std::make_shared<ManualClock>(1000.0);
-        RunLoop::main().setClock(clock_);
+        RunLoop::main()->setClock(clock_);
         display_ = HeadlessDisplay::create({kWidth, kHeight});
         view_ = EAGLView::viewWithFrame(RectMake(0, 0, kWidth, kHeight), kEAGLColorFormatRGBA8);
         ASSERT_TRUE(view_) << "no OpenGL ES 1.1 context";
@@ -49,9 +49,9 @@ protected:
     }
 
     // Turns the main run loop until its clock has moved on by `seconds`.
-    void runFor(double seconds) { RunLoop::main().runUntilDate(RunLoop::main().now() + seconds); }
+    void runFor(double seconds) { RunLoop::main()->runUntilDate(RunLoop::main()->now() + seconds); }
     // One turn without moving the clock (end-of-turn work such as layout).
-    void turn() { RunLoop::main().runOnce(); }
+    void turn() { RunLoop::main()->runOnce(); }
 
     FrameImage::Pixel pixelAt(int x, int y) const { return display_->lastFrame().pixel(x, y); }
 

@@ -116,7 +116,7 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsItsThreadEvenWhenStoppedInsideA
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (director->isRunning() && std::chrono::steady_clock::now() < deadline) {
-        RunLoop::main().runOnce();
+        RunLoop::main()->runOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(director->isRunning());
@@ -124,13 +124,13 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsItsThreadEvenWhenStoppedInsideA
 
     // A request still queued when the thread stopped draws nothing.
     const uint64_t drawn = director->totalFrames();
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     EXPECT_EQ(director->totalFrames(), drawn);
 
     // Restarting makes a new thread; ending stops and joins it.
     director->startAnimation();
     while (director->totalFrames() == drawn && std::chrono::steady_clock::now() < deadline)
-        RunLoop::main().runOnce();
+        RunLoop::main()->runOnce();
     EXPECT_GT(director->totalFrames(), drawn);
     director->end();
     EXPECT_FALSE(director->isRunning());
@@ -147,7 +147,7 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsWhereverItsThreadIs)
     for (int round = 0; round < 300; ++round) {
         const uint64_t drawn = director->totalFrames();
         while (director->totalFrames() == drawn && std::chrono::steady_clock::now() < deadline)
-            RunLoop::main().runOnce();
+            RunLoop::main()->runOnce();
         ASSERT_GT(director->totalFrames(), drawn) << "no frame in round " << round;
         director->stopAnimation();
         ASSERT_FALSE(director->isRunning());

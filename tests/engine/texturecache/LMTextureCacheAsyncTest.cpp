@@ -124,10 +124,10 @@ protected:
     // Runs the main loop until `done` answers true, or until it is plainly not going to.
     static void waitUntil(const std::function<bool()>& done)
     {
-        RunLoop& loop = RunLoop::main();
-        const double deadline = loop.now() + kPatience;
-        loop.scheduleTimer(kPatience, false, [](Timer&) {});
-        loop.runUntil([&] { return done() || loop.now() >= deadline; });
+        const LMRef<RunLoop> loop = RunLoop::main();
+        const double deadline = loop->now() + kPatience;
+        loop->scheduleTimer(kPatience, false, [](Timer&) {});
+        loop->runUntil([&] { return done() || loop->now() >= deadline; });
     }
     static void waitForCall(const Receiver& receiver)
     {
@@ -205,7 +205,7 @@ TEST_F(TextureCacheAsyncTest, PurgingWhileLoadsArePendingStopsTheWorkerCleanly)
     LMTextureCache::purgeSharedTextureCache();
 
     // Every load that ran calls back once with its texture; those the purge dropped never do.
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     const std::set<std::string> read = reader.read();
     EXPECT_TRUE(read.count(paths[0]));
     for (size_t i = 0; i < paths.size(); i++) {
@@ -282,7 +282,7 @@ TEST_F(TextureCacheAsyncTest, CallBacksWithoutTargetOrSelectorDoNothing)
         const std::string path = writeSolidPNG(directory_, std::string(c.name) + ".png", {0, 255, 0, 255});
         cache->addImageAsync(path, c.target, c.selector);
         waitUntil([&] { return cache->textureForKey(path) != nullptr; });
-        RunLoop::main().runUntilIdle();
+        RunLoop::main()->runUntilIdle();
         EXPECT_TRUE(cache->textureForKey(path));
         cache->addImageAsync(path, c.target, c.selector); // cached: the call would come at once
     }

@@ -261,6 +261,26 @@ TEST_F(TouchDispatch, APurgeFromACallBackWaitsForTheDispatchToEnd)
     EXPECT_EQ(first->retainCount(), 1u);
 }
 
+// The purge lets the dispatcher go after unlocking: a delegate freed with it may ask for the
+// shared dispatcher (and gets a fresh, empty one) instead of waiting on the lock for ever.
+TEST_F(TouchDispatch, ADelegateFreedByThePurgeMayAskForTheSharedDispatcher)
+{
+    LMTouchDispatcher* askedAtEnd = nullptr;
+    const auto purgeFreeingADelegate = [&] {
+        LMRef<Recorder> leaving = make("leaving");
+        leaving->atEnd = [&askedAtEnd] { askedAtEnd = LMTouchDispatcher::sharedDispatcher(); };
+        dispatcher()->addTargetedDelegate(leaving.get(), 0, true);
+        leaving = nullptr;
+        LMTouchDispatcher::purgeSharedDispatcher();
+    };
+    ASSERT_RETURNS_WITHIN(10, purgeFreeingADelegate());
+
+    purgeFreeingADelegate();
+    ASSERT_NE(askedAtEnd, nullptr);
+    EXPECT_EQ(askedAtEnd, dispatcher());
+    EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
+}
+
 // The dispatcher holds the last reference to a delegate whose end changes the registrations.
 TEST_F(TouchDispatch, ADelegateFreedByItsRemovalMayChangeTheRegistrations)
 {
@@ -314,18 +334,6 @@ TEST_F(TouchDispatch, MasksAndSwitchesSilenceHandlers)
     dispatcher()->setDispatchEvents(true);
     dispatcher()->touchesBegan(TouchSet{one.get()}, nullptr);
     EXPECT_EQ(log, Log{"layer:touchesBegan 1"});
-}
-
-TEST_F(TouchDispatch, ADelegateFreedByThePurgeMayAskForTheDispatcher)
-{
-    bool answered = false;
-    {
-        LMRef<Recorder> leaving = make("leaving");
-        leaving->atEnd = [&] { answered = LMTouchDispatcher::sharedDispatcher() != nullptr; };
-        dispatcher()->addTargetedDelegate(leaving.get(), 0, false);
-    }
-    LMTouchDispatcher::purgeSharedDispatcher();
-    EXPECT_TRUE(answered);
 }
 
 TEST_F(TouchDispatch, MisuseFailsWithTheFixedTexts)

@@ -72,7 +72,7 @@ protected:
         ApplicationDriver::reset();
         delegate_ = LMRef<RecordingDelegate>::adopt(new RecordingDelegate(log_));
         Application::sharedApplication().setDelegate(delegate_);
-        observer_ = NotificationCenter::defaultCenter().addObserver("", &Application::sharedApplication(),
+        observer_ = NotificationCenter::defaultCenter()->addObserver("", &Application::sharedApplication(),
             [this](const Notification& note) { log_.push_back("n:" + shortName(note.name)); });
     }
     void TearDown() override
@@ -92,7 +92,7 @@ TEST_F(ApplicationTest, LaunchCallsTheDelegateThenPostsThenBecomesActive)
 {
     const PropertyValue::Dictionary options{{kApplicationLaunchOptionsURLKey, "https://example.org/x"}};
     PropertyValue::Dictionary posted;
-    ObserverToken launchObserver = NotificationCenter::defaultCenter().addObserver(
+    ObserverToken launchObserver = NotificationCenter::defaultCenter()->addObserver(
         kApplicationDidFinishLaunchingNotification, nullptr, [&](const Notification& note) { posted = note.userInfo; });
 
     EXPECT_EQ(app().applicationState(), ApplicationState::Inactive);

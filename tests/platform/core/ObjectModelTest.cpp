@@ -1,4 +1,5 @@
 #include "LMObject.h"
+#include "LMSingleton.h"
 #include "Selector.h"
 #include "TestSupport.h"
 

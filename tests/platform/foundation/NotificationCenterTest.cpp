@@ -155,8 +155,8 @@ TEST(NotificationCenterTest, PostsFromOtherThreadsWhileObserversComeAndGo)
 
 TEST(NotificationCenterTest, DefaultCenterIsSharedUntilPurged)
 {
-    NotificationCenter* first = &NotificationCenter::defaultCenter();
-    EXPECT_EQ(first, &NotificationCenter::defaultCenter());
+    NotificationCenter* first = NotificationCenter::defaultCenter().get();
+    EXPECT_EQ(first, NotificationCenter::defaultCenter().get());
     auto token = first->addObserver("N", nullptr, [](const Notification&) {});
     NotificationCenter::purgeDefaultCenter();
     EXPECT_FALSE(token.isActive());

@@ -1,9 +1,12 @@
 #include "foundation/RunLoop.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,11 +225,75 @@ TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
 
 TEST(RunLoopMainTest, MainLoopIsSharedUntilPurged)
 {
-    RunLoop* first = &RunLoop::main();
-    EXPECT_EQ(first, &RunLoop::main());
-    auto timer = RunLoop::main().scheduleTimer(1, false, [](Timer&) {});
+    RunLoop* first = RunLoop::main().get();
+    EXPECT_EQ(first, RunLoop::main().get());
+    auto timer = RunLoop::main()->scheduleTimer(1, false, [](Timer&) {});
     RunLoop::purgeMain();
     EXPECT_FALSE(timer->isValid());
+}
+
+// A thread still holding the purged loop: what waited is dropped at the purge without running,
+// and what comes later is refused with a log line.
+TEST(RunLoopMainTest, APurgedLoopDropsWaitingWorkAndRefusesNewWork)
+{
+    const LMRef<RunLoop> held = RunLoop::main();
+    auto probe = std::make_shared<int>(0);  // each piece of work holds a copy
+    bool ran = false;
+    held->post([&ran, probe] { ran = true; });
+    held->performAtEndOfTurn([&ran, probe] { ran = true; });
+    RunLoop::purgeMain();
+    EXPECT_EQ(probe.use_count(), 1);
+
+    CaptureLog log;
+    EXPECT_FALSE(held->post([&ran, probe] { ran = true; }));
+    EXPECT_FALSE(held->performAtEndOfTurn([&ran, probe] { ran = true; }));
+    EXPECT_EQ(probe.use_count(), 1);
+    held->runUntilIdle();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "RunLoop: work sent to an ended run loop was dropped"));
+
+    EXPECT_NE(RunLoop::main(), held);
+    EXPECT_TRUE(RunLoop::main()->post([] {}));
+    RunLoop::purgeMain();
+}
+
+// Four workers post to the main loop, as the texture and sound loaders, the score client and
+// the threaded director do, while the main thread turns and purges it: every post either runs,
+// is dropped by a purge or is refused, and nothing touches a freed loop (see the sanitizer runs).
+TEST(RunLoopMainTest, WorkersPostingAcrossPurgesTouchNoFreedLoop)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kPostsEach = 2000;
+    CaptureLog quiet;
+    auto probe = std::make_shared<int>(0);
+    std::atomic<int> accepted = 0;
+    std::atomic<int> finished = 0;
+    int ran = 0;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kPostsEach; ++i) {
+                if (RunLoop::main()->post([&ran, probe] { ++ran; }))
+                    ++accepted;
+            }
+            ++finished;
+        });
+    }
+    int purges = 0;
+    while (finished < kWorkers) {
+        RunLoop::main()->runOnce();
+        RunLoop::purgeMain();
+        ++purges;
+    }
+    for (auto& worker : workers)
+        worker.join();
+    RunLoop::main()->runUntilIdle();
+    RunLoop::purgeMain();
+
+    EXPECT_GT(purges, 1);
+    EXPECT_GT(ran, 0);
+    EXPECT_LE(ran, accepted);
+    EXPECT_EQ(probe.use_count(), 1) << "every piece of work is freed once it ran or was dropped";
 }
 
 } // namespace

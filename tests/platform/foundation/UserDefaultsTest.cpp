@@ -50,7 +50,7 @@ protected:
     void SetUp() override { UserDefaults::resetStandardUserDefaults(folder.path()); }
     void TearDown() override { UserDefaults::resetStandardUserDefaults(); }
 
-    UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+    UserDefaults& defaults() { return *UserDefaults::standardUserDefaults(); }
     // Drops the shared store (writing what is pending) and loads it again from the file.
     UserDefaults& reloaded()
     {
@@ -144,7 +144,7 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileAtTheEndOfTheMainLoopTurn)
 {
     defaults().setInteger("activeCount", 3);
     EXPECT_FALSE(storedFile());
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     ASSERT_TRUE(storedFile());
     EXPECT_EQ(storedFile()->find("activeCount")->integerValue(), 3);
 }

@@ -24,9 +24,9 @@ protected:
             answeredOn = std::this_thread::get_id();
         });
         EXPECT_FALSE(answer) << "answered inline";
-        RunLoop& loop = RunLoop::main();
-        LMRef<Timer> deadline = loop.scheduleTimer(5, false, [&](Timer&) { loop.stop(); });
-        loop.runUntil([&] { return answer.has_value(); });
+        const LMRef<RunLoop> loop = RunLoop::main();
+        LMRef<Timer> deadline = loop->scheduleTimer(5, false, [&](Timer&) { loop->stop(); });
+        loop->runUntil([&] { return answer.has_value(); });
         deadline->invalidate();
         EXPECT_EQ(answeredOn, std::this_thread::get_id()) << "not answered on the main loop's thread";
         return answer;

@@ -19,7 +19,7 @@ protected:
         std::optional<bool> granted;
         center().requestAuthorization(types, [&](bool answer) { granted = answer; });
         EXPECT_FALSE(granted) << "answered inline";
-        RunLoop::main().runUntilIdle();
+        RunLoop::main()->runUntilIdle();
         return granted;
     }
 
@@ -28,7 +28,7 @@ protected:
         std::optional<NotificationAuthorizationStatus> status;
         center().getNotificationSettings([&](NotificationAuthorizationStatus s) { status = s; });
         EXPECT_FALSE(status) << "answered inline";
-        RunLoop::main().runUntilIdle();
+        RunLoop::main()->runUntilIdle();
         return status.value_or(NotificationAuthorizationStatus(-1));
     }
 };

@@ -33,7 +33,7 @@ protected:
             result = error;
         });
         EXPECT_FALSE(done) << "completed inline";
-        RunLoop::main().runUntilIdle();
+        RunLoop::main()->runUntilIdle();
         EXPECT_TRUE(done);
         return result;
     }

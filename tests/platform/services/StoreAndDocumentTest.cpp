@@ -28,7 +28,7 @@ TEST(StoreProductViewControllerTest, LoadsFailOnTheMainLoopAndDoneTellsTheDelega
         error = e;
     });
     EXPECT_EQ(calls, 0) << "answered inline";
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
 
     EXPECT_EQ(calls, 1);
     ASSERT_TRUE(error);

@@ -15,12 +15,12 @@ protected:
     void SetUp() override
     {
         RunLoop::purgeMain();
-        RunLoop::main().setClock(clock);
+        RunLoop::main()->setClock(clock);
         PresentationRegistry::shared().clear();
     }
     void TearDown() override
     {
-        RunLoop::main().runUntilIdle();
+        RunLoop::main()->runUntilIdle();
         PresentationRegistry::shared().clear();
         RunLoop::purgeMain();
     }
@@ -29,9 +29,9 @@ protected:
     void advance(double seconds)
     {
         clock->advance(seconds);
-        RunLoop::main().runOnce();
+        RunLoop::main()->runOnce();
     }
-    void turn() { RunLoop::main().runOnce(); }
+    void turn() { RunLoop::main()->runOnce(); }
 
     // A visible key window of the phone's size.
     LMRef<Window> makeWindow()

@@ -86,13 +86,13 @@ TEST_F(BufferManagerTest, AsynchronousLoadCompletesOnTheMainRunLoop)
     };
     bool completed = false;
     std::thread::id completedOn;
-    ObserverToken token = NotificationCenter::defaultCenter().addObserver(kECN_AsynchLoadComplete, nullptr, [&](const Notification&) {
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(kECN_AsynchLoadComplete, nullptr, [&](const Notification&) {
         completed = true;
         completedOn = std::this_thread::get_id();
         EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
     });
     engine->loadBuffersAsynchronously(requests);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return completed; }));
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return completed; }));
     EXPECT_EQ(completedOn, std::this_thread::get_id());
     EXPECT_TRUE(engine->validateBufferId(0));
     EXPECT_TRUE(engine->validateBufferId(1));
@@ -102,7 +102,7 @@ TEST_F(BufferManagerTest, AsynchronousLoadCompletesOnTheMainRunLoop)
 
     completed = false;
     engine->loadBuffersAsynchronously({});
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return completed; })) << "an empty list still completes";
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return completed; })) << "an empty list still completes";
 }
 
 TEST_F(BufferManagerTest, EngineDroppedDuringALoadWaitsForIt)
@@ -111,12 +111,12 @@ TEST_F(BufferManagerTest, EngineDroppedDuringALoadWaitsForIt)
     for (int i = 0; i < 8; ++i)
         requests.push_back(ECBufferLoadRequest::create(i, wav(std::to_string(i) + ".wav")));
     bool completed = false;
-    ObserverToken token = NotificationCenter::defaultCenter().addObserver(kECN_AsynchLoadComplete, nullptr,
+    ObserverToken token = NotificationCenter::defaultCenter()->addObserver(kECN_AsynchLoadComplete, nullptr,
                                                                           [&](const Notification&) { completed = true; });
     engine->loadBuffersAsynchronously(requests);
     manager = nullptr;
     engine = nullptr;
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     EXPECT_TRUE(completed) << "the whole load ran, and posted, before the engine was gone";
 }
 

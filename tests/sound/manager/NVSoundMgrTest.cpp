@@ -15,7 +15,7 @@ class NVSoundMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        manager_ = NVSoundMgr::sharedSoundManager();
+        manager_ = NVSoundMgr::sharedSoundManager().get();
         ASSERT_NE(alcGetCurrentContext(), nullptr) << "no OpenAL device";
     }
     void TearDown() override
@@ -197,7 +197,7 @@ TEST_F(NVSoundMgrTest, BesideTheEffectsEngineEachPlaysInItsOwnContext)
     NVSoundMgr::purgeSharedSoundManager();
     LMRef<ECSoundEngine> engine = ECSoundEngine::create();  // its context is current now
     ASSERT_TRUE(engine->functioning());
-    manager_ = NVSoundMgr::sharedSoundManager();
+    manager_ = NVSoundMgr::sharedSoundManager().get();
     EXPECT_NE(NVSoundMgr::openALContext(), engine->openALContext());
     EXPECT_EQ(alcGetCurrentContext(), engine->openALContext()) << "the manager leaves the engine's context current";
 

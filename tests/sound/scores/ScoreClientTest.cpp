@@ -46,10 +46,10 @@ public:
 // Runs the main loop until `count` call-backs arrived, or five seconds passed.
 bool waitForCalls(const Recorder& recorder, std::size_t count)
 {
-    RunLoop& loop = RunLoop::main();
+    const LMRef<RunLoop> loop = RunLoop::main();
     bool timedOut = false;
-    LMRef<Timer> guard = loop.scheduleTimer(5, false, [&](Timer&) { timedOut = true; });
-    loop.runUntil([&] { return recorder.calls.size() >= count || timedOut; });
+    LMRef<Timer> guard = loop->scheduleTimer(5, false, [&](Timer&) { timedOut = true; });
+    loop->runUntil([&] { return recorder.calls.size() >= count || timedOut; });
     guard->invalidate();
     return recorder.calls.size() >= count;
 }
@@ -244,7 +244,7 @@ TEST_F(ScoreClientTest, NothingStartsWithoutAnAllowedServer)
         EXPECT_EQ(post->connection(), nullptr);
         EXPECT_EQ(request->connection(), nullptr);
     }
-    RunLoop::main().runUntilIdle();
+    RunLoop::main()->runUntilIdle();
     EXPECT_TRUE(recorder->calls.empty());
 }
 
@@ -345,7 +345,7 @@ TEST_F(ScoreClientTest, ANewRequestReplacesTheRunningOne)
     ASSERT_TRUE(request->requestScores(0, 10, 0, 0));
     ASSERT_TRUE(request->requestRankForScore(1, ""));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
-    RunLoop::main().runUntilDate(RunLoop::main().now() + 0.3);  // room for a stray first reply
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.3);  // room for a stray first reply
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"rankOk"});
     EXPECT_EQ(recorder->rank, 7);
 }
