@@ -39,6 +39,12 @@ public:
     // A second call for the same selector and target only changes the interval. The paused
     // value must agree with the target's other selectors.
     void scheduleSelector(Selector selector, LMObject* target, lmTime interval, bool paused);
+    // A typed selector is checked against the target's class and the call when compiling.
+    template <class C, auto Method, class T>
+    void scheduleSelector(SelectorOf<C, Method> selector, T* target, lmTime interval, bool paused)
+    {
+        scheduleSelector(lmCheckedSelector<SelectorShape::Time, T>(selector), target, interval, paused);
+    }
     void unscheduleSelector(Selector selector, LMObject* target);
 
     // One entry per target: a second call only cancels a pending removal. Lower priorities run

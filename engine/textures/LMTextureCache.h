@@ -62,6 +62,11 @@ public:
     // or, without a view, with the calling thread's current context; with neither nothing is
     // loaded and no call-back comes (as when the worker's context cannot be made current).
     void addImageAsync(const std::string& path, LMObject* target, Selector selector);
+    template <class T, class C, auto Method>
+    void addImageAsync(const std::string& path, T* target, SelectorOf<C, Method> selector)
+    {
+        addImageAsync(path, target, lmCheckedSelector<SelectorShape::Object, T, LMTexture2D>(selector));
+    }
 
     LMRef<LMTexture2D> textureForKey(const std::string& key) const;
 
