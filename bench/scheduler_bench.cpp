@@ -1,7 +1,7 @@
-// Ticks the scheduler with many targets, each with two selector timers (one of the target's own
-// class, one inherited from its base, so both ways of checking a selector's class are timed)
-// and two never-ending actions, and prints the time per timer call and per action step and the
-// heap allocations per frame after a warm-up.
+// Ticks the scheduler with many targets, first each with two selector timers (one of the
+// target's own class, one inherited from its base, so both ways of checking a selector's class
+// are timed), then each with two never-ending actions, and prints the time per timer call and
+// per action step (medians of several rounds) and the heap allocations per frame.
 //
 //   scheduler_bench [--targets N] [--frames N]
 
@@ -11,6 +11,7 @@
 #include "scheduling/LMScheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kWarmUpFrames = 10;
 constexpr lmTime kStep = 1.f / 60;
 
 class Ticker : public LMObject {
@@ -43,13 +43,21 @@ public:
     int steps = 0;
 };
 
+constexpr int kRounds = 9;
+
+// The median over several rounds of the time per frame, so that a busy machine's outliers drop out.
 double nanosecondsPerFrame(LMScheduler& scheduler, int frames)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
-        scheduler.tick(kStep);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(elapsed).count() / frames;
+    std::array<double, kRounds> rounds{};
+    for (double& round : rounds) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i)
+            scheduler.tick(kStep);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        round = std::chrono::duration<double, std::nano>(elapsed).count() / frames;
+    }
+    std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
+    return rounds[kRounds / 2];
 }
 
 } // namespace
@@ -57,7 +65,7 @@ double nanosecondsPerFrame(LMScheduler& scheduler, int frames)
 int main(int argc, char** argv)
 {
     int targets = 1000;
-    int frames = 2000;
+    int frames = 500;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--targets") == 0)
             targets = std::max(1, std::atoi(argv[++i]));
@@ -73,23 +81,24 @@ int main(int argc, char** argv)
         scheduler.scheduleSelector(LM_SELECTOR(Counter, count), counters.back().get(), 0, false);
         scheduler.scheduleSelector(LM_SELECTOR(Ticker, tick), counters.back().get(), 0, false);
     }
-    nanosecondsPerFrame(scheduler, kWarmUpFrames);
-    const double timersOnly = nanosecondsPerFrame(scheduler, frames);
+    AllocationCounter::start();
+    const double timers = nanosecondsPerFrame(scheduler, frames);
+    uint64_t allocations = AllocationCounter::stop();
+
     for (const LMRef<Counter>& counter : counters) {
+        scheduler.unscheduleAllSelectorsForTarget(counter.get());
         manager.addAction(Endless::make().get(), counter.get(), false);
         manager.addAction(Endless::make().get(), counter.get(), false);
     }
-    nanosecondsPerFrame(scheduler, kWarmUpFrames);
     AllocationCounter::start();
-    const double withActions = nanosecondsPerFrame(scheduler, frames);
-    const uint64_t allocations = AllocationCounter::stop();
+    const double actions = nanosecondsPerFrame(scheduler, frames);
+    allocations += AllocationCounter::stop();
 
-    const double calls = 2.0 * targets;
-    std::printf("scheduler_bench: %d targets, %d frames\n", targets, frames);
-    std::printf("  per timer call   %8.1f ns\n", timersOnly / calls);
-    std::printf("  per action step  %8.1f ns\n", (withActions - timersOnly) / calls);
-    std::printf("  per frame        %8.1f us, %.2f allocations\n", withActions / 1000,
-                static_cast<double>(allocations) / frames);
+    const double perTarget = 2.0 * targets;
+    std::printf("scheduler_bench: %d targets, %d frames, median of %d rounds\n", targets, frames, kRounds);
+    std::printf("  per timer call   %6.1f ns\n", timers / perTarget);
+    std::printf("  per action step  %6.1f ns\n", actions / perTarget);
+    std::printf("  allocations per frame  %.2f\n", static_cast<double>(allocations) / (2.0 * kRounds * frames));
 
     counters.clear();
     LMScheduler::purgeSharedScheduler();

@@ -7,7 +7,6 @@
 #include "LMObject.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -15,7 +14,7 @@
 
 // The table owns one record per target; the record holds its target and its items.
 //
-// Changes during a walk follow one rule. The walk keeps its place in a target's list as an
+// Changes during a walk follow one rule. Each walk keeps its place in a target's list as an
 // index: removing an item before that place moves the place back by one, so that no item is
 // skipped or visited twice, and items appended meanwhile are visited in the same walk.
 // Removing all of a target's items leaves the place where it was, which ends the target's
@@ -29,6 +28,8 @@
 // The walk allocates nothing. Main thread only.
 template <class Item>
 class lmTargetLists {
+    struct Visit;
+
 public:
     class Record {
     public:
@@ -64,10 +65,9 @@ public:
 
         LMRef<LMObject> target_;
         std::vector<LMRef<Item>> items_;
-        // The index of the next item the walk visits.
-        size_t cursor_ = 0;
-        // Walks inside this target's turn: the record is not dropped while there is one.
-        uint32_t turns_ = 0;
+        // The walks inside this target's turn, innermost first: the record is not dropped
+        // while there is one.
+        Visit* visits_ = nullptr;
         bool paused_ = false;
     };
 
@@ -104,6 +104,8 @@ public:
     // The record may be gone after this.
     void removeAll(Record& record)
     {
+        for (Visit* visit = record.visits_; visit; visit = visit->outer)
+            visit->keep(nullptr);
         std::vector<LMRef<Item>> removed;
         removed.swap(record.items_);
         std::unique_ptr<Record> dropped = takeIfEmpty(record);
@@ -117,31 +119,69 @@ public:
             removeAll(*record);
     }
 
-    // Whether the walk is visiting this item of the record and it is still in its place.
+    // Whether a walk is visiting this item of the record and it has not been removed meanwhile.
     bool isVisiting(const Record& record, const Item& item) const
     {
-        return record.turns_ > 0 && record.cursor_ > 0 && record.cursor_ <= record.items_.size() &&
-               record.items_[record.cursor_ - 1].get() == &item;
+        for (const Visit* visit = record.visits_; visit; visit = visit->outer) {
+            if (visit->item == &item && !visit->removed)
+                return true;
+        }
+        return false;
     }
 
-    // Calls visit(record, item) for every item of every target that is not paused.
-    template <class Visit>
-    void walk(Visit&& visit)
+    // Calls visitItem(record, item) for every item of every target that is not paused.
+    template <class VisitItem>
+    void walk(VisitItem&& visitItem)
     {
         typename lmIntrusiveList<Record>::Walk targets(order_);
         while (Record* record = targets.next()) {
             if (!record->paused_)
-                walkItems(*record, visit);
+                walkItems(*record, visitItem);
         }
     }
 
 private:
+    // One walk's place in a target's list during the target's turn, linked into the record so
+    // that removals can move the place and keep the visited item alive.
+    struct Visit {
+// The record points at the visit only while the visit lives: the destructor unhooks it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+        explicit Visit(Record& walked) : record(walked), outer(walked.visits_) { walked.visits_ = this; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+        ~Visit() { record.visits_ = outer; }
+        Visit(const Visit&) = delete;
+        Visit& operator=(const Visit&) = delete;
+
+        // Called before the item (null: every item) leaves the list.
+        void keep(const Item* leaving)
+        {
+            if (item && !removed && (!leaving || leaving == item))
+                removed = LMRef<Item>(item);
+        }
+
+        Record& record;
+        Visit* outer;
+        // The index of the next item to visit.
+        size_t cursor = 0;
+        // The item being visited, and a hold on it once it has left the list.
+        Item* item = nullptr;
+        LMRef<Item> removed;
+    };
+
     void removeAt(Record& record, size_t index)
     {
+        for (Visit* visit = record.visits_; visit; visit = visit->outer) {
+            visit->keep(record.items_[index].get());
+            if (index < visit->cursor)
+                --visit->cursor;
+        }
         LMRef<Item> removed = std::move(record.items_[index]);
         record.items_.erase(record.items_.begin() + static_cast<std::ptrdiff_t>(index));
-        if (index < record.cursor_)
-            --record.cursor_;
         std::unique_ptr<Record> dropped = takeIfEmpty(record);
         removed = nullptr;
     }
@@ -156,22 +196,26 @@ private:
         return added;
     }
 
-    template <class Visit>
-    void walkItems(Record& record, Visit& visit)
+    template <class VisitItem>
+    void walkItems(Record& record, VisitItem& visitItem)
     {
-        ++record.turns_;
-        for (record.cursor_ = 0; record.cursor_ < record.items_.size();) {
-            const LMRef<Item> item = record.items_[record.cursor_++];
-            visit(record, *item);
+        {
+            Visit visit(record);
+            while (visit.cursor < record.items_.size()) {
+                visit.item = record.items_[visit.cursor++].get();
+                visitItem(record, *visit.item);
+                // Forgotten before the hold goes: the item's destructor may remove others.
+                visit.item = nullptr;
+                visit.removed = nullptr;
+            }
         }
-        if (--record.turns_ == 0)
-            takeIfEmpty(record); // and released at once
+        takeIfEmpty(record); // and released at once
     }
 
     // Out of the table when empty and not being walked; the caller releases it.
     std::unique_ptr<Record> takeIfEmpty(Record& record)
     {
-        if (!record.items_.empty() || record.turns_ > 0)
+        if (!record.items_.empty() || record.visits_)
             return nullptr;
         order_.unlink(&record);
         return std::move(records_.extract(record.target()).mapped());

@@ -75,6 +75,12 @@ TEST(lmTargetLists, AWalkKeepsItsPlaceWhileItemsComeAndGo)
              removeItem(l, r, 1);
          },
          {"a", "b", "c freed", "b freed"}, {"a"}},
+        {"b removes itself; freed after its visit, it removes the rest",
+         [](Lists& l, Lists::Record& r, Journal&) {
+             r.items()[1]->onFree = [&l, &r] { l.removeAll(r); };
+             removeItem(l, r, 1);
+         },
+         {"a", "b", "b freed", "a freed", "c freed"}, {}},
         {"b appends d", [](Lists& l, Lists::Record& r, Journal& j) { l.append(r.target(), false, Piece::make("d", j)); },
          {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
         // The place stays behind b (at 2): of the items appended after removing all, only
