@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/FileSystem.h"
+#include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
 #include "window/HeadlessDisplay.h"
 #include "window/SDLDisplay.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
-constexpr int kWindowMagnification = 2;
 
 LMRef<LMScene> demoScene(Size screen)
 {
@@ -70,6 +70,7 @@ int runHeadless(EAGLView* view, Size screen)
 
 int main()
 {
+    keepFreedMemoryInProcess();
     const Size screen = DeviceProfile::current().screenSize;
     LMRef<EAGLView> view = EAGLView::viewWithFrame(RectMake(0, 0, screen.width, screen.height));
     if (!view) {
@@ -83,7 +84,7 @@ int main()
 
     LMRef<SDLDisplay> window;
     if (std::getenv("DISPLAY"))
-        window = SDLDisplay::open("Grafona", screen, kWindowMagnification);
+        window = SDLDisplay::open("Grafona", screen, SDLDisplay::kFitToDisplay);
     const int status = window ? runWindowed(window, view.get()) : runHeadless(view.get(), screen);
     director->end();
     return status;

@@ -13,6 +13,7 @@
 #include "scheduling/LMScheduler.h"
 #include "touch/LMTouchDispatcher.h"
 
+#include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
 #include "window/HeadlessDisplay.h"
 
@@ -66,6 +67,7 @@ Result runScene(LMDirector& director, ManualClock& clock, LMScene* scene, int fr
 
 int main(int argc, char** argv)
 {
+    keepFreedMemoryInProcess();
     int frames = 600;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0)

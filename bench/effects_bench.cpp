@@ -15,6 +15,8 @@
 #include "effects/SketchEffects.h"
 #include "photo/ScaleAndRotate.h"
 
+#include "foundation/HeapTuning.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -24,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,7 @@ int main(int argc, char** argv)
         return 2;
     }
     cv::setNumThreads(1);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    keepFreedMemoryInProcess();
     if (!options.outDir.empty())
         std::filesystem::create_directories(options.outDir);
 

@@ -19,8 +19,10 @@ function(grafona_test_executable name dir)
   endif()
   add_executable(${name} ${found})
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
+  # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [--sanitize] [cmake --build arguments...]
+# Configures and builds one tree. Usage: build.sh [--sanitize | --thread] [cmake --build arguments...]
 # The plain build goes to build/; the sanitizer build (clang, ASan + UBSan, fuzz targets) to
-# build-asan/.
+# build-asan/; the ThreadSanitizer build (clang) to build-tsan/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -15,6 +15,11 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   build_dir="$root/build-asan"
   options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
            -DGRAFONA_SANITIZE=ON -DGRAFONA_FUZZ=ON)
+elif [[ "${1:-}" == "--thread" ]]; then
+  shift
+  build_dir="$root/build-tsan"
+  options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+           -DGRAFONA_TSAN=ON)
 fi
 [[ -n "${CI:-}" ]] && options+=(-DGRAFONA_WERROR=ON)
 

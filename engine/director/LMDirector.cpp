@@ -185,7 +185,8 @@ void LMDirector::pushScene(LMScene* scene)
 
 void LMDirector::popScene()
 {
-    LMAssert(runningScene_, "A running Scene is needed");
+    // An end waiting for the frame to finish keeps the scene set but has emptied the stack.
+    LMAssert(runningScene_ && !scenesStack_.empty(), "A running Scene is needed");
     scenesStack_.pop_back();
     if (scenesStack_.empty()) {
         end();
@@ -199,8 +200,8 @@ void LMDirector::setNextScene()
 {
     const bool runningIsTransition = runningScene_ && runningScene_->isTransition();
     const bool newIsTransition = nextScene_->isTransition();
-    // The old scene stays alive until its exit calls have returned.
-    LMRef<LMScene> old = std::move(runningScene_);
+    // The old scene is still the running one during its exit calls, and alive until they return.
+    LMRef<LMScene> old = runningScene_;
     if (!newIsTransition && old) {
         old->onExit();
         if (sendCleanupToScene_)
@@ -234,10 +235,11 @@ void LMDirector::finishFrame()
 
 void LMDirector::endNow()
 {
-    if (LMRef<LMScene> scene = std::move(runningScene_)) {
+    if (LMRef<LMScene> scene = runningScene_) {
         scene->onExit();
         scene->cleanup();
     }
+    runningScene_ = nullptr;
     nextScene_ = nullptr;
     scenesStack_.clear();
     stopAnimation();

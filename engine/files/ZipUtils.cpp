@@ -4,6 +4,7 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,13 @@ namespace {
 
 // Window bits 15 plus 32: zlib or gzip header, detected from the data.
 constexpr int kAutoDetectWindowBits = 15 + 32;
+std::atomic<size_t> gMaxInflatedLength{kLMMaxInflatedLength};
+
 // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
-constexpr size_t kInflateBufferLimit = kLMMaxInflatedLength + 1;
+size_t inflateBufferLimit()
+{
+    return lmMaxInflatedLength() + 1;
+}
 constexpr unsigned kGZipFirstChunk = 512 * 1024;
 
 constexpr size_t kLMZHeaderLength = 16;
@@ -31,11 +37,11 @@ size_t failInflate(z_stream* stream, unsigned char** out)
 }
 
 // Makes room for more output: doubles the buffer, never beyond the limit.
-bool growInflateBuffer(z_stream& stream, unsigned char** out, size_t& bufferSize)
+bool growInflateBuffer(z_stream& stream, unsigned char** out, size_t& bufferSize, size_t bufferLimit)
 {
-    if (bufferSize >= kInflateBufferLimit)
+    if (bufferSize >= bufferLimit)
         return false;
-    size_t newSize = std::min(bufferSize * 2, kInflateBufferLimit);
+    size_t newSize = std::min(bufferSize * 2, bufferLimit);
     auto* grown = static_cast<unsigned char*>(std::realloc(*out, newSize));
     if (!grown)
         return false;
@@ -78,19 +84,33 @@ bool readLMZHeader(const unsigned char* file, size_t fileLength, LMZHeader& head
     header.version = readBigEndian16(file + 6);
     header.length = readBigEndian32(file + 12);
     return header.compression == kLMZCompressionZlib && header.version <= kLMZMaxVersion
-        && header.length <= kLMMaxInflatedLength;
+        && header.length <= lmMaxInflatedLength();
 }
 
 } // namespace
 
-size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint)
+size_t lmMaxInflatedLength()
+{
+    return gMaxInflatedLength.load(std::memory_order_relaxed);
+}
+
+void lmSetMaxInflatedLength(size_t length)
+{
+    gMaxInflatedLength.store(length ? length : kLMMaxInflatedLength, std::memory_order_relaxed);
+}
+
+size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint,
+                               size_t maxLength)
 {
     if (!out)
         return 0;
     *out = nullptr;
     if (!in || inLength > UINT_MAX)
         return 0;
-    size_t bufferSize = std::clamp(outLengthHint, kLMMinInflateHint, kInflateBufferLimit);
+    maxLength = std::min(maxLength, lmMaxInflatedLength());
+    // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
+    const size_t bufferLimit = maxLength + 1;
+    size_t bufferSize = std::min(std::max(outLengthHint, kLMMinInflateHint), bufferLimit);
     *out = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!*out)
         return failInflate(nullptr, out);
@@ -113,11 +133,11 @@ size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigne
         // end of the stream: the data is truncated, and more room would not help.
         if (stream.avail_out > 0)
             return failInflate(&stream, out);
-        if (!growInflateBuffer(stream, out, bufferSize))
+        if (!growInflateBuffer(stream, out, bufferSize, bufferLimit))
             return failInflate(&stream, out);
     }
     size_t length = bufferSize - stream.avail_out;
-    if (inflateEnd(&stream) != Z_OK || length > kLMMaxInflatedLength)
+    if (inflateEnd(&stream) != Z_OK || length > maxLength)
         return failInflate(nullptr, out);
     return length;
 }
@@ -150,13 +170,14 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out)
             int status = Z_OK;
             gzerror(file, &status);
             size_t length = offset + static_cast<size_t>(count);
-            if (status != Z_OK || length > kLMMaxInflatedLength)
+            if (status != Z_OK || length > lmMaxInflatedLength())
                 return failGZip(file, out);
             gzclose(file);
             return static_cast<int64_t>(length);
         }
         offset += chunk;
-        chunk = std::min(chunk * 2, kInflateBufferLimit - offset);
+        const size_t limit = inflateBufferLimit();
+        chunk = offset < limit ? std::min(chunk * 2, limit - offset) : 0;
         if (chunk == 0)
             return failGZip(file, out);
         bufferSize += chunk;

@@ -8,24 +8,30 @@
 
 // No inflated result may grow beyond this, so a small hostile file cannot exhaust memory.
 inline constexpr size_t kLMMaxInflatedLength = size_t{128} << 20;
+// The cap in force: kLMMaxInflatedLength unless lowered. Tests lower it to reach it without
+// inflating the full default; 0 restores the default.
+size_t lmMaxInflatedLength();
+void lmSetMaxInflatedLength(size_t length);
 // Output buffers start at least this large, whatever size hint the caller gives.
 inline constexpr size_t kLMMinInflateHint = 1024;
 // The hint lmInflateMemory uses.
 inline constexpr size_t kLMDefaultInflateHint = 256 * 1024;
 
 // Inflates zlib or gzip data (the header tells which). The output buffer starts at the hint
-// and doubles as needed, up to kLMMaxInflatedLength. Answers the inflated length, or 0 with
-// *out null when the data is corrupt, truncated or too large.
-size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint);
+// and doubles as needed, up to `maxLength` (never beyond lmMaxInflatedLength()): a caller that
+// knows the size stops a bomb there. Answers the inflated length, or 0 with *out null when the
+// data is corrupt, truncated or longer than that.
+size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigned char** out, size_t outLengthHint,
+                               size_t maxLength = SIZE_MAX);
 size_t lmInflateMemory(const unsigned char* in, size_t inLength, unsigned char** out);
 
 // Reads a whole gzip file (a plain file is read as it is). Answers the length, or -1 with *out
 // null when the file cannot be opened, is corrupt or truncated, or inflates beyond
-// kLMMaxInflatedLength.
+// lmMaxInflatedLength().
 int64_t lmInflateGZipFile(const char* path, unsigned char** out);
 
 // Reads an "LMZ!" file: zlib compression (type 0), version 0 to 2, and a payload that inflates
-// to exactly the length the header states (at most kLMMaxInflatedLength). Answers that length,
+// to exactly the length the header states (at most lmMaxInflatedLength()). Answers that length,
 // or -1 with *out null.
 int64_t lmInflateLMZFile(const char* path, unsigned char** out);
 // The same for an LMZ! file already in memory.

@@ -8,13 +8,10 @@
 #include "touch/Touch.h"
 
 #include <cinttypes>
-#include <cmath>
 #include <vector>
 
 namespace {
 
-// Degrees to radians as the transform has always computed it: in single precision.
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint64_t kChildrenCapacity = 4;
 
 } // namespace
@@ -327,25 +324,11 @@ AffineTransform LMNode::nodeToParentTransform()
 {
     if (!isTransformDirty_)
         return transform_;
-    // Each step acts on points before the steps already composed.
-    AffineTransform t = AffineTransformIdentity;
-    bool hasAnchor = anchorPointInPixels_ != PointZero;
-    if (!isRelativeAnchorPoint_ && hasAnchor)
-        t = AffineTransformTranslate(t, anchorPointInPixels_.x, anchorPointInPixels_.y);
-    if (positionInPixels_ != PointZero)
-        t = AffineTransformTranslate(t, positionInPixels_.x, positionInPixels_.y);
-    if (rotation_ != 0)
-        t = AffineTransformRotate(t, -rotation_ * kDegreesToRadians);
-    if (skewX_ != 0 || skewY_ != 0) {
-        AffineTransform skew = AffineTransformMake(1, std::tan(skewY_ * kDegreesToRadians),
-                                                   std::tan(skewX_ * kDegreesToRadians), 1, 0, 0);
-        t = AffineTransformConcat(skew, t);
-    }
-    if (scaleX_ != 1 || scaleY_ != 1)
-        t = AffineTransformScale(t, scaleX_, scaleY_);
-    if (hasAnchor)
-        t = AffineTransformTranslate(t, -anchorPointInPixels_.x, -anchorPointInPixels_.y);
-    transform_ = t;
+    lmTransformValues values = getTransformValues();
+    // A position that places the node's origin: the anchor is added back after everything else.
+    if (!isRelativeAnchorPoint_)
+        values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
+    transform_ = lmNodeToParentTransform(values, kLMTransformAll);
     isTransformDirty_ = false;
     return transform_;
 }
@@ -471,12 +454,13 @@ void LMNode::visit()
         transformAncestors();
     }
     transform();
+    // Each child is held during its visit: it may remove itself while it draws.
     uint64_t i = 0;
     for (; children_ && i < children_->count() && childAt(i)->zOrder_ < 0; ++i)
-        childAt(i)->visit();
+        LMRef<LMNode>(childAt(i))->visit();
     draw();
     for (; children_ && i < children_->count(); ++i)
-        childAt(i)->visit();
+        LMRef<LMNode>(childAt(i))->visit();
     if (gridActive)
         grid_->afterDraw(this);
     glPopMatrix();

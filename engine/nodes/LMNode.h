@@ -16,6 +16,7 @@
 #include "Selector.h"
 #include "nodes/LMCamera.h"
 #include "nodes/LMNodeGrid.h"
+#include "nodes/lmNodeTransform.h"
 #include "scheduling/LMScheduler.h"
 #include "support/LMArray.h"
 #include "support/lmAffineTransform.h"
@@ -111,6 +112,11 @@ public:
     Rect boundingBoxInPixels();
 
     // --- Transforms and conversions (transforms in pixels, points in points) ----------------
+    // The geometry the transform is made of, in pixels.
+    lmTransformValues getTransformValues() const
+    {
+        return {positionInPixels_, scaleX_, scaleY_, rotation_, skewX_, skewY_, anchorPointInPixels_, visible_};
+    }
     AffineTransform nodeToParentTransform();
     AffineTransform parentToNodeTransform();
     AffineTransform nodeToWorldTransform();
@@ -197,30 +203,33 @@ private:
     Point convertToWorldSpaceInPixels(Point nodePoint);
     LMNode* childAt(uint64_t index) const;
 
+    // What a moving node reads and writes every frame, kept together so that a frame touches
+    // few cache lines per node.
+    bool visible_ = true;
+    bool isRelativeAnchorPoint_ = true;
+    bool isTransformDirty_ : 1 = true;
+    bool isInverseDirty_ : 1 = true;
+    bool isTransformGLDirty_ : 1 = true;
+    Point positionInPixels_;
+    Point position_;
     float rotation_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
-    Point position_;
-    Point positionInPixels_;
     float skewX_ = 0, skewY_ = 0;
-    bool visible_ = true;
+    float vertexZ_ = 0;
     Point anchorPointInPixels_;
+    LMNode* parent_ = nullptr;
+    AffineTransform transform_;
+
     Point anchorPoint_;
-    bool isRelativeAnchorPoint_ = true;
     Size contentSize_;
     Size contentSizeInPixels_;
-    AffineTransform transform_;
     AffineTransform inverse_;
     GLfloat transformGL_[16] = {};
-    float vertexZ_ = 0;
     LMRef<LMCamera> camera_;
     LMRef<LMNodeGrid> grid_;
     int64_t zOrder_ = 0;
     LMRef<LMArray> children_;
-    LMNode* parent_ = nullptr;
     int64_t tag_ = kLMNodeTagInvalid;
     void* userData_ = nullptr;
     bool isRunning_ = false;
-    bool isTransformDirty_ : 1 = true;
-    bool isInverseDirty_ : 1 = true;
-    bool isTransformGLDirty_ : 1 = true;
 };

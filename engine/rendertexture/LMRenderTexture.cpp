@@ -277,8 +277,7 @@ bool LMRenderTexture::saveBuffer(const std::string& fileName, int format)
     const std::string folder = userDataDirectory();
     if (!makeDirectories(folder))
         return false;
-    return writeFileAtomically(folder + "/" + fileName,
-                               std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return writeFileAtomically(folder + "/" + fileName, data);
 }
 
 bool LMRenderTexture::saveBuffer(const std::string& fileName)

@@ -13,8 +13,6 @@
 #include "Log.h"
 
 #include <cinttypes>
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace {
@@ -25,20 +23,6 @@ constexpr lmBlendFunc kStraightAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 GLubyte premultiplied(GLubyte component, GLubyte opacity)
 {
     return static_cast<GLubyte>(component * opacity / 255);
-}
-
-AffineTransform skewMatrix(float skewX, float skewY)
-{
-    const double toRadians = std::numbers::pi / 180;
-    return AffineTransformMake(1, std::tan(skewY * toRadians), std::tan(skewX * toRadians), 1, 0, 0);
-}
-
-lmVertex3F mapCorner(const AffineTransform& m, float x, float y, float z)
-{
-    const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
-    const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
-    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
-    return {a * x + c * y + tx, b * x + d * y + ty, z};
 }
 
 bool sameTextureName(const LMTexture2D* a, const LMTexture2D* b)
@@ -308,81 +292,62 @@ void LMSprite::updateTextureCoords(Rect rect)
 
 // --- Batch-render transform ---------------------------------------------------------------------
 
-lmTransformValues LMSprite::getTransformValues() const
-{
-    return {positionInPixels(), scaleX(), scaleY(), rotation(), skewX(), skewY(), anchorPointInPixels(), visible()};
-}
-
+// A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
+// draws with in self-render.
 void LMSprite::updateTransform()
 {
     LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
     if (!dirty_)
         return;
-    bool visibleInBatch = visible();
-    const AffineTransform m = visibleInBatch ? transformToBatchNode(visibleInBatch) : AffineTransform{};
-    if (visibleInBatch)
-        writeQuadFromTransform(m);
-    else
+    if (!visible())
         setInvisibleQuad();
+    else if (parent() == batchNode_)
+        writeQuadFromTransform(nodeToParentTransform());
+    else
+        writeQuadThroughAncestors();
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
     dirty_ = recursiveDirty_ = false;
 }
 
-// The sprite's transform into the batch node's space; `visible` turns false when an ancestor
-// sprite is hidden.
-AffineTransform LMSprite::transformToBatchNode(bool& visible) const
+// The sprite's own transform, then each ancestor sprite's up to the batch node, limited to the
+// parts the sprite below it honours; a hidden ancestor hides the sprite.
+void LMSprite::writeQuadThroughAncestors()
 {
-    LMNode* parentNode = parent();
-    if (!parentNode || parentNode == batchNode_) {
-        const float radians = rotation() * -0.017453292f;
-        const double cr = std::cos(radians), sr = std::sin(radians);
-        const Point pos = positionInPixels();
-        AffineTransform m = AffineTransformMake(cr * scaleX(), sr * scaleX(), -sr * scaleY(), cr * scaleY(), pos.x,
-                                                pos.y);
-        if (skewX() != 0 || skewY() != 0)
-            m = AffineTransformConcat(skewMatrix(skewX(), skewY()), m);
-        const Point anchor = anchorPointInPixels();
-        return AffineTransformTranslate(m, -anchor.x, -anchor.y);
-    }
-
-    AffineTransform m = AffineTransformIdentity;
-    int32_t honor = LM_HONOR_PARENT_TRANSFORM_ALL;
-    for (const LMNode* p = this; p && p != batchNode_; p = p->parent()) {
-        const auto* sprite = dynamic_cast<const LMSprite*>(p);
+    AffineTransform m = nodeToParentTransform();
+    int32_t honor = honorParentTransform_;
+    for (LMNode* p = parent(); p && p != batchNode_; p = p->parent()) {
+        auto* sprite = dynamic_cast<LMSprite*>(p);
         LMAssert(sprite != nullptr, "LMSprite should be a LMSprite subclass. Probably you initialized an sprite with "
                                     "a batchnode, but you didn't add it to the batch node.");
-        const lmTransformValues tv = sprite->getTransformValues();
-        if (!tv.visible) {
-            visible = false;
-            return m;
+        if (!sprite->visible()) {
+            setInvisibleQuad();
+            return;
         }
-        AffineTransform n = AffineTransformIdentity;
-        if (honor & LM_HONOR_PARENT_TRANSFORM_TRANSLATE)
-            n = AffineTransformTranslate(n, tv.pos.x, tv.pos.y);
-        if (honor & LM_HONOR_PARENT_TRANSFORM_ROTATE)
-            n = AffineTransformRotate(n, -tv.rotation * std::numbers::pi / 180);
-        if (honor & LM_HONOR_PARENT_TRANSFORM_SKEW)
-            n = AffineTransformConcat(skewMatrix(tv.skewX, tv.skewY), n);
-        if (honor & LM_HONOR_PARENT_TRANSFORM_SCALE)
-            n = AffineTransformScale(n, tv.scaleX, tv.scaleY);
-        n = AffineTransformTranslate(n, -tv.ap.x, -tv.ap.y);
+        const AffineTransform n = honor == kLMTransformAll ? sprite->nodeToParentTransform()
+                                                           : lmNodeToParentTransform(sprite->getTransformValues(), honor);
         m = AffineTransformConcat(m, n);
         honor = sprite->honorParentTransform_;
     }
-    return m;
+    writeQuadFromTransform(m);
 }
 
+// In floats, each product computed once and shared by the two corners that need it.
 void LMSprite::writeQuadFromTransform(const AffineTransform& m)
 {
+    const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
+    const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
+    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
     const auto x1 = static_cast<float>(offsetPositionInPixels_.x);
     const auto y1 = static_cast<float>(offsetPositionInPixels_.y);
     const float x2 = x1 + static_cast<float>(rectInPixels_.size.width);
     const float y2 = y1 + static_cast<float>(rectInPixels_.size.height);
+    const float ax1 = a * x1, ax2 = a * x2, bx1 = b * x1, bx2 = b * x2;
+    const float cy1 = c * y1, cy2 = c * y2, dy1 = d * y1, dy2 = d * y2;
     const float z = vertexZ();
-    quad_.bl.vertices = mapCorner(m, x1, y1, z);
-    quad_.br.vertices = mapCorner(m, x2, y1, z);
-    quad_.tr.vertices = mapCorner(m, x2, y2, z);
-    quad_.tl.vertices = mapCorner(m, x1, y2, z);
+    quad_.bl.vertices = {ax1 + cy1 + tx, bx1 + dy1 + ty, z};
+    quad_.br.vertices = {ax2 + cy1 + tx, bx2 + dy1 + ty, z};
+    quad_.tr.vertices = {ax2 + cy2 + tx, bx2 + dy2 + ty, z};
+    quad_.tl.vertices = {ax1 + cy2 + tx, bx1 + dy2 + ty, z};
 }
 
 void LMSprite::setInvisibleQuad()

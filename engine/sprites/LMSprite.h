@@ -26,21 +26,11 @@ inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
 
 // Which parts of a sprite's own transform its batch-rendered children take over.
 enum lmHonorParentTransform : int32_t {
-    LM_HONOR_PARENT_TRANSFORM_TRANSLATE = 1 << 0,
-    LM_HONOR_PARENT_TRANSFORM_ROTATE = 1 << 1,
-    LM_HONOR_PARENT_TRANSFORM_SCALE = 1 << 2,
-    LM_HONOR_PARENT_TRANSFORM_SKEW = 1 << 3,
-    LM_HONOR_PARENT_TRANSFORM_ALL = 15,
-};
-
-// What updateTransform reads from each ancestor sprite.
-struct lmTransformValues {
-    Point pos;
-    float scaleX = 1, scaleY = 1;
-    float rotation = 0;
-    float skewX = 0, skewY = 0;
-    Point ap;
-    bool visible = true;
+    LM_HONOR_PARENT_TRANSFORM_TRANSLATE = kLMTransformTranslate,
+    LM_HONOR_PARENT_TRANSFORM_ROTATE = kLMTransformRotate,
+    LM_HONOR_PARENT_TRANSFORM_SCALE = kLMTransformScale,
+    LM_HONOR_PARENT_TRANSFORM_SKEW = kLMTransformSkew,
+    LM_HONOR_PARENT_TRANSFORM_ALL = kLMTransformAll,
 };
 
 class LMSprite : public LMNode,
@@ -100,7 +90,6 @@ public:
     // --- Batch support ----------------------------------------------------------------------
     // Rewrites the quad in the atlas when dirty (batch-render only).
     virtual void updateTransform();
-    lmTransformValues getTransformValues() const;
     void setDirtyRecursively(bool dirty);
     bool dirty() const { return dirty_; }
     void setDirty(bool dirty) { dirty_ = dirty; }
@@ -184,9 +173,10 @@ private:
     void markDirtyForBatch();
     void setSelfRenderVertices();
     void setInvisibleQuad();
-    AffineTransform transformToBatchNode(bool& visible) const;
+    void writeQuadThroughAncestors();
     void writeQuadFromTransform(const AffineTransform& m);
 
+    // What a moving batch-rendered sprite reads and writes every frame, kept together.
     LMTextureAtlas* textureAtlas_ = nullptr;
     uint64_t atlasIndex_ = kLMSpriteIndexNotInitialized;
     LMSpriteBatchNode* batchNode_ = nullptr;
@@ -194,14 +184,15 @@ private:
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool hasChildren_ = false;
+    bool usesBatchNode_ = false;
+    Point offsetPositionInPixels_;
+    Rect rectInPixels_;
+    lmV3F_C4B_T2F_Quad quad_{};
+
     lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     LMRef<LMTexture2D> texture_;
-    bool usesBatchNode_ = false;
     Rect rect_;
-    Rect rectInPixels_;
     bool rectRotated_ = false;
-    Point offsetPositionInPixels_;
-    lmV3F_C4B_T2F_Quad quad_{};
     GLubyte opacity_ = 255;
     lmColor3B color_{255, 255, 255};
     lmColor3B colorUnmodified_{255, 255, 255};

@@ -7,6 +7,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 namespace {
@@ -16,6 +17,15 @@ constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 LMSprite* spriteAt(const LMArray* array, uint64_t index)
 {
     return static_cast<LMSprite*>(array->objectAtIndex(index));
+}
+
+uint64_t indexFromEnd(const LMArray* array, const LMObject* object)
+{
+    for (uint64_t i = array->count(); i > 0; --i) {
+        if (array->objectAtIndex(i - 1) == object)
+            return i - 1;
+    }
+    return kLMNotFound;
 }
 
 GLuint textureName(const LMTexture2D* texture)
@@ -105,8 +115,8 @@ void LMSpriteBatchNode::draw()
     LMNode::draw();
     if (textureAtlas_->totalQuads() == 0)
         return;
-    for (uint64_t i = 0; i < descendants_->count(); ++i)
-        descendantAt(i)->updateTransform();
+    for (LMObject* descendant : *descendants_)
+        static_cast<LMSprite*>(descendant)->updateTransform();
     const bool newBlend = blendFunc_ != kStandingBlend;
     if (newBlend)
         glBlendFunc(blendFunc_.src, blendFunc_.dst);
@@ -175,38 +185,49 @@ void LMSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 
 // --- Atlas index bookkeeping --------------------------------------------------------------------
 
+// A sprite just added sits at or near the end of its siblings (they are kept in z order and
+// usually added in it), so the search starts there.
 uint64_t LMSpriteBatchNode::atlasIndexForChild(LMSprite* sprite, int64_t z)
 {
     LMArray* siblings = sprite->parent()->children();
-    const uint64_t i = siblings->indexOfObject(sprite);
-    const bool ignoreParent = sprite->parent() == this;
+    const uint64_t i = indexFromEnd(siblings, sprite);
     LMSprite* previous = i > 0 ? spriteAt(siblings, i - 1) : nullptr;
 
-    if (ignoreParent)
+    if (sprite->parent() == this)
         return previous ? highestAtlasIndexInChild(previous) + 1 : 0;
 
     auto* p = static_cast<LMSprite*>(sprite->parent());
-    if (!previous)
-        return z < 0 ? p->atlasIndex() : p->atlasIndex() + 1;
-    if ((previous->zOrder() < 0) == (z < 0))
-        return highestAtlasIndexInChild(previous) + 1;
-    return p->atlasIndex() + 1;
+    if (previous)
+        return (previous->zOrder() < 0) == (z < 0) ? highestAtlasIndexInChild(previous) + 1 : p->atlasIndex() + 1;
+    if (z >= 0)
+        return p->atlasIndex() + 1;
+    // First of the children drawn before p: in front of the others already in the atlas.
+    LMSprite* next = i + 1 < siblings->count() ? spriteAt(siblings, i + 1) : nullptr;
+    if (next && next->zOrder() < 0 && next->atlasIndex() != kLMSpriteIndexNotInitialized)
+        return lowestAtlasIndexInChild(next);
+    return p->atlasIndex();
 }
 
+// The last quad of the sprite's subtree: its last child's when that child draws after the
+// sprite (z >= 0), else the sprite's own.
 uint64_t LMSpriteBatchNode::highestAtlasIndexInChild(LMSprite* sprite)
 {
     LMArray* kids = sprite->children();
     if (!kids || kids->count() == 0)
         return sprite->atlasIndex();
-    return highestAtlasIndexInChild(static_cast<LMSprite*>(kids->lastObject()));
+    auto* last = static_cast<LMSprite*>(kids->lastObject());
+    return last->zOrder() >= 0 ? highestAtlasIndexInChild(last) : sprite->atlasIndex();
 }
 
+// The first quad of the sprite's subtree: its first child's when that child draws before the
+// sprite (z < 0), else the sprite's own.
 uint64_t LMSpriteBatchNode::lowestAtlasIndexInChild(LMSprite* sprite)
 {
     LMArray* kids = sprite->children();
     if (!kids || kids->count() == 0)
         return sprite->atlasIndex();
-    return lowestAtlasIndexInChild(spriteAt(kids, 0));
+    LMSprite* first = spriteAt(kids, 0);
+    return first->zOrder() < 0 ? lowestAtlasIndexInChild(first) : sprite->atlasIndex();
 }
 
 void LMSpriteBatchNode::insertChild(LMSprite* sprite, uint64_t index)
@@ -253,6 +274,7 @@ void LMSpriteBatchNode::removeSpriteFromAtlas(LMSprite* sprite)
         removeSpriteFromAtlas(spriteAt(kids, i));
 }
 
+// Sprites are moved, not only renumbered, so that descendant k keeps atlas index k and its quad.
 uint64_t LMSpriteBatchNode::rebuildIndexInOrder(LMNode* node, uint64_t index)
 {
     LMArray* kids = node->children();
@@ -260,16 +282,32 @@ uint64_t LMSpriteBatchNode::rebuildIndexInOrder(LMNode* node, uint64_t index)
     for (; kids && i < kids->count() && spriteAt(kids, i)->zOrder() < 0; ++i)
         index = rebuildIndexInOrder(spriteAt(kids, i), index);
     if (node != this)
-        static_cast<LMSprite*>(node)->setAtlasIndex(index++);
+        moveDescendant(static_cast<LMSprite*>(node), index++);
     for (; kids && i < kids->count(); ++i)
         index = rebuildIndexInOrder(spriteAt(kids, i), index);
     return index;
 }
 
+// Moves the sprite's quad and descendant entry to `index`; the ones between shift by one.
+void LMSpriteBatchNode::moveDescendant(LMSprite* sprite, uint64_t index)
+{
+    const uint64_t from = sprite->atlasIndex();
+    if (from == index)
+        return;
+    textureAtlas_->insertQuadFromIndex(from, index);
+    LMRef<LMSprite> keep(sprite);
+    descendants_->removeObjectAtIndex(from);
+    descendants_->insertObject(sprite, index);
+    for (uint64_t k = std::min(from, index); k <= std::max(from, index); ++k)
+        descendantAt(k)->setAtlasIndex(k);
+}
+
+// The last step is cut to the 16-bit index limit, so only a sprite beyond it is refused.
 void LMSpriteBatchNode::increaseAtlasCapacity()
 {
-    const uint64_t quantity = (textureAtlas_->capacity() * 4 + 4) / 3;
-    const bool resized = textureAtlas_->resizeCapacity(quantity);
+    const uint64_t capacity = textureAtlas_->capacity();
+    const uint64_t quantity = std::min((capacity * 4 + 4) / 3, LMTextureAtlas::kMaxCapacity);
+    const bool resized = quantity > capacity && textureAtlas_->resizeCapacity(quantity);
     LMAssert(resized, "XXX: LMSpriteBatchNode#increaseAtlasCapacity SHALL handle this assert");
 }
 

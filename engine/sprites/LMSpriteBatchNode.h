@@ -45,11 +45,14 @@ public:
     void insertChild(LMSprite* sprite, uint64_t index);
     // Takes the sprite and its children out; they go back to self-render.
     void removeSpriteFromAtlas(LMSprite* sprite);
-    // Renumbers the subtree of `node` from `index`; answers the next free index.
+    // Puts the subtree of `node` back in drawing order from `index` (where its quads start),
+    // moving quads and descendants along; answers the next free index.
     uint64_t rebuildIndexInOrder(LMNode* node, uint64_t index);
+    // The last and first atlas index of the sprite's subtree.
     uint64_t highestAtlasIndexInChild(LMSprite* sprite);
     uint64_t lowestAtlasIndexInChild(LMSprite* sprite);
-    // Grows the capacity by a third plus one.
+    // Grows the capacity by a third plus one, up to LMTextureAtlas::kMaxCapacity; asserts when
+    // the atlas is already that large or cannot grow.
     void increaseAtlasCapacity();
 
     // --- Blending, texture, atlas -------------------------------------------------------------
@@ -74,6 +77,7 @@ private:
     void releaseDescendants();
     LMSprite* childSprite(uint64_t index) const;
     LMSprite* descendantAt(uint64_t index) const;
+    void moveDescendant(LMSprite* sprite, uint64_t index);
 
     LMRef<LMTextureAtlas> textureAtlas_;
     lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};

@@ -43,6 +43,18 @@ bool isJPEGPath(const std::string& lowerKey)
     return endsWith(lowerKey, ".jpg") || endsWith(lowerKey, ".jpeg");
 }
 
+// No target or no selector: nothing is called, as a message to nil does nothing.
+void callBack(Selector selector, LMObject* target, LMTexture2D* texture)
+{
+    if (target && selector)
+        selector(target, texture);
+}
+
+LMRef<Image> readImageFile(const std::string& path)
+{
+    return Image::imageWithContentsOfFile(path);
+}
+
 } // namespace
 
 // --- LMAsyncObject ---------------------------------------------------------------------------------
@@ -73,7 +85,7 @@ void LMTextureCache::purgeSharedTextureCache()
         cache->release();
 }
 
-LMTextureCache::LMTextureCache()
+LMTextureCache::LMTextureCache() : imageReader_(readImageFile)
 {
     LMAssert(shared_ == nullptr, "%s", kSecondSingletonText);
     shared_ = this;
@@ -96,25 +108,25 @@ LMTextureCache::~LMTextureCache()
 
 // --- Loading ----------------------------------------------------------------------------------------
 
-LMRef<LMTexture2D> LMTextureCache::cachedTexture(const std::string& key) const
+void LMTextureCache::setImageReader(LMImageReader reader)
 {
-    auto found = textures_.find(key);
-    return found == textures_.end() ? nullptr : found->second;
+    imageReader_ = reader ? std::move(reader) : LMImageReader(readImageFile);
 }
 
+// Two threads may load one key at once: the texture stored first is the one everybody gets.
 LMRef<LMTexture2D> LMTextureCache::store(const std::string& key, LMRef<LMTexture2D> texture)
 {
-    if (texture)
-        textures_[key] = texture;
-    return texture;
+    if (!texture)
+        return nullptr;
+    std::lock_guard lock(dictLock_);
+    return textures_.try_emplace(key, std::move(texture)).first->second;
 }
 
 LMRef<LMTexture2D> LMTextureCache::addImage(const std::string& path)
 {
     LMAssert(!path.empty(), "%s", kNoPathText);
-    std::lock_guard lock(dictLock_);
     const std::string key = lmRemoveHDSuffixFromFile(path);
-    if (LMRef<LMTexture2D> texture = cachedTexture(key))
+    if (LMRef<LMTexture2D> texture = textureForKey(key))
         return texture;
 
     const std::string lowerKey = lowercase(key);
@@ -126,9 +138,9 @@ LMRef<LMTexture2D> LMTextureCache::addImage(const std::string& path)
 }
 
 // The JPEG's pixels reach the texture through PNG data, as the platform's own loader does.
-LMRef<LMTexture2D> LMTextureCache::textureFromJPEG(const std::string& key)
+LMRef<LMTexture2D> LMTextureCache::textureFromJPEG(const std::string& key) const
 {
-    LMRef<Image> jpeg = Image::imageWithContentsOfFile(LMFileUtils::fullPathFromRelativePath(key));
+    LMRef<Image> jpeg = imageReader_(LMFileUtils::fullPathFromRelativePath(key));
     if (!jpeg)
         return nullptr;
     LMRef<Image> image = Image::imageWithData(jpeg->pngRepresentation());
@@ -137,21 +149,20 @@ LMRef<LMTexture2D> LMTextureCache::textureFromJPEG(const std::string& key)
 
 // When the key resolves to itself (absolute, or not in the bundle) the caller's own path, which
 // may still name a "-hd" file, is resolved instead.
-LMRef<LMTexture2D> LMTextureCache::textureFromImageFile(const std::string& key, const std::string& path)
+LMRef<LMTexture2D> LMTextureCache::textureFromImageFile(const std::string& key, const std::string& path) const
 {
     std::string fullPath = LMFileUtils::fullPathFromRelativePath(key);
     if (fullPath == key && path != key)
         fullPath = LMFileUtils::fullPathFromRelativePath(path);
-    LMRef<Image> image = Image::imageWithContentsOfFile(fullPath);
+    LMRef<Image> image = imageReader_(fullPath);
     return LMTexture2D::textureWithImage(image.get());
 }
 
 LMRef<LMTexture2D> LMTextureCache::addCGImage(const Image* image, const std::optional<std::string>& key)
 {
     LMAssert(image, "TextureCache: image MUST not be nill");
-    std::lock_guard lock(dictLock_);
     if (key) {
-        if (LMRef<LMTexture2D> texture = cachedTexture(*key))
+        if (LMRef<LMTexture2D> texture = textureForKey(*key))
             return texture;
     }
     LMRef<LMTexture2D> texture = LMTexture2D::textureWithImage(image);
@@ -161,9 +172,8 @@ LMRef<LMTexture2D> LMTextureCache::addCGImage(const Image* image, const std::opt
 LMRef<LMTexture2D> LMTextureCache::addPVRImage(const std::string& path)
 {
     LMAssert(!path.empty(), "%s", kNoPathText);
-    std::lock_guard lock(dictLock_);
     const std::string key = lmRemoveHDSuffixFromFile(path);
-    if (LMRef<LMTexture2D> texture = cachedTexture(key))
+    if (LMRef<LMTexture2D> texture = textureForKey(key))
         return texture;
     return store(key, LMTexture2D::textureWithPVRFile(LMFileUtils::fullPathFromRelativePath(key)));
 }
@@ -172,9 +182,8 @@ LMRef<LMTexture2D> LMTextureCache::addPVRTCImage(const std::string& path, int bp
 {
     LMAssert(!path.empty(), "%s", kNoPathText);
     LMAssert(bpp == 2 || bpp == 4, "TextureCache: bpp must be either 2 or 4");
-    std::lock_guard lock(dictLock_);
     const std::string key = lmRemoveHDSuffixFromFile(path);
-    if (LMRef<LMTexture2D> texture = cachedTexture(key))
+    if (LMRef<LMTexture2D> texture = textureForKey(key))
         return texture;
 
     unsigned char* data = nullptr;
@@ -202,55 +211,62 @@ void LMTextureCache::addImageAsync(const std::string& path, LMObject* target, Se
     LMAssert(!path.empty(), "%s", kNoPathText);
     const std::string key = lmRemoveHDSuffixFromFile(path);
     if (LMRef<LMTexture2D> texture = textureForKey(key)) {
-        selector(target, texture.get());
+        callBack(selector, target, texture.get());
         return;
     }
     // The configuration is made on first use with the main context current; the worker only
     // reads it.
     LMConfiguration::sharedConfiguration();
+    // Looked up for every load, on this thread: the view may come after the cache, and the
+    // current context is this thread's.
+    LMRef<EAGLSharegroup> sharegroup(viewSharegroup());
     std::lock_guard lock(queueLock_);
-    if (!loader_.joinable()) {
-        sharegroup_ = LMRef<EAGLSharegroup>(viewSharegroup());
+    if (!loader_.joinable())
         loader_ = std::thread([this] { loaderMain(); });
-    }
-    queue_.push_back(LMAsyncObject::asyncObject(selector, target, key));
+    queue_.push_back({LMAsyncObject::asyncObject(selector, target, key), std::move(sharegroup)});
     queueChanged_.notify_one();
 }
 
 void LMTextureCache::loaderMain()
 {
     for (;;) {
-        LMRef<LMAsyncObject> job;
+        PendingLoad load;
         {
             std::unique_lock lock(queueLock_);
             queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_)
                 return;
-            job = std::move(queue_.front());
+            load = std::move(queue_.front());
             queue_.pop_front();
         }
-        loadInBackground(*job);
+        loadInBackground(load);
     }
 }
 
-void LMTextureCache::loadInBackground(const LMAsyncObject& job)
+void LMTextureCache::loadInBackground(const PendingLoad& load)
 {
     std::lock_guard lock(contextLock_);
-    if (!sharegroup_) {
+    const LMAsyncObject& job = *load.job;
+    if (!load.sharegroup) {
         LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded", job.data().c_str());
         return;
     }
-    if (!auxGLcontext_)
-        auxGLcontext_ = EAGLContext::create(sharegroup_.get());
-    if (!auxGLcontext_ || !EAGLContext::setCurrentContext(auxGLcontext_.get()))
+    if (!makeLoaderContextCurrent(load.sharegroup.get()))
         return;
     LMRef<LMTexture2D> texture = addImage(job.data());
     // The main context sees the upload complete only after it has finished here.
     glFinish();
     EAGLContext::setCurrentContext(nullptr);
     RunLoop::main().post([target = LMRef<LMObject>(job.target()), selector = job.selector(), texture] {
-        selector(target.get(), texture.get());
+        callBack(selector, target.get(), texture.get());
     });
+}
+
+bool LMTextureCache::makeLoaderContextCurrent(EAGLSharegroup* sharegroup)
+{
+    if (!auxGLcontext_ || auxGLcontext_->sharegroup() != sharegroup)
+        auxGLcontext_ = EAGLContext::create(sharegroup);
+    return auxGLcontext_ && EAGLContext::setCurrentContext(auxGLcontext_.get());
 }
 
 // --- Look-up and removal ----------------------------------------------------------------------
@@ -258,7 +274,8 @@ void LMTextureCache::loadInBackground(const LMAsyncObject& job)
 LMRef<LMTexture2D> LMTextureCache::textureForKey(const std::string& key) const
 {
     std::lock_guard lock(dictLock_);
-    return cachedTexture(key);
+    auto found = textures_.find(key);
+    return found == textures_.end() ? nullptr : found->second;
 }
 
 void LMTextureCache::removeTexture(const LMTexture2D* texture)

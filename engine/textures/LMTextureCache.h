@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,9 @@ private:
     std::string data_;
 };
 
+// Reads and decodes an image file; null when it cannot.
+using LMImageReader = std::function<LMRef<Image>(const std::string& path)>;
+
 class LMTextureCache : public LMObject {
 public:
     // Made on first call.
@@ -57,16 +61,21 @@ public:
     // A raw square PVRTC file of `width` pixels a side; bpp must be 2 or 4.
     LMRef<LMTexture2D> addPVRTCImage(const std::string& path, int bpp, bool hasAlpha, int width);
     // Calls `selector(target, texture)` on the main thread once the file is loaded (texture
-    // null when it could not be), or at once on the calling thread when it is cached. Loads
-    // run one at a time on a worker. The worker's context shares with the director's GL view,
-    // or, without a view, with the calling thread's current context; with neither nothing is
-    // loaded and no call-back comes (as when the worker's context cannot be made current).
+    // null when it could not be), or at once on the calling thread when it is cached; without a
+    // target or selector nothing is called. Loads run one at a time on a worker. Each load's
+    // context shares with the director's GL view as it is at this call, or, without a view,
+    // with the calling thread's current context; with neither that file is not loaded and no
+    // call-back comes (as when the worker's context cannot be made current).
     void addImageAsync(const std::string& path, LMObject* target, Selector selector);
     template <class T, class C, auto Method>
     void addImageAsync(const std::string& path, T* target, SelectorOf<C, Method> selector)
     {
         addImageAsync(path, target, lmCheckedSelector<SelectorShape::Object, T, LMTexture2D>(selector));
     }
+
+    // How image files are read, on whichever thread loads them (null: the platform's decoder).
+    // Tests use it to hold a background load at a known point; set it before loading.
+    void setImageReader(LMImageReader reader);
 
     LMRef<LMTexture2D> textureForKey(const std::string& key) const;
 
@@ -89,28 +98,34 @@ protected:
 private:
     static LMTextureCache* shared_;
 
-    LMRef<LMTexture2D> cachedTexture(const std::string& key) const;
+    // A queued load and the share group its texture must be made in (null: none to share with).
+    struct PendingLoad {
+        LMRef<LMAsyncObject> job;
+        LMRef<EAGLSharegroup> sharegroup;
+    };
+
     LMRef<LMTexture2D> store(const std::string& key, LMRef<LMTexture2D> texture);
-    static LMRef<LMTexture2D> textureFromJPEG(const std::string& key);
-    static LMRef<LMTexture2D> textureFromImageFile(const std::string& key, const std::string& path);
+    LMRef<LMTexture2D> textureFromJPEG(const std::string& key) const;
+    LMRef<LMTexture2D> textureFromImageFile(const std::string& key, const std::string& path) const;
     static EAGLSharegroup* viewSharegroup();
 
-    void startLoaderIfNeeded();
     void loaderMain();
-    void loadInBackground(const LMAsyncObject& job);
+    void loadInBackground(const PendingLoad& load);
+    bool makeLoaderContextCurrent(EAGLSharegroup* sharegroup);
 
+    // Guards only the map: files are read, decoded and uploaded outside it, so a look-up never
+    // waits for a load.
     std::map<std::string, LMRef<LMTexture2D>> textures_;
-    // Held by addImage for its whole run; recursive because addImage may hand over to addPVRImage.
-    mutable std::recursive_mutex dictLock_;
+    mutable std::mutex dictLock_;
     // Held by the worker while it loads, so one load runs at a time.
     std::mutex contextLock_;
+    LMImageReader imageReader_;
 
-    // The worker: a queue of loads, the share group its context joins, and its context (made
-    // on the worker at first use, kept until the cache goes).
+    // The worker: a queue of loads and its context (made on the worker for the share group of
+    // the load at hand, kept until the cache goes or a load needs another group).
     std::mutex queueLock_;
     std::condition_variable queueChanged_;
-    std::deque<LMRef<LMAsyncObject>> queue_;
-    LMRef<EAGLSharegroup> sharegroup_;
+    std::deque<PendingLoad> queue_;
     LMRef<EAGLContext> auxGLcontext_;
     bool stopping_ = false;
     std::thread loader_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the file-format fuzz targets (pvr_unpack, lmz, inflate, base64)
-into fuzz/corpus/<target>/. Run from anywhere; the seeds are small and deterministic."""
+"""Writes the seed inputs of the file-format fuzz targets (pvr_unpack, pvr_gz, lmz, inflate,
+base64) into fuzz/corpus/<target>/. Run from anywhere; the seeds are small and deterministic."""
 
 import gzip
 import os
@@ -33,6 +33,11 @@ def main():
     write("pvr_unpack", "pvrtc2-16x8-chain", pvr(16, 8, 0x18, bytes(32 * 4)))
     write("pvr_unpack", "a8-npot", pvr(3, 5, 0x1B, bytes(15), alpha_mask=0))
     write("pvr_unpack", "bad-tag", pvr(2, 2, 0x12, bytes(16), tag=b"PVR?"))
+
+    write("pvr_gz", "rgba8888-mipmapped.pvr.gz", gzip.compress(pvr(2, 2, 0x12, rgba_2x2_with_mip), mtime=0))
+    write("pvr_gz", "pvrtc4-8x8.pvr.gz", gzip.compress(pvr(8, 8, 0x19, bytes(32)), mtime=0))
+    write("pvr_gz", "a8-npot.pvr.gz", gzip.compress(pvr(3, 5, 0x1B, bytes(15), alpha_mask=0), mtime=0))
+    write("pvr_gz", "not-compressed.pvr", pvr(4, 4, 0x12, bytes(64)))
 
     payload = bytes(i % 251 for i in range(3000))
     write("lmz", "version2", lmz(payload))

@@ -1,5 +1,7 @@
 #include "BinaryPropertyList.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -130,10 +132,7 @@ private:
             return fail("unsupported value in binary property list");
         case 0x1: return integer(at, low);
         case 0x2: return real(at, low);
-        case 0x3:
-            if (marker != 0x33 || !has(at, 8))
-                return fail("bad date in binary property list");
-            return PropertyValue(PropertyDate{std::bit_cast<double>(number(at, 8))});
+        case 0x3: return date(marker, at);
         case 0x4: return data(marker, at);
         case 0x5: return asciiString(marker, at);
         case 0x6: return utf16String(marker, at);
@@ -164,6 +163,16 @@ private:
         return fail("bad real in binary property list");
     }
 
+    std::optional<PropertyValue> date(uint8_t marker, size_t at)
+    {
+        if (marker != 0x33 || !has(at, 8))
+            return fail("bad date in binary property list");
+        const double seconds = std::bit_cast<double>(number(at, 8));
+        if (!(seconds >= kPropertyDateFirst && seconds < kPropertyDateEnd))
+            return fail("date out of range in binary property list");
+        return PropertyValue(PropertyDate{seconds});
+    }
+
     // The bytes of a data or ASCII string object; `truncated` is the reason when they run past
     // the end.
     std::optional<std::string_view> byteRun(uint8_t marker, size_t at, const char* truncated)
@@ -187,11 +196,15 @@ private:
         return PropertyValue(PropertyValue::Data(begin, begin + run->size()));
     }
 
+    // Strings hold what the XML form and the writer can hold: no NUL character, and only ASCII
+    // in an ASCII string (other bytes would be invalid UTF-8, which the writer drops).
     std::optional<PropertyValue> asciiString(uint8_t marker, size_t at)
     {
         const auto run = byteRun(marker, at, "truncated string in binary property list");
         if (!run)
             return std::nullopt;
+        if (std::any_of(run->begin(), run->end(), [](char c) { return c == '\0' || (c & 0x80) != 0; }))
+            return fail("NUL or non-ASCII byte in ASCII string in binary property list");
         return PropertyValue(std::string(*run));
     }
 
@@ -214,28 +227,11 @@ private:
             }
             if (unit >= 0xD800 && unit < 0xE000)
                 unit = 0xFFFD;  // unpaired surrogate
+            if (unit == 0)
+                return fail("NUL character in string in binary property list");
             appendUtf8(text, unit);
         }
         return PropertyValue(std::move(text));
-    }
-
-    static void appendUtf8(std::string& text, uint32_t code)
-    {
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     // Counts `count` bytes of string or data against the budget.

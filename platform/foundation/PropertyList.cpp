@@ -3,8 +3,9 @@
 #include "BinaryPropertyList.h"
 #include "FileSystem.h"
 #include "Log.h"
+#include "Utf8.h"
 
-#include <cmath>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <plist/plist.h>
@@ -18,6 +19,44 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// libplist 2.2 keeps a date as double seconds, but its date accessors pass 32-bit seconds,
+// which hold only 1933 to 2069. Its binary form carries the double whole, so dates cross the
+// library boundary as a one-object binary list.
+bool readDate(plist_t node, PropertyDate& date)
+{
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    std::string error;
+    const auto value = parseBinaryPropertyList(std::string_view(bytes ? bytes : "", bytes ? length : 0), error);
+    std::free(bytes);
+    if (!value || !value->date())
+        return false;
+    date = *value->date();
+    return true;
+}
+
+PlistPtr dateNode(PropertyDate date)
+{
+    constexpr size_t kDateAt = kBinaryPropertyListMagic.size();
+    constexpr size_t kOffsetTableAt = kDateAt + 9;
+    std::string bytes(kBinaryPropertyListMagic);
+    bytes += '\x33';
+    const uint64_t bits = std::bit_cast<uint64_t>(date.secondsSince2001);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(bits >> shift);
+    bytes += static_cast<char>(kDateAt);
+    // Trailer: 1-byte offsets and references, one object, top object 0, then the table's offset.
+    std::string trailer(32, '\0');
+    trailer[6] = trailer[7] = 1;
+    trailer[15] = 1;
+    trailer[31] = static_cast<char>(kOffsetTableAt);
+    bytes += trailer;
+    plist_t node = nullptr;
+    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    return PlistPtr(node);
+}
 
 struct Converter {
     std::string error;
@@ -52,13 +91,16 @@ struct Converter {
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PropertyValue(std::string(text ? text : "", text ? length : 0));
+            std::string value(text ? text : "", text ? length : 0);
+            if (!isValidUtf8(value) || value.find('\0') != std::string::npos)
+                return fail("a string that cannot be saved (invalid UTF-8 or NUL)");
+            return PropertyValue(std::move(value));
         }
         case PLIST_DATE: {
-            int32_t seconds = 0;
-            int32_t microseconds = 0;
-            plist_get_date_val(node, &seconds, &microseconds);
-            return PropertyValue(PropertyDate{seconds + microseconds / 1e6});
+            PropertyDate date;
+            if (!readDate(node, date))
+                return fail("unreadable date");
+            return PropertyValue(date);
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -101,7 +143,7 @@ struct Converter {
                 break;
             }
             auto value = fromNode(item, depth + 1);
-            ok = key && value;
+            ok = key && isValidUtf8(key) && value;
             if (ok)
                 entries[key] = std::move(*value);
             std::free(key);
@@ -109,7 +151,7 @@ struct Converter {
         std::free(iterator);
         if (!ok)
             return fail("malformed dictionary");
-        return PropertyValue(std::move(entries));
+        return std::optional<PropertyValue>(std::in_place, std::move(entries));
     }
 };
 
@@ -146,11 +188,7 @@ PlistPtr toNode(const PropertyValue& value)
     case Type::Integer: return PlistPtr(plist_new_uint(static_cast<uint64_t>(*value.integer())));
     case Type::Real: return PlistPtr(plist_new_real(*value.real()));
     case Type::Bool: return PlistPtr(plist_new_bool(*value.boolean() ? 1 : 0));
-    case Type::Date: {
-        const double seconds = std::floor(value.date()->secondsSince2001);
-        const double micros = std::round((value.date()->secondsSince2001 - seconds) * 1e6);
-        return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(micros)));
-    }
+    case Type::Date: return dateNode(*value.date());
     case Type::Data: {
         const auto& bytes = *value.data();
         return PlistPtr(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -209,9 +247,10 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::stri
 std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::string* error)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    std::string reason;
+    if (!readWholeFile(path, bytes, &reason)) {
         if (error)
-            *error = "cannot read " + path;
+            *error = "cannot read " + path + ": " + reason;
         return std::nullopt;
     }
     return parsePropertyList(bytes, error);

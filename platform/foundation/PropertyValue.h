@@ -15,6 +15,11 @@ struct PropertyDate {
     friend bool operator==(const PropertyDate&, const PropertyDate&) = default;
 };
 
+// The dates both forms can hold: the XML form writes four-digit years, 1 to 9999. Seconds from
+// 0001-01-01 and to 10000-01-01 (both 00:00:00 UTC).
+inline constexpr double kPropertyDateFirst = -63113904000.0;
+inline constexpr double kPropertyDateEnd = 252423993600.0;
+
 class PropertyValue {
 public:
     using String = std::string;

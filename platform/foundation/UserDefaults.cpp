@@ -74,8 +74,17 @@ void UserDefaults::load()
 {
     if (!pathExists(filePath_))
         return;
+    // A file that could not be read may still be good (a transient error, a permission): keep
+    // it, and keep this run from writing over it.
+    std::string bytes;
     std::string reason;
-    auto stored = readPropertyListFile(filePath_, &reason);
+    if (!readWholeFile(filePath_, bytes, &reason)) {
+        writeBlocked_ = true;
+        lmLog("UserDefaults: cannot read %s (%s); keeping it, changes will not be saved", filePath_.c_str(),
+              reason.c_str());
+        return;
+    }
+    auto stored = parsePropertyList(bytes, &reason);
     if (stored && stored->dictionary()) {
         values_ = std::move(*stored->dictionary());
         return;

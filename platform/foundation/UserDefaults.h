@@ -46,7 +46,8 @@ public:
     void registerDefaults(const PropertyValue::Dictionary& defaults);
 
     // Writes pending changes now. Answers false when the file could not be written (the changes
-    // stay pending) or when the store refuses to write over a bad file it could not move aside.
+    // stay pending) or when the store refuses to write over a file it could not read, or a bad
+    // one it could not move aside.
     bool synchronize();
 
     // Full path of the backing file.
@@ -67,6 +68,6 @@ private:
     PropertyValue::Dictionary registered_;
     bool dirty_ = false;
     bool writeScheduled_ = false;
-    bool writeBlocked_ = false;  // a bad file is still in the way: never overwrite it
+    bool writeBlocked_ = false;  // an unread or bad file is still in the way: never overwrite it
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // end-of-turn writes check it
 };

@@ -2,10 +2,9 @@
 
 #include "Codecs.h"
 #include "Log.h"
+#include "foundation/FileSystem.h"
 
-#include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -65,23 +64,6 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
     bytes.resize(size_t(length));
     file.seekg(0);
     return bool(file.read(reinterpret_cast<char*>(bytes.data()), length));
-}
-
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data)
-{
-    if (data.empty())
-        return false;
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -279,12 +261,14 @@ std::vector<uint8_t> Image::jpegRepresentation(double quality) const
 
 bool Image::writePNGToFile(const std::string& path) const
 {
-    return writeFileAtomically(path, pngRepresentation());
+    const std::vector<uint8_t> data = pngRepresentation();
+    return !data.empty() && writeFileAtomically(path, data);
 }
 
 bool Image::writeJPEGToFile(const std::string& path, double quality) const
 {
-    return writeFileAtomically(path, jpegRepresentation(quality));
+    const std::vector<uint8_t> data = jpegRepresentation(quality);
+    return !data.empty() && writeFileAtomically(path, data);
 }
 
 std::string Image::description() const

@@ -108,7 +108,7 @@ public:
     // the picture over black). JPEG quality runs from 0 (smallest) to 1 (best).
     std::vector<uint8_t> pngRepresentation() const;
     std::vector<uint8_t> jpegRepresentation(double quality) const;
-    // The same, written to a file atomically (a temporary file beside it, then a rename).
+    // The same, written to a file through writeFileAtomically; false, with a log line, on failure.
     [[nodiscard]] bool writePNGToFile(const std::string& path) const;
     [[nodiscard]] bool writeJPEGToFile(const std::string& path, double quality) const;
 

@@ -21,6 +21,10 @@ namespace {
 
 // Progressive files may hold thousands of tiny scans that take very long to decode.
 constexpr int kMaxScans = 1000;
+// A Huffman-coded file spends at least one bit on every 8×8 block of its first scan, and a
+// block of a component sampled 1×1 beside one sampled 4×4 covers 32×32 pixels: a byte holds at
+// most 8 × 1024 pixels. Arithmetic coding has no such floor; only kImageMaxDecodePixels holds it.
+constexpr uint64_t kMaxPixelsPerHuffmanByte = 8 * 1024;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -35,17 +39,32 @@ struct JpegError {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings that mean the picture is damaged count as failures; the rest are ignored.
+// Junk after the last row, before the end marker, is common in real photos and harms nothing.
+bool pictureComplete(j_common_ptr info)
+{
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    return info->is_decompressor && decompress->output_height > 0
+        && decompress->output_scanline >= decompress->output_height;
+}
+
+// Warnings that mean the picture is damaged count as failures, so that damaged data stops the
+// decode at once instead of filling the rest of the picture; the rest are ignored.
 void onMessage(j_common_ptr info, int level)
 {
     if (level != -1)
         return;
     switch (info->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
+        if (pictureComplete(info))
+            break;
+        fail(info);
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
         fail(info);
     default:
         break;
@@ -111,6 +130,11 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, Decoded
                       info.image_width, info.image_height, static_cast<unsigned long long>(kImageMaxDecodePixels));
         return false;
     }
+    if (!info.arith_code && uint64_t(info.image_width) * info.image_height > kMaxPixelsPerHuffmanByte * length) {
+        std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels cannot come from %zu bytes",
+                      info.image_width, info.image_height, length);
+        return false;
+    }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -123,7 +147,9 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, Decoded
     return true;
 }
 
-bool readRows(JpegReader& reader, uint8_t* pixels, size_t bytesPerRow)
+// Rows are added to `pixels` as they are decoded, so that damaged data stops the decode before
+// the whole picture's memory is touched.
+bool readRows(JpegReader& reader, std::vector<uint8_t>& pixels, size_t bytesPerRow)
 {
     jpeg_decompress_struct& info = reader.info;
     if (setjmp(reader.error.jump))
@@ -135,7 +161,8 @@ bool readRows(JpegReader& reader, uint8_t* pixels, size_t bytesPerRow)
         return false;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + size_t(info.output_scanline) * bytesPerRow;
+        pixels.resize(pixels.size() + bytesPerRow);
+        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * bytesPerRow;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -222,8 +249,9 @@ bool decodeJpeg(const uint8_t* bytes, size_t length, Decoded& out, std::string& 
     reader.info.err = &reader.error.manager;
     const bool ok = readHeader(reader, bytes, length, out) && [&] {
         const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
-        out.pixels.assign(bytesPerRow * size_t(out.height), 0);
-        return readRows(reader, out.pixels.data(), bytesPerRow);
+        out.pixels.clear();
+        out.pixels.reserve(bytesPerRow * size_t(out.height));
+        return readRows(reader, out.pixels, bytesPerRow);
     }();
     if (!ok) {
         error = reader.error.message;

@@ -14,6 +14,9 @@
 namespace image_codecs {
 namespace {
 
+// Deflate expands at most 1032 to 1, so a file holds at most 1032 times its size in raw rows.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 struct PngError {
     char message[160] = "";
 };
@@ -65,6 +68,11 @@ bool readHeader(PngReader& reader, Decoded& out)
         std::snprintf(reader.error.message, sizeof reader.error.message,
                       "%u x %u pixels exceed the limit of %llu", unsigned(width), unsigned(height),
                       static_cast<unsigned long long>(kImageMaxDecodePixels));
+        return false;
+    }
+    if (uint64_t(height) * png_get_rowbytes(png, info) > kMaxDeflateRatio * reader.source.length) {
+        std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels cannot come from %zu bytes",
+                      unsigned(width), unsigned(height), reader.source.length);
         return false;
     }
     const int colorType = png_get_color_type(png, info);

@@ -1,6 +1,7 @@
 #include "StringDrawing.h"
 
 #include "FontFace.h"
+#include "foundation/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,32 +9,8 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kEllipsis = 0x2026;
 constexpr FT_Pos kUnlimited = std::numeric_limits<FT_Pos>::max() / 4;
-
-// UTF-8 to code points; malformed sequences become U+FFFD.
-std::u32string decodeUtf8(const std::string& text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-        char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        int taken = 1;
-        while (length > 1 && taken < length && i + size_t(taken) < text.size()
-               && (static_cast<unsigned char>(text[i + size_t(taken)]) & 0xC0) == 0x80)
-            value = (value << 6) | (static_cast<unsigned char>(text[i + size_t(taken++)]) & 0x3F);
-        const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-        const bool bad = length == 0 || taken < length || overlong || value > 0x10FFFF
-                      || (value >= 0xD800 && value <= 0xDFFF);
-        out.push_back(bad ? kReplacement : value);
-        i += size_t(taken);
-    }
-    return out;
-}
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 

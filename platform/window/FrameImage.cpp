@@ -1,9 +1,36 @@
 #include "FrameImage.h"
 
 #include "Log.h"
+#include "foundation/FileSystem.h"
 
-#include <cstdio>
 #include <png.h>
+
+namespace {
+
+// The frame as PNG bytes with the top row first; empty, with a log line, on failure.
+std::vector<uint8_t> encodePng(const FrameImage& frame, const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(frame.width);
+    image.height = static_cast<png_uint_32>(frame.height);
+    image.format = PNG_FORMAT_RGBA;
+    // A negative row stride makes libpng start at the last stored row, which is the top one.
+    const png_int_32 stride = -static_cast<png_int_32>(frame.width * sizeof(FrameImage::Pixel));
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    if (png_image_write_get_memory_size(image, size, 0, frame.pixels.data(), stride, nullptr)) {
+        bytes.resize(size);
+        if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, frame.pixels.data(), stride, nullptr))
+            size = 0;
+    }
+    if (size == 0)
+        lmLog("Window: cannot encode %s (%s)", path.c_str(), image.message);
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace
 
 void FrameImage::resize(int w, int h)
 {
@@ -18,16 +45,6 @@ bool FrameImage::writePNG(const std::string& path) const
         lmLog("Window: no frame to write to %s", path.c_str());
         return false;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    // A negative row stride makes libpng start at the last stored row, which is the top one.
-    const png_int_32 stride = -static_cast<png_int_32>(width * sizeof(Pixel));
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), stride, nullptr)) {
-        lmLog("Window: cannot write %s (%s)", path.c_str(), image.message);
-        return false;
-    }
-    return true;
+    const std::vector<uint8_t> bytes = encodePng(*this, path);
+    return !bytes.empty() && writeFileAtomically(path, bytes);
 }

@@ -23,6 +23,7 @@ struct FrameImage {
     // Sizes the pixel store, reusing its capacity (no allocation when the size is unchanged).
     void resize(int w, int h);
 
-    // Writes a PNG with the top row first, as image viewers expect. Logs and answers false on failure.
+    // Writes a PNG with the top row first, as image viewers expect, through writeFileAtomically.
+    // Logs and answers false on failure.
     [[nodiscard]] bool writePNG(const std::string& path) const;
 };

@@ -7,6 +7,8 @@
 #include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace {
 
 // The mouse is one pointer; fingers get their own ids above it.
@@ -46,11 +48,30 @@ void holdGLDriverForTheProcess()
     (void)held;
 }
 
+// SDL falls back to drivers that show nothing ("offscreen", "dummy") when no display server
+// answers; only drivers that put a window on a screen count.
+bool driverShowsWindows(const char* driver)
+{
+    const std::string name = driver ? driver : "";
+    return name == "x11" || name == "wayland";
+}
+
+// The largest whole factor at which the canvas fits the display's usable area, at least 1.
+int fittingMagnification(Size canvasSize)
+{
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return 1;
+    const int byWidth = static_cast<int>(usable.w / canvasSize.width);
+    const int byHeight = static_cast<int>(usable.h / canvasSize.height);
+    return std::max(1, std::min(byWidth, byHeight));
+}
+
 } // namespace
 
 LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, int magnification)
 {
-    if (magnification < 1 || canvasSize.width <= 0 || canvasSize.height <= 0) {
+    if (magnification < 0 || canvasSize.width <= 0 || canvasSize.height <= 0) {
         lmLog("Window: bad canvas %gx%g or magnification %d", canvasSize.width, canvasSize.height, magnification);
         return nullptr;
     }
@@ -62,6 +83,13 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
         lmLog("Window: no video (%s)", SDL_GetError());
         return nullptr;
     }
+    if (!driverShowsWindows(SDL_GetCurrentVideoDriver())) {
+        lmLog("Window: no display server answers (video driver \"%s\")", SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    if (magnification == kFitToDisplay)
+        magnification = fittingMagnification(canvasSize);
     LMRef<SDLDisplay> display = LMRef<SDLDisplay>::adopt(new SDLDisplay);
     display->canvasSize_ = canvasSize;
     display->magnification_ = magnification;

@@ -12,9 +12,12 @@ union SDL_Event;
 
 class SDLDisplay : public DisplayBackend {
 public:
+    // Asks `open` for the largest whole magnification that fits the display's usable area.
+    static constexpr int kFitToDisplay = 0;
+
     // Opens a window of canvasSize points, each point shown as magnification x magnification
     // window pixels (the engine's content scale is not affected). Null with a log line when no
-    // window can be opened (no X server, no GL ES 1.1 on it).
+    // window can be opened (no display server, only SDL's invisible drivers, no GL ES 1.1).
     static LMRef<SDLDisplay> open(const std::string& title, Size canvasSize, int magnification = 1);
 
     Size canvasSize() const override { return canvasSize_; }

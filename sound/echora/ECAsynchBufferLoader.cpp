@@ -11,14 +11,14 @@ LMRef<ECBufferLoadRequest> ECBufferLoadRequest::create(int32_t soundId, const st
 
 void ECAsynchBufferLoader::main()
 {
-    _soundEngine.setAsynchLoadProgress(0.0f);
-    if (!_loadRequests.empty()) {
-        float step = 1.0f / float(_loadRequests.size());
-        for (const LMRef<ECBufferLoadRequest>& request : _loadRequests) {
-            _soundEngine.loadBuffer(request->soundId(), request->filePath());
-            _soundEngine.setAsynchLoadProgress(_soundEngine.asynchLoadProgress() + step);
+    soundEngine_.setAsynchLoadProgress(0.0f);
+    if (!loadRequests_.empty()) {
+        float step = 1.0f / float(loadRequests_.size());
+        for (const LMRef<ECBufferLoadRequest>& request : loadRequests_) {
+            soundEngine_.loadBuffer(request->soundId(), request->filePath());
+            soundEngine_.setAsynchLoadProgress(soundEngine_.asynchLoadProgress() + step);
         }
     }
-    _soundEngine.setAsynchLoadProgress(1.0f);
+    soundEngine_.setAsynchLoadProgress(1.0f);
     RunLoop::main().post([] { NotificationCenter::defaultCenter().post(kECN_AsynchLoadComplete); });
 }

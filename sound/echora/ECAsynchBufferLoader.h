@@ -29,13 +29,13 @@ private:
 class ECAsynchBufferLoader {
 public:
     ECAsynchBufferLoader(std::vector<LMRef<ECBufferLoadRequest>> loadRequests, ECSoundEngine& soundEngine)
-        : _loadRequests(std::move(loadRequests)), _soundEngine(soundEngine) {}
+        : loadRequests_(std::move(loadRequests)), soundEngine_(soundEngine) {}
 
     // Loads each request in order, stepping the engine's progress, then sets it to 1 and posts
     // the completion notification on the main run loop, even when every load failed.
     void main();
 
 private:
-    std::vector<LMRef<ECBufferLoadRequest>> _loadRequests;
-    ECSoundEngine& _soundEngine;
+    std::vector<LMRef<ECBufferLoadRequest>> loadRequests_;
+    ECSoundEngine& soundEngine_;
 };

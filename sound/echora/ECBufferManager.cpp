@@ -5,30 +5,30 @@
 LMRef<ECBufferManager> ECBufferManager::createWithEngine(ECSoundEngine* engine)
 {
     return lmInit(new ECBufferManager, [engine](ECBufferManager& m) {
-        m.soundEngine = engine;
+        m.soundEngine_ = engine;
         return true;
     });
 }
 
 int32_t ECBufferManager::bufferForFile(const std::string& filePath, bool create)
 {
-    if (auto found = loadedBuffers.find(filePath); found != loadedBuffers.end())
+    if (auto found = loadedBuffers_.find(filePath); found != loadedBuffers_.end())
         return found->second;
     if (!create)
         return ECNoBuffer;
 
     int32_t soundId;
-    if (!freedBuffers.empty()) {
-        soundId = freedBuffers.back();
-        freedBuffers.pop_back();
+    if (!freedBuffers_.empty()) {
+        soundId = freedBuffers_.back();
+        freedBuffers_.pop_back();
     } else {
-        soundId = nextBufferId++;
+        soundId = nextBufferId_++;
     }
-    if (!soundEngine || !soundEngine->loadBuffer(soundId, filePath)) {
-        freedBuffers.push_back(soundId);
+    if (!soundEngine_ || !soundEngine_->loadBuffer(soundId, filePath)) {
+        freedBuffers_.push_back(soundId);
         return ECNoBuffer;
     }
-    loadedBuffers.emplace(filePath, soundId);
+    loadedBuffers_.emplace(filePath, soundId);
     return soundId;
 }
 
@@ -37,8 +37,8 @@ void ECBufferManager::releaseBufferForFile(const std::string& filePath)
     int32_t soundId = bufferForFile(filePath, false);
     if (soundId == ECNoBuffer)
         return;
-    if (soundEngine)
-        soundEngine->unloadBuffer(soundId);
-    loadedBuffers.erase(filePath);
-    freedBuffers.push_back(soundId);
+    if (soundEngine_)
+        soundEngine_->unloadBuffer(soundId);
+    loadedBuffers_.erase(filePath);
+    freedBuffers_.push_back(soundId);
 }

@@ -25,11 +25,11 @@ public:
     void releaseBufferForFile(const std::string& filePath);
 
 protected:
-    ECBufferManager() { loadedBuffers.reserve(64); }
+    ECBufferManager() { loadedBuffers_.reserve(64); }
 
 private:
-    std::unordered_map<std::string, int32_t> loadedBuffers;
-    std::vector<int32_t> freedBuffers;  // reused last in, first out
-    ECSoundEngine* soundEngine = nullptr;
-    int32_t nextBufferId = 0;
+    std::unordered_map<std::string, int32_t> loadedBuffers_;
+    std::vector<int32_t> freedBuffers_;  // reused last in, first out
+    ECSoundEngine* soundEngine_ = nullptr;
+    int32_t nextBufferId_ = 0;
 };

@@ -38,13 +38,13 @@ bool ECSoundEngine::init()
 {
     setAsynchLoadProgress(0.0f);
     bufferTotal_ = kInitialBufferSlots;
-    _buffers.resize(size_t(bufferTotal_));
+    buffers_.resize(size_t(bufferTotal_));
     if (!_initOpenAL())
         return true;  // exists, but plays nothing
     int32_t all = sourceTotal_;
     _setUpSourceGroups(&all, 1);
     functioning_ = true;
-    _preMuteGain = masterGain();
+    preMuteGain_ = masterGain();
     mute_ = false;
     enabled_ = true;
     _testGetGain();
@@ -53,7 +53,7 @@ bool ECSoundEngine::init()
 
 bool ECSoundEngine::_initOpenAL()
 {
-    context = nullptr;
+    context_ = nullptr;
     ALCint rate = ALCint(mixerSampleRate());
     gMixerSampleRate.store(float(rate));
     ALCdevice* device = alcOpenDevice(nullptr);
@@ -61,9 +61,9 @@ bool ECSoundEngine::_initOpenAL()
         return false;
     // The rate goes in as a context attribute: that is how this OpenAL sets its mixer rate.
     const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
-    context = alcCreateContext(device, attributes);
-    if (context) {
-        alcMakeContextCurrent(context);
+    context_ = alcCreateContext(device, attributes);
+    if (context_) {
+        alcMakeContextCurrent(context_);
         _generateBuffers(0, bufferTotal_ - 1);
         _generateSources();
     } else {
@@ -78,7 +78,7 @@ void ECSoundEngine::_generateSources()
     sourceTotal_ = 0;
     alGetError();
     for (int i = 0; i < kSourceLimit; ++i) {
-        _sourceInfo& info = _sources[size_t(i)];
+        SourceInfo& info = sources_[size_t(i)];
         alGenSources(1, &info.alSourceId);
         if (alGetError() != AL_NO_ERROR)
             break;
@@ -91,15 +91,15 @@ void ECSoundEngine::_generateSources()
         ++sourceTotal_;
     }
     for (int i = sourceTotal_; i < kSourceLimit; ++i) {
-        _sources[size_t(i)].usable = false;
-        _sources[size_t(i)].alSourceId = 0;
+        sources_[size_t(i)].usable = false;
+        sources_[size_t(i)].alSourceId = 0;
     }
 }
 
 void ECSoundEngine::_generateBuffers(int32_t startIndex, int32_t endIndex)
 {
     for (int32_t i = startIndex; i <= endIndex; ++i) {
-        _bufferInfo& info = _buffers[size_t(i)];
+        BufferInfo& info = buffers_[size_t(i)];
         alGetError();
         alGenBuffers(1, &info.alBufferId);
         info.data = nullptr;
@@ -111,7 +111,7 @@ void ECSoundEngine::_testGetGain()
 {
     if (sourceTotal_ == 0)
         return;
-    ALuint source = _sources[0].alSourceId;
+    ALuint source = sources_[0].alSourceId;
     alSourcef(source, AL_GAIN, 0.0f);
     alSourcef(source, AL_GAIN, 0.7f);
     ALfloat gain = 0;
@@ -122,23 +122,23 @@ void ECSoundEngine::_testGetGain()
 ECSoundEngine::~ECSoundEngine()
 {
     workerQueue_.reset();  // a running load still uses the table and the device
-    if (!context)
+    if (!context_)
         return;
     stopAllSounds();
     _freeSourceGroups();
     for (int i = 0; i < sourceTotal_; ++i) {
-        ALuint source = _sources[size_t(i)].alSourceId;
+        ALuint source = sources_[size_t(i)].alSourceId;
         alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(1, &source);
         lastErrorCode_ = alGetError();
     }
-    for (_bufferInfo& info : _buffers)
+    for (BufferInfo& info : buffers_)
         alDeleteBuffers(1, &info.alBufferId);
-    _buffers.clear();
-    ALCdevice* device = alcGetContextsDevice(context);
-    if (alcGetCurrentContext() == context)
+    buffers_.clear();
+    ALCdevice* device = alcGetContextsDevice(context_);
+    if (alcGetCurrentContext() == context_)
         alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
+    alcDestroyContext(context_);
     alcCloseDevice(device);
 }
 
@@ -167,7 +167,7 @@ bool ECSoundEngine::defineSourceGroups(const int32_t* sizes, uint64_t total)
 
 bool ECSoundEngine::_redefineSourceGroups(const int32_t* sizes, uint64_t total)
 {
-    if (_sourceGroupTotal > 0) {
+    if (sourceGroupTotal_ > 0) {
         stopAllSounds();
         _freeSourceGroups();
     }
@@ -176,50 +176,50 @@ bool ECSoundEngine::_redefineSourceGroups(const int32_t* sizes, uint64_t total)
 
 bool ECSoundEngine::_setUpSourceGroups(const int32_t* sizes, uint64_t total)
 {
-    _sourceGroups.resize(total);
+    sourceGroups_.resize(total);
     int32_t first = 0;
     for (uint64_t i = 0; i < total; ++i) {
-        _sourceGroup& group = _sourceGroups[i];
-        group = _sourceGroup{};
+        SourceGroup& group = sourceGroups_[i];
+        group = SourceGroup{};
         group.total = sizes[i];
         group.statuses.resize(size_t(sizes[i]));
         for (int32_t j = 0; j < sizes[i]; ++j)
             group.statuses[size_t(j)] = (first + j) << 1;
         first += sizes[i];
     }
-    _sourceGroupTotal = total;
+    sourceGroupTotal_ = total;
     return true;
 }
 
 void ECSoundEngine::_freeSourceGroups()
 {
-    _sourceGroups.clear();
-    _sourceGroupTotal = 0;
+    sourceGroups_.clear();
+    sourceGroupTotal_ = 0;
 }
 
 void ECSoundEngine::setSourceGroupNonInterruptible(int32_t group, bool isNonInterruptible)
 {
     if (validGroup(group))
-        _sourceGroups[size_t(group)].nonInterruptible = isNonInterruptible;
+        sourceGroups_[size_t(group)].nonInterruptible = isNonInterruptible;
 }
 
 void ECSoundEngine::setSourceGroupEnabled(int32_t group, bool enabled)
 {
     if (!validGroup(group))
         return;
-    _sourceGroups[size_t(group)].enabledFlag = enabled;
+    sourceGroups_[size_t(group)].enabledFlag = enabled;
     if (enabled)
         stopSourceGroup(group);
 }
 
 bool ECSoundEngine::sourceGroupEnabled(int32_t group) const
 {
-    return validGroup(group) && _sourceGroups[size_t(group)].enabledFlag;
+    return validGroup(group) && sourceGroups_[size_t(group)].enabledFlag;
 }
 
 void ECSoundEngine::_lockSource(int32_t sourceIndex, bool lock)
 {
-    for (_sourceGroup& group : _sourceGroups) {
+    for (SourceGroup& group : sourceGroups_) {
         for (int32_t& status : group.statuses) {
             if ((status >> 1) != sourceIndex)
                 continue;
@@ -240,7 +240,7 @@ int32_t ECSoundEngine::_getSourceIndexForSourceGroup(int32_t sourceGroupId)
 {
     if (!validGroup(sourceGroupId))
         return int32_t(ECNoSource);
-    _sourceGroup& group = _sourceGroups[size_t(sourceGroupId)];
+    SourceGroup& group = sourceGroups_[size_t(sourceGroupId)];
     if (group.total <= 0)
         return int32_t(ECNoSource);
 
@@ -249,7 +249,7 @@ int32_t ECSoundEngine::_getSourceIndexForSourceGroup(int32_t sourceGroupId)
     do {
         int32_t status = group.statuses[size_t(group.currentIndex)];
         bool locked = status & 1;
-        if (!locked && (!group.nonInterruptible || !isPlaying(_sources[size_t(status >> 1)].alSourceId))) {
+        if (!locked && (!group.nonInterruptible || !isPlaying(sources_[size_t(status >> 1)].alSourceId))) {
             taken = group.currentIndex;
             group.startIndex = taken + 1;
             break;
@@ -266,28 +266,39 @@ int32_t ECSoundEngine::_getSourceIndexForSourceGroup(int32_t sourceGroupId)
 
 ALuint ECSoundEngine::loadedBufferName(int32_t soundId) const
 {
-    std::lock_guard lock(_mutexBufferLoad);
-    if (soundId < 0 || soundId >= bufferTotal_ || _buffers[size_t(soundId)].state != ECBufferLoaded)
+    if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return 0;
-    return _buffers[size_t(soundId)].alBufferId;
+    return buffers_[size_t(soundId)].alBufferId;
 }
 
 uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop)
 {
     if (!enabled_ || !functioning_)
         return ECPlayMuted;
+    bool refusedByOpenAL = false;
+    uint32_t played = lockedPlay(soundId, sourceGroupId, pitch, pan, gain, loop, refusedByOpenAL);
+    // Posted unlocked: an observer may call the engine again.
+    if (refusedByOpenAL && !alcGetCurrentContext())
+        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
+    return played;
+}
+
+uint32_t ECSoundEngine::lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
+                                   bool& refusedByOpenAL)
+{
+    std::lock_guard lock(mutexBufferLoad_);
     ALuint buffer = loadedBufferName(soundId);
     if (buffer == 0)
         return ECPlayMuted;
     if (!validGroup(sourceGroupId))
         return ECNoSource;
-    if (_sourceGroups[size_t(sourceGroupId)].enabledFlag)
+    if (sourceGroups_[size_t(sourceGroupId)].enabledFlag)
         return ECPlayMuted;
     int32_t sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
     if (sourceIndex == int32_t(ECNoSource))
         return ECNoSource;
 
-    _sourceInfo& info = _sources[size_t(sourceIndex)];
+    SourceInfo& info = sources_[size_t(sourceIndex)];
     ALuint source = info.alSourceId;
     alGetError();
     if (isPlaying(source))
@@ -300,23 +311,27 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
     alGetError();
     alSourcePlay(source);
     lastErrorCode_ = alGetError();
-    if (lastErrorCode_ == AL_NO_ERROR) {
-        info.attachedBuffer = buffer;
-        return source;
-    }
-    if (!alcGetCurrentContext())
-        NotificationCenter::defaultCenter().post(kECN_BadAlContext);
-    return ECNoSource;
+    refusedByOpenAL = lastErrorCode_ != AL_NO_ERROR;
+    if (refusedByOpenAL)
+        return ECNoSource;
+    info.attachedBuffer = buffer;
+    return source;
 }
 
 LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t sourceGroupId)
 {
-    if (!functioning_ || soundId < 0 || soundId >= bufferTotal())
+    if (!functioning_)
         return nullptr;
-    int32_t sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
+    int32_t sourceIndex;
+    {
+        std::lock_guard lock(mutexBufferLoad_);
+        if (soundId < 0 || soundId >= bufferTotal_)
+            return nullptr;
+        sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
+    }
     if (sourceIndex == int32_t(ECNoSource))
         return nullptr;
-    auto source = LMRef<ECSoundSource>::adopt(new ECSoundSource(_sources[size_t(sourceIndex)].alSourceId, sourceIndex, *this));
+    auto source = LMRef<ECSoundSource>::adopt(new ECSoundSource(sources_[size_t(sourceIndex)].alSourceId, sourceIndex, *this));
     _lockSource(sourceIndex, true);
     if (!_soundSourceAttachToBuffer(*source, soundId))
         return nullptr;  // releasing it unlocks the slot
@@ -329,47 +344,48 @@ LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t
 
 bool ECSoundEngine::_soundSourceAttachToBuffer(ECSoundSource& source, int32_t soundId)
 {
-    ALuint buffer;
-    {
-        std::lock_guard lock(_mutexBufferLoad);
-        if (soundId < 0 || soundId >= bufferTotal_)
-            return false;
-        buffer = _buffers[size_t(soundId)].alBufferId;
-    }
-    if (isPlaying(source._sourceId))
-        alSourceStop(source._sourceId);
+    std::lock_guard lock(mutexBufferLoad_);
+    if (soundId < 0 || soundId >= bufferTotal_)
+        return false;
+    ALuint buffer = buffers_[size_t(soundId)].alBufferId;
+    if (isPlaying(source.sourceId_))
+        alSourceStop(source.sourceId_);
     alGetError();
-    alSourcei(source._sourceId, AL_BUFFER, ALint(buffer));
+    alSourcei(source.sourceId_, AL_BUFFER, ALint(buffer));
     if (!source.recordError())
         return false;
-    _sources[source._sourceIndex].attachedBuffer = buffer;
-    source._soundId = soundId;
+    sources_[source.sourceIndex_].attachedBuffer = buffer;
+    source.soundId_ = soundId;
     return true;
 }
 
 void ECSoundEngine::_soundSourcePreRelease(ECSoundSource& source)
 {
-    _lockSource(int32_t(source._sourceIndex), false);
+    _lockSource(int32_t(source.sourceIndex_), false);
 }
 
 void ECSoundEngine::stopSound(uint32_t sourceName)
 {
-    if (functioning_)
-        alSourceStop(sourceName);
+    if (!functioning_)
+        return;
+    std::lock_guard lock(mutexBufferLoad_);
+    alSourceStop(sourceName);
 }
 
 void ECSoundEngine::stopSourceGroup(int32_t group)
 {
     if (!functioning_ || !validGroup(group))
         return;
-    for (int32_t status : _sourceGroups[size_t(group)].statuses)
-        alSourceStop(_sources[size_t(status >> 1)].alSourceId);
+    std::lock_guard lock(mutexBufferLoad_);
+    for (int32_t status : sourceGroups_[size_t(group)].statuses)
+        alSourceStop(sources_[size_t(status >> 1)].alSourceId);
 }
 
 void ECSoundEngine::stopAllSounds()
 {
+    std::lock_guard lock(mutexBufferLoad_);
     for (int i = 0; i < sourceTotal_; ++i)
-        alSourceStop(_sources[size_t(i)].alSourceId);
+        alSourceStop(sources_[size_t(i)].alSourceId);
 }
 
 // ---- the buffer table ----
@@ -377,7 +393,7 @@ void ECSoundEngine::stopAllSounds()
 bool ECSoundEngine::_resizeBuffers(int32_t increment)
 {
     int32_t newTotal = bufferTotal_ + increment;
-    _buffers.resize(size_t(newTotal));
+    buffers_.resize(size_t(newTotal));
     _generateBuffers(bufferTotal_, newTotal - 1);
     bufferTotal_ = newTotal;
     return true;
@@ -385,7 +401,7 @@ bool ECSoundEngine::_resizeBuffers(int32_t increment)
 
 bool ECSoundEngine::loadBufferFromData(int32_t soundId, const void* data, int32_t format, int32_t size, int32_t freq)
 {
-    std::lock_guard lock(_mutexBufferLoad);
+    std::lock_guard lock(mutexBufferLoad_);
     if (soundId < 0 || !functioning_)
         return false;
     if (soundId >= bufferTotal_) {
@@ -395,7 +411,7 @@ bool ECSoundEngine::loadBufferFromData(int32_t soundId, const void* data, int32_
         if (!_resizeBuffers(increment))
             return false;
     }
-    _bufferInfo& info = _buffers[size_t(soundId)];
+    BufferInfo& info = buffers_[size_t(soundId)];
     if (!data) {
         info.state = ECBufferFailed;
         return false;
@@ -418,7 +434,7 @@ bool ECSoundEngine::loadBufferFromData(int32_t soundId, const void* data, int32_
 
 bool ECSoundEngine::unloadBuffer(int32_t soundId)
 {
-    std::lock_guard lock(_mutexBufferLoad);
+    std::lock_guard lock(mutexBufferLoad_);
     return unloadBufferLocked(soundId);
 }
 
@@ -426,9 +442,9 @@ bool ECSoundEngine::unloadBufferLocked(int32_t soundId)
 {
     if (soundId < 0 || soundId >= bufferTotal_)
         return false;
-    _bufferInfo& info = _buffers[size_t(soundId)];
+    BufferInfo& info = buffers_[size_t(soundId)];
     for (int i = 0; i < sourceTotal_; ++i) {
-        _sourceInfo& source = _sources[size_t(i)];
+        SourceInfo& source = sources_[size_t(i)];
         if (source.attachedBuffer != info.alBufferId)
             continue;
         alSourceStop(source.alSourceId);
@@ -453,21 +469,22 @@ bool ECSoundEngine::unloadBufferLocked(int32_t soundId)
 
 bool ECSoundEngine::validateBufferId(int32_t soundId) const
 {
+    std::lock_guard lock(mutexBufferLoad_);
     return loadedBufferName(soundId) != 0;
 }
 
 int32_t ECSoundEngine::bufferTotal() const
 {
-    std::lock_guard lock(_mutexBufferLoad);
+    std::lock_guard lock(mutexBufferLoad_);
     return bufferTotal_;
 }
 
 float ECSoundEngine::bufferDurationInSeconds(int32_t soundId) const
 {
-    std::lock_guard lock(_mutexBufferLoad);
-    if (soundId < 0 || soundId >= bufferTotal_ || _buffers[size_t(soundId)].state != ECBufferLoaded)
+    std::lock_guard lock(mutexBufferLoad_);
+    if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1.0f;
-    const _bufferInfo& info = _buffers[size_t(soundId)];
+    const BufferInfo& info = buffers_[size_t(soundId)];
     float factor = 0.0f;
     switch (info.format) {
     case AL_FORMAT_MONO8: factor = 1.0f; break;
@@ -481,18 +498,18 @@ float ECSoundEngine::bufferDurationInSeconds(int32_t soundId) const
 
 int32_t ECSoundEngine::bufferSizeInBytes(int32_t soundId) const
 {
-    std::lock_guard lock(_mutexBufferLoad);
-    if (soundId < 0 || soundId >= bufferTotal_ || _buffers[size_t(soundId)].state != ECBufferLoaded)
+    std::lock_guard lock(mutexBufferLoad_);
+    if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1;
-    return _buffers[size_t(soundId)].size;
+    return buffers_[size_t(soundId)].size;
 }
 
 int32_t ECSoundEngine::bufferFrequencyInHertz(int32_t soundId) const
 {
-    std::lock_guard lock(_mutexBufferLoad);
-    if (soundId < 0 || soundId >= bufferTotal_ || _buffers[size_t(soundId)].state != ECBufferLoaded)
+    std::lock_guard lock(mutexBufferLoad_);
+    if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1;
-    return _buffers[size_t(soundId)].frequency;
+    return buffers_[size_t(soundId)].frequency;
 }
 
 // ---- files ----
@@ -526,7 +543,8 @@ void ECSoundEngine::loadBuffersAsynchronously(std::vector<LMRef<ECBufferLoadRequ
 float ECSoundEngine::masterGain() const
 {
     if (mute_)
-        return _preMuteGain;
+        return preMuteGain_;
+    std::lock_guard lock(mutexBufferLoad_);
     ALfloat gain = 0;
     alGetListenerf(AL_GAIN, &gain);
     return gain;
@@ -535,9 +553,15 @@ float ECSoundEngine::masterGain() const
 void ECSoundEngine::setMasterGain(float gain)
 {
     if (mute_) {
-        _preMuteGain = gain;
+        preMuteGain_ = gain;
         return;
     }
+    setListenerGain(gain);
+}
+
+void ECSoundEngine::setListenerGain(float gain)
+{
+    std::lock_guard lock(mutexBufferLoad_);
     alListenerf(AL_GAIN, gain);
 }
 
@@ -546,12 +570,12 @@ void ECSoundEngine::setMute(bool mute)
     if (mute == mute_)
         return;
     if (mute) {
-        _preMuteGain = masterGain();
+        preMuteGain_ = masterGain();
         mute_ = true;
-        alListenerf(AL_GAIN, 0.0f);
+        setListenerGain(0.0f);
     } else {
         mute_ = false;
-        alListenerf(AL_GAIN, _preMuteGain);
+        setListenerGain(preMuteGain_);
     }
 }
 

@@ -54,7 +54,7 @@ public:
     // definition is refused. Redefining stops all sounds and clears every lock.
     bool defineSourceGroups(const std::vector<int32_t>& sizes);
     bool defineSourceGroups(const int32_t* sizes, uint64_t total);
-    uint64_t sourceGroupTotal() const { return _sourceGroupTotal; }
+    uint64_t sourceGroupTotal() const { return sourceGroupTotal_; }
     void setSourceGroupNonInterruptible(int32_t group, bool isNonInterruptible);
     // A blocked group (YES) stops its sources and plays nothing until unblocked.
     void setSourceGroupEnabled(int32_t group, bool enabled);
@@ -93,7 +93,7 @@ public:
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
 
-    ALCcontext* openALContext() const { return context; }
+    ALCcontext* openALContext() const { return context_; }
     int32_t lastErrorCode() const { return lastErrorCode_; }
     bool functioning() const { return functioning_; }
     bool getGainWorks() const { return getGainWorks_; }
@@ -107,7 +107,7 @@ protected:
 private:
     friend class ECSoundSource;
 
-    struct _bufferInfo {
+    struct BufferInfo {
         ALuint alBufferId = 0;
         int32_t state = ECBufferEmpty;
         void* data = nullptr;  // never kept: OpenAL copies the samples
@@ -115,13 +115,13 @@ private:
         int32_t size = 0;
         int32_t frequency = 0;
     };
-    struct _sourceInfo {
+    struct SourceInfo {
         bool usable = false;
         ALuint alSourceId = 0;
         // Written by plays, read by uploads on the loader thread when they detach a buffer.
         std::atomic<ALuint> attachedBuffer{0};
     };
-    struct _sourceGroup {
+    struct SourceGroup {
         int32_t startIndex = 0;
         int32_t currentIndex = 0;
         int32_t total = 0;
@@ -143,20 +143,27 @@ private:
     bool _soundSourceAttachToBuffer(ECSoundSource& source, int32_t soundId);
     void _soundSourcePreRelease(ECSoundSource& source);
 
-    bool validGroup(int32_t group) const { return group >= 0 && uint64_t(group) < _sourceGroupTotal; }
+    bool validGroup(int32_t group) const { return group >= 0 && uint64_t(group) < sourceGroupTotal_; }
+    // The play under the lock; the caller posts kECN_BadAlContext after unlocking.
+    uint32_t lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
+                        bool& refusedByOpenAL);
+    void setListenerGain(float gain);
+    // Callers of these hold mutexBufferLoad_.
     bool isPlaying(ALuint source) const;
-    bool unloadBufferLocked(int32_t soundId);  // caller holds _mutexBufferLoad
+    bool unloadBufferLocked(int32_t soundId);
     ALuint loadedBufferName(int32_t soundId) const;
     ECWorkerQueue& workerQueue();
 
-    std::vector<_bufferInfo> _buffers;
-    std::array<_sourceInfo, kSourceLimit> _sources;
-    std::vector<_sourceGroup> _sourceGroups;
-    ALCcontext* context = nullptr;
-    uint64_t _sourceGroupTotal = 0;
-    float _preMuteGain = 1.0f;
-    // Guards the buffer table: uploads from the worker and every read of the table.
-    mutable std::mutex _mutexBufferLoad;
+    std::vector<BufferInfo> buffers_;
+    std::array<SourceInfo, kSourceLimit> sources_;
+    std::vector<SourceGroup> sourceGroups_;
+    ALCcontext* context_ = nullptr;
+    uint64_t sourceGroupTotal_ = 0;
+    float preMuteGain_ = 1.0f;
+    // Guards the buffer table and OpenAL's error flag, which is one per context and shared by
+    // threads: every OpenAL call of the engine and its sources after creation runs under it, so
+    // an error checked on one thread is never one that another thread's call left.
+    mutable std::mutex mutexBufferLoad_;
     bool mute_ = false;
     bool enabled_ = true;
     std::atomic<int32_t> lastErrorCode_{AL_NO_ERROR};  // written by the loader thread too

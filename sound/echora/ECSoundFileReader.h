@@ -19,5 +19,6 @@ ECSoundFileData ECLoadSoundFileData(const std::string& path);
 // 8- or 16-bit little-endian PCM with one or two channels, samples kept as they are.
 ECSoundFileData ECLoadWavData(const std::string& path);
 
-// Any readable format of one or two channels, converted to 16-bit signed native PCM.
+// Any format libsndfile reads, Ogg excepted, of one or two channels, converted to 16-bit
+// signed native PCM.
 ECSoundFileData ECLoadExtAudioFileData(const std::string& path);

@@ -6,14 +6,14 @@
 #include <AL/alc.h>
 
 ECSoundSource::ECSoundSource(ALuint sourceId, int32_t sourceIndex, ECSoundEngine& engine)
-    : _sourceId(sourceId), _sourceIndex(uint32_t(sourceIndex)), _engine(&engine)
+    : sourceId_(sourceId), sourceIndex_(uint32_t(sourceIndex)), engine_(&engine)
 {
-    _preMuteGain = gain();
+    preMuteGain_ = gain();
 }
 
 ECSoundSource::~ECSoundSource()
 {
-    _engine->_soundSourcePreRelease(*this);
+    engine_->_soundSourcePreRelease(*this);
 }
 
 bool ECSoundSource::recordError()
@@ -22,92 +22,90 @@ bool ECSoundSource::recordError()
     return lastError_ == AL_NO_ERROR;
 }
 
+template <class Call>
+bool ECSoundSource::alCall(Call&& call)
+{
+    std::lock_guard lock(engine_->mutexBufferLoad_);
+    call();
+    return recordError();
+}
+
 void ECSoundSource::setPitch(float pitch)
 {
-    alSourcef(_sourceId, AL_PITCH, pitch);
-    recordError();
+    alCall([&] { alSourcef(sourceId_, AL_PITCH, pitch); });
 }
 
 float ECSoundSource::pitch()
 {
     ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_PITCH, &value);
-    recordError();
+    alCall([&] { alGetSourcef(sourceId_, AL_PITCH, &value); });
     return value;
 }
 
 void ECSoundSource::setPan(float pan)
 {
-    alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
-    recordError();
+    alCall([&] { alSource3f(sourceId_, AL_POSITION, pan, 0.0f, 0.0f); });
 }
 
 float ECSoundSource::pan()
 {
     ALfloat x = 0, y = 0, z = 0;
-    alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
-    recordError();
+    alCall([&] { alGetSource3f(sourceId_, AL_POSITION, &x, &y, &z); });
     return x;
 }
 
 void ECSoundSource::setGain(float gain)
 {
     if (mute_) {
-        _preMuteGain = gain;
+        preMuteGain_ = gain;
         return;
     }
-    alSourcef(_sourceId, AL_GAIN, gain);
-    recordError();
+    alCall([&] { alSourcef(sourceId_, AL_GAIN, gain); });
 }
 
 float ECSoundSource::gain()
 {
     if (mute_)
-        return _preMuteGain;
+        return preMuteGain_;
     ALfloat value = 0;
-    alGetSourcef(_sourceId, AL_GAIN, &value);
-    recordError();
+    alCall([&] { alGetSourcef(sourceId_, AL_GAIN, &value); });
     return value;
 }
 
 void ECSoundSource::setLooping(bool looping)
 {
-    alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-    recordError();
+    alCall([&] { alSourcei(sourceId_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE); });
 }
 
 bool ECSoundSource::looping()
 {
     ALint value = 0;
-    alGetSourcei(_sourceId, AL_LOOPING, &value);
-    recordError();
+    alCall([&] { alGetSourcei(sourceId_, AL_LOOPING, &value); });
     return value != 0;
 }
 
 bool ECSoundSource::isPlaying()
 {
     ALint state = 0;
-    alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
-    recordError();
+    alCall([&] { alGetSourcei(sourceId_, AL_SOURCE_STATE, &state); });
     return state == AL_PLAYING;
 }
 
 void ECSoundSource::setSoundId(int32_t soundId)
 {
-    _engine->_soundSourceAttachToBuffer(*this, soundId);
+    engine_->_soundSourceAttachToBuffer(*this, soundId);
 }
 
 float ECSoundSource::durationInSeconds() const
 {
-    return _engine->bufferDurationInSeconds(_soundId);
+    return engine_->bufferDurationInSeconds(soundId_);
 }
 
 bool ECSoundSource::play()
 {
     if (!enabled_)
         return false;
-    alSourcePlay(_sourceId);
-    if (recordError())
+    if (alCall([&] { alSourcePlay(sourceId_); }))
         return true;
     if (!alcGetCurrentContext())
         NotificationCenter::defaultCenter().post(kECN_BadAlContext);
@@ -116,20 +114,17 @@ bool ECSoundSource::play()
 
 bool ECSoundSource::pause()
 {
-    alSourcePause(_sourceId);
-    return recordError();
+    return alCall([&] { alSourcePause(sourceId_); });
 }
 
 bool ECSoundSource::stop()
 {
-    alSourceStop(_sourceId);
-    return recordError();
+    return alCall([&] { alSourceStop(sourceId_); });
 }
 
 bool ECSoundSource::rewind()
 {
-    alSourceRewind(_sourceId);
-    return recordError();
+    return alCall([&] { alSourceRewind(sourceId_); });
 }
 
 void ECSoundSource::setMute(bool mute)
@@ -137,12 +132,12 @@ void ECSoundSource::setMute(bool mute)
     if (mute == mute_)
         return;
     if (mute) {
-        _preMuteGain = gain();
+        preMuteGain_ = gain();
         setGain(0.0f);
         mute_ = true;
     } else {
         mute_ = false;
-        setGain(_preMuteGain);
+        setGain(preMuteGain_);
     }
 }
 

@@ -26,7 +26,7 @@ public:
 
     // Attaches another loaded buffer of the engine.
     void setSoundId(int32_t soundId);
-    int32_t soundId() const { return _soundId; }
+    int32_t soundId() const { return soundId_; }
     float durationInSeconds() const;
 
     bool play() override;
@@ -40,8 +40,8 @@ public:
     void setEnabled(bool enabled) override;
 
     int32_t lastError() const { return lastError_; }
-    uint32_t sourceId() const { return _sourceId; }
-    uint32_t sourceIndex() const { return _sourceIndex; }
+    uint32_t sourceId() const { return sourceId_; }
+    uint32_t sourceIndex() const { return sourceIndex_; }
 
 protected:
     ~ECSoundSource() override;
@@ -49,16 +49,20 @@ protected:
 private:
     friend class ECSoundEngine;
     ECSoundSource(ALuint sourceId, int32_t sourceIndex, ECSoundEngine& engine);
-    // Stores the error the last OpenAL call left; answers whether there was none.
+    // Stores the error the last OpenAL call left; answers whether there was none. The caller
+    // holds the engine's lock.
     bool recordError();
+    // Runs one OpenAL call under the engine's lock and records its error.
+    template <class Call>
+    bool alCall(Call&& call);
 
     int32_t lastError_ = AL_NO_ERROR;
-    ALuint _sourceId = 0;
-    uint32_t _sourceIndex = 0;
+    ALuint sourceId_ = 0;
+    uint32_t sourceIndex_ = 0;
     // Retained, so a source handed out never outlives the device it plays on.
-    LMRef<ECSoundEngine> _engine;
-    int32_t _soundId = -1;
-    float _preMuteGain = 1.0f;
+    LMRef<ECSoundEngine> engine_;
+    int32_t soundId_ = -1;
+    float preMuteGain_ = 1.0f;
     bool enabled_ = true;
     bool mute_ = false;
 };

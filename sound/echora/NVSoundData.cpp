@@ -1,22 +1,17 @@
 #include "echora/NVSoundData.h"
 
+#include "echora/ECSndFile.h"
+
 #include "Log.h"
 
-#include <sndfile.h>
 #include <tremor/ivorbisfile.h>
 
 #include <cstdio>
-#include <memory>
 #include <new>
 
 namespace {
 
 constexpr size_t kOggChunkBytes = 4096;
-
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndFileHandle = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 int bitsOfPCM(int subtype)
 {
@@ -107,7 +102,7 @@ bool fail(NVLoadFailure& failure, const char* name, const char* reason)
 
 bool appendChunk(std::vector<char>& bytes, const char* chunk, long count, NVLoadFailure& failure)
 {
-    if (bytes.size() + static_cast<size_t>(count) > kNVMaxAudioBytes) {
+    if (bytes.size() + static_cast<size_t>(count) > kECMaxUploadBytes) {
         lmLog("NVSoundEngine: Not enough memory");
         return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
     }
@@ -125,23 +120,23 @@ bool appendChunk(std::vector<char>& bytes, const char* chunk, long count, NVLoad
 bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
 {
     data.bytes.clear();
-    SF_INFO info{};
-    SndFileHandle file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        lmLog("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = %ld", static_cast<long>(sf_error(nullptr)));
+    ECSndFile file(path);
+    if (!file.handle()) {
+        lmLog("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = %ld", static_cast<long>(file.openError()));
         return false;
     }
+    const SF_INFO& info = file.info();
     if (!checkFormat(info))
         return false;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
-    const int bytesPerSample = bitsOfPCM(subtype) / 8;
-    if (info.frames < 0 || info.frames > static_cast<sf_count_t>(kNVMaxAudioBytes) / (info.channels * bytesPerSample)) {
+    const std::optional<uint64_t> bytes = ECUploadBytes(info.frames, static_cast<uint64_t>(info.channels * bitsOfPCM(subtype) / 8));
+    if (!bytes) {
         lmLog("NVSoundEngine#MyGetOpenALAudioData: AudioFileGetProperty(kAudioFilePropertyAudioDataByteCount) FAILED, Error = %ld",
               static_cast<long>(info.frames));
         return false;
     }
-    data.bytes.resize(static_cast<size_t>(info.frames * info.channels * bytesPerSample));
-    data.bytes.resize(static_cast<size_t>(readSamples(file.get(), subtype, data.bytes)));
+    data.bytes.resize(static_cast<size_t>(*bytes));
+    data.bytes.resize(static_cast<size_t>(readSamples(file.handle(), subtype, data.bytes)));
     data.rate = info.samplerate;
     data.format = formatOf(info.channels, bitsOfPCM(subtype));
     return true;

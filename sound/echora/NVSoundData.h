@@ -20,13 +20,10 @@ struct NVLoadFailure {
     const char* reason = "";
 };
 
-// Reads a PCM file (WAV, or CAF with little-endian samples). Each refusal logs its reason and
+// Reads a PCM file (WAV, or CAF with little-endian samples; never Ogg). Each refusal logs its reason and
 // answers false with `data` left empty; the file is closed on every road.
 [[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data);
 
 // Decodes a whole Ogg Vorbis file with Tremor. Answers true, or false with `failure` set after
 // logging the reason; nothing is kept open or allocated after a failure.
 [[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure);
-
-// Largest sample block that OpenAL's signed 32-bit sizes can describe.
-inline constexpr size_t kNVMaxAudioBytes = 0x7FFFFFFF;

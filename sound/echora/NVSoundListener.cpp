@@ -1,5 +1,7 @@
 #include "echora/NVSoundListener.h"
 
+#include "echora/NVContextScope.h"
+
 #include "director/LMDirector.h"
 
 #include <AL/al.h>
@@ -43,6 +45,7 @@ void NVSoundListener::setPosition(Point position)
 {
     position_ = position;
     const NVALPosition al = nvOpenALPosition(position);
+    NVContextScope scope;
     alListener3f(AL_POSITION, al.x, al.y, al.z);
 }
 
@@ -50,5 +53,6 @@ void NVSoundListener::setOrientation(float orientation)
 {
     orientation_ = orientation;
     const ALfloat atAndUp[6] = {0, 1, 0, 0, 0, 1};
+    NVContextScope scope;
     alListenerfv(AL_ORIENTATION, atAndUp);
 }

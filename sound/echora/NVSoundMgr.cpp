@@ -1,9 +1,13 @@
 #include "echora/NVSoundMgr.h"
 
+#include "echora/NVContextScope.h"
+
 #include "Log.h"
 
-#include <AL/alc.h>
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -21,16 +25,34 @@ std::string keyOf(const std::string& name, const std::string& extension)
     return name + "." + extension;
 }
 
-// Ends the process's OpenAL context, which outlives every manager.
+// The managers' own context: made by the first, kept by later ones, ended at process exit.
+std::atomic<ALCcontext*> ownContext{nullptr};
+
+// Ends the managers' own context and device, and no other: another context may be current.
 void NVSoundMgrAtExit()
 {
-    ALCcontext* context = alcGetCurrentContext();
+    ALCcontext* context = ownContext.exchange(nullptr);
     if (!context)
         return;
     ALCdevice* device = alcGetContextsDevice(context);
-    alcMakeContextCurrent(nullptr);
+    // The thread's context first: making no context current would also clear it.
+    if (alcGetThreadContext() == context)
+        alcSetThreadContext(nullptr);
+    if (alcGetCurrentContext() == context)
+        alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
+}
+
+ALCcontext* createOwnContext()
+{
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device)
+        return nullptr;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context)
+        alcCloseDevice(device);
+    return context;
 }
 
 } // namespace
@@ -77,19 +99,26 @@ bool NVSoundMgr::init()
     return true;
 }
 
+ALCcontext* NVSoundMgr::openALContext()
+{
+    return ownContext.load();
+}
+
 void NVSoundMgr::initOpenAL()
 {
-    // One context per process: a manager made again after a purge keeps the one already current.
-    if (!alcGetCurrentContext()) {
-        if (ALCdevice* device = alcOpenDevice(nullptr)) {
-            if (ALCcontext* context = alcCreateContext(device, nullptr))
-                alcMakeContextCurrent(context);
-            else
-                alcCloseDevice(device);
-        }
+    static std::mutex opening;
+    {
+        std::lock_guard lock(opening);
+        if (!ownContext.load())
+            ownContext.store(createOwnContext());
     }
     static std::once_flag exitHandler;
     std::call_once(exitHandler, [] { std::atexit(NVSoundMgrAtExit); });
+    // Made current only when none is, so that an effects engine's context stays current for its
+    // own calls; this manager's calls run in its context either way (NVContextScope).
+    if (!alcGetCurrentContext())
+        alcMakeContextCurrent(ownContext.load());
+    NVContextScope scope;
     alGetError();
 }
 

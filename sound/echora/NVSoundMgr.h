@@ -5,6 +5,8 @@
 #include "echora/NVSoundListener.h"
 #include "echora/NVSoundSource.h"
 
+#include <AL/alc.h>
+
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,6 +17,8 @@ public:
     // process exits.
     static NVSoundMgr* sharedSoundManager();
     static void purgeSharedSoundManager();
+    // The managers' own OpenAL context (never another engine's), null without a device.
+    static ALCcontext* openALContext();
 
     // Loads the sound and keeps it under "name.extension", replacing an earlier sound of that
     // key. Answers the sound (owned by the manager) or null when it could not be loaded.

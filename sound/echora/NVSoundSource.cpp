@@ -1,5 +1,6 @@
 #include "echora/NVSoundSource.h"
 
+#include "echora/NVContextScope.h"
 #include "echora/NVSoundData.h"
 #include "echora/NVSoundListener.h"
 #include "echora/NVSoundMgr.h"
@@ -89,6 +90,7 @@ bool NVSoundSource::initBuffer()
     NVAudioData data;
     if (!decode(path, extension(), data))
         return false;
+    NVContextScope scope;
     if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
         lmLog("NVSoundEngine: Error loading sound: %x", error);
         return raise("NVSoundEngine:ErrorLoadingSound", "ErrorLoadingSound");
@@ -103,6 +105,7 @@ bool NVSoundSource::initBuffer()
 
 bool NVSoundSource::initSource()
 {
+    NVContextScope scope;
     alGetError();
     alGenSources(1, &source_);
     if (looped_)
@@ -118,6 +121,7 @@ bool NVSoundSource::initSource()
 
 NVSoundSource::~NVSoundSource()
 {
+    NVContextScope scope;
     if (source_) {
         stop();
         alSourcei(source_, AL_BUFFER, 0);
@@ -159,22 +163,26 @@ void NVSoundSource::setPosition(Point position)
 {
     position_ = position;
     const NVALPosition al = nvOpenALPosition(position);
+    NVContextScope scope;
     alSource3f(source_, AL_POSITION, al.x, al.y, al.z);
 }
 
 void NVSoundSource::setGain(float gain)
 {
     gain_ = gain;
+    NVContextScope scope;
     alSourcef(source_, AL_GAIN, NVSoundMgr::sharedSoundManager()->soundsMasterGain() * gain);
 }
 
 void NVSoundSource::setRolloff(float rolloff)
 {
+    NVContextScope scope;
     alSourcef(source_, AL_ROLLOFF_FACTOR, rolloff);
 }
 
 void NVSoundSource::setPitch(float pitch)
 {
+    NVContextScope scope;
     alSourcef(source_, AL_PITCH, pitch);
 }
 
@@ -182,6 +190,7 @@ void NVSoundSource::playAtPosition(Point position, bool restart)
 {
     if (position != position_)
         setPosition(position);
+    NVContextScope scope;
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING && restart) {
@@ -207,6 +216,7 @@ void NVSoundSource::playAtListenerPositionWithRestart(bool restart)
 
 void NVSoundSource::stop()
 {
+    NVContextScope scope;
     alGetError();
     alSourceStop(source_);
     if (const ALenum error = alGetError(); error != AL_NO_ERROR)

@@ -1,10 +1,9 @@
 #include "lumaralive/LLScoreServerPost.h"
 
 #include "lumaralive/LLException.h"
+#include "lumaralive/LLScoreReplies.h"
 #include "lumaralive/LLServerSettings.h"
 #include "lumaralive/LLURLEncoding.h"
-
-#include "Log.h"
 
 #include <openssl/evp.h>
 
@@ -13,8 +12,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::size_t kLoggedReplyLimit = 512;
 
 // Score keys in ascending order ignoring case; keys that differ only in case keep byte order.
 bool LLKeyCompare(const std::string& a, const std::string& b)
@@ -38,29 +35,6 @@ std::vector<std::pair<std::string, std::string>> signedFields(const PropertyValu
     return fields;
 }
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
-        parts.push_back(text.substr(start, end - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-// The reply as a log can show it: bounded, with control and non-ASCII bytes as "?".
-std::string printableReply(const std::string& reply)
-{
-    std::string shown = reply.substr(0, kLoggedReplyLimit);
-    for (char& c : shown) {
-        if (c < 0x20 || c > 0x7E)
-            c = '?';
-    }
-    if (reply.size() > kLoggedReplyLimit)
-        shown += "...";
-    return shown;
-}
-
 }  // namespace
 
 void LLScoreServerPost::DigestDeleter::operator()(evp_md_ctx_st* context) const
@@ -79,18 +53,12 @@ LLScoreServerPost::LLScoreServerPost()
     bodyValues_.reserve(5);
 }
 
-LLScoreServerPost::~LLScoreServerPost()
-{
-    if (connection_)
-        connection_->cancel();
-}
-
 bool LLScoreServerPost::initWithGameName(const std::string& gameName, const std::string& gameKey,
                                          LLScoreServerDelegate* delegate)
 {
     gameName_ = gameName;
     gameKey_ = gameKey;
-    delegate_ = LMRef<LLScoreServerDelegate>(delegate);
+    setDelegate(delegate);
     md5Ctx_.reset(EVP_MD_CTX_new());
     return md5Ctx_ != nullptr;
 }
@@ -110,16 +78,11 @@ bool LLScoreServerPost::updateScore(const PropertyValue::Dictionary& score)
 bool LLScoreServerPost::submitScore(const PropertyValue::Dictionary& score, bool forUpdate)
 {
     const auto fields = signedFields(score);
-    receivedData_.clear();
     bodyValues_.clear();
     postStatus_ = LLPostStatusOK;
 
-    const std::string url = LLServerSettings::urlForPath(forUpdate ? "api/update-score" : "api/post-score");
-    if (url.empty()) {
-        lmLog("lumaralive: no score server set");
-        return false;
-    }
-    LLURLConnection::Request request = scoreServerRequestWithURLString(url);
+    LLURLConnection::Request request =
+        scoreServerRequestWithURLString(LLServerSettings::urlForPath(forUpdate ? "api/update-score" : "api/post-score"));
 
     EVP_DigestInit_ex(md5Ctx_.get(), EVP_md5(), nullptr);
     for (const auto& [key, value] : fields)
@@ -130,15 +93,7 @@ bool LLScoreServerPost::submitScore(const PropertyValue::Dictionary& score, bool
     addValue("1.1", "lm_prot_ver");
 
     request.body = getBodyValues();
-    setConnection(LLURLConnection::connectionWithRequest(std::move(request), this));
-    return connection_ != nullptr;
-}
-
-void LLScoreServerPost::setConnection(LMRef<LLURLConnection> connection)
-{
-    if (connection_ && connection_ != connection)
-        connection_->cancel();
-    connection_ = std::move(connection);
+    return startConnection(std::move(request));
 }
 
 LLURLConnection::Request LLScoreServerPost::scoreServerRequestWithURLString(const std::string& url) const
@@ -146,7 +101,6 @@ LLURLConnection::Request LLScoreServerPost::scoreServerRequestWithURLString(cons
     LLURLConnection::Request request;
     request.url = url;
     request.method = "POST";
-    request.timeoutSeconds = 10;
     request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
     return request;
 }
@@ -192,65 +146,34 @@ std::string LLScoreServerPost::encodeData(const std::string& text)
     return llPercentEncode(text);
 }
 
-void LLScoreServerPost::connectionDidReceiveResponse(LLURLConnection&, long)
+void LLScoreServerPost::requestFailed(bool refusedByServer)
 {
-    receivedData_.clear();
+    reportFailure(refusedByServer ? LLPostStatusServerRefused : LLPostStatusConnectionFailed);
 }
 
-void LLScoreServerPost::connectionDidReceiveData(LLURLConnection&, const std::string& data)
+void LLScoreServerPost::requestFinished()
 {
-    receivedData_ += data;
-}
-
-void LLScoreServerPost::connectionDidFailWithError(LLURLConnection&, const std::string&)
-{
-    setConnection(nullptr);
-    reportFailure(LLPostStatusConnectionFailed);
-}
-
-void LLScoreServerPost::connectionDidFinishLoading(LLURLConnection&)
-{
-    setConnection(nullptr);
-    readReply();
-}
-
-void LLScoreServerPost::readReply()
-{
-    if (receivedData_.starts_with("OK:")) {
-        readRankingAndUpdate(split(receivedData_, ':')[1]);
-        reportSuccess();
-    } else if (receivedData_.starts_with("OK")) {
-        postStatus_ = LLPostStatusOK;
-        reportSuccess();
-    } else {
-        lmLog("lumaralive: Post Score failed. Reason: %s", printableReply(receivedData_).c_str());
+    const LLPostReply reply = llParsePostReply(receivedData());
+    if (!reply.ok) {
+        logFailure(printableReply());
         reportFailure(LLPostStatusServerRefused);
+        return;
     }
-}
-
-void LLScoreServerPost::readRankingAndUpdate(const std::string& fields)
-{
-    for (const std::string& field : split(fields, ',')) {
-        const std::vector<std::string> nameAndValue = split(field, '=');
-        if (nameAndValue.size() < 2)
-            continue;  // a malformed field carries nothing
-        const PropertyValue value(nameAndValue[1]);
-        if (nameAndValue[0] == "ranking")
-            ranking_ = static_cast<uint64_t>(std::max<int64_t>(0, value.integerValue()));
-        else if (nameAndValue[0] == "score_updated")
-            scoreDidUpdate_ = value.boolValue();
-    }
+    ranking_ = reply.ranking.value_or(ranking_);
+    scoreDidUpdate_ = reply.scoreUpdated.value_or(scoreDidUpdate_);
+    postStatus_ = LLPostStatusOK;
+    reportSuccess();
 }
 
 void LLScoreServerPost::reportSuccess()
 {
-    if (delegate_)
-        delegate_->scorePostOk(*this);
+    if (LLScoreServerDelegate* target = delegate())
+        target->scorePostOk(*this);
 }
 
 void LLScoreServerPost::reportFailure(int32_t status)
 {
     postStatus_ = status;
-    if (delegate_)
-        delegate_->scorePostFail(*this);
+    if (LLScoreServerDelegate* target = delegate())
+        target->scorePostFail(*this);
 }

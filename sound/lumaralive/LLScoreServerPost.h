@@ -3,8 +3,7 @@
 // fields' values in key order, followed by the game's secret key, are hashed with MD5 and the
 // hash travels with the fields. The key itself is never sent nor logged.
 
-#include "lumaralive/LLScoreServerDelegate.h"
-#include "lumaralive/LLURLConnection.h"
+#include "lumaralive/LLScoreServerClient.h"
 
 #include "foundation/PropertyValue.h"
 
@@ -21,7 +20,7 @@ enum : int32_t {
     LLPostStatusServerRefused = 2,
 };
 
-class LLScoreServerPost : public LLURLConnectionDelegate {
+class LLScoreServerPost : public LLScoreServerClient {
 public:
     static LMRef<LLScoreServerPost> serverWithGameName(const std::string& gameName, const std::string& gameKey,
                                                        LLScoreServerDelegate* delegate);
@@ -40,18 +39,9 @@ public:
     uint64_t ranking() const { return ranking_; }
     bool scoreDidUpdate() const { return scoreDidUpdate_; }
 
-    // The connection in progress, null when idle. Replacing it cancels the previous one.
-    LLURLConnection* connection() const { return connection_.get(); }
-    void setConnection(LMRef<LLURLConnection> connection);
-
-    void connectionDidReceiveResponse(LLURLConnection& connection, long statusCode) override;
-    void connectionDidReceiveData(LLURLConnection& connection, const std::string& data) override;
-    void connectionDidFailWithError(LLURLConnection& connection, const std::string& error) override;
-    void connectionDidFinishLoading(LLURLConnection& connection) override;
-
 protected:
     LLScoreServerPost();
-    ~LLScoreServerPost() override;
+    ~LLScoreServerPost() override = default;
     bool initWithGameName(const std::string& gameName, const std::string& gameKey, LLScoreServerDelegate* delegate);
 
 private:
@@ -65,19 +55,17 @@ private:
     std::string getBodyValues() const;
     std::string getHashForData();
     static std::string encodeData(const std::string& text);
-    void readReply();
-    void readRankingAndUpdate(const std::string& fields);
+    const char* requestName() const override { return "Post Score"; }
+    void requestFinished() override;
+    void requestFailed(bool refusedByServer) override;
     void reportSuccess();
     void reportFailure(int32_t status);
 
     std::string gameKey_;
     std::string gameName_;
-    LMRef<LLScoreServerDelegate> delegate_;
     uint64_t ranking_ = 0;
     bool scoreDidUpdate_ = false;
-    std::string receivedData_;
     std::vector<std::string> bodyValues_;
     int32_t postStatus_ = LLPostStatusOK;
     std::unique_ptr<evp_md_ctx_st, DigestDeleter> md5Ctx_;  // the running MD5 of one submit
-    LMRef<LLURLConnection> connection_;
 };

@@ -7,6 +7,8 @@ namespace {
 std::mutex settingsMutex;
 std::string serverURLSetting;
 std::size_t maxReplySetting = LLServerSettings::kDefaultMaxReplyBytes;
+double requestTimeoutSetting = LLServerSettings::kDefaultRequestTimeoutSeconds;
+std::string certificateAuthoritiesSetting;
 
 }  // namespace
 
@@ -32,6 +34,30 @@ void LLServerSettings::setMaxReplyBytes(std::size_t bytes)
 {
     std::lock_guard lock(settingsMutex);
     maxReplySetting = bytes;
+}
+
+double LLServerSettings::requestTimeoutSeconds()
+{
+    std::lock_guard lock(settingsMutex);
+    return requestTimeoutSetting;
+}
+
+void LLServerSettings::setRequestTimeoutSeconds(double seconds)
+{
+    std::lock_guard lock(settingsMutex);
+    requestTimeoutSetting = seconds;
+}
+
+std::string LLServerSettings::certificateAuthorities()
+{
+    std::lock_guard lock(settingsMutex);
+    return certificateAuthoritiesSetting;
+}
+
+void LLServerSettings::setCertificateAuthorities(std::string pem)
+{
+    std::lock_guard lock(settingsMutex);
+    certificateAuthoritiesSetting = std::move(pem);
 }
 
 std::string LLServerSettings::urlForPath(const std::string& path)

@@ -19,6 +19,17 @@ public:
 
     static constexpr std::size_t kDefaultMaxReplyBytes = 1024 * 1024;
 
+    // Seconds a request may take in all before it fails.
+    static double requestTimeoutSeconds();
+    static void setRequestTimeoutSeconds(double seconds);
+
+    static constexpr double kDefaultRequestTimeoutSeconds = 10;
+
+    // PEM certificates of the authorities that HTTPS servers must chain to, in place of the
+    // system's store; empty (the default) means the system's store.
+    static std::string certificateAuthorities();
+    static void setCertificateAuthorities(std::string pem);
+
     // The server URL joined with a request path, with exactly one "/" between them.
     static std::string urlForPath(const std::string& path);
 };

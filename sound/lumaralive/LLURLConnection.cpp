@@ -145,12 +145,19 @@ LLURLConnection::Outcome LLURLConnection::perform()
     headers.reset(curl_slist_append(headers.release(), "Expect:"));  // no 100-continue round trip
 
     ReplySink sink{&outcome.body, LLServerSettings::maxReplyBytes()};
+    const std::string authorities = LLServerSettings::certificateAuthorities();
+    char errorText[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_URL, request_.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!authorities.empty()) {
+        curl_blob blob{const_cast<char*>(authorities.data()), authorities.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeoutSeconds * 1000));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
@@ -169,11 +176,7 @@ LLURLConnection::Outcome LLURLConnection::perform()
     if (sink.overflowed)
         outcome.error = "reply larger than " + std::to_string(sink.limit) + " bytes";
     else if (result != CURLE_OK)
-        outcome.error = curl_easy_strerror(result);
-    else if (outcome.statusCode >= 300 && outcome.statusCode < 400)
-        outcome.error = "redirect refused (HTTP status " + std::to_string(outcome.statusCode) + ")";
-    else if (outcome.statusCode < 200 || outcome.statusCode >= 300)
-        outcome.error = "HTTP status " + std::to_string(outcome.statusCode);
+        outcome.error = errorText[0] ? errorText : curl_easy_strerror(result);
     return outcome;
 }
 

@@ -14,9 +14,10 @@
 
 class LLURLConnection;
 
-// Told about a connection's progress, on the main thread. A successful transfer calls
-// `connectionDidReceiveResponse`, then `connectionDidReceiveData` once with the whole reply, then
-// `connectionDidFinishLoading`; anything else calls `connectionDidFailWithError` alone.
+// Told about a connection's progress, on the main thread. A transfer that got a whole reply,
+// whatever its HTTP status, calls `connectionDidReceiveResponse`, then `connectionDidReceiveData`
+// once with the whole reply, then `connectionDidFinishLoading`; anything else calls
+// `connectionDidFailWithError` alone, with the reason.
 class LLURLConnectionDelegate : public LMObject {
 public:
     virtual void connectionDidReceiveResponse(LLURLConnection& connection, long statusCode) = 0;
@@ -39,8 +40,10 @@ public:
     // outcome or is cancelled. Answers null, without calling the delegate, when the URL is not
     // "https" (or "http" to this machine) or the method is not GET or POST.
     //
-    // Redirects are never followed: a redirect, an HTTP status outside 200-299, a reply longer
-    // than LLServerSettings::maxReplyBytes and a time-out all fail the connection.
+    // Redirects are never followed: a redirect arrives as the reply it is. HTTPS servers must
+    // hold a certificate for their host name chaining to LLServerSettings::certificateAuthorities.
+    // A reply longer than LLServerSettings::maxReplyBytes fails the connection, as does the
+    // request's time-out.
     static LMRef<LLURLConnection> connectionWithRequest(Request request, LLURLConnectionDelegate* delegate);
 
     // Whether the URL may be requested: "https" anywhere, "http" only to a loopback host.

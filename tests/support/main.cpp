@@ -1,9 +1,13 @@
+#include "foundation/HeapTuning.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // GL tests draw through the software driver, which allocates and frees buffers on every draw.
+    keepFreedMemoryInProcess();
     ::testing::InitGoogleTest(&argc, argv);
     // Machines without sound hardware have no OpenAL device: use the silent backend unless the
     // caller chose one, before OpenAL first reads its configuration.

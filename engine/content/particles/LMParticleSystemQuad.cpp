@@ -1,6 +1,7 @@
 #include "content/particles/LMParticleSystemQuad.h"
 
 #include "files/lmContentScale.h"
+#include "sprites/LMSpriteFrame.h"
 
 #include "Log.h"
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr float kDegreesToRadians = 0.017453292f;
+
+GLuint glName(const LMTexture2D* texture)
+{
+    return texture ? texture->name() : 0;
+}
 
 } // namespace
 
@@ -82,9 +88,7 @@ void LMParticleSystemQuad::initTexCoordsWithRect(Rect pointRect)
 
 void LMParticleSystemQuad::setTexture(LMTexture2D* texture, Rect rect)
 {
-    const GLuint current = texture_ ? texture_->name() : 0;
-    const GLuint next = texture ? texture->name() : 0;
-    if (next != current)
+    if (glName(texture) != glName(texture_.get()))
         LMParticleSystem::setTexture(texture);
     initTexCoordsWithRect(rect);
 }
@@ -93,6 +97,13 @@ void LMParticleSystemQuad::setTexture(LMTexture2D* texture)
 {
     const Size size = texture ? texture->contentSize() : Size{};
     setTexture(texture, RectMake(0, 0, size.width, size.height));
+}
+
+void LMParticleSystemQuad::setDisplayFrame(const LMSpriteFrame* spriteFrame)
+{
+    LMAssert(spriteFrame->offsetInPixels() == PointZero, "QuadParticle only supports SpriteFrames with no offsets");
+    if (glName(spriteFrame->texture()) != glName(texture_.get()))
+        setTexture(spriteFrame->texture());
 }
 
 void LMParticleSystemQuad::initIndices()

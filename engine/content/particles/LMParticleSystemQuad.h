@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class LMSpriteFrame;
+
 // One vertex of a particle quad: position, colour, texture coordinate (20 bytes).
 struct lmV2F_C4B_T2F {
     lmVertex2F vertices;
@@ -42,6 +44,9 @@ public:
     void setTexture(LMTexture2D* texture, Rect rect);
     // The whole texture.
     void setTexture(LMTexture2D* texture) override;
+    // Takes the frame's texture, whole, when it is another GL texture; the frame's rectangle is
+    // not used, and frames with an offset are refused.
+    void setDisplayFrame(const LMSpriteFrame* spriteFrame);
     void initIndices();
 
     void updateQuadWithParticle(sLMParticle* particle, Point newPosition) override;

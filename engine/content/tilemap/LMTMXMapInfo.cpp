@@ -5,6 +5,8 @@
 #include "files/ZipUtils.h"
 #include "files/base64.h"
 
+#include "foundation/Bundle.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -56,6 +58,13 @@ double floatAttribute(const char** attributes, const char* name)
 std::string directoryOf(const std::string& path)
 {
     return std::filesystem::path(path).parent_path().string();
+}
+
+// Both paths lexically normal; an empty root stands for the folder relative paths start from.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& root)
+{
+    const std::filesystem::path relative = root.empty() ? path : path.lexically_relative(root);
+    return !relative.empty() && relative.is_relative() && *relative.begin() != "..";
 }
 
 // Tile data is little-endian in the file.
@@ -398,7 +407,8 @@ void LMTMXMapInfo::endData()
     size_t length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &bytes);
     if (bytes && (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib))) {
         unsigned char* inflated = nullptr;
-        length = lmInflateMemoryWithHint(bytes, length, &inflated, expectedLength);
+        // Never more than the layer holds: a bomb stops one byte past it.
+        length = lmInflateMemoryWithHint(bytes, length, &inflated, expectedLength, expectedLength);
         std::free(bytes);
         bytes = inflated;
     }
@@ -419,12 +429,21 @@ void LMTMXMapInfo::endData()
 
 std::optional<std::string> LMTMXMapInfo::pathBesideMap(const std::string& relativePath)
 {
-    const std::filesystem::path relative = std::filesystem::path(relativePath).lexically_normal();
-    // Names inside a map may not reach outside the map's own folder.
-    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
-        fail(lmFormat("TMX: file name \"%s\" is not inside the map's folder", relativePath.c_str()));
+    const std::filesystem::path relative(relativePath);
+    const std::filesystem::path path = (std::filesystem::path(directoryOf(filename_)) / relative).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || !isInside(path, mapBundleRoot())) {
+        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", relativePath.c_str()));
         return std::nullopt;
     }
-    const std::string directory = directoryOf(filename_);
-    return directory.empty() ? relative.string() : (std::filesystem::path(directory) / relative).string();
+    return path.string();
+}
+
+std::filesystem::path LMTMXMapInfo::mapBundleRoot() const
+{
+    const std::filesystem::path map = std::filesystem::path(filename_).lexically_normal();
+    // A relative map name is looked up in the bundle: relative paths start at its root.
+    if (map.is_relative())
+        return {};
+    const std::filesystem::path bundle = std::filesystem::path(Bundle::mainBundle().resourcePath()).lexically_normal();
+    return isInside(map, bundle) ? bundle : map.parent_path();
 }

@@ -2,8 +2,12 @@
 // Reads one TMX tile-map file (XML) into plain descriptions: tilesets, layers with their decoded
 // GID arrays, object groups, and the map, layer, group, object and tile properties.
 //
+// File names inside a map are taken relative to the map's folder and may reach anywhere in the
+// bundle that holds the map, but not out of it (a map outside the bundle: not out of its own
+// folder).
+//
 // Bad input (malformed XML, an unsupported encoding or compression, layer data that does not
-// hold exactly width x height GIDs, paths that leave the map's folder) makes the factory answer
+// hold exactly width x height GIDs, paths that leave the map's bundle) makes the factory answer
 // null after logging the reason; nothing is allocated from sizes the file claims before they are
 // checked.
 
@@ -16,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -112,6 +117,7 @@ private:
     void startProperty(Attributes attributes);
     void endData();
     std::optional<std::string> pathBesideMap(const std::string& relativePath);
+    std::filesystem::path mapBundleRoot() const;
 
     std::string currentString;
     bool storingCharacters = false;

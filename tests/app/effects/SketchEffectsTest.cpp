@@ -266,6 +266,11 @@ TEST(SketchArithmetic, IsodataThreshold)
     grey.colRange(0, 2).setTo(250);
     grey.at<uint8_t>(0, 5) = 60;
     EXPECT_DOUBLE_EQ(isodataThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
+    // A level on the threshold belongs to the upper class: from 100, {0} and {100, 200} give 75
+    // (counted low, 100 would give {0, 100} and {200}, so 125).
+    cv::Mat onTheBoundary = (cv::Mat_<uint8_t>(1, 3) << 0, 100, 200);
+    EXPECT_DOUBLE_EQ(isodataThreshold(onTheBoundary), 75.0);
+    EXPECT_EQ(onTheBoundary.at<uint8_t>(0, 1), 255);
 }
 
 // ---- failures come back as results ----
@@ -335,16 +340,20 @@ TEST(SketchEffectRuns, ConcurrentRunsMatchRunsOneByOne)
     cv::Mat photo(kH, kW, CV_8UC4);
     cv::randu(photo, 0, 256);
     const cv::Mat paper = texturedPaper();
-    std::vector<cv::Mat> alone(kSketchEffectCount), together(kSketchEffectCount);
+    std::vector<SketchResult> alone(kSketchEffectCount), together(kSketchEffectCount);
     for (int effect = 0; effect < kSketchEffectCount; ++effect)
-        alone[effect] = run(effect, photo, paper, true).picture;
+        alone[effect] = run(effect, photo, paper, true);
     std::vector<std::thread> workers;
     for (int effect = 0; effect < kSketchEffectCount; ++effect)
-        workers.emplace_back([&, effect] { together[effect] = run(effect, photo, paper, true).picture; });
+        workers.emplace_back([&, effect] { together[effect] = run(effect, photo, paper, true); });
     for (std::thread& worker : workers)
         worker.join();
-    for (int effect = 0; effect < kSketchEffectCount; ++effect)
-        EXPECT_TRUE(samePixels(alone[effect], together[effect])) << effect;
+    for (int effect = 0; effect < kSketchEffectCount; ++effect) {
+        SCOPED_TRACE(effect);
+        ASSERT_TRUE(alone[effect].ok) << alone[effect].error;
+        ASSERT_TRUE(together[effect].ok) << together[effect].error;
+        EXPECT_TRUE(samePixels(alone[effect].picture, together[effect].picture));
+    }
 }
 
 } // namespace

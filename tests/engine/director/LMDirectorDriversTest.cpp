@@ -143,10 +143,12 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsWhereverItsThreadIs)
     auto* director = dynamic_cast<LMDirectorFastThreaded*>(useDirectorOfType(kLMDirectorTypeThreadMainLoop));
     ASSERT_NE(director, nullptr);
     director->runWithScene(RecordingScene::make("S", log_).get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int round = 0; round < 300; ++round) {
         const uint64_t drawn = director->totalFrames();
-        while (director->totalFrames() == drawn)
+        while (director->totalFrames() == drawn && std::chrono::steady_clock::now() < deadline)
             RunLoop::main().runOnce();
+        ASSERT_GT(director->totalFrames(), drawn) << "no frame in round " << round;
         director->stopAnimation();
         ASSERT_FALSE(director->isRunning());
         director->startAnimation();

@@ -120,6 +120,28 @@ TEST_F(LMDirectorTest, PushedSceneCoversWithoutCleanupAndPoppingTheLastEnds)
     EXPECT_EQ(director_->openGLView(), nullptr);
 }
 
+// The first pop ends the director at the end of the frame; until then the stack is empty, so a
+// second pop has nothing to pop.
+TEST_F(LMDirectorTest, SecondPopOfTheLastSceneInOneFrameNeedsARunningScene)
+{
+    auto scene = RecordingScene::make("S", log_);
+    auto node = RecordingNode::make("N", log_);
+    scene->addChild(node.get());
+    LMDirector* director = director_;
+    node->onTimer = [director] {
+        director->popScene();
+        EXPECT_LM_ASSERT(director->popScene(), "A running Scene is needed");
+    };
+    node->schedule(LM_SELECTOR(RecordingNode, tick));
+    director_->runWithScene(scene.get());
+    turn();
+    runFor(0.1);
+
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "N timer"), 1);
+    EXPECT_EQ(log_.back(), "S cleanup");
+    EXPECT_EQ(director_->runningScene(), nullptr);
+}
+
 // Ending from inside the scheduler's tick must not purge the scheduler under its own feet, nor
 // present the frame to a released view: the end waits for the frame to finish, which is drawn
 // and presented as usual.

@@ -1,5 +1,6 @@
 #pragma once
 // Scenes and nodes that write what happens to them into a shared log, to check call order.
+// A scene that leaves while the director no longer calls it the running scene says so.
 
 #include "actions/LMAction.h"
 #include "director/LMDirector.h"
@@ -27,12 +28,16 @@ public:
     bool isTransition() const override { return transition_; }
     void onEnter() override { record("onEnter"); LMScene::onEnter(); }
     void onEnterTransitionDidFinish() override { record("onEnterTransitionDidFinish"); LMScene::onEnterTransitionDidFinish(); }
-    void onExit() override { record("onExit"); LMScene::onExit(); }
-    void cleanup() override { record("cleanup"); LMScene::cleanup(); }
+    void onExit() override { recordLeaving("onExit"); LMScene::onExit(); }
+    void cleanup() override { recordLeaving("cleanup"); LMScene::cleanup(); }
     void visit() override { record("visit"); LMScene::visit(); }
 
 private:
     void record(const std::string& what) { log_->push_back(name_ + " " + what); }
+    void recordLeaving(const std::string& what)
+    {
+        record(LMDirector::sharedDirector()->runningScene() == this ? what : what + " (not running)");
+    }
 
     std::string name_;
     CallLog* log_ = nullptr;

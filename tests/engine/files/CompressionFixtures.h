@@ -1,6 +1,6 @@
 #pragma once
-// Test data made on the spot with zlib: zlib and gzip streams, LMZ! files, and a temporary
-// folder to write them into.
+// Test data made on the spot with zlib: zlib and gzip streams, base64 text, LMZ! files, and a
+// temporary folder to write them into.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -68,6 +68,21 @@ inline Bytes compressBytes(const Bytes& payload, int windowBits)
 
 inline Bytes zlibBytes(const Bytes& payload) { return compressBytes(payload, 15); }
 inline Bytes gzipBytes(const Bytes& payload) { return compressBytes(payload, 31); }
+
+inline std::string base64Text(const Bytes& bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t group = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                               (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += alphabet[group >> 18 & 63];
+        out += alphabet[group >> 12 & 63];
+        out += i + 1 < bytes.size() ? alphabet[group >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+    }
+    return out;
+}
 
 // A zlib stream of `count` zero bytes, made without holding them all.
 inline Bytes zlibZeros(size_t count)

@@ -71,16 +71,47 @@ TEST(InflateMemory, BadDataAnswersZeroAndNull)
     }
 }
 
+// Lowers the inflate cap while alive, so that tests reach it quickly.
+class InflateCap {
+public:
+    explicit InflateCap(size_t length) { lmSetMaxInflatedLength(length); }
+    ~InflateCap() { lmSetMaxInflatedLength(0); }
+};
+
 TEST(InflateMemory, OutputBeyondTheCapIsRefused)
 {
-    const Bytes atCap = zlibZeros(kLMMaxInflatedLength);
+    EXPECT_EQ(lmMaxInflatedLength(), size_t{128} << 20);
+    constexpr size_t kCap = 3 << 20;
+    InflateCap cap(kCap);
+    const Bytes atCap = zlibZeros(kCap);
     Output fits;
-    EXPECT_EQ(inflate(atCap, fits), kLMMaxInflatedLength);
+    EXPECT_EQ(inflate(atCap, fits), kCap);
 
-    const Bytes bomb = zlibZeros(kLMMaxInflatedLength + 1);
+    const Bytes bomb = zlibZeros(kCap + 1);
     Output refused;
     EXPECT_EQ(inflate(bomb, refused), 0u);
     EXPECT_EQ(refused.data, nullptr);
+}
+
+// A caller that knows the size caps the output there: one byte more is refused.
+TEST(InflateMemory, CallersCapRefusesOutputBeyondIt)
+{
+    const struct {
+        size_t payload;
+        size_t cap;
+        size_t expected;
+    } cases[] = {{16, 16, 16}, {17, 16, 0}, {15, 16, 15}, {0, 0, 0}, {1, 0, 0}, {5000, 4999, 0}, {5000, 5000, 5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.payload << " bytes, cap " << c.cap);
+        const Bytes payload = patternBytes(c.payload);
+        const Bytes stream = zlibBytes(payload);
+        Output out;
+        ASSERT_EQ(lmInflateMemoryWithHint(stream.data(), stream.size(), &out.data, c.cap, c.cap), c.expected);
+        EXPECT_EQ(out.data == nullptr, c.payload > c.cap);
+        if (c.expected > 0) {
+            EXPECT_EQ(out.bytes(c.expected), payload);
+        }
+    }
 }
 
 class CompressedFiles : public ::testing::Test {

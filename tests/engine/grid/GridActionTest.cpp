@@ -73,6 +73,17 @@ TEST_F(GridActionTest, EffectsMoveVerticesAsTimePasses)
         {"liquid keeps its border", LMLiquid::actionWithWaves(2, 10, {2, 2}, 1), 0.3f, {2, 1}, {48, 16, 0}},
         {"twirl without amplitude", LMTwirl::actionWithPosition({24, 16}, 1, 0, {2, 2}, 1), 0.3f, {0, 2}, {0, 32, 0}},
         {"ripple outside its radius", LMRipple3D::actionWithPosition({0, 0}, 10, 1, 5, {2, 2}, 1), 0.3f, {1, 1}, {24, 16, 0}},
+        // Worked out from the formulas with the grid's vertices 24 x 16 pixels apart.
+        {"twirl, corner", LMTwirl::actionWithPosition({24, 16}, 1, 1, {2, 2}, 1), 0.1f, {0, 0}, {1.41135f, -1.93747f, 0}},
+        {"twirl, edge", LMTwirl::actionWithPosition({24, 16}, 1, 1, {2, 2}, 1), 0.1f, {2, 1}, {47.95855f, 17.40987f, 0}},
+        {"ripple, centre", LMRipple3D::actionWithPosition({24, 16}, 30, 1, 5, {2, 2}, 1), 0.1f, {1, 1}, {24, 16, -2.33867f}},
+        {"ripple, near its rim", LMRipple3D::actionWithPosition({24, 16}, 30, 1, 5, {2, 2}, 1), 0.1f, {0, 1}, {0, 16, 0.18839f}},
+        {"liquid, inner vertex", LMLiquid::actionWithWaves(2, 10, {2, 2}, 1), 0.3f, {1, 1}, {16.36756f, 8.90831f, 0}},
+        {"lens", LMLens3D::actionWithPosition({24, 16}, 20, {2, 2}, 1), 0.1f, {1, 0}, {24, 0, 4.53784f}},
+        // Horizontal waves use the x the vertical waves have just moved.
+        {"waves, both", LMWaves::actionWithWaves(1, 10, true, true, {2, 2}, 1), 0.1f, {1, 1}, {31.09169f, 24.07107f, 0}},
+        {"waves, vertical", LMWaves::actionWithWaves(1, 10, false, true, {2, 2}, 1), 0.1f, {1, 1}, {31.09169f, 16, 0}},
+        {"waves, horizontal", LMWaves::actionWithWaves(1, 10, true, false, {2, 2}, 1), 0.1f, {1, 1}, {24, 23.63244f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,6 +162,21 @@ TEST_F(TiledGridEffectTest, TurnOffTilesHidesAShareOfTilesInASeededOrder)
     EXPECT_EQ(hiddenTiles(), half);
 }
 
+// The first t x n tiles of the order, truncated: 12 tiles at t = 0.3 is 3.6, so 3.
+TEST_F(TiledGridEffectTest, TurnOffTilesCountTruncatesAndFollowsTheOrder)
+{
+    auto off = LMTurnOffTiles::actionWithSeed(3, {4, 3}, 1);
+    off->startWithTarget(node_.get());
+    for (const auto& [time, count] : {std::pair{0.0f, 0}, {0.3f, 3}, {0.49f, 5}, {0.99f, 11}, {1.0f, 12}}) {
+        SCOPED_TRACE(time);
+        off->update(time);
+        std::set<std::pair<int64_t, int64_t>> expected;
+        for (int k = 0; k < count; ++k)
+            expected.insert({off->tilesOrder()[k] / 3, off->tilesOrder()[k] % 3});
+        EXPECT_EQ(hiddenTiles(), expected);
+    }
+}
+
 TEST_F(TiledGridEffectTest, TurnOffTilesMadeWithASizeUsesSeedZero)
 {
     auto plain = LMTurnOffTiles::actionWithSize({4, 3}, 1);

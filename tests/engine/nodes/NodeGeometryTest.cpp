@@ -56,6 +56,14 @@ const TransformCase kTransformCases[] = {
     {"skew x", {0, 0}, {0, 0}, {0, 0}, true, 0, 1, 1, 45, 0, {0, 1}, {1, 1}},
     {"skew y", {0, 0}, {0, 0}, {0, 0}, true, 0, 1, 1, 0, 45, {1, 0}, {1, 1}},
     {"scale before skew", {0, 0}, {0, 0}, {0, 0}, true, 0, 1, 2, 45, 0, {0, 1}, {2, 2}},
+    {"skew y then position", {10, 0}, {0, 0}, {0, 0}, true, 0, 1, 1, 0, 45, {1, 0}, {11, 1}},
+    {"skew x then position", {0, 5}, {0, 0}, {0, 0}, true, 0, 1, 1, 45, 0, {0, 2}, {2, 7}},
+    {"skew x then rotation", {0, 0}, {0, 0}, {0, 0}, true, 90, 1, 1, 45, 0, {0, 1}, {1, -1}},
+    {"skew y 30 then rotation -90", {0, 0}, {0, 0}, {0, 0}, true, -90, 1, 1, 0, 30, {2, 0}, {-1.1547005, 2}},
+    {"uneven scale then skew y", {0, 0}, {0, 0}, {0, 0}, true, 0, 2, 3, 0, 45, {1, 1}, {2, 5}},
+    {"skew about the anchor", {10, 10}, {0.5, 0.5}, {4, 2}, true, 0, 1, 1, 45, 0, {4, 2}, {13, 11}},
+    {"skew, anchor not relative", {10, 10}, {0.5, 0.5}, {4, 2}, false, 0, 1, 1, 45, 0, {4, 2}, {15, 12}},
+    {"anchor, scale, skew, rotation, position", {10, 20}, {0.5, 0}, {2, 4}, true, 90, 2, 1, 45, 0, {2, 4}, {14, 14}},
     {"rotation about the anchor", {50, 50}, {0.5, 0.5}, {20, 10}, true, 180, 1, 1, 0, 0, {20, 10}, {40, 45}},
 };
 

@@ -169,4 +169,43 @@ TEST_F(NodeVisit, CameraLooksAtTheNodeAroundItsAnchor)
     expectMatrixNear(matrices[1], affine(1, 0, 0, 1, 0, 0, -1));
 }
 
+// Removes itself from its parent while drawing, the last reference to it going with that.
+class SelfRemovingNode : public RecordingNode {
+public:
+    static LMRef<SelfRemovingNode> named(Log* log, std::string name)
+    {
+        return lmInit(new SelfRemovingNode(log, std::move(name)), [](SelfRemovingNode& node) { return node.init(); });
+    }
+    void draw() override
+    {
+        record("draw");
+        removeFromParentAndCleanup(true);
+    }
+    // Copies what it logs with first: no member is read after the inherited visit returns.
+    void visit() override
+    {
+        Log* out = log;
+        const std::string returned = name + ":visit returned";
+        LMNode::visit();
+        out->push_back(returned);
+    }
+
+private:
+    using RecordingNode::RecordingNode;
+};
+
+TEST_F(NodeVisit, NodeRemovingItselfWhileDrawnLivesUntilItsVisitReturns)
+{
+    LMRef<LMNode> parent = LMNode::node();
+    LMRef<SelfRemovingNode> leaving = SelfRemovingNode::named(&log, "leaving");
+    leaving->addChild(RecordingNode::named(&log, "child").get());
+    parent->addChild(leaving.get());
+    leaving = nullptr;
+
+    parent->visit();
+    EXPECT_EQ(log, (Log{"leaving:draw", "leaving:cleanup (with parent)", "child:cleanup (with parent)", "child:draw",
+                        "leaving:visit returned", "leaving:dealloc", "child:dealloc"}));
+    EXPECT_EQ(parent->children() ? parent->children()->count() : 0u, 0u);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "content/particles/LMParticleSystemQuad.h"
 #include "director/EAGLView.h"
 #include "director/LMDirector.h"
+#include "sprites/LMSpriteFrame.h"
 #include "textures/LMTextureCache.h"
 
 #include "GLTestFixture.h"
@@ -131,6 +132,30 @@ TEST_F(ParticleRendererTest, TextureCoordinatesAndBlendFollowTheTexture)
     EXPECT_EQ(quad.br.texCoords, (lmTex2F{0.75f, 0.75f}));
     EXPECT_EQ(quad.tl.texCoords, (lmTex2F{0.25f, 0.5f}));
     EXPECT_EQ(quad.tr.texCoords, (lmTex2F{0.75f, 0.5f}));
+}
+
+TEST_F(ParticleRendererTest, DisplayFrameTakesTheWholeTextureOfAFrameWithoutOffset)
+{
+    LMRef<LMParticleSystemQuad> system = LMParticleSystemQuad::particleWithTotalParticles(1);
+    LMRef<LMTexture2D> first = whiteTexture(16);
+    LMRef<LMTexture2D> sheet = whiteTexture(16);
+    system->setTexture(first.get(), RectMake(4, 8, 8, 4));
+
+    // Another texture: all of it, whatever the frame's rectangle.
+    system->setDisplayFrame(LMSpriteFrame::frameWithTexture(sheet.get(), RectMake(4, 4, 8, 8)).get());
+    EXPECT_EQ(system->texture(), sheet.get());
+    EXPECT_EQ(system->quads()[0].bl.texCoords, (lmTex2F{0, 1}));
+    EXPECT_EQ(system->quads()[0].tr.texCoords, (lmTex2F{1, 0}));
+
+    // The same texture: nothing changes.
+    system->setTexture(sheet.get(), RectMake(4, 8, 8, 4));
+    system->setDisplayFrame(LMSpriteFrame::frameWithTexture(sheet.get(), RectMake(0, 0, 16, 16)).get());
+    EXPECT_EQ(system->quads()[0].bl.texCoords, (lmTex2F{0.25f, 0.75f}));
+
+    LMRef<LMSpriteFrame> trimmed =
+        LMSpriteFrame::frameWithTexture(first.get(), RectMake(0, 0, 8, 8), false, {1, 0}, {10, 8});
+    EXPECT_LM_ASSERT(system->setDisplayFrame(trimmed.get()), "QuadParticle only supports SpriteFrames with no offsets");
+    EXPECT_EQ(system->texture(), sheet.get());
 }
 
 TEST_F(ParticleRendererTest, QuadSystemDrawsItsParticles)

@@ -1,3 +1,4 @@
+#include "../files/CompressionFixtures.h"
 #include "ParticleTestSupport.h"
 #include "TestSupport.h"
 
@@ -7,43 +8,11 @@
 #include "foundation/PropertyList.h"
 #include "image/Image.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> gzip(const std::vector<uint8_t>& bytes)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&stream, bytes.size()) + 32);
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-std::string base64(const std::vector<uint8_t>& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t group = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                               (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += alphabet[group >> 18 & 63];
-        out += alphabet[group >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[group >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return out;
-}
 
 // A 4 x 4 opaque red PNG, gzip-compressed and base64-encoded.
 std::string embeddedRedImage()
@@ -53,7 +22,7 @@ std::string embeddedRedImage()
         pixels.insert(pixels.end(), {255, 0, 0, 255});
     LMRef<Image> image =
         Image::imageWithPixels(4, 4, 8, 32, 16, ColorModel::RGB, kImageAlphaPremultipliedLast, std::move(pixels));
-    return base64(gzip(image->pngRepresentation()));
+    return base64Text(gzipBytes(image->pngRepresentation()));
 }
 
 class ParticleFileTest : public GLTestFixture {
@@ -183,9 +152,9 @@ TEST_F(ParticleFileTest, BadFilesFailWithTheirOwnTexts)
         {"no texture", [](auto& d) { d.erase("textureImageData"); }, "LMParticleSystem: Couldn't load texture"},
         {"bad base64", [](auto& d) { d["textureImageData"] = "!!"; },
          "LMParticleSystem: error decoding textureImageData"},
-        {"not gzip", [](auto& d) { d["textureImageData"] = base64({1, 2, 3, 4, 5, 6}); },
+        {"not gzip", [](auto& d) { d["textureImageData"] = base64Text({1, 2, 3, 4, 5, 6}); },
          "LMParticleSystem: error ungzipping textureImageData"},
-        {"not an image", [](auto& d) { d["textureImageData"] = base64(gzip({1, 2, 3, 4, 5, 6})); },
+        {"not an image", [](auto& d) { d["textureImageData"] = base64Text(gzipBytes({1, 2, 3, 4, 5, 6})); },
          "LMParticleSystem: error loading the texture"},
     };
     for (const Case& c : cases) {

@@ -145,6 +145,17 @@ TEST_F(ParticleTest, EndSizeMinusOneKeepsTheStartSize)
     EXPECT_EQ(system->particles()[0].size, 8);
 }
 
+TEST_F(ParticleTest, SpinTurnsFromTheStartSpinToTheEndSpinOverTheLife)
+{
+    LMRef<RecordingSystem> system = emitter(1, 1, 2);
+    system->setStartSpin(10);
+    system->setEndSpin(50);
+    system->addParticle();
+    run(*system, 0.25f, 2);
+    // 10 + (50 - 10) / 2 s x 0.5 s
+    EXPECT_FLOAT_EQ(system->particles()[0].rotation, 20);
+}
+
 TEST_F(ParticleTest, GravityModeMotion)
 {
     struct Case {
@@ -163,6 +174,8 @@ TEST_F(ParticleTest, GravityModeMotion)
         // No direction at the origin, so radial acceleration starts with the second frame.
         {"radial", 1, {0, 0}, 8, 0, 16, 0, 0.25f, 4, {20, 0}, {14, 0}},
         {"tangential", 1, {0, 0}, 8, 0, 0, 16, 0.5f, 2, {8, 8}, {8, 4}},
+        // Moving up, the tangential push is to the left: (-n.y, n.x) x 16 = (-16, 0).
+        {"tangential upwards", 1, {0, 0}, 8, 90, 0, 16, 0.5f, 2, {-8, 8}, {-4, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

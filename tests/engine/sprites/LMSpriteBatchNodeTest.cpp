@@ -7,6 +7,11 @@
 #include "SpriteTestSupport.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,14 +38,49 @@ protected:
         return sprites_.back().get();
     }
 
-    // Every descendant sits at its own atlas index.
-    void expectConsistent() const
+    // Sprites in the order they would draw one by one: children with negative z, the node,
+    // then its other children.
+    static void drawWalk(LMNode* node, bool isBatch, std::vector<LMSprite*>& order)
     {
-        LMArray* descendants = batch_->descendants();
-        for (uint64_t i = 0; i < descendants->count(); ++i)
-            EXPECT_EQ(static_cast<LMSprite*>(descendants->objectAtIndex(i))->atlasIndex(), i);
-        EXPECT_EQ(batch_->textureAtlas()->totalQuads(), descendants->count());
+        LMArray* kids = node->children();
+        const uint64_t count = kids ? kids->count() : 0;
+        uint64_t i = 0;
+        for (; i < count && static_cast<LMNode*>(kids->objectAtIndex(i))->zOrder() < 0; ++i)
+            drawWalk(static_cast<LMNode*>(kids->objectAtIndex(i)), false, order);
+        if (!isBatch)
+            order.push_back(static_cast<LMSprite*>(node));
+        for (; i < count; ++i)
+            drawWalk(static_cast<LMNode*>(kids->objectAtIndex(i)), false, order);
     }
+
+    // Empty when descendant k is the k-th sprite drawn, has atlas index k and its quad sits in
+    // slot k; otherwise the first difference.
+    std::string atlasMismatch() const
+    {
+        std::vector<LMSprite*> order;
+        drawWalk(batch_.get(), true, order);
+        LMArray* descendants = batch_->descendants();
+        std::ostringstream out;
+        if (descendants->count() != order.size() || batch_->textureAtlas()->totalQuads() != order.size()) {
+            out << order.size() << " sprites drawn, " << descendants->count() << " descendants, "
+                << batch_->textureAtlas()->totalQuads() << " quads";
+            return out.str();
+        }
+        for (uint64_t k = 0; k < order.size(); ++k) {
+            const lmV3F_C4B_T2F_Quad quad = order[k]->quad();
+            if (descendants->objectAtIndex(k) != order[k])
+                out << "descendant " << k << " is not the sprite drawn " << k << "th";
+            else if (order[k]->atlasIndex() != k)
+                out << "sprite drawn " << k << "th has atlas index " << order[k]->atlasIndex();
+            else if (std::memcmp(&batch_->textureAtlas()->quads()[k], &quad, sizeof quad) != 0)
+                out << "quad " << k << " is not the quad of the sprite drawn " << k << "th";
+            if (!out.str().empty())
+                return out.str();
+        }
+        return "";
+    }
+
+    void expectConsistent() const { EXPECT_EQ(atlasMismatch(), ""); }
 
     void prepareDrawing() const
     {
@@ -86,6 +126,129 @@ TEST_F(SpriteBatchNodeTest, AtlasIndicesFollowDrawingOrder)
     expectConsistent();
     EXPECT_EQ(batch_->lowestAtlasIndexInChild(p), under->atlasIndex());
     EXPECT_EQ(batch_->highestAtlasIndexInChild(p), over->atlasIndex());
+}
+
+// A sprite whose children all draw before it still draws before its later siblings, at any depth.
+TEST_F(SpriteBatchNodeTest, SiblingsAfterASpriteWithOnlyNegativeChildrenDrawOverIt)
+{
+    LMSprite* p = add(batch_.get(), 0);
+    LMSprite* c = add(p, -1);
+    LMSprite* s = add(batch_.get(), 0);
+    EXPECT_EQ(c->atlasIndex(), 0u);
+    EXPECT_EQ(p->atlasIndex(), 1u);
+    EXPECT_EQ(s->atlasIndex(), 2u);
+    expectConsistent();
+
+    // One level deeper: q's only child draws before q, and q is p's last child.
+    LMSprite* q = add(s, 1);
+    add(q, -1);
+    LMSprite* after = add(batch_.get(), 0);
+    EXPECT_EQ(after->atlasIndex(), 5u);
+    EXPECT_EQ(batch_->highestAtlasIndexInChild(s), q->atlasIndex());
+    EXPECT_EQ(batch_->lowestAtlasIndexInChild(s), s->atlasIndex());
+    expectConsistent();
+
+    // A new first child below the others goes in front of the negative children already there.
+    LMSprite* lowest = add(p, -2);
+    EXPECT_EQ(lowest->atlasIndex(), 0u);
+    EXPECT_EQ(batch_->lowestAtlasIndexInChild(p), 0u);
+    expectConsistent();
+}
+
+TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInDrawingOrder)
+{
+    std::mt19937 random(26);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto anyZ = [&] { return static_cast<int64_t>(below(5) - 2); };
+    std::vector<LMSprite*> made;
+    const auto depth = [&](const LMNode* node) {
+        int levels = 0;
+        for (; node != batch_.get(); node = node->parent())
+            ++levels;
+        return levels;
+    };
+    const auto height = [](LMSprite* sprite) {
+        const auto levels = [](const auto& self, LMNode* node) -> int {
+            int deepest = 0;
+            for (uint64_t i = 0; node->children() && i < node->children()->count(); ++i)
+                deepest = std::max(deepest, self(self, static_cast<LMNode*>(node->children()->objectAtIndex(i))));
+            return deepest + 1;
+        };
+        return levels(levels, sprite);
+    };
+    const auto pick = [&](auto&& wanted) -> LMSprite* {
+        std::vector<LMSprite*> candidates;
+        std::copy_if(made.begin(), made.end(), std::back_inserter(candidates), wanted);
+        return candidates.empty() ? nullptr : candidates[static_cast<size_t>(below(static_cast<int>(candidates.size())))];
+    };
+    // The batch node or an attached sprite that can take a subtree of `levels` in three levels.
+    const auto parentFor = [&](int levels) -> LMNode* {
+        LMSprite* sprite = pick([&](LMSprite* s) { return s->usesBatchNode() && depth(s) + levels <= 3; });
+        return sprite && below(3) != 0 ? static_cast<LMNode*>(sprite) : batch_.get();
+    };
+
+    for (int step = 0; step < 800; ++step) {
+        std::string what;
+        const int action = below(8);
+        if (action < 3 && batch_->descendants()->count() < 60) {
+            what = "add";
+            LMNode* parent = parentFor(1);
+            LMSprite* sprite = add(parent, anyZ());
+            const auto id = static_cast<uint8_t>(made.size());
+            sprite->setColor({id, static_cast<uint8_t>(made.size() >> 8), 7});
+            made.push_back(sprite);
+        } else if (action < 5) {
+            what = "reorder";
+            if (LMSprite* s = pick([](LMSprite* s) { return s->usesBatchNode(); }))
+                s->parent()->reorderChild(s, anyZ());
+        } else if (action == 5) {
+            what = "remove";
+            if (LMSprite* s = pick([](LMSprite* s) { return s->usesBatchNode(); }))
+                s->parent()->removeChild(s, true);
+        } else if (action == 6) {
+            what = "put back a removed subtree";
+            if (LMSprite* s = pick([](LMSprite* s) { return !s->parent(); }))
+                parentFor(height(s))->addChild(s, anyZ(), 0);
+        } else {
+            what = "renumber";
+            EXPECT_EQ(batch_->rebuildIndexInOrder(batch_.get(), 0), batch_->descendants()->count());
+        }
+        ASSERT_EQ(atlasMismatch(), "") << "after step " << step << " (" << what << ")";
+    }
+}
+
+// Children sorted again behind the batch node's back: rebuilding moves quads and descendants.
+TEST_F(SpriteBatchNodeTest, RebuildingTheIndexMovesQuadsAlong)
+{
+    LMSprite* a = add(batch_.get(), 0);
+    LMSprite* b = add(batch_.get(), 0);
+    LMSprite* p = add(batch_.get(), 0);
+    LMSprite* under = add(p, -1);
+    LMSprite* over = add(p, 1);
+    uint8_t id = 0;
+    for (LMSprite* sprite : {a, b, p, under, over})
+        sprite->setColor({++id, 0, 0}); // quads that differ
+    batch_->LMNode::reorderChild(a, 2);
+    p->LMNode::reorderChild(under, 3);
+    ASSERT_NE(atlasMismatch(), "");
+
+    EXPECT_EQ(batch_->rebuildIndexInOrder(batch_.get(), 0), 5u);
+    expectConsistent();
+    EXPECT_EQ(b->atlasIndex(), 0u);
+    EXPECT_EQ(under->atlasIndex(), 3u);
+    EXPECT_EQ(a->atlasIndex(), 4u);
+}
+
+TEST_F(SpriteBatchNodeTest, CapacityStopsAtTheIndexLimitAndRefusesOnlyBeyondIt)
+{
+    // Default growth passes 13 478 and would step to 17 972; the last step is cut to the limit.
+    for (uint64_t i = 0; i < LMTextureAtlas::kMaxCapacity; ++i)
+        batch_->addChild(makeSprite().get(), 0, 0);
+    EXPECT_EQ(batch_->textureAtlas()->capacity(), LMTextureAtlas::kMaxCapacity);
+    EXPECT_EQ(batch_->textureAtlas()->totalQuads(), LMTextureAtlas::kMaxCapacity);
+    EXPECT_EQ(static_cast<LMSprite*>(batch_->descendants()->lastObject())->atlasIndex(), LMTextureAtlas::kMaxCapacity - 1);
+
+    EXPECT_LM_ASSERT(batch_->increaseAtlasCapacity(), "XXX: LMSpriteBatchNode#increaseAtlasCapacity SHALL handle this assert");
 }
 
 TEST_F(SpriteBatchNodeTest, RemovingADescendantTakesItsChildrenOutToo)
@@ -201,6 +364,76 @@ TEST_F(SpriteBatchNodeTest, UpdateTransformWritesQuadsInBatchSpace)
     for (const lmV3F_C4B_T2F_Quad* q : {&quads[0], &quads[1]}) {
         EXPECT_EQ(q->bl.vertices, (lmVertex3F{0, 0, 0}));
         EXPECT_EQ(q->tr.vertices, (lmVertex3F{0, 0, 0}));
+    }
+}
+
+// A skewed, unevenly scaled, rotated and flipped sprite with a child and a grandchild under
+// `parent`; answers the three in that order.
+std::vector<LMSprite*> addTransformedTree(LMNode* parent, LMTexture2D* texture, std::vector<LMRef<LMSprite>>& keep)
+{
+    const auto make = [&](LMNode* under, int64_t z, Rect rect) {
+        keep.push_back(LMSprite::spriteWithTexture(texture, rect));
+        under->addChild(keep.back().get(), z, 0);
+        return keep.back().get();
+    };
+    LMSprite* a = make(parent, 0, RectMake(0, 0, 16, 16));
+    a->setPosition(PointMake(30.3, 28.6));
+    a->setSkewX(20);
+    a->setSkewY(-10);
+    a->setScaleX(1.4f);
+    a->setScaleY(0.7f);
+    a->setRotation(25);
+    a->setFlipX(true);
+    LMSprite* b = make(a, -1, RectMake(4, 2, 10, 12));
+    b->setPosition(PointMake(14.2, 3.1));
+    b->setRotation(-40);
+    b->setScale(0.9f);
+    b->setSkewY(15);
+    b->setFlipY(true);
+    LMSprite* c = make(b, 1, RectMake(2, 4, 12, 8));
+    c->setPosition(PointMake(2.4, 9.7));
+    c->setAnchorPoint(PointMake(0.2, 0.7));
+    c->setScaleX(1.3f);
+    c->setScaleY(0.6f);
+    c->setSkewX(-12);
+    return {a, b, c};
+}
+
+TEST_F(SpriteBatchNodeTest, BatchedSpritesLandOnTheSamePixelsAsSelfDrawnOnes)
+{
+    std::vector<LMRef<LMSprite>> keep;
+    const std::vector<LMSprite*> batched = addTransformedTree(batch_.get(), texture_.get(), keep);
+    LMRef<LMNode> root = LMNode::node();
+    const std::vector<LMSprite*> alone = addTransformedTree(root.get(), texture_.get(), keep);
+
+    prepareDrawing();
+    batch_->visit();
+    const std::vector<RGBA> throughBatch = readPixels();
+    prepareDrawing();
+    root->visit();
+    const std::vector<RGBA> selfDrawn = readPixels();
+
+    const auto drawn = std::count_if(selfDrawn.begin(), selfDrawn.end(), [](RGBA p) { return p.a != 0; });
+    EXPECT_GT(drawn, 300);
+    size_t differing = 0;
+    for (size_t i = 0; i < selfDrawn.size(); ++i)
+        differing += throughBatch[i] == selfDrawn[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
+
+    // The atlas corners are the self-drawn corners taken through every node's transform.
+    for (size_t i = 0; i < batched.size(); ++i) {
+        const lmV3F_C4B_T2F_Quad atlasQuad = batch_->textureAtlas()->quads()[batched[i]->atlasIndex()];
+        const lmV3F_C4B_T2F_Quad localQuad = alone[i]->quad();
+        const AffineTransform toWorld = alone[i]->nodeToWorldTransform();
+        const auto expectCorner = [&](const lmV3F_C4B_T2F& batchCorner, const lmV3F_C4B_T2F& localCorner) {
+            const Point world = PointApplyAffineTransform({localCorner.vertices.x, localCorner.vertices.y}, toWorld);
+            EXPECT_NEAR(batchCorner.vertices.x, world.x, 1e-3) << "sprite " << i;
+            EXPECT_NEAR(batchCorner.vertices.y, world.y, 1e-3) << "sprite " << i;
+        };
+        expectCorner(atlasQuad.bl, localQuad.bl);
+        expectCorner(atlasQuad.br, localQuad.br);
+        expectCorner(atlasQuad.tl, localQuad.tl);
+        expectCorner(atlasQuad.tr, localQuad.tr);
     }
 }
 

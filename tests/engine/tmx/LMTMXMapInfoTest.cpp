@@ -1,12 +1,16 @@
 #include "content/tilemap/LMTMXMapInfo.h"
 
+#include "../files/CompressionFixtures.h"
+#include "ScopedEnvironment.h"
 #include "TestSupport.h"
+#include "foundation/Bundle.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -232,12 +236,13 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"tile outside a tileset", map(R"(<tile id="1"/>)"), "TMX: tile outside a tileset"},
         {"image outside a tileset", map(R"(<image source="a.png"/>)"), "TMX: image outside a tileset"},
         {"object outside a group", map(R"(<object x="1"/>)"), "TMX: object outside an object group"},
+        // This map is not in the bundle: its own folder is as far as its names reach.
         {"image above the folder", map(R"(<tileset firstgid="1"><image source="../secret.png"/></tileset>)"),
-         "TMX: file name \"../secret.png\" is not inside the map's folder"},
+         "TMX: file name \"../secret.png\" leads outside the map's bundle"},
         {"absolute image", map(R"(<tileset firstgid="1"><image source="/etc/passwd"/></tileset>)"),
-         "TMX: file name \"/etc/passwd\" is not inside the map's folder"},
+         "TMX: file name \"/etc/passwd\" leads outside the map's bundle"},
         {"tileset above the folder", map(R"(<tileset firstgid="1" source="a/../../x.tsx"/>)"),
-         "TMX: file name \"a/../../x.tsx\" is not inside the map's folder"},
+         "TMX: file name \"a/../../x.tsx\" leads outside the map's bundle"},
         {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "Error parsing file: "},
         {"tileset naming itself", map(R"(<tileset firstgid="1" source="self.tsx"/>)"),
          "TMX: external tileset self.tsx nested too deeply"},
@@ -248,6 +253,69 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         EXPECT_FALSE(parse(bad.content)) << bad.label;
         EXPECT_TRUE(log.contains(bad.logged)) << bad.label;
     }
+}
+
+// The bundle is the test's folder and the maps lie in its maps/ folder.
+TEST_F(TMXMapInfoTest, FileNamesReachAnywhereInTheMapsBundleButNotOutOfIt)
+{
+    ScopedEnvironment environment;
+    environment.set("GRAFONA_RESOURCES", directory_.c_str());
+    Bundle::resetMainBundle();
+    std::filesystem::create_directories(directory_ / "shared");
+    write("../shared/ground.tsx", R"(<tileset name="ground" tilewidth="16" tileheight="16"><image source="ground.png"/></tileset>)");
+    const std::string absoluteMap = write("map.tmx", "");
+    const struct {
+        const char* label;
+        std::string mapName;
+        std::string tileset;
+        std::string image; // empty: refused
+    } cases[] = {
+        {"bundle name, art beside maps", "maps/map.tmx", R"(<tileset firstgid="1"><image source="../art/tiles.png"/></tileset>)",
+         "art/tiles.png"},
+        {"full path, art beside maps", absoluteMap, R"(<tileset firstgid="1"><image source="../art/tiles.png"/></tileset>)",
+         (directory_ / "art" / "tiles.png").string()},
+        // Its image is still taken beside the map.
+        {"external tileset beside maps", absoluteMap, R"(<tileset firstgid="1" source="../shared/ground.tsx"/>)",
+         (directory_ / "maps" / "ground.png").string()},
+        {"bundle name, above the bundle", "maps/map.tmx",
+         R"(<tileset firstgid="1"><image source="../../outside.png"/></tileset>)", ""},
+        {"full path, above the bundle", absoluteMap,
+         R"(<tileset firstgid="1"><image source="art/../../../outside.png"/></tileset>)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("map.tmx", map(c.tileset));
+        CaptureLog log;
+        LMRef<LMTMXMapInfo> info = LMTMXMapInfo::formatWithTMXFile(c.mapName);
+        if (c.image.empty()) {
+            EXPECT_FALSE(info);
+            EXPECT_TRUE(log.contains("leads outside the map's bundle"));
+            continue;
+        }
+        ASSERT_TRUE(info);
+        ASSERT_EQ(info->tilesets().size(), 1u);
+        EXPECT_EQ(info->tilesets()[0]->sourceImage(), c.image);
+    }
+    Bundle::resetMainBundle();
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A hundred kilobytes of zlib that would inflate to 96 MiB: the 2 x 2 layer holds 16 bytes, and
+// inflation stops one byte past them. Were it all inflated, the peak would rise by 96 MiB.
+TEST_F(TMXMapInfoTest, CompressedLayerInflatesNoFurtherThanItsTiles)
+{
+    const std::string bomb = base64Text(zlibZeros(size_t{96} << 20));
+    const long peakBefore = peakResidentKilobytes();
+    CaptureLog log;
+    EXPECT_FALSE(parse(map(layer(R"(width="2" height="2")", R"(encoding="base64" compression="zlib")", bomb))));
+    EXPECT_TRUE(log.contains("LMTMXXMLParser: Hint failed!"));
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 32 * 1024);
 }
 
 TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)

@@ -39,6 +39,32 @@ TEST(PropertyListTest, RoundTripsEveryTypeInBothFormats)
     }
 }
 
+TEST(PropertyListTest, DatesOutsideThe32BitSecondRangeKeepTheirValue)
+{
+    // Seconds from 2001-01-01: 99 years with 24 leap days up to 2100, 101 years with 25 back to 1900.
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"2100-01-01T00:00:00Z", 36159.0 * 86400},
+        {"1900-01-01T00:00:00Z", -36890.0 * 86400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PropertyValue date(PropertyDate{c.seconds});
+        const auto fromXml = parsePropertyList(std::string("<plist><date>") + c.text + "</date></plist>");
+        ASSERT_TRUE(fromXml);
+        EXPECT_EQ(*fromXml, date);
+        for (auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary}) {
+            const auto parsed = parsePropertyList(serializePropertyList(date, format));
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(*parsed, date);
+        }
+        EXPECT_NE(serializePropertyList(date).find(c.text), std::string::npos);
+    }
+}
+
 TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
 {
     const std::string xml = serializePropertyList(sample(), PropertyListFormat::Xml);
@@ -48,6 +74,9 @@ TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
         "<plist><dict><string>a</string><integer>1</integer></dict></plist>",
         "<plist><dict><key>a&#0;b</key><integer>1</integer></dict></plist>",
         "<plist><integer>1</plist>",
+        "<plist><string>\xE1rray</string></plist>",                      // not UTF-8: saving would lose it
+        "<plist><dict><key>\xE1</key><true/></dict></plist>",
+        std::string("<plist><string>a\0b</string></plist>", 35),
         "bplist00",
         "bplist00\xFF\xFF\xFF\xFF",
         xml.substr(0, xml.size() / 2),
@@ -66,16 +95,31 @@ TEST(PropertyListTest, EveryTruncationOfABinaryListIsRefused)
         EXPECT_FALSE(parsePropertyList(std::string_view(bytes).substr(0, length))) << length;
 }
 
-TEST(PropertyListTest, CorruptedBinaryListNeverCrashes)
+TEST(PropertyListTest, CorruptedBinaryListIsRefusedWithAReasonOrReadAsAWholeValue)
 {
     const std::string original = serializePropertyList(sample(), PropertyListFormat::Binary);
+    int refused = 0, read = 0;
     for (size_t at = 8; at < original.size(); ++at) {
         for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " ^ " << int(flip));
             std::string bytes = original;
             bytes[at] = static_cast<char>(bytes[at] ^ flip);
-            (void)parsePropertyList(bytes);  // parses or refuses; must not crash
+            std::string error;
+            const auto parsed = parsePropertyList(bytes, &error);
+            if (!parsed) {
+                EXPECT_FALSE(error.empty());
+                ++refused;
+                continue;
+            }
+            // What was read is a value like any other: it saves and reads back the same.
+            const auto again = parsePropertyList(serializePropertyList(*parsed, PropertyListFormat::Binary));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, *parsed);
+            ++read;
         }
     }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
 
 void appendBigEndian(std::string& bytes, uint64_t value, int size)
@@ -120,6 +164,13 @@ TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
         {binaryList({"\xA1\x05"}), std::nullopt},                                  // reference out of range
         {withValue("\x5F\x10\x7F"), std::nullopt},                                 // string longer than the file
         {withValue("\x80\x01"), std::nullopt},                                      // unsupported type
+        {withValue("\x53\xE1rr"), std::nullopt},                                    // non-ASCII in ASCII string
+        {withValue(std::string("\x53" "a\0b", 4)), std::nullopt},                      // NUL in ASCII string
+        {withValue(std::string("\x61\x00\x00", 3)), std::nullopt},                 // NUL in UTF-16 string
+        {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x00\x00\x00", 9)), PropertyValue(PropertyDate{-63113904000})},  // 0001-01-01
+        {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x04\x00\x00", 9)), std::nullopt},  // before year 1
+        {withValue(std::string("\x33\x42\x4D\x62\xD2\x3C\x80\x00\x00", 9)), std::nullopt},  // year 10000
+        {withValue(std::string("\x33\x7F\xF8\x00\x00\x00\x00\x00\x00", 9)), std::nullopt},  // NaN
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto parsed = parsePropertyList(cases[i].bytes);

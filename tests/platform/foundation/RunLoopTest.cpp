@@ -158,21 +158,33 @@ TEST_F(RunLoopTest, DestroyedLoopInvalidatesTimersStillHeldElsewhere)
     timer->invalidate();
 }
 
+// A timer ten seconds out: a wait that should have ended long before fails instead of hanging.
+class Deadline {
+public:
+    explicit Deadline(RunLoop& loop) : timer_(loop.scheduleTimer(10.0, false, [this](Timer&) { passed_ = true; })) {}
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool passed() const { return passed_; }
+
+private:
+    bool passed_ = false;
+    LMRef<Timer> timer_;
+};
+
 // With the real clock: the loop sleeps and must be woken by other threads.
 TEST(RunLoopRealClockTest, WorkPostedFromAnotherThreadWakesTheSleepingLoop)
 {
     RunLoop loop;
     std::atomic<bool> done = false;
-    bool timedOut = false;
-    auto guard = loop.scheduleTimer(10.0, false, [&](Timer&) { timedOut = true; });
+    Deadline deadline(loop);
     std::thread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         loop.post([&] { done = true; });
     });
-    EXPECT_TRUE(loop.runUntil([&] { return done || timedOut; }));
+    EXPECT_TRUE(loop.runUntil([&] { return done || deadline.passed(); }));
     worker.join();
     EXPECT_TRUE(done);
-    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(deadline.passed());
 }
 
 TEST(RunLoopRealClockTest, SleepsUntilTheNextTimerAndStopsOnRequest)
@@ -183,7 +195,8 @@ TEST(RunLoopRealClockTest, SleepsUntilTheNextTimerAndStopsOnRequest)
         if (++fires == 3)
             loop.stop();
     });
-    EXPECT_FALSE(loop.runUntil([] { return false; }));
+    Deadline deadline(loop);
+    EXPECT_FALSE(loop.runUntil([&] { return deadline.passed(); }));
     EXPECT_EQ(fires, 3);
 }
 
@@ -200,9 +213,11 @@ TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
                 loop.post([&] { ++received; });
         });
     }
-    EXPECT_TRUE(loop.runUntil([&] { return received == kThreads * kPostsEach; }));
+    Deadline deadline(loop);
+    EXPECT_TRUE(loop.runUntil([&] { return received == kThreads * kPostsEach || deadline.passed(); }));
     for (auto& worker : workers)
         worker.join();
+    EXPECT_EQ(received, kThreads * kPostsEach);
 }
 
 TEST(RunLoopMainTest, MainLoopIsSharedUntilPurged)

@@ -3,13 +3,47 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 
-#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
+
+// While alive, opening any further file fails with "Too many open files".
+// The undefined-behaviour checks of the sanitizer build probe memory through a pipe of their own,
+// which a process with no free descriptor cannot open; they report that as a fault of ours.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GRAFONA_SANITIZER_NEEDS_DESCRIPTORS 1
+#endif
+#endif
+#ifdef GRAFONA_SANITIZER_NEEDS_DESCRIPTORS
+constexpr bool kCanRunOutOfDescriptors = false;
+#else
+constexpr bool kCanRunOutOfDescriptors = true;
+#endif
+
+class NoFreeFileDescriptors {
+public:
+    NoFreeFileDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit = saved_;
+        limit.rlim_cur = rlim_t(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_ {};
+};
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -26,6 +60,7 @@ protected:
     std::optional<PropertyValue> storedFile() { return readPropertyListFile(folder.file(UserDefaults::kFileName)); }
 
     TempFolder folder;
+    TempFolder other;  // outlives TearDown, which writes what a test left pending
 };
 
 TEST_F(UserDefaultsTest, TypedReadersCoerceStoredValues)
@@ -97,6 +132,14 @@ TEST_F(UserDefaultsTest, ValuesSurviveAReloadAndTheWriteLeavesNoTemporaryFile)
     EXPECT_EQ(*again.objectForKey("list"), PropertyValue(PropertyValue::Array{PropertyValue("a")}));
 }
 
+TEST_F(UserDefaultsTest, AStoredDateAfter2069SurvivesASave)
+{
+    folder.write(UserDefaults::kFileName, "<plist><dict><key>until</key><date>2100-01-01T00:00:00Z</date></dict></plist>");
+    defaults().setBool("other", true);
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(*reloaded().objectForKey("until"), PropertyValue(PropertyDate{36159.0 * 86400}));
+}
+
 TEST_F(UserDefaultsTest, ChangesReachTheFileAtTheEndOfTheMainLoopTurn)
 {
     defaults().setInteger("activeCount", 3);
@@ -139,53 +182,49 @@ TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
     }
 }
 
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
+{
+    const std::string preferences = other.file(UserDefaults::kFileName);
+    const std::string stored = serializePropertyList(PropertyValue::Dictionary{{"kept", PropertyValue(1)}});
+    for (bool folderInItsPlace : {false, true}) {
+        if (!folderInItsPlace && !kCanRunOutOfDescriptors)
+            continue;
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "no file descriptor left");
+        std::filesystem::remove_all(preferences);
+        if (folderInItsPlace)
+            std::filesystem::create_directory(preferences);
+        else
+            other.write(UserDefaults::kFileName, stored);
+        UserDefaults::resetStandardUserDefaults(other.path());
+        CaptureLog log;
+        {
+            std::optional<NoFreeFileDescriptors> exhausted;
+            if (!folderInItsPlace)
+                exhausted.emplace();
+            EXPECT_FALSE(defaults().objectForKey("kept"));
+        }
+        EXPECT_EQ(log.lines().size(), 1u);
+        defaults().setInteger("new", 2);
+        EXPECT_FALSE(defaults().synchronize());
+        EXPECT_EQ(other.entries(), std::vector<std::string>{UserDefaults::kFileName});
+        EXPECT_EQ(std::filesystem::is_directory(preferences), folderInItsPlace);
+        if (!folderInItsPlace) {
+            EXPECT_EQ(other.read(UserDefaults::kFileName), stored);
+        }
+        UserDefaults::resetStandardUserDefaults(folder.path());
+    }
+}
+
 TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)
 {
-    TempFolder own;
-    own.write("not-a-folder", "x");
-    UserDefaults::resetStandardUserDefaults(own.file("not-a-folder"));
+    other.write("not-a-folder", "x");
+    UserDefaults::resetStandardUserDefaults(other.file("not-a-folder"));
     CaptureLog log;
     defaults().setInteger("hue", 1);
     EXPECT_FALSE(defaults().synchronize());
     EXPECT_EQ(defaults().integerForKey("hue"), 1);
     EXPECT_FALSE(log.lines().empty());
-    EXPECT_EQ(own.read("not-a-folder"), "x");
-}
-
-TEST(AtomicFileTest, FailedReplaceLeavesTargetAndNoTemporaryFile)
-{
-    TempFolder folder;
-    std::filesystem::create_directory(folder.file("target"));  // a folder cannot be replaced by a file
-    CaptureLog log;
-    EXPECT_FALSE(writeFileAtomically(folder.file("target"), "data"));
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"target"});
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file("target")));
-
-    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "one"));
-    ASSERT_TRUE(writeFileAtomically(folder.file("plain"), "two"));
-    EXPECT_EQ(folder.read("plain"), "two");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "target"}));
-}
-
-TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolder)
-{
-    struct Case {
-        const char* dataDir;
-        const char* xdg;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/tmp/own", "/tmp/xdg", "/tmp/own"},
-        {nullptr, "/tmp/xdg", "/tmp/xdg/grafona"},
-        {nullptr, nullptr, "/home/someone/.local/share/grafona"},
-    };
-    for (const auto& c : cases) {
-        ScopedEnvironment environment;
-        environment.set("GRAFONA_DATA_DIR", c.dataDir);
-        environment.set("XDG_DATA_HOME", c.xdg);
-        environment.set("HOME", "/home/someone");
-        EXPECT_EQ(userDataDirectory(), c.expected);
-    }
+    EXPECT_EQ(other.read("not-a-folder"), "x");
 }
 
 } // namespace

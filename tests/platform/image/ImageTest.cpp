@@ -1,11 +1,15 @@
+#include "FileSizeLimit.h"
 #include "ImageFixtures.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "image/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using fixtures::Bytes;
 
@@ -139,7 +143,10 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
         {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
         {"JPEG header only", Bytes(jpeg.begin(), jpeg.begin() + 3)},
         {"JPEG with damaged scan data", jpegMarkers},
+        {"JPEG with junk before a restart marker", fixtures::makeFlatGreyJpeg(16, 8, Bytes(16, 0x12))},
     };
+    ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(16, 8)));
+    EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(8, 8, Bytes(16, 0x12)))) << "junk after the last row";
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         CaptureLog log;
@@ -156,6 +163,20 @@ TEST(ImageDecode, PicturesAboveTheCapAreRefused)
         CaptureLog log;
         EXPECT_FALSE(Image::imageWithData(bytes));
         EXPECT_TRUE(log.contains("exceed the limit of 100000000")) << (log.lines().empty() ? "" : log.lines()[0]);
+    }
+}
+
+TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
+{
+    // Headers claiming 58.7 and 81 million pixels on a few hundred bytes: the JPEG holds at most
+    // 8192 pixels per byte, deflate at most 1032 bytes of rows per byte.
+    const Bytes jpeg = fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 32784, 1792);
+    const Bytes png = fixtures::makePng(9000, 9000, 8, 6, {Bytes(4, 0)});
+    for (const Bytes& bytes : {jpeg, png}) {
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(bytes));
+        EXPECT_TRUE(log.contains("pixels cannot come from " + std::to_string(bytes.size()) + " bytes"))
+            << (log.lines().empty() ? "" : log.lines()[0]);
     }
 }
 
@@ -197,6 +218,63 @@ TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
     EXPECT_FALSE(Image::imageWithContentsOfFile((folder / "missing.png").string()));
     EXPECT_FALSE(source->writePNGToFile((folder / "no-such-folder" / "b.png").string()));
     std::filesystem::remove_all(folder);
+}
+
+// A picture of one colour with noise in the low bits, so that it does not compress to nothing.
+LMRef<Image> noisyImage(uint8_t red, uint8_t blue)
+{
+    std::vector<uint8_t> pixels(256 * 256 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const uint8_t noise = uint8_t(i * 2654435761u >> 29);
+        pixels[i] = uint8_t(red | noise), pixels[i + 1] = noise, pixels[i + 2] = uint8_t(blue | noise);
+        pixels[i + 3] = 255;
+    }
+    return rgbaImage(256, 256, std::move(pixels), kImageAlphaNoneSkipLast);
+}
+
+TEST(ImageEncode, ThreadsSavingToOnePathAlwaysLeaveAWholePicture)
+{
+    TempFolder folder;
+    const std::string path = folder.file("shared.png");
+    const LMRef<Image> red = noisyImage(0xF0, 0), blue = noisyImage(0, 0xF0);
+    ASSERT_TRUE(red->writePNGToFile(path));
+    std::atomic<int> running{2};
+    auto saveRepeatedly = [&](const LMRef<Image>& image) {
+        for (int i = 0; i < 30; ++i)
+            EXPECT_TRUE(image->writePNGToFile(path));
+        --running;
+    };
+    std::thread first(saveRepeatedly, red), second(saveRepeatedly, blue);
+    int damagedReads = 0;
+    do {
+        LMRef<Image> read = Image::imageWithContentsOfFile(path);
+        const PixelRGBA corner = read ? read->pixelAt(255, 255) : PixelRGBA{};
+        damagedReads += corner != red->pixelAt(255, 255) && corner != blue->pixelAt(255, 255);
+    } while (running > 0);
+    first.join();
+    second.join();
+    EXPECT_EQ(damagedReads, 0);
+    EXPECT_TRUE(Image::imageWithContentsOfFile(path));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"shared.png"});
+}
+
+TEST(ImageEncode, AFailedSaveLogsWhyAndLeavesTheOldFileWhole)
+{
+    TempFolder folder;
+    const LMRef<Image> image = noisyImage(0x80, 0x80);
+    for (const char* name : {"old.png", "old.jpg"}) {
+        SCOPED_TRACE(name);
+        folder.write(name, "old");
+        CaptureLog log;
+        {
+            FileSizeLimit full(1024);
+            const bool png = std::string(name).ends_with(".png");
+            EXPECT_FALSE(png ? image->writePNGToFile(folder.file(name)) : image->writeJPEGToFile(folder.file(name), 0.9));
+        }
+        EXPECT_TRUE(log.contains("File too large"));
+        EXPECT_EQ(folder.read(name), "old");
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"old.jpg", "old.png"}));
 }
 
 TEST(ImagePixels, LayoutsAreCheckedAndReadAsPremultipliedRGBA)

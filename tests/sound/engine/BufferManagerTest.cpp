@@ -110,10 +110,14 @@ TEST_F(BufferManagerTest, EngineDroppedDuringALoadWaitsForIt)
     std::vector<LMRef<ECBufferLoadRequest>> requests;
     for (int i = 0; i < 8; ++i)
         requests.push_back(ECBufferLoadRequest::create(i, wav(std::to_string(i) + ".wav")));
+    bool completed = false;
+    ObserverToken token = NotificationCenter::defaultCenter().addObserver(kECN_AsynchLoadComplete, nullptr,
+                                                                          [&](const Notification&) { completed = true; });
     engine->loadBuffersAsynchronously(requests);
     manager = nullptr;
     engine = nullptr;
     RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(completed) << "the whole load ran, and posted, before the engine was gone";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
+#include "echora/ECSndFile.h"
 #include "echora/ECSoundFileReader.h"
+#include "echora/NVSoundData.h"
+#include "SndFileOpenSpy.h"
 #include "SoundFixtures.h"
+#include "TestSupport.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -94,6 +99,55 @@ TEST(SoundFileReader, MissingCorruptAndTruncatedFilesAreRefused)
         SCOPED_TRACE(path);
         EXPECT_FALSE(ECLoadSoundFileData(path).data);
     }
+}
+
+// A FLAC header alone claiming 2^36 - 1 stereo frames at 8000 Hz: 275 GB of samples.
+std::vector<char> flacHeaderClaimingHugeLength()
+{
+    const uint64_t fields = (uint64_t(8000) << 44) | (uint64_t(2 - 1) << 41) | (uint64_t(16 - 1) << 36) | ((uint64_t(1) << 36) - 1);
+    std::vector<char> file = {'f', 'L', 'a', 'C', char(0x80), 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
+    for (int shift = 56; shift >= 0; shift -= 8)
+        file.push_back(char(fields >> shift));
+    file.resize(file.size() + 16);  // no MD5
+    return file;
+}
+
+TEST(SoundFileReader, LengthsBeyondOneUploadAreRefusedUnallocated)
+{
+    SoundFixtures files;
+    EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes("huge.flac", flacHeaderClaimingHugeLength())).data);
+
+    // frames, bytes per frame, bytes (-1: refused); 2^62 frames of 4 bytes wrap a 64-bit product to 0.
+    const std::tuple<sf_count_t, uint64_t, int64_t> cases[] = {
+        {0, 4, 0}, {-1, 1, -1}, {536870911, 4, 2147483644}, {536870912, 4, -1},
+        {sf_count_t(1) << 62, 4, -1}, {INT64_MAX, 1, -1},
+    };
+    for (const auto& [frames, bytesPerFrame, bytes] : cases) {
+        std::optional<uint64_t> answer = ECUploadBytes(frames, bytesPerFrame);
+        EXPECT_EQ(answer ? int64_t(*answer) : -1, bytes) << frames << " x " << bytesPerFrame;
+    }
+}
+
+// libsndfile's Vorbis calls would run Tremor's functions: no reader lets it open an Ogg file,
+// whatever the name says.
+TEST(SoundFileReader, OggNeverReachesLibsndfile)
+{
+    SoundFixtures files;
+    std::vector<char> ogg = {'O', 'g', 'g', 'S', 0, 2};
+    ogg.resize(200, '\x11');
+    int before = sndFileOggOpens();
+    for (const char* name : {"a.ogg", "a.wav", "a", "a.caf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes(name, ogg)).data);
+    }
+    NVAudioData data;
+    CaptureLog log;
+    EXPECT_FALSE(MyGetOpenALAudioData(files.path("a.wav"), data));
+    EXPECT_TRUE(log.contains("MyGetOpenALAudioData: AudioFileOpenURL FAILED"));
+    EXPECT_EQ(sndFileOggOpens(), before);
+
+    ECSndFile wav(files.writeShorts("real.wav", kWav16, 1, 8000, 10));
+    EXPECT_NE(wav.handle(), nullptr) << "other files still open";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,17 +134,37 @@ TEST_F(SoundEngineTest, SoundSourceDrivesItsOpenALSource)
     EXPECT_FALSE(source->play());
 }
 
-TEST_F(SoundEngineTest, BufferTableGrowsInStepsOfSixteen)
+TEST_F(SoundEngineTest, BufferTableGrowsInStepsOfSixteenPastTheId)
 {
+    engine = nullptr;  // each case starts from a new engine's 64 slots
     std::vector<uint8_t> bytes(100, 128);
-    struct { int32_t id; int32_t total; } cases[] = {{10, 64}, {64, 80}, {80, 96}, {95, 96}, {200, 208}};
+    struct { int32_t id; int32_t total; } cases[] = {{10, 64}, {63, 64}, {64, 80}, {79, 80}, {80, 96}, {200, 208}};
     for (auto c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_TRUE(engine->loadBufferFromData(c.id, bytes.data(), AL_FORMAT_MONO8, 100, 8000));
-        EXPECT_EQ(engine->bufferTotal(), c.total);
-        EXPECT_TRUE(engine->validateBufferId(c.id));
-        EXPECT_NE(play(0, c.id), ECPlayMuted);
+        LMRef<ECSoundEngine> fresh = ECSoundEngine::create();
+        ASSERT_EQ(fresh->bufferTotal(), 64);
+        EXPECT_TRUE(fresh->loadBufferFromData(c.id, bytes.data(), AL_FORMAT_MONO8, 100, 8000));
+        EXPECT_EQ(fresh->bufferTotal(), c.total);
+        EXPECT_TRUE(fresh->validateBufferId(c.id));
+        EXPECT_NE(fresh->playSound(c.id, 0, 1.0f, 0.0f, 1.0f, false), ECPlayMuted);
     }
+}
+
+TEST_F(SoundEngineTest, PlayingAnotherBufferOnABusySourceReplacesIt)
+{
+    // OpenAL refuses a new buffer on a playing source: the play must stop it first.
+    ASSERT_TRUE(engine->defineSourceGroups({1}));
+    std::vector<uint8_t> bytes(100, 128);
+    ASSERT_TRUE(engine->loadBufferFromData(1, bytes.data(), AL_FORMAT_MONO8, 100, 8000));
+    uint32_t first = play(0, 0);
+    ASSERT_NE(first, ECNoSource);
+    ASSERT_EQ(play(0, 1), first) << "the group's one source";
+    ALint buffer = 0, size = 0, state = 0;
+    alGetSourcei(first, AL_BUFFER, &buffer);
+    alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+    alGetSourcei(first, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(size, 100) << "44100 is the first buffer, left attached";
+    EXPECT_EQ(state, AL_PLAYING);
 }
 
 TEST_F(SoundEngineTest, LoadUnloadAndFailedSlots)
@@ -213,6 +235,38 @@ TEST_F(SoundEngineTest, SourceHeldAfterTheEngineIsDroppedStaysUsable)
     engine = nullptr;
     EXPECT_TRUE(source->play());
     source = nullptr;  // the engine goes with its last source
+}
+
+TEST_F(SoundEngineTest, UploadsAndPlaysOnSeveralThreadsSeeOnlyTheirOwnErrors)
+{
+    // OpenAL keeps one error flag per context: a check on one thread must not read another's.
+    // Half the uploads are refused (bad format) while the main thread plays a loaded buffer.
+    constexpr int kLoaders = 3;
+    constexpr int kRounds = 20000;
+    std::vector<uint8_t> bytes(64, 128);
+    std::atomic<int> wrongUploads{0};
+    std::atomic<int> loading{kLoaders};
+    std::vector<std::thread> loaders;
+    for (int slot = 1; slot <= kLoaders; ++slot) {
+        loaders.emplace_back([&, slot] {
+            for (int i = 0; i < kRounds; ++i) {
+                bool bad = i % 2 == 0;
+                if (engine->loadBufferFromData(slot, bytes.data(), bad ? 0x1234 : AL_FORMAT_MONO8, 64, 8000) == bad)
+                    ++wrongUploads;
+            }
+            --loading;
+        });
+    }
+    int wrongPlays = 0;
+    while (loading > 0) {
+        uint32_t answer = play();
+        if (answer == ECNoSource || answer == ECPlayMuted)
+            ++wrongPlays;
+    }
+    for (std::thread& loader : loaders)
+        loader.join();
+    EXPECT_EQ(wrongUploads.load(), 0);
+    EXPECT_EQ(wrongPlays, 0);
 }
 
 }  // namespace

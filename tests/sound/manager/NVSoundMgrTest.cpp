@@ -1,3 +1,4 @@
+#include "echora/ECSoundEngine.h"
 #include "echora/NVSoundMgr.h"
 
 #include "OggFixture.h"
@@ -188,6 +189,56 @@ TEST_F(NVSoundMgrTest, ASecondManagerIsRefused)
 {
     struct Another : NVSoundMgr {};
     EXPECT_LM_ASSERT(Another another, kSecondSingletonText);
+}
+
+TEST_F(NVSoundMgrTest, BesideTheEffectsEngineEachPlaysInItsOwnContext)
+{
+    addWav("boom");
+    NVSoundMgr::purgeSharedSoundManager();
+    LMRef<ECSoundEngine> engine = ECSoundEngine::create();  // its context is current now
+    ASSERT_TRUE(engine->functioning());
+    manager_ = NVSoundMgr::sharedSoundManager();
+    EXPECT_NE(NVSoundMgr::openALContext(), engine->openALContext());
+    EXPECT_EQ(alcGetCurrentContext(), engine->openALContext()) << "the manager leaves the engine's context current";
+
+    std::vector<int16_t> silence(8000, 0);
+    ASSERT_TRUE(engine->loadBufferFromData(0, silence.data(), AL_FORMAT_MONO16, 16000, 8000));
+    NVSoundSource* boom = manager_->addSound("boom", PointZero, false);
+    ASSERT_NE(boom, nullptr);
+    EXPECT_TRUE(manager_->play("boom"));
+    EXPECT_TRUE(boom->isPlaying()) << "no OpenAL error in the manager's own context";
+    EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), ECNoSource);
+    manager_->listener()->setPosition(PointMake(1, 2));
+    ALfloat x = -1, y = -1, z = -1;
+    alGetListener3f(AL_POSITION, &x, &y, &z);  // the engine's listener
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), ECNoSource);
+}
+
+// The manager's exit handler ends its own context; the effects engine's, current at exit, lives on.
+[[noreturn]] void exitWithBothEnginesAlive()
+{
+    static ALCcontext* effects = nullptr;
+    static ALCcontext* managers = nullptr;
+    LMRef<ECSoundEngine> engine = ECSoundEngine::create();
+    effects = engine->openALContext();
+    engine->retain();  // alive at exit, as an audio manager's engine would be
+    // Registered before the manager's handler, so it runs after it.
+    std::atexit([] {
+        bool effectsAlive = alcMakeContextCurrent(effects) == ALC_TRUE;
+        bool managersEnded = alcMakeContextCurrent(managers) == ALC_FALSE;
+        _exit(effectsAlive && managersEnded ? 0 : 1);
+    });
+    NVSoundMgr::sharedSoundManager();
+    managers = NVSoundMgr::openALContext();
+    std::exit(managers && effects && managers != effects ? 0 : 2);
+}
+
+TEST(NVSoundMgrExit, EndsOnlyItsOwnContext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no handler registered yet
+    EXPECT_EXIT(exitWithBothEnginesAlive(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

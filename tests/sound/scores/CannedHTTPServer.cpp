@@ -1,5 +1,8 @@
 #include "CannedHTTPServer.h"
 
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,21 +20,88 @@ constexpr int kPollSliceMs = 50;
 constexpr auto kIdleLimit = std::chrono::seconds(5);
 constexpr std::size_t kRequestLimit = 1 << 20;
 
-void sendAll(int socket, const std::string& data)
+SSL_CTX* makeTLSContext(const TestIdentity& identity)
 {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;  // the client went away (a cancelled request)
-        sent += static_cast<std::size_t>(n);
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    BIO* certificate = BIO_new_mem_buf(identity.certificatePEM.data(), static_cast<int>(identity.certificatePEM.size()));
+    BIO* key = BIO_new_mem_buf(identity.keyPEM.data(), static_cast<int>(identity.keyPEM.size()));
+    X509* x509 = PEM_read_bio_X509(certificate, nullptr, nullptr, nullptr);
+    EVP_PKEY* privateKey = PEM_read_bio_PrivateKey(key, nullptr, nullptr, nullptr);
+    bool ok = context && x509 && privateKey && SSL_CTX_use_certificate(context, x509) == 1 &&
+              SSL_CTX_use_PrivateKey(context, privateKey) == 1;
+    X509_free(x509);
+    EVP_PKEY_free(privateKey);
+    BIO_free(certificate);
+    BIO_free(key);
+    if (!ok) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("test server: cannot set up TLS");
     }
+    return context;
 }
 
 }  // namespace
 
-CannedHTTPServer::CannedHTTPServer(std::vector<Response> responses) : responses_(std::move(responses))
+// One accepted client, read and written plainly or through TLS. Closes the socket when done.
+class ClientStream {
+public:
+    ClientStream(int socket, SSL_CTX* tls) : socket_(socket)
+    {
+        if (!tls)
+            return;
+        // A client that stops in the middle of a handshake must not hold the server for ever.
+        timeval limit{std::chrono::duration_cast<std::chrono::seconds>(kIdleLimit).count(), 0};
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ssl_ = SSL_new(tls);
+        SSL_set_fd(ssl_, socket_);
+    }
+    ~ClientStream()
+    {
+        if (ssl_)
+            SSL_free(ssl_);
+        close(socket_);
+    }
+    ClientStream(const ClientStream&) = delete;
+    ClientStream& operator=(const ClientStream&) = delete;
+
+    int socket() const { return socket_; }
+    bool handshake() { return !ssl_ || SSL_accept(ssl_) == 1; }
+    bool hasBufferedData() const { return ssl_ && SSL_pending(ssl_) > 0; }
+
+    long receive(char* buffer, std::size_t size)
+    {
+        if (ssl_)
+            return SSL_read(ssl_, buffer, static_cast<int>(size));
+        return recv(socket_, buffer, size, 0);
+    }
+
+    void sendAll(const std::string& data)
+    {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            long n = ssl_ ? SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
+                          : send(socket_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;  // the client went away (a cancelled request)
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int socket_;
+    SSL* ssl_ = nullptr;
+};
+
+void CannedHTTPServer::TLSContextFree::operator()(ssl_ctx_st* context) const
 {
+    SSL_CTX_free(context);
+}
+
+CannedHTTPServer::CannedHTTPServer(std::vector<Response> responses, const std::optional<TestIdentity>& tls)
+    : responses_(std::move(responses))
+{
+    if (tls)
+        tls_.reset(makeTLSContext(*tls));
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -52,7 +123,7 @@ CannedHTTPServer::~CannedHTTPServer()
 
 std::string CannedHTTPServer::baseURL() const
 {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + "/";
 }
 
 std::vector<CannedHTTPServer::Received> CannedHTTPServer::received() const
@@ -74,27 +145,32 @@ bool CannedHTTPServer::waitReadable(int socket) const
 
 void CannedHTTPServer::serve()
 {
+    // TLS writes to a client that hung up must fail with EPIPE, not end the test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (const Response& response : responses_) {
         if (!waitReadable(listener_))
             return;
-        int client = accept(listener_, nullptr, nullptr);
-        if (client < 0)
+        int socket = accept(listener_, nullptr, nullptr);
+        if (socket < 0)
             return;
+        ClientStream client(socket, tls_.get());
         Received request;
-        if (readRequest(client, request)) {
+        if (client.handshake() && readRequest(client, request)) {
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back(request);
             }
-            sendAll(client, "HTTP/1.1 " + std::to_string(response.status) + " Canned\r\nContent-Length: " +
-                                std::to_string(response.body.size()) + "\r\nConnection: close\r\n" +
-                                response.extraHeaders + "\r\n" + response.body);
+            client.sendAll("HTTP/1.1 " + std::to_string(response.status) + " Canned\r\nContent-Length: " +
+                           std::to_string(response.body.size()) + "\r\nConnection: close\r\n" +
+                           response.extraHeaders + "\r\n" + response.body);
         }
-        close(client);
     }
 }
 
-bool CannedHTTPServer::readRequest(int client, Received& request) const
+bool CannedHTTPServer::readRequest(ClientStream& client, Received& request) const
 {
     std::string data;
     std::size_t headerEnd = std::string::npos;
@@ -103,9 +179,9 @@ bool CannedHTTPServer::readRequest(int client, Received& request) const
     while (data.size() < kRequestLimit) {
         if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + bodyLength)
             break;
-        if (!waitReadable(client))
+        if (!client.hasBufferedData() && !waitReadable(client.socket()))
             return false;
-        ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        long n = client.receive(buffer, sizeof buffer);
         if (n <= 0)
             return false;
         data.append(buffer, static_cast<std::size_t>(n));

@@ -1,4 +1,5 @@
 #include "CannedHTTPServer.h"
+#include "TestIdentity.h"
 #include "TestSupport.h"
 
 #include "foundation/RunLoop.h"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -58,6 +61,8 @@ protected:
     {
         LLServerSettings::setServerURL("");
         LLServerSettings::setMaxReplyBytes(LLServerSettings::kDefaultMaxReplyBytes);
+        LLServerSettings::setRequestTimeoutSeconds(LLServerSettings::kDefaultRequestTimeoutSeconds);
+        LLServerSettings::setCertificateAuthorities("");
     }
 
     LMRef<Recorder> recorder = LMRef<Recorder>::adopt(new Recorder);
@@ -109,6 +114,7 @@ TEST_F(ScoreClientTest, PostSignsTheValuesInCaseInsensitiveKeyOrderFollowedByThe
         useServer(server);
         auto post = LLScoreServerPost::serverWithGameName("My Game", c.key, recorder.get());
         ASSERT_TRUE(post->sendScore(c.score));
+        EXPECT_EQ(post->connection()->request().timeoutSeconds, 10);
         ASSERT_TRUE(waitForCalls(*recorder, 1));
         recorder->calls.clear();
 
@@ -139,7 +145,7 @@ TEST_F(ScoreClientTest, PostRepliesSetStatusRankingAndUpdateFlag)
         {{200, "OK:ranking=3:ranking=9"}, "postOk", LLPostStatusOK, 3, false},
         {{200, "ERROR: bad hash"}, "postFail", LLPostStatusServerRefused, 3, false},
         {{200, ""}, "postFail", LLPostStatusServerRefused, 3, false},
-        {{500, "OK"}, "postFail", LLPostStatusConnectionFailed, 3, false},
+        {{500, "OK"}, "postFail", LLPostStatusServerRefused, 3, false},
     };
     std::vector<Response> responses;
     for (const Case& c : cases)
@@ -159,6 +165,8 @@ TEST_F(ScoreClientTest, PostRepliesSetStatusRankingAndUpdateFlag)
         EXPECT_EQ(post->connection(), nullptr);
     }
     EXPECT_EQ(server.received().front().target, "/api/update-score");
+    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: ERROR: bad hash"));
+    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: HTTP status 500: OK"));
 }
 
 TEST_F(ScoreClientTest, RefusedPostIsLoggedWithoutControlCharacters)
@@ -178,12 +186,14 @@ TEST_F(ScoreClientTest, RedirectEndsThePostWithoutFollowingIt)
 {
     CannedHTTPServer server({{302, "", "Location: /elsewhere\r\n"}, {200, "OK"}});
     useServer(server);
+    CaptureLog log;
     auto post = LLScoreServerPost::serverWithGameName("g", "k", recorder.get());
     ASSERT_TRUE(post->sendScore({{"score", 1}}));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"postFail"});
-    EXPECT_EQ(post->postStatus(), LLPostStatusConnectionFailed);
+    EXPECT_EQ(post->postStatus(), LLPostStatusServerRefused);
     EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: HTTP status 302: "));
 }
 
 TEST_F(ScoreClientTest, UnreachableServerFailsThePost)
@@ -199,11 +209,13 @@ TEST_F(ScoreClientTest, UnreachableServerFailsThePost)
     close(probe);
     LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
 
+    CaptureLog log;
     auto post = LLScoreServerPost::serverWithGameName("g", "k", recorder.get());
     ASSERT_TRUE(post->sendScore({{"score", 1}}));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"postFail"});
     EXPECT_EQ(post->postStatus(), LLPostStatusConnectionFailed);
+    EXPECT_TRUE(log.contains("Couldn't connect to server"));
 }
 
 TEST_F(ScoreClientTest, NothingStartsWithoutAnAllowedServer)
@@ -247,7 +259,8 @@ TEST_F(ScoreClientTest, BadScoresRaiseBeforeAnythingIsSent)
 
 TEST_F(ScoreClientTest, ScoreListAndRankRequestsBuildEscapedQueriesAndParseReplies)
 {
-    CannedHTTPServer server({{200, R"({"scores":[{"cc_playername":"x","cc_score":5}],"more":true})"},
+    CannedHTTPServer server({{200, R"({"scores":[{"cc_playername":"x","cc_score":5},null,)"
+                                   R"({"cc_playername":null,"cc_score":3}],"more":true})"},
                              {200, " \r\n\t42 \r\n"}});
     useServer(server);
     auto request = LLScoreServerRequest::serverWithGameName("My Game&x=1", recorder.get());
@@ -258,7 +271,9 @@ TEST_F(ScoreClientTest, ScoreListAndRankRequestsBuildEscapedQueriesAndParseRepli
 
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"requestOk", "rankOk"}));
     ASSERT_TRUE(recorder->scores.has_value());
-    const PropertyValue::Array expected{PropertyValue::Dictionary{{"cc_playername", "x"}, {"cc_score", 5}}};
+    // A null entry is left out, and so is a null field; the rest of the list stays.
+    const PropertyValue::Array expected{PropertyValue::Dictionary{{"cc_playername", "x"}, {"cc_score", 5}},
+                                        PropertyValue::Dictionary{{"cc_score", 3}}};
     EXPECT_EQ(*recorder->scores, expected);
     EXPECT_EQ(recorder->rank, 42);
 
@@ -280,7 +295,6 @@ TEST_F(ScoreClientTest, UnusableRepliesGiveNoScoresOrFailTheRequest)
         {{200, "{not json"}, "requestOk"},
         {{200, R"({"scores":5})"}, "requestOk"},
         {{200, R"([{"scores":[]}])"}, "requestOk"},
-        {{200, R"({"scores":[null]})"}, "requestOk"},
         {{200, R"({"scores":)" + std::string(100, '[') + std::string(100, ']') + "}"}, "requestOk"},
         {{404, R"({"scores":[]})"}, "requestFail"},
         {{301, "", "Location: /api/get-scores\r\n"}, "requestFail"},
@@ -292,6 +306,7 @@ TEST_F(ScoreClientTest, UnusableRepliesGiveNoScoresOrFailTheRequest)
     CannedHTTPServer server(responses);
     useServer(server);
     LLServerSettings::setMaxReplyBytes(400);  // only the last reply is longer
+    CaptureLog log;
     auto request = LLScoreServerRequest::serverWithGameName("g", recorder.get());
     for (const Case& c : cases) {
         recorder->calls.clear();
@@ -303,6 +318,8 @@ TEST_F(ScoreClientTest, UnusableRepliesGiveNoScoresOrFailTheRequest)
             EXPECT_FALSE(recorder->scores.has_value()) << c.response.body;
         }
     }
+    EXPECT_TRUE(log.contains("lumaralive: Score request failed. Reason: HTTP status 404: {\"scores\":[]}"));
+    EXPECT_TRUE(log.contains("lumaralive: Score request failed. Reason: reply larger than 400 bytes"));
 }
 
 TEST_F(ScoreClientTest, ANewRequestReplacesTheRunningOne)
@@ -317,6 +334,73 @@ TEST_F(ScoreClientTest, ANewRequestReplacesTheRunningOne)
     RunLoop::main().runUntilDate(RunLoop::main().now() + 0.3);  // room for a stray first reply
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"rankOk"});
     EXPECT_EQ(recorder->rank, 7);
+}
+
+// Posts to a loopback HTTPS server: refused unless its certificate chains to a trusted
+// authority and names the host; the server then never sees the request. The reason is logged.
+TEST_F(ScoreClientTest, HTTPSServersMustProveWhoTheyAre)
+{
+    const TestIdentity loopback = makeSelfSignedIdentity("IP:127.0.0.1");
+    const TestIdentity elsewhere = makeSelfSignedIdentity("DNS:scores.example");
+    struct Case {
+        const char* name;
+        const TestIdentity& served;
+        std::string trusted;  // empty: the system's authorities
+        const char* call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"self-signed", loopback, "", "postFail", "SSL certificate problem"},
+        {"trusted", loopback, loopback.certificatePEM, "postOk", nullptr},
+        {"another host's", elsewhere, elsewhere.certificatePEM, "postFail", "target host name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedHTTPServer server({{200, "OK"}}, c.served);
+        useServer(server);
+        LLServerSettings::setCertificateAuthorities(c.trusted);
+        recorder->calls.clear();
+        CaptureLog log;
+        auto post = LLScoreServerPost::serverWithGameName("g", "secret-key", recorder.get());
+        ASSERT_TRUE(post->sendScore({{"score", 1}}));
+        ASSERT_TRUE(waitForCalls(*recorder, 1));
+        EXPECT_EQ(recorder->calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(server.received().size(), c.logged ? 0u : 1u);
+        if (c.logged) {
+            EXPECT_EQ(post->postStatus(), LLPostStatusConnectionFailed);
+            EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: "));
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("secret-key"), std::string::npos);
+    }
+}
+
+TEST_F(ScoreClientTest, ASilentServerFailsTheRequestAfterTheTimeOut)
+{
+    // Accepts connections (the kernel does, from the backlog) and never answers.
+    int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    LLServerSettings::setServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    LLServerSettings::setRequestTimeoutSeconds(0.3);
+
+    CaptureLog log;
+    auto request = LLScoreServerRequest::serverWithGameName("g", recorder.get());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(request->requestRankForScore(1, ""));
+    ASSERT_TRUE(waitForCalls(*recorder, 1));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(silent);
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"requestFail"});
+    EXPECT_GE(waited, 0.3) << "failed before the time-out";
+    EXPECT_TRUE(log.contains("lumaralive: Score request failed. Reason: "));
+    EXPECT_TRUE(log.contains("timed out"));
 }
 
 }  // namespace

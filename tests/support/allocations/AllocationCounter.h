@@ -1,7 +1,11 @@
 #pragma once
-// Counts the program's operator new calls while counting is on, so tests and benchmarks can
-// check that a per-frame path allocates nothing. Linking this replaces the global operator new
-// of the whole program.
+// Counts the program's heap allocations while counting is on, so tests and benchmarks can check
+// that a per-frame path allocates nothing. Every thread's malloc, calloc, realloc and aligned
+// allocation counts, and operator new through them.
+//
+// Linking this replaces the C allocator's entry points of the whole program (they forward to
+// glibc's own). Under AddressSanitizer or ThreadSanitizer, whose runtimes own malloc, it counts
+// through the sanitizer's allocation hook instead, with the same result.
 
 #include <cstdint>
 

@@ -23,6 +23,10 @@ Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, cons
 // Inserts an EXIF block holding only the orientation tag right after the JPEG's SOI marker.
 Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation);
 
+// A baseline grey JPEG of flat 8×8 blocks with a restart marker after every block; `junk` goes
+// between the first block and its restart marker.
+Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk = {});
+
 // Rewrites the frame header's height and width of a baseline JPEG.
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 

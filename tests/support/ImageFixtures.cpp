@@ -103,6 +103,43 @@ Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation)
     return out;
 }
 
+Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk)
+{
+    Bytes out{0xFF, 0xD8};
+    auto segment = [&out](uint8_t marker, const Bytes& payload) {
+        out.insert(out.end(), {0xFF, marker});
+        put16(out, uint16_t(payload.size() + 2));
+        out.insert(out.end(), payload.begin(), payload.end());
+    };
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    Bytes frame{8};
+    put16(frame, height);
+    put16(frame, width);
+    frame.insert(frame.end(), {1, 1, 0x11, 0});
+    segment(0xC0, frame);
+    // One 1-bit code per table: the bit 0 is "DC difference 0" and "end of block".
+    for (uint8_t tableClass : {0x00, 0x10}) {
+        Bytes table(18, 0);
+        table[0] = tableClass;
+        table[1] = 1;
+        segment(0xC4, table);
+    }
+    segment(0xDD, {0, 1});
+    segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    for (int i = 0; i < blocks; ++i) {
+        out.push_back(0x3F);  // the two 0 bits, padded with ones
+        if (i == 0)
+            out.insert(out.end(), junk.begin(), junk.end());
+        if (i + 1 < blocks)
+            out.insert(out.end(), {0xFF, uint8_t(0xD0 + i % 8)});
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height)
 {
     for (size_t i = 2; i + 8 < jpeg.size(); ++i) {

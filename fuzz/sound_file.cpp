@@ -1,0 +1,65 @@
+// Sound files from arbitrary bytes through every reader: the effects engine's WAV and
+// converting readers, the second manager's PCM reader and its Tremor decoder. Whatever a reader
+// answers must be whole: as many bytes as it says, in one of OpenAL's four PCM formats.
+#include "FuzzSupport.h"
+
+#include "echora/ECSoundFileReader.h"
+#include "echora/NVSoundData.h"
+
+#include <AL/al.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool isPCMFormat(int format)
+{
+    return format == AL_FORMAT_MONO8 || format == AL_FORMAT_MONO16 || format == AL_FORMAT_STEREO8 || format == AL_FORMAT_STEREO16;
+}
+
+// Reads every byte, so the sanitizer sees a block shorter than its size.
+unsigned checksum(const void* bytes, size_t size)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += static_cast<const unsigned char*>(bytes)[i];
+    return sum;
+}
+
+void checkEngineRead(const ECSoundFileData& read)
+{
+    if (!read.data)
+        return;
+    if (!isPCMFormat(read.format))
+        std::abort();
+    (void)checksum(read.data.get(), read.size);
+}
+
+void checkManagerRead(bool ok, const NVAudioData& read)
+{
+    if (!ok)
+        return;
+    if (!isPCMFormat(read.format) || read.rate < 0)
+        std::abort();
+    (void)checksum(read.bytes.data(), read.bytes.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::silenceLogs();
+    static const std::string path = fuzz::scratchPath("sound");
+    fuzz::writeFile(path, data, size);
+
+    checkEngineRead(ECLoadWavData(path));
+    checkEngineRead(ECLoadExtAudioFileData(path));
+    NVAudioData pcm;
+    checkManagerRead(MyGetOpenALAudioData(path, pcm), pcm);
+    NVAudioData ogg;
+    NVLoadFailure failure;
+    checkManagerRead(NVDecodeOggFile(path, ogg, failure), ogg);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "Application.h"
+
+Application& Application::sharedApplication()
+{
+    static Application application;
+    return application;
+}

@@ -1,0 +1,92 @@
+#include "DevicePermissions.h"
+
+#include "foundation/RunLoop.h"
+
+namespace {
+
+constexpr AuthorizationStatus kCameraStart = AuthorizationStatus::NotDetermined;
+constexpr AuthorizationStatus kCameraPromptAnswer = AuthorizationStatus::Denied;
+constexpr AuthorizationStatus kLibraryStart = AuthorizationStatus::Authorized;
+constexpr AuthorizationStatus kLibraryPromptAnswer = AuthorizationStatus::Authorized;
+
+} // namespace
+
+DevicePermissions& DevicePermissions::shared()
+{
+    static DevicePermissions permissions;
+    return permissions;
+}
+
+DevicePermissions::DevicePermissions()
+    : camera_{kCameraStart, kCameraPromptAnswer}, library_{kLibraryStart, kLibraryPromptAnswer}
+{
+}
+
+DevicePermissions::~DevicePermissions()
+{
+    joinWorker();
+}
+
+AuthorizationStatus DevicePermissions::authorizationStatus(PermissionKind kind) const
+{
+    std::lock_guard lock(mutex_);
+    return entry(kind).status;
+}
+
+int DevicePermissions::promptCount(PermissionKind kind) const
+{
+    std::lock_guard lock(mutex_);
+    return entry(kind).prompts;
+}
+
+void DevicePermissions::setAuthorizationStatus(PermissionKind kind, AuthorizationStatus status)
+{
+    std::lock_guard lock(mutex_);
+    entry(kind).status = status;
+}
+
+void DevicePermissions::setPromptAnswer(PermissionKind kind, AuthorizationStatus answer)
+{
+    std::lock_guard lock(mutex_);
+    entry(kind).promptAnswer = answer;
+}
+
+void DevicePermissions::reset()
+{
+    joinWorker();
+    std::lock_guard lock(mutex_);
+    camera_ = {kCameraStart, kCameraPromptAnswer};
+    library_ = {kLibraryStart, kLibraryPromptAnswer};
+}
+
+AuthorizationStatus DevicePermissions::decide(PermissionKind kind)
+{
+    std::lock_guard lock(mutex_);
+    Entry& asked = entry(kind);
+    if (asked.status == AuthorizationStatus::NotDetermined) {
+        asked.status = asked.promptAnswer;
+        ++asked.prompts;
+    }
+    return asked.status;
+}
+
+void DevicePermissions::requestAuthorization(PermissionKind kind, Completion completion)
+{
+    std::lock_guard lock(workerMutex_);
+    if (worker_.joinable())
+        worker_.join();
+    worker_ = std::thread([this, kind, completion = std::move(completion)]() mutable {
+        const AuthorizationStatus status = decide(kind);
+        RunLoop::main().post([status, completion = std::move(completion)] {
+            if (completion)
+                completion(status);
+        });
+    });
+}
+
+void DevicePermissions::joinWorker()
+{
+    std::lock_guard lock(workerMutex_);
+    if (worker_.joinable())
+        worker_.join();
+}

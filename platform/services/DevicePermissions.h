@@ -1,0 +1,60 @@
+#pragma once
+// The user's permissions for the camera and the photo library. A request for a permission the
+// user has not decided on asks the user (here: takes the answer a test or the program set), and
+// the completion always arrives on the main run loop's thread, posted from a thread of the
+// permission service as the system does, never inline.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The platform's numbering; the camera never reports Limited.
+enum class AuthorizationStatus : int32_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3, Limited = 4 };
+
+enum class PermissionKind { Camera, PhotoLibrary };
+
+class DevicePermissions {
+public:
+    using Completion = std::function<void(AuthorizationStatus)>;
+
+    static DevicePermissions& shared();
+    ~DevicePermissions();
+    DevicePermissions(const DevicePermissions&) = delete;
+    DevicePermissions& operator=(const DevicePermissions&) = delete;
+
+    // Safe from any thread.
+    AuthorizationStatus authorizationStatus(PermissionKind kind) const;
+
+    // A status other than NotDetermined is answered as it is; NotDetermined becomes the prompt
+    // answer first (the user is asked once). `completion` runs on the main run loop.
+    void requestAuthorization(PermissionKind kind, Completion completion);
+
+    // How often the user was asked for `kind`.
+    int promptCount(PermissionKind kind) const;
+
+    // Test and program hooks. The photo library starts authorised; the camera starts
+    // undetermined and a prompt denies it (there is no camera to grant).
+    void setAuthorizationStatus(PermissionKind kind, AuthorizationStatus status);
+    void setPromptAnswer(PermissionKind kind, AuthorizationStatus answer);
+    // Back to the starting values; waits for a request in flight.
+    void reset();
+
+private:
+    struct Entry {
+        AuthorizationStatus status;
+        AuthorizationStatus promptAnswer;
+        int prompts = 0;
+    };
+    DevicePermissions();
+    Entry& entry(PermissionKind kind) { return kind == PermissionKind::Camera ? camera_ : library_; }
+    const Entry& entry(PermissionKind kind) const { return kind == PermissionKind::Camera ? camera_ : library_; }
+    AuthorizationStatus decide(PermissionKind kind);
+    void joinWorker();
+
+    mutable std::mutex mutex_;  // guards the entries
+    Entry camera_;
+    Entry library_;
+    std::mutex workerMutex_;  // guards worker_
+    std::thread worker_;  // the last request's answering thread, joined before the next starts
+};

@@ -1,0 +1,140 @@
+#include "PhotoLibrary.h"
+
+#include "Log.h"
+#include "foundation/FileSystem.h"
+#include "foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kPrefix = "IMG_";
+constexpr const char* kExtension = ".png";
+constexpr int kMaxNameAttempts = 1000;  // names taken by savers racing this one
+
+bool hasImageExtension(const std::string& name)
+{
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+// The number of an "IMG_<digits>.png" name, or 0.
+long savedNumber(const std::string& name)
+{
+    const size_t prefix = std::strlen(kPrefix), extension = std::strlen(kExtension);
+    if (name.size() <= prefix + extension || name.rfind(kPrefix, 0) != 0 ||
+        name.compare(name.size() - extension, extension, kExtension) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix, name.size() - prefix - extension);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return 0;
+    return std::stol(digits);
+}
+
+PlatformError libraryError(int64_t code, const std::string& description)
+{
+    lmLog("PhotoLibrary: %s", description.c_str());
+    return {"PhotoLibrary", code, description};
+}
+
+// Creates the next free name with O_EXCL, so that two savers never share one; empty when the
+// folder cannot take a file.
+std::string reserveName(const std::string& folder)
+{
+    long number = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        number = std::max(number, savedNumber(entry.path().filename().string()));
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, ++number, kExtension);
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+PhotoLibrary& PhotoLibrary::shared()
+{
+    static PhotoLibrary library;
+    return library;
+}
+
+std::string PhotoLibrary::folder() const
+{
+    std::lock_guard lock(mutex_);
+    return folder_.empty() ? userPicturesDirectory() : folder_;
+}
+
+void PhotoLibrary::setFolder(std::string folder)
+{
+    std::lock_guard lock(mutex_);
+    folder_ = std::move(folder);
+}
+
+std::vector<std::string> PhotoLibrary::imagePaths() const
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] != '.' && hasImageExtension(name) && entry.is_regular_file(error))
+            paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformError>& error)
+{
+    error.reset();
+    if (!image) {
+        error = libraryError(kNoImage, "there is no picture to save");
+        return {};
+    }
+    const std::string target = folder();
+    if (!makeDirectories(target)) {
+        error = libraryError(kFolderUnavailable, "the photo library folder " + target + " cannot be created");
+        return {};
+    }
+    const std::vector<uint8_t> png = image->pngRepresentation();
+    if (png.empty()) {
+        error = libraryError(kEncodingFailed, "the picture could not be encoded as PNG");
+        return {};
+    }
+    const std::string path = reserveName(target);
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    if (path.empty() || !writeFileAtomically(path, bytes)) {
+        if (!path.empty())
+            ::unlink(path.c_str());
+        error = libraryError(kWriteFailed, "the picture could not be written into " + target);
+        return {};
+    }
+    return path;
+}
+
+void PhotoLibrary::writeImageToSavedPhotosAlbum(LMRef<Image> image, Completion completion)
+{
+    std::optional<PlatformError> error;
+    saveImage(image.get(), error);
+    RunLoop::main().post([error = std::move(error), completion = std::move(completion)] {
+        if (completion)
+            completion(error);
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The photo library: the picture files of one folder, by default the user's pictures folder
+// (see userPicturesDirectory). The image picker offers them and saved pictures go there as PNG
+// files under names that are never reused. Safe from any thread.
+
+#include "LMObject.h"
+#include "foundation/PlatformError.h"
+#include "image/Image.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PhotoLibrary {
+public:
+    // Completion of a save: no error, or why nothing was saved.
+    using Completion = std::function<void(const std::optional<PlatformError>& error)>;
+
+    enum ErrorCode : int64_t { kNoImage = 1, kFolderUnavailable = 2, kEncodingFailed = 3, kWriteFailed = 4 };
+
+    static PhotoLibrary& shared();
+
+    // The library's folder; empty means the user's pictures folder of the moment.
+    std::string folder() const;
+    void setFolder(std::string folder);
+
+    // The PNG and JPEG files of the folder (by extension, any case), sorted by name; hidden
+    // files (an unfinished save among them) are left out.
+    std::vector<std::string> imagePaths() const;
+
+    // Writes `image` as a PNG file "IMG_<n>.png" with n above every number in use, atomically
+    // (see writeFileAtomically). `completion` runs on the main run loop, never inline.
+    void writeImageToSavedPhotosAlbum(LMRef<Image> image, Completion completion);
+
+    // The same, answering now: the path written, or the error.
+    std::string saveImage(const Image* image, std::optional<PlatformError>& error);
+
+private:
+    PhotoLibrary() = default;
+
+    mutable std::mutex mutex_;  // guards folder_
+    std::string folder_;
+};

@@ -1,0 +1,88 @@
+#include "URLOpener.h"
+
+#include "Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) before the first ":"; "" when none.
+std::string schemeOf(const std::string& url)
+{
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = url[i];
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return lowercase(url.substr(0, colon));
+}
+
+bool hasSpaceOrControl(const std::string& url)
+{
+    return std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+} // namespace
+
+URLOpener::URLOpener() : schemes_{"http", "https", "mailto"}, launcher_(&URLOpener::spawnDetached) {}
+
+void URLOpener::registerScheme(const std::string& scheme)
+{
+    schemes_.insert(lowercase(scheme));
+}
+
+bool URLOpener::canOpenURL(const std::string& url) const
+{
+    return !hasSpaceOrControl(url) && schemes_.count(schemeOf(url)) != 0;
+}
+
+bool URLOpener::openURL(const std::string& url)
+{
+    if (!canOpenURL(url)) {
+        lmLog("URLOpener: refused to open a URL without an accepted scheme or with white space");
+        return false;
+    }
+    if (windowed_ && !launcher_({"xdg-open", url})) {
+        lmLog("URLOpener: xdg-open could not be started");
+        return false;
+    }
+    opened_.push_back(url);
+    return true;
+}
+
+bool URLOpener::spawnDetached(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return false;
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    const int status = ::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
+    if (status != 0) {
+        lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
+        return false;
+    }
+    std::thread([child] {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What waits for the user's answer: the alerts, action sheets and alert controllers on screen, in
+// the order they appeared. The newest is on top and answered first; tests (and the window
+// backend) read it and answer it by button index.
+
+#include "LMObject.h"
+
+#include <string>
+#include <vector>
+
+// A question on screen with buttons numbered from 0.
+class PendingPresentation {
+public:
+    virtual std::string presentationTitle() const = 0;
+    virtual std::string presentationMessage() const = 0;
+    virtual std::vector<std::string> buttonTitles() const = 0;
+    virtual bool isButtonEnabled(size_t /*index*/) const { return true; }
+    // Acts as a tap on button `index`; false (doing nothing) for an index out of range or a
+    // disabled button.
+    virtual bool answer(size_t index) = 0;
+
+protected:
+    ~PendingPresentation() = default;
+};
+
+class PresentationRegistry {
+public:
+    static PresentationRegistry& shared();
+
+    // `object` is retained while registered; adding it again moves it to the top.
+    void add(LMObject* object, PendingPresentation* presentation);
+    void remove(const PendingPresentation* presentation);
+
+    // Null when nothing waits.
+    PendingPresentation* top() const;
+    size_t count() const { return entries_.size(); }
+    // Answers the top one; false when there is none or the answer was refused.
+    bool answerTop(size_t index);
+    // Forgets everything (between tests).
+    void clear() { entries_.clear(); }
+
+private:
+    PresentationRegistry() = default;
+
+    struct Entry {
+        LMRef<LMObject> owner;
+        PendingPresentation* presentation;
+    };
+    std::vector<Entry> entries_;
+};

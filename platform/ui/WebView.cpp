@@ -1,0 +1,15 @@
+#include "WebView.h"
+
+LMRef<WebView> WebView::webViewWithFrame(const Rect& frame)
+{
+    return lmInit(new WebView, [&](WebView& w) { return w.initWithFrame(frame); });
+}
+
+void WebView::loadRequest(const std::string& url, double timeoutInterval)
+{
+    requestedURL_ = url;
+    timeoutInterval_ = timeoutInterval;
+    loading_ = true;
+    if (delegate_)
+        delegate_->webViewDidStartLoad(*this);
+}

@@ -1,0 +1,48 @@
+#include "echora/ECSndFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+bool startsWithOggPage(int descriptor)
+{
+    char magic[4] = {};
+    return ::pread(descriptor, magic, sizeof magic, 0) == sizeof magic && std::memcmp(magic, "OggS", sizeof magic) == 0;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ECUploadBytes(sf_count_t frames, uint64_t bytesPerFrame)
+{
+    if (frames < 0 || bytesPerFrame == 0 || uint64_t(frames) > kECMaxUploadBytes / bytesPerFrame)
+        return std::nullopt;
+    return uint64_t(frames) * bytesPerFrame;
+}
+
+ECSndFile::ECSndFile(const std::string& path)
+{
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+        openError_ = SF_ERR_SYSTEM;
+        return;
+    }
+    if (startsWithOggPage(descriptor_)) {
+        openError_ = SF_ERR_UNRECOGNISED_FORMAT;
+        return;
+    }
+    // The descriptor stays ours to close, whether libsndfile opens the file or not.
+    handle_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
+    if (!handle_)
+        openError_ = sf_error(nullptr);
+}
+
+ECSndFile::~ECSndFile()
+{
+    if (handle_)
+        sf_close(handle_);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}

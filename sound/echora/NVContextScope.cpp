@@ -1,0 +1,21 @@
+#include "echora/NVContextScope.h"
+
+#include "echora/NVSoundMgr.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
+
+NVContextScope::NVContextScope()
+{
+    ALCcontext* own = NVSoundMgr::openALContext();
+    if (!own || alcGetCurrentContext() == own)
+        return;
+    previous_ = alcGetThreadContext();
+    switched_ = alcSetThreadContext(own) == ALC_TRUE;
+}
+
+NVContextScope::~NVContextScope()
+{
+    if (switched_)
+        alcSetThreadContext(previous_);
+}

@@ -1,0 +1,59 @@
+// The shared allocation counter sees every way the engine takes memory, not only operator new:
+// the object array grows with realloc.
+
+#include "AllocationCounter.h"
+#include "support/LMArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Stores through a volatile pointer so the compiler cannot drop an allocation it sees freed.
+void* volatile sink = nullptr;
+
+uint64_t allocationsOf(const std::function<void()>& work)
+{
+    AllocationCounter::start();
+    work();
+    return AllocationCounter::stop();
+}
+
+TEST(AllocationCounter, CountsEveryAllocatorEntry)
+{
+    const struct {
+        std::string name;
+        std::function<void()> work;
+    } cases[] = {
+        {"malloc", [] { sink = std::malloc(24); std::free(sink); }},
+        {"calloc", [] { sink = std::calloc(3, 8); std::free(sink); }},
+        {"aligned_alloc", [] { sink = std::aligned_alloc(64, 128); std::free(sink); }},
+        {"new", [] { sink = new int(3); delete static_cast<int*>(sink); }},
+        {"aligned new", [] {
+             struct alignas(64) Wide { char bytes[64]; };
+             sink = new Wide;
+             delete static_cast<Wide*>(sink);
+         }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allocationsOf(c.work), 1u) << c.name;
+
+    void* block = std::malloc(8);
+    EXPECT_EQ(allocationsOf([&] { sink = std::realloc(block, 4096); }), 1u) << "realloc";
+    std::free(sink);
+}
+
+TEST(AllocationCounter, SeesTheObjectArrayGrow)
+{
+    LMRef<LMArray> array = LMArray::arrayWithCapacity(1);
+    LMRef<LMArray> item = LMArray::array();
+    array->addObject(item.get());
+    EXPECT_GE(allocationsOf([&] { array->addObject(item.get()); }), 1u);
+    EXPECT_EQ(allocationsOf([&] { array->removeLastObject(); }), 0u);
+}
+
+} // namespace

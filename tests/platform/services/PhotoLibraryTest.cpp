@@ -1,0 +1,114 @@
+#include "services/PhotoLibrary.h"
+
+#include "TempFolder.h"
+#include "TestSupport.h"
+#include "foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+LMRef<Image> twoByOne(uint8_t red)
+{
+    return Image::imageWithPixels(2, 1, 8, 32, 8, ColorModel::RGB, kImageAlphaNoneSkipLast,
+                                  {red, 0, 0, 255, 0, 0, 200, 255});
+}
+
+class PhotoLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override { PhotoLibrary::shared().setFolder(folder_.file("Pictures")); }
+    void TearDown() override { PhotoLibrary::shared().setFolder(""); }
+
+    // Saves through the asynchronous road and turns the main loop until the completion ran.
+    std::optional<PlatformError> saveAndWait(LMRef<Image> image)
+    {
+        bool done = false;
+        std::optional<PlatformError> result;
+        PhotoLibrary::shared().writeImageToSavedPhotosAlbum(std::move(image), [&](const auto& error) {
+            done = true;
+            result = error;
+        });
+        EXPECT_FALSE(done) << "completed inline";
+        RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(done);
+        return result;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(PhotoLibraryTest, SavesPNGsUnderNewNamesAfterTheHighestInUse)
+{
+    folder_.write("Pictures/IMG_0007.png", "an older picture");
+    folder_.write("Pictures/holiday.JPG", "someone else's");
+
+    EXPECT_FALSE(saveAndWait(twoByOne(10)));
+    EXPECT_FALSE(saveAndWait(twoByOne(20)));
+
+    const std::string pictures = folder_.file("Pictures");
+    EXPECT_EQ(PhotoLibrary::shared().imagePaths(),
+              (std::vector<std::string>{pictures + "/IMG_0007.png", pictures + "/IMG_0008.png",
+                                        pictures + "/IMG_0009.png", pictures + "/holiday.JPG"}));
+    EXPECT_EQ(folder_.read("Pictures/IMG_0007.png"), "an older picture");
+    LMRef<Image> first = Image::imageWithContentsOfFile(pictures + "/IMG_0008.png");
+    LMRef<Image> second = Image::imageWithContentsOfFile(pictures + "/IMG_0009.png");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pixelAt(0, 0), (PixelRGBA{10, 0, 0, 255}));
+    EXPECT_EQ(second->pixelAt(0, 0), (PixelRGBA{20, 0, 0, 255}));
+    EXPECT_EQ(second->pixelAt(1, 0), (PixelRGBA{0, 0, 200, 255}));
+}
+
+TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
+{
+    constexpr int kThreads = 4, kPerThread = 10;
+    LMRef<Image> image = twoByOne(1);
+    const auto save = [&] {
+        for (int i = 0; i < kPerThread; ++i) {
+            std::optional<PlatformError> error;
+            EXPECT_FALSE(PhotoLibrary::shared().saveImage(image.get(), error).empty());
+        }
+    };
+    std::vector<std::thread> savers;
+    for (int i = 0; i < kThreads; ++i)
+        savers.emplace_back(save);
+    for (auto& saver : savers)
+        saver.join();
+
+    const std::vector<std::string> paths = PhotoLibrary::shared().imagePaths();
+    EXPECT_EQ(paths.size(), size_t(kThreads * kPerThread));
+    for (const auto& path : paths)
+        EXPECT_TRUE(Image::imageWithContentsOfFile(path)) << path;
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Pictures"});  // nothing else left beside
+}
+
+TEST_F(PhotoLibraryTest, FailuresReachTheCompletionAndLeaveNoFile)
+{
+    CaptureLog log;
+    const auto noImage = saveAndWait(nullptr);
+    ASSERT_TRUE(noImage);
+    EXPECT_EQ(noImage->code, PhotoLibrary::kNoImage);
+
+    folder_.write("Pictures", "a file where the folder should be");
+    const auto blocked = saveAndWait(twoByOne(1));
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->code, PhotoLibrary::kFolderUnavailable);
+}
+
+TEST_F(PhotoLibraryTest, AFolderThatTakesNoFileFailsTheSave)
+{
+    CaptureLog log;
+    std::filesystem::remove(folder_.file("Pictures"));
+    ASSERT_EQ(::mkdir(folder_.file("Pictures").c_str(), 0500), 0);  // readable, not writable
+    if (::access(folder_.file("Pictures").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    const auto readOnly = saveAndWait(twoByOne(1));
+    ASSERT_TRUE(readOnly);
+    EXPECT_EQ(readOnly->code, PhotoLibrary::kWriteFailed);
+    EXPECT_TRUE(PhotoLibrary::shared().imagePaths().empty());
+}
+
+} // namespace

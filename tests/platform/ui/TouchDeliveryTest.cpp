@@ -1,0 +1,217 @@
+#include "UiTestFixture.h"
+
+#include "ui/Button.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ScrollView.h"
+#include "ui/ViewController.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Phase = PointerEvent::Phase;
+
+// Records the phases it receives, and passes them on when told to.
+class RecordingView : public View {
+public:
+    static LMRef<RecordingView> make(const Rect& frame, std::vector<std::string>& log, std::string name)
+    {
+        return lmInit(new RecordingView, [&](RecordingView& v) {
+            v.log_ = &log;
+            v.name_ = std::move(name);
+            return v.initWithFrame(frame);
+        });
+    }
+    void touchesBegan(const ViewTouchSet& t) override { note("began", t); }
+    void touchesMoved(const ViewTouchSet& t) override { note("moved", t); }
+    void touchesEnded(const ViewTouchSet& t) override { note("ended", t); }
+    void touchesCancelled(const ViewTouchSet& t) override { note("cancelled", t); }
+    bool passOn = false;
+
+private:
+    void note(const char* phase, const ViewTouchSet& touches)
+    {
+        for (const ViewTouch* touch : touches) {
+            const Point p = touch->locationInView(this);
+            log_->push_back(name_ + " " + phase + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+        }
+        if (!passOn)
+            return;
+        const std::string p(phase);
+        p == "began" ? View::touchesBegan(touches) : p == "moved" ? View::touchesMoved(touches)
+                     : p == "ended" ? View::touchesEnded(touches) : View::touchesCancelled(touches);
+    }
+    std::vector<std::string>* log_ = nullptr;
+    std::string name_;
+};
+
+class TouchDeliveryTest : public UiTest {
+protected:
+    LMRef<Window> window = makeWindow();
+    std::vector<std::string> log;
+};
+
+TEST_F(TouchDeliveryTest, AFingerStaysWithTheViewItLandedOn)
+{
+    LMRef<RecordingView> left = RecordingView::make(RectMake(0, 0, 160, 480), log, "left");
+    LMRef<RecordingView> right = RecordingView::make(RectMake(160, 0, 160, 480), log, "right");
+    window->addSubview(left.get());
+    window->addSubview(right.get());
+    drag(*window, {100, 10}, {{200, 10}});
+    EXPECT_EQ(log, (std::vector<std::string>{"left began 100,10", "left moved 200,10", "left ended 200,10"}));
+    EXPECT_EQ(window->activeTouchCount(), 0u);
+}
+
+TEST_F(TouchDeliveryTest, ASecondFingerNeedsMultipleTouch)
+{
+    LMRef<RecordingView> view = RecordingView::make(RectMake(0, 0, 320, 480), log, "v");
+    window->addSubview(view.get());
+    finger(*window, Phase::Began, {10, 10}, 1);
+    finger(*window, Phase::Began, {20, 20}, 2);
+    finger(*window, Phase::Ended, {20, 20}, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"v began 10,10"}));
+    view->setMultipleTouchEnabled(true);
+    finger(*window, Phase::Began, {30, 30}, 3);
+    EXPECT_EQ(log.back(), "v began 30,30");
+}
+
+TEST_F(TouchDeliveryTest, UnhandledTouchesClimbTheResponderChainThroughTheController)
+{
+    LMRef<ViewController> controller = ViewController::viewController();
+    LMRef<RecordingView> root = RecordingView::make(RectMake(0, 0, 320, 480), log, "root");
+    LMRef<RecordingView> child = RecordingView::make(RectMake(10, 10, 50, 50), log, "child");
+    controller->setView(root.get());
+    root->addSubview(child.get());
+    window->addSubview(root.get());
+    child->passOn = true;
+    EXPECT_EQ(child->nextResponder(), root.get());
+    EXPECT_EQ(root->nextResponder(), controller.get());
+    EXPECT_EQ(controller->nextResponder(), window.get());
+    tap(*window, {20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"child began 10,10", "root began 20,20", "child ended 10,10",
+                                             "root ended 20,20"}));
+}
+
+TEST_F(TouchDeliveryTest, TouchesOnTheGLHostGoToItsHandlerInItsCoordinates)
+{
+    LMRef<View> host = View::viewWithFrame(RectMake(0, 40, 320, 440));
+    std::vector<std::pair<Phase, Point>> received;
+    host->setExternalTouchHandler([&](const PointerEvent& e) { received.emplace_back(e.phase, e.location); });
+    window->addSubview(host.get());
+    // Fingers on the host always reach the handler (the engine decides about multiple touches).
+    finger(*window, Phase::Began, {10, 50}, 1);
+    finger(*window, Phase::Began, {20, 60}, 2);
+    finger(*window, Phase::Moved, {15, 55}, 1);
+    finger(*window, Phase::Ended, {15, 55}, 1);
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].second, PointMake(10, 10));
+    EXPECT_EQ(received[1].second, PointMake(20, 20));
+    EXPECT_EQ(received[3], std::make_pair(Phase::Ended, PointMake(15, 15)));
+}
+
+TEST_F(TouchDeliveryTest, AProgressOverlayKeepsTouchesFromTheGLView)
+{
+    LMRef<View> host = View::viewWithFrame(RectMake(0, 0, 320, 480));
+    int handled = 0;
+    host->setExternalTouchHandler([&](const PointerEvent&) { ++handled; });
+    window->addSubview(host.get());
+    ProgressOverlay* overlay = ProgressOverlay::showOverlayAddedTo(host.get(), false);
+    overlay->setLabelText("Saving");
+    overlay->setAlpha(0.8);
+    host->sendSubviewToBack(overlay);
+    tap(*window, {100, 100});
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(ProgressOverlay::hideOverlayForView(host.get(), false));
+    EXPECT_TRUE(host->subviews().empty());
+    EXPECT_FALSE(ProgressOverlay::hideOverlayForView(host.get(), false));
+    tap(*window, {100, 100});
+    EXPECT_EQ(handled, 2);
+}
+
+class ZoomDelegate : public ScrollViewDelegate {
+public:
+    View* viewForZoomingInScrollView(ScrollView&) override { return zoomed; }
+    void scrollViewDidScroll(ScrollView& s) override { offsets.push_back(s.contentOffset()); }
+    void scrollViewDidEndZooming(ScrollView&, View*, double scale) override { endedAt = scale; }
+    View* zoomed = nullptr;
+    std::vector<Point> offsets;
+    double endedAt = 0;
+};
+
+TEST_F(TouchDeliveryTest, ScrollViewTakesADragOverFromItsContent)
+{
+    LMRef<ScrollView> pager = ScrollView::scrollViewWithFrame(RectMake(0, 0, 320, 240));
+    pager->setContentSize({1280, 240});
+    pager->setPagingEnabled(true);
+    ZoomDelegate delegate;
+    pager->setDelegate(&delegate);
+    LMRef<Button> button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(RectMake(0, 0, 320, 240));
+    std::vector<std::string> events;
+    button->addAction([&](Control*) { events.push_back("up-in"); }, kControlEventTouchUpInside);
+    button->addAction([&](Control*) { events.push_back("cancel"); }, kControlEventTouchCancel);
+    pager->addSubview(button.get());
+    window->addSubview(pager.get());
+
+    tap(*window, {200, 100});  // a tap still reaches the button
+    EXPECT_EQ(events, std::vector<std::string>{"up-in"});
+    events.clear();
+    // 5 points is no drag; past 10 the scroll view takes over, then follows the finger.
+    drag(*window, {200, 100}, {{195, 100}, {185, 100}, {15, 100}});
+    EXPECT_EQ(events, std::vector<std::string>{"cancel"});
+    EXPECT_FALSE(pager->isDragging());
+    // 170 points left from where the drag began: more than half a page, so it settles on page 1.
+    EXPECT_EQ(delegate.offsets.front(), PointMake(170, 0));
+    EXPECT_EQ(pager->contentOffset(), PointMake(320, 0));
+    EXPECT_EQ(pager->presentedBounds().origin, PointMake(170, 0));  // sliding there
+    advance(ScrollView::kAnimationDuration);
+    EXPECT_EQ(pager->presentedBounds().origin, PointMake(320, 0));
+
+    pager->setScrollEnabled(false);
+    drag(*window, {200, 100}, {{50, 100}});
+    EXPECT_EQ(pager->contentOffset(), PointMake(320, 0));
+}
+
+TEST_F(TouchDeliveryTest, ScrollViewZoomsItsViewWithinItsLimits)
+{
+    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame(RectMake(0, 0, 320, 480));
+    LMRef<View> content = View::viewWithFrame(RectMake(0, 0, 320, 480));
+    content->setMultipleTouchEnabled(true);
+    scroll->addSubview(content.get());
+    window->addSubview(scroll.get());
+    ZoomDelegate delegate;
+    scroll->setDelegate(&delegate);
+
+    scroll->setZoomScale(2);  // no zoom view yet: nothing happens
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    delegate.zoomed = content.get();
+    scroll->setMaximumZoomScale(3);
+    scroll->setMinimumZoomScale(0.5);
+    scroll->setZoomScale(0.5);
+    EXPECT_EQ(content->frame(), RectMake(0, 0, 160, 240));
+    EXPECT_EQ(scroll->contentSize(), SizeMake(160, 240));
+    scroll->setZoomScale(10);
+    EXPECT_EQ(scroll->zoomScale(), 3);
+
+    // Two fingers from 100 to 200 points apart double the scale they started with.
+    scroll->setZoomScale(1);
+    finger(*window, Phase::Began, {100, 200}, 1);
+    finger(*window, Phase::Began, {200, 200}, 2);
+    finger(*window, Phase::Moved, {250, 200}, 2);
+    finger(*window, Phase::Moved, {50, 200}, 1);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+    finger(*window, Phase::Ended, {50, 200}, 1);
+    finger(*window, Phase::Ended, {250, 200}, 2);
+    EXPECT_EQ(delegate.endedAt, 2);
+    // With the limits closed (1 to 1) a pinch changes nothing.
+    scroll->setMinimumZoomScale(1);
+    scroll->setMaximumZoomScale(1);
+    scroll->setZoomScale(1);
+    finger(*window, Phase::Began, {100, 200}, 1);
+    finger(*window, Phase::Began, {200, 200}, 2);
+    finger(*window, Phase::Moved, {300, 200}, 2);
+    EXPECT_EQ(scroll->zoomScale(), 1);
+}
+
+} // namespace
