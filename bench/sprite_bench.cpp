@@ -374,13 +374,20 @@ Timing time(Case& c, size_t count, int frames)
     return t;
 }
 
-// The three cases drawn once from the same positions; false when a picture differs.
+// The three cases drawn once from the same positions; false when a picture differs, or when the
+// hand-written loop draws nothing (three blank pictures would agree too).
 bool picturesAgree(Target& target, LMTexture2D* texture, size_t count, float size)
 {
     Movers movers(count, 11);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<uint8_t> blank = target.picture();
     HandWrittenLoop raw(*texture, count, size);
     drawFrame(raw, movers);
     const std::vector<uint8_t> reference = target.picture();
+    if (largestDifference(reference, blank) == 0) {
+        std::fprintf(stderr, "sprite_bench: the hand-written loop drew nothing\n");
+        return false;
+    }
     for (const bool batched : {true, false}) {
         EngineSprites sprites(texture, count, size, batched);
         drawFrame(sprites, movers);
