@@ -1,17 +1,20 @@
 #include "LMObject.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
-#include <typeinfo>
 
 std::string LMObject::description() const
 {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
     char text[160];
-    std::snprintf(text, sizeof text, "<%s = %p>", status == 0 ? name.get() : typeid(*this).name(),
-                  static_cast<const void*>(this));
+    std::snprintf(text, sizeof text, "<%s = %p>", lmTypeName(typeid(*this)).c_str(), static_cast<const void*>(this));
     return text;
+}
+
+std::string lmTypeName(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 ? name.get() : type.name();
 }

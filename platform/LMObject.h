@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 // Base object with an intrusive count. A new object starts with a count of 1, owned by whoever
@@ -36,6 +37,9 @@ protected:
 private:
     mutable std::atomic<uint32_t> count_{1};
 };
+
+// The readable name of a class, like "LMSprite".
+std::string lmTypeName(const std::type_info& type);
 
 // Owning pointer: holds one retain on its object for as long as it points to it.
 template <class T>

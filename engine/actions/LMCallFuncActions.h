@@ -1,7 +1,8 @@
 #pragma once
 // Instant actions that call back: a selector on a call-back object (which the action keeps
 // alive until it is released), or a function. The call-back object is a different object from
-// the node the action runs on; LMCallFuncN and LMCallFuncND pass that node along.
+// the node the action runs on; LMCallFuncN and LMCallFuncND pass that node along. The typed
+// factories check the selector against the call-back target and the arguments when compiling.
 
 #include "actions/LMActionInstant.h"
 
@@ -15,6 +16,11 @@ class LMNode;
 class LMCallFunc : public LMActionInstant {
 public:
     static LMRef<LMCallFunc> actionWithTarget(LMObject* target, Selector selector);
+    template <class T, class C, auto Method>
+    static LMRef<LMCallFunc> actionWithTarget(T* target, SelectorOf<C, Method> selector)
+    {
+        return actionWithTarget(target, lmCheckedSelector<SelectorShape::None, T>(selector));
+    }
     virtual bool initWithTarget(LMObject* target, Selector selector);
 
     LMObject* targetCallback() const { return targetCallback_.get(); }
@@ -38,6 +44,11 @@ protected:
 class LMCallFuncN : public LMCallFunc {
 public:
     static LMRef<LMCallFuncN> actionWithTarget(LMObject* target, Selector selector);
+    template <class T, class C, auto Method>
+    static LMRef<LMCallFuncN> actionWithTarget(T* target, SelectorOf<C, Method> selector)
+    {
+        return actionWithTarget(target, lmCheckedSelector<SelectorShape::Object, T>(selector));
+    }
 
     LMRef<LMAction> copy() const override;
     void execute() override;
@@ -50,6 +61,11 @@ protected:
 class LMCallFuncND : public LMCallFuncN {
 public:
     static LMRef<LMCallFuncND> actionWithTarget(LMObject* target, Selector selector, void* data);
+    template <class T, class C, auto Method>
+    static LMRef<LMCallFuncND> actionWithTarget(T* target, SelectorOf<C, Method> selector, void* data)
+    {
+        return actionWithTarget(target, lmCheckedSelector<SelectorShape::ObjectWithData, T>(selector), data);
+    }
     virtual bool initWithTarget(LMObject* target, Selector selector, void* data);
 
     // The callable part of the selector, kept from creation.
@@ -72,6 +88,11 @@ private:
 class LMCallFuncO : public LMCallFunc {
 public:
     static LMRef<LMCallFuncO> actionWithTarget(LMObject* target, Selector selector, LMObject* object);
+    template <class T, class C, auto Method, class O>
+    static LMRef<LMCallFuncO> actionWithTarget(T* target, SelectorOf<C, Method> selector, O* object)
+    {
+        return actionWithTarget(target, lmCheckedSelector<SelectorShape::Object, T, O>(selector), object);
+    }
     virtual bool initWithTarget(LMObject* target, Selector selector, LMObject* object);
 
     LMObject* object() const { return object_.get(); }

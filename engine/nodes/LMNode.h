@@ -165,9 +165,15 @@ public:
     void unscheduleUpdate();
     // The per-frame call of scheduleUpdate; the base does nothing.
     void update(lmTime dt) override;
-    // Calls the selector every frame, or every `interval` seconds.
+    // Calls the selector every frame, or every `interval` seconds. A typed selector must be
+    // of a node class and take () or (float).
     void schedule(Selector selector);
     void schedule(Selector selector, lmTime interval);
+    template <class C, auto Method>
+    void schedule(SelectorOf<C, Method> selector, lmTime interval = 0)
+    {
+        schedule(lmCheckedSelector<SelectorShape::Time, LMNode>(selector), interval);
+    }
     void unschedule(Selector selector);
     void unscheduleAllSelectors();
     void resumeSchedulerAndActions();

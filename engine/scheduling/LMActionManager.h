@@ -4,14 +4,14 @@
 
 #include "LMScheduler.h"
 
-#include <cstdint>
-#include <unordered_map>
+#include "actions/LMAction.h"
 
-class LMAction;
+#include <cstddef>
+#include <cstdint>
 
 // The manager retains each action it holds and each target that has actions; an action's own
-// reference to its target is not retained. Adding and removing is safe from inside a step.
-// Main thread only.
+// reference to its target is not retained. Adding and removing is safe from inside a step, by
+// the rule of lmTargetLists. Main thread only.
 class LMActionManager : public LMUpdatable {
 public:
     static LMActionManager* sharedManager();
@@ -47,22 +47,15 @@ protected:
     virtual bool init();
 
 private:
-    struct TargetRecord;
-    using RecordList = lmIntrusiveList<TargetRecord>;
+    using ActionLists = lmTargetLists<LMAction>;
 
+    static constexpr size_t kActionsCapacity = 4;
     static LMSingleton<LMActionManager> shared_;
 
-    TargetRecord* recordFor(const LMObject* target) const;
     bool isRunning(const LMAction* action, const LMObject* target) const;
-    void stepActionsOf(TargetRecord* record, lmTime dt);
-    void removeActionAt(TargetRecord* record, uint64_t index);
-    void freeOrSalvage(TargetRecord* record);
-    void deleteRecord(TargetRecord* record);
+    void stepAction(ActionLists::Record& record, LMAction& action, lmTime dt);
 
-    std::unordered_map<const LMObject*, TargetRecord*> targets;
-    // Records in the order their targets got their first action: the update walks them in
-    // that order and reaches records added during the walk.
-    RecordList records_;
-    TargetRecord* currentTarget = nullptr;
-    bool currentTargetSalvaged = false;
+    // The actions of each target, in the order the targets got their first action; removals
+    // during the update follow the table's rule.
+    ActionLists targets_{kActionsCapacity};
 };

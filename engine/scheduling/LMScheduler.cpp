@@ -3,8 +3,6 @@
 #include "LMActionManager.h"
 #include "LMTimer.h"
 
-#include "support/LMArray.h"
-
 #include "Log.h"
 
 #include <utility>
@@ -14,33 +12,16 @@ struct LMScheduler::UpdateEntry {
     UpdateEntry* prev = nullptr;
     UpdateEntry* next = nullptr;
     UpdateList* list = nullptr;
-    LMUpdatable* target = nullptr; // retained
+    LMRef<LMUpdatable> target;
     int64_t priority = 0;
     bool paused = false;
     bool markedForDeletion = false;
 };
 
-// One per target with selector timers.
-struct LMScheduler::SelectorRecord {
-    SelectorRecord* prev = nullptr;
-    SelectorRecord* next = nullptr;
-    lmArray* timers = nullptr;
-    LMObject* target = nullptr; // retained
-    uint32_t timerIndex = 0;
-    LMTimer* currentTimer = nullptr;
-    // The running timer was removed during its call and is released when the call returns.
-    bool currentTimerSalvaged = false;
-    bool paused = false;
-};
-
 namespace {
-constexpr uint64_t kTimersCapacity = 10;
-
-template <class Map>
-typename Map::mapped_type lookUp(const Map& map, const LMObject* target)
+auto calling(const Selector& selector)
 {
-    auto found = map.find(target);
-    return found == map.end() ? nullptr : found->second;
+    return [&selector](const LMTimer& timer) { return timer.selector() == selector; };
 }
 } // namespace
 
@@ -71,8 +52,7 @@ LMScheduler::~LMScheduler()
 bool LMScheduler::init()
 {
     timeScale_ = 1;
-    hashForUpdates.reserve(64);
-    hashForSelectors.reserve(64);
+    hashForUpdates_.reserve(64);
     return true;
 }
 
@@ -81,29 +61,15 @@ void LMScheduler::scheduleSelector(Selector selector, LMObject* target, lmTime i
     LMAssert(static_cast<bool>(selector), "Argument selector must be non-nil");
     LMAssert(target != nullptr, "Argument target must be non-nil");
 
-    SelectorRecord* record = lookUp(hashForSelectors, target);
-    if (!record) {
-        record = new SelectorRecord;
-        record->timers = lmArrayNew(kTimersCapacity);
-        record->target = target;
-        record->paused = paused;
-        target->retain();
-        hashForSelectors.emplace(target, record);
-        selectors_.append(record);
-    } else {
-        LMAssert(record->paused == paused,
+    if (const auto* record = hashForSelectors_.find(target)) {
+        LMAssert(record->paused() == paused,
                  "LMScheduler. Trying to schedule a selector with a pause value different than the target");
-    }
-
-    for (uint64_t i = 0; i < record->timers->count; ++i) {
-        auto* timer = static_cast<LMTimer*>(record->timers->objects[i]);
-        if (timer->selector() == selector) {
+        if (LMTimer* timer = record->findFirst(calling(selector))) {
             timer->setInterval(interval);
             return;
         }
     }
-    LMRef<LMTimer> timer = LMTimer::timerWithTarget(target, selector, interval);
-    lmArrayAppendObjectWithResize(record->timers, timer.get());
+    hashForSelectors_.append(target, paused, LMTimer::timerWithTarget(target, selector, interval));
 }
 
 void LMScheduler::unscheduleSelector(Selector selector, LMObject* target)
@@ -113,92 +79,52 @@ void LMScheduler::unscheduleSelector(Selector selector, LMObject* target)
     LMAssert(target != nullptr, "Target MUST not be nil");
     LMAssert(static_cast<bool>(selector), "Selector MUST not be NULL");
 
-    SelectorRecord* record = lookUp(hashForSelectors, target);
-    if (!record)
-        return;
-    for (uint64_t i = 0; i < record->timers->count; ++i) {
-        if (static_cast<LMTimer*>(record->timers->objects[i])->selector() == selector) {
-            removeTimerAt(record, i);
-            return;
-        }
-    }
+    if (auto* record = hashForSelectors_.find(target))
+        hashForSelectors_.removeFirst(*record, calling(selector));
 }
 
-void LMScheduler::removeTimerAt(SelectorRecord* record, uint64_t index)
+LMScheduler::UpdateEntry* LMScheduler::findUpdate(const LMObject* target) const
 {
-    LMObject* timer = record->timers->objects[index];
-    if (timer == record->currentTimer && !record->currentTimerSalvaged) {
-        timer->retain();
-        record->currentTimerSalvaged = true;
-    }
-    lmArrayRemoveObjectAtIndex(record->timers, index);
-    // Removing at or before the running timer steps back, so that the tick continues with the
-    // timer that moved into the hole. Below 0 the unsigned index wraps and the tick's increment
-    // brings it back; the +1 keeps a wrapped index from stepping back again.
-    if (record->timerIndex + 1 > index)
-        record->timerIndex--;
-    if (record->timers->count == 0)
-        freeOrSalvage(record);
-}
-
-void LMScheduler::freeOrSalvage(SelectorRecord* record)
-{
-    if (record == currentTarget)
-        currentTargetSalvaged = true;
-    else
-        freeSelectorRecord(record);
-}
-
-void LMScheduler::freeSelectorRecord(SelectorRecord* record)
-{
-    // Out of the table first: releasing the timers or the target may call back into us.
-    selectors_.unlink(record);
-    hashForSelectors.erase(record->target);
-    lmArray* timers = record->timers;
-    LMObject* target = record->target;
-    delete record;
-    lmArrayFree(timers);
-    target->release();
+    auto found = hashForUpdates_.find(target);
+    return found == hashForUpdates_.end() ? nullptr : found->second.get();
 }
 
 LMScheduler::UpdateList& LMScheduler::listForPriority(int64_t priority)
 {
     if (priority < 0)
-        return updatesNeg;
-    return priority == 0 ? updates0 : updatesPos;
+        return updatesNeg_;
+    return priority == 0 ? updates0_ : updatesPos_;
 }
 
 void LMScheduler::scheduleUpdateForTarget(LMUpdatable* target, int64_t priority, bool paused)
 {
     LMAssert(target != nullptr, "Argument target must be non-nil");
-    if (UpdateEntry* existing = lookUp(hashForUpdates, target)) {
+    if (UpdateEntry* existing = findUpdate(target)) {
         existing->markedForDeletion = false;
         return;
     }
 
-    auto* entry = new UpdateEntry;
-    entry->list = &listForPriority(priority);
-    entry->target = target;
-    entry->priority = priority;
-    entry->paused = paused;
-    target->retain();
-    hashForUpdates.emplace(target, entry);
+    UpdateEntry& entry = *hashForUpdates_.emplace(target, std::make_unique<UpdateEntry>()).first->second;
+    entry.list = &listForPriority(priority);
+    entry.target = LMRef<LMUpdatable>(target);
+    entry.priority = priority;
+    entry.paused = paused;
 
     // Before the first greater priority, so equal priorities keep their registration order.
     UpdateEntry* before = nullptr;
     if (priority != 0)
-        for (before = entry->list->head; before && before->priority <= priority; before = before->next) {}
-    entry->list->insertBefore(entry, before);
+        for (before = entry.list->head; before && before->priority <= priority; before = before->next) {}
+    entry.list->insertBefore(&entry, before);
 }
 
 void LMScheduler::unscheduleUpdateForTarget(LMObject* target)
 {
     if (!target)
         return;
-    UpdateEntry* entry = lookUp(hashForUpdates, target);
+    UpdateEntry* entry = findUpdate(target);
     if (!entry)
         return;
-    if (updateHashLocked)
+    if (updateHashLocked_)
         entry->markedForDeletion = true;
     else
         removeUpdate(entry);
@@ -207,40 +133,29 @@ void LMScheduler::unscheduleUpdateForTarget(LMObject* target)
 void LMScheduler::removeUpdate(UpdateEntry* entry)
 {
     entry->list->unlink(entry);
-    hashForUpdates.erase(entry->target);
-    LMObject* target = entry->target;
-    delete entry;
-    target->release();
+    // Out of the table before the target is released: its destructor may call back into us.
+    auto removed = hashForUpdates_.extract(entry->target.get());
 }
 
 void LMScheduler::unscheduleAllSelectorsForTarget(LMObject* target)
 {
     if (!target)
         return;
-    // Asked before the selectors go: when the update entry holds the target, freeing the
+    // Asked before the selectors go: when the update entry holds the target, dropping the
     // selector record cannot free the target; without one there is nothing more to do.
-    const bool hasUpdate = hashForUpdates.contains(target);
-
-    if (SelectorRecord* record = lookUp(hashForSelectors, target)) {
-        if (record->currentTimer && !record->currentTimerSalvaged) {
-            record->currentTimer->retain();
-            record->currentTimerSalvaged = true;
-        }
-        lmArrayRemoveAllObjects(record->timers);
-        freeOrSalvage(record);
-    }
+    const bool hasUpdate = hashForUpdates_.contains(target);
+    if (auto* record = hashForSelectors_.find(target))
+        hashForSelectors_.removeAll(*record);
     if (hasUpdate)
         unscheduleUpdateForTarget(target);
 }
 
 void LMScheduler::unscheduleAllSelectors()
 {
-    SelectorList::Walk walk(selectors_);
-    while (SelectorRecord* record = walk.next())
-        unscheduleAllSelectorsForTarget(record->target);
-    unscheduleUpdatesIn(updates0);
-    unscheduleUpdatesIn(updatesNeg);
-    unscheduleUpdatesIn(updatesPos);
+    hashForSelectors_.removeAll();
+    unscheduleUpdatesIn(updates0_);
+    unscheduleUpdatesIn(updatesNeg_);
+    unscheduleUpdatesIn(updatesPos_);
 }
 
 void LMScheduler::unscheduleUpdatesIn(UpdateList& list)
@@ -248,7 +163,7 @@ void LMScheduler::unscheduleUpdatesIn(UpdateList& list)
     // A walk: outside a tick, a released target may unschedule the entries after it.
     UpdateList::Walk walk(list);
     while (UpdateEntry* entry = walk.next())
-        unscheduleUpdateForTarget(entry->target);
+        unscheduleUpdateForTarget(entry->target.get());
 }
 
 void LMScheduler::pauseTarget(LMObject* target)
@@ -265,36 +180,36 @@ void LMScheduler::resumeTarget(LMObject* target)
 
 void LMScheduler::setTargetPaused(const LMObject* target, bool paused)
 {
-    if (SelectorRecord* record = lookUp(hashForSelectors, target))
-        record->paused = paused;
-    if (UpdateEntry* entry = lookUp(hashForUpdates, target))
+    if (auto* record = hashForSelectors_.find(target))
+        record->setPaused(paused);
+    if (UpdateEntry* entry = findUpdate(target))
         entry->paused = paused;
 }
 
 bool LMScheduler::isTargetPaused(LMObject* target) const
 {
     LMAssert(target != nullptr, "target must be non nil");
-    SelectorRecord* record = lookUp(hashForSelectors, target);
-    return record && record->paused;
+    const auto* record = hashForSelectors_.find(target);
+    return record && record->paused();
 }
 
 void LMScheduler::tick(lmTime dt)
 {
     // A purge from inside a call-back must not free us while we run.
     LMRef<LMScheduler> keepAlive(this);
-    updateHashLocked = true;
+    updateHashLocked_ = true;
     if (timeScale_ != 1)
         dt *= timeScale_;
 
-    runUpdates(updatesNeg, dt);
-    runUpdates(updates0, dt);
-    runUpdates(updatesPos, dt);
-    runTimers(dt);
+    runUpdates(updatesNeg_, dt);
+    runUpdates(updates0_, dt);
+    runUpdates(updatesPos_, dt);
+    hashForSelectors_.walk([dt](auto&, LMTimer& timer) { timer.update(dt); });
 
-    removeMarkedUpdates(updatesNeg);
-    removeMarkedUpdates(updates0);
-    removeMarkedUpdates(updatesPos);
-    updateHashLocked = false;
+    removeMarkedUpdates(updatesNeg_);
+    removeMarkedUpdates(updates0_);
+    removeMarkedUpdates(updatesPos_);
+    updateHashLocked_ = false;
 }
 
 void LMScheduler::runUpdates(const UpdateList& list, lmTime dt)
@@ -315,33 +230,5 @@ void LMScheduler::removeMarkedUpdates(const UpdateList& list)
         if (entry->markedForDeletion)
             removeUpdate(entry);
         entry = next;
-    }
-}
-
-void LMScheduler::runTimers(lmTime dt)
-{
-    SelectorList::Walk walk(selectors_);
-    while (SelectorRecord* record = walk.next()) {
-        currentTarget = record;
-        currentTargetSalvaged = false;
-        if (!record->paused)
-            runTimersOf(record, dt);
-        const bool emptied = currentTargetSalvaged && record->timers->count == 0;
-        currentTarget = nullptr;
-        if (emptied)
-            freeSelectorRecord(record);
-    }
-}
-
-void LMScheduler::runTimersOf(SelectorRecord* record, lmTime dt)
-{
-    for (record->timerIndex = 0; record->timerIndex < record->timers->count; ++record->timerIndex) {
-        auto* timer = static_cast<LMTimer*>(record->timers->objects[record->timerIndex]);
-        record->currentTimer = timer;
-        record->currentTimerSalvaged = false;
-        timer->update(dt);
-        if (record->currentTimerSalvaged)
-            timer->release();
-        record->currentTimer = nullptr;
     }
 }

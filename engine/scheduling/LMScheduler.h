@@ -2,7 +2,9 @@
 // The engine singleton that calls code over time: per-frame updates ordered by priority and
 // selector timers, both per target, with pausing per target and a global time scale.
 
+#include "LMTimer.h"
 #include "lmIntrusiveList.h"
+#include "lmTargetLists.h"
 
 #include "support/lmTypes.h"
 
@@ -10,7 +12,9 @@
 #include "LMSingleton.h"
 #include "Selector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 // What a per-frame update target is: an object with a virtual update(dt). Nodes derive from it
@@ -25,8 +29,8 @@ protected:
 
 // Targets are kept (retained) while they have a registration. Every change is safe from inside
 // a call-back that the tick is running: per-frame removals are marked and applied at the end of
-// the tick, and a timer or selector record that loses its last reference stays alive until its
-// call has returned. Main thread only.
+// the tick, and timers follow the rule of lmTargetLists (a removed timer lives until its call
+// has returned). Main thread only.
 class LMScheduler : public LMObject {
 public:
     static LMScheduler* sharedScheduler();
@@ -40,6 +44,12 @@ public:
     // A second call for the same selector and target only changes the interval. The paused
     // value must agree with the target's other selectors.
     void scheduleSelector(Selector selector, LMObject* target, lmTime interval, bool paused);
+    // A typed selector is checked against the target's class and the call when compiling.
+    template <class C, auto Method, class T>
+    void scheduleSelector(SelectorOf<C, Method> selector, T* target, lmTime interval, bool paused)
+    {
+        scheduleSelector(lmCheckedSelector<SelectorShape::Time, T>(selector), target, interval, paused);
+    }
     void unscheduleSelector(Selector selector, LMObject* target);
 
     // One entry per target: a second call only cancels a pending removal. Lower priorities run
@@ -70,33 +80,26 @@ private:
 
     struct UpdateEntry;
     using UpdateList = lmIntrusiveList<UpdateEntry>;
-    struct SelectorRecord;
-    using SelectorList = lmIntrusiveList<SelectorRecord>;
 
+    static constexpr size_t kTimersCapacity = 10;
     static LMSingleton<LMScheduler> shared_;
 
+    UpdateEntry* findUpdate(const LMObject* target) const;
     UpdateList& listForPriority(int64_t priority);
     void removeUpdate(UpdateEntry* entry);
     void runUpdates(const UpdateList& list, lmTime dt);
     void removeMarkedUpdates(const UpdateList& list);
     void unscheduleUpdatesIn(UpdateList& list);
     void setTargetPaused(const LMObject* target, bool paused);
-    void runTimers(lmTime dt);
-    void runTimersOf(SelectorRecord* record, lmTime dt);
-    void removeTimerAt(SelectorRecord* record, uint64_t index);
-    void freeOrSalvage(SelectorRecord* record);
-    void freeSelectorRecord(SelectorRecord* record);
 
     float timeScale_ = 1;
-    UpdateList updatesNeg;
-    UpdateList updates0;
-    UpdateList updatesPos;
-    std::unordered_map<const LMObject*, UpdateEntry*> hashForUpdates;
-    std::unordered_map<const LMObject*, SelectorRecord*> hashForSelectors;
-    // Selector records in registration order: the tick walks them in that order and reaches
-    // records added during the walk.
-    SelectorList selectors_;
-    SelectorRecord* currentTarget = nullptr;
-    bool currentTargetSalvaged = false;
-    bool updateHashLocked = false;
+    UpdateList updatesNeg_;
+    UpdateList updates0_;
+    UpdateList updatesPos_;
+    std::unordered_map<const LMObject*, std::unique_ptr<UpdateEntry>> hashForUpdates_;
+    // The timers of each target, in registration order; removals during the tick follow the
+    // table's rule.
+    lmTargetLists<LMTimer> hashForSelectors_{kTimersCapacity};
+    // While the tick runs, per-frame removals are only marked.
+    bool updateHashLocked_ = false;
 };

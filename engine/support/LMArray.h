@@ -101,6 +101,16 @@ public:
     // Sends the selector to each element from index 0, re-reading the count before every step.
     void makeObjectsPerformSelector(Selector selector);
     void makeObjectsPerformSelector(Selector selector, LMObject* object);
+    template <class C, auto Method>
+    void makeObjectsPerformSelector(SelectorOf<C, Method> selector)
+    {
+        makeObjectsPerformSelector(lmCheckedSelector<SelectorShape::None, LMObject>(selector));
+    }
+    template <class C, auto Method, class O>
+    void makeObjectsPerformSelector(SelectorOf<C, Method> selector, O* object)
+    {
+        makeObjectsPerformSelector(lmCheckedSelector<SelectorShape::Object, LMObject, O>(selector), object);
+    }
 
     LMRef<LMArray> copy() const;
     std::string description() const override;

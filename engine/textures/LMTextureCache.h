@@ -68,6 +68,11 @@ public:
     // with the calling thread's current context; with neither that file is not loaded and no
     // call-back comes (as when the worker's context cannot be made current).
     void addImageAsync(const std::string& path, LMObject* target, Selector selector);
+    template <class T, class C, auto Method>
+    void addImageAsync(const std::string& path, T* target, SelectorOf<C, Method> selector)
+    {
+        addImageAsync(path, target, lmCheckedSelector<SelectorShape::Object, T, LMTexture2D>(selector));
+    }
 
     // How image files are read, on whichever thread loads them (null: the platform's decoder).
     // Tests use it to hold a background load at a known point; set it before loading.

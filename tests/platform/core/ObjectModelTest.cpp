@@ -3,6 +3,8 @@
 #include "Selector.h"
 #include "TestSupport.h"
 
+#include <functional>
+
 namespace {
 
 // Counts its own destructions, so tests can see exactly when the last release happens.
@@ -102,6 +104,78 @@ TEST(Selector, ComparesByMethodNameAndCallsEachShape)
     int data = 7;
     LM_SELECTOR(Tracked, takeWithData)(target.get(), other.get(), &data);
     EXPECT_EQ(target->takenData, &data);
+}
+
+class Stranger : public LMObject {
+public:
+    static LMRef<Stranger> make() { return LMRef<Stranger>::adopt(new Stranger); }
+};
+
+// Stored untyped, as the scheduler and the call-back actions hold them, selectors check each
+// call at run time; a misfit never reaches the method.
+TEST(Selector, RefusesCallsThatDoNotFitItsClassOrMethod)
+{
+    CaptureLog quiet;
+    int deaths = 0;
+    LMRef<Tracked> target = Tracked::tracked(&deaths);
+    LMRef<Stranger> stranger = Stranger::make();
+    const Selector tick = LM_SELECTOR(Tracked, tick);
+    const Selector take = LM_SELECTOR(Tracked, takeWithData);
+    int data = 7;
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an empty selector", [&] { Selector()(target.get()); }, "Selector: an empty selector cannot be called"},
+        {"an object for a time step", [&] { tick(target.get(), stranger.get()); },
+         "Selector tick takes (float) and cannot be called with (object)"},
+        {"a time step for an object", [&] { take(target.get(), 0.5f); },
+         "Selector takeWithData takes (object, data) and cannot be called with (float)"},
+        {"no object", [&] { take(target.get()); }, "Selector takeWithData takes (object, data) and cannot be called with ()"},
+        {"a target of another class", [&] { tick(stranger.get(), 0.5f); },
+         "Selector tick of (anonymous namespace)::Tracked cannot be called on a (anonymous namespace)::Stranger"},
+        {"an object of another class", [&] { take(target.get(), stranger.get(), &data); },
+         "Selector takeWithData takes a (anonymous namespace)::Tracked and cannot be given a "
+         "(anonymous namespace)::Stranger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LM_ASSERT(c.call(), c.text);
+    }
+    EXPECT_TRUE(target->ticks.empty());
+    EXPECT_EQ(target->taken, nullptr);
+}
+
+class TrackedChild : public Tracked {
+public:
+    static LMRef<TrackedChild> make(int* deaths) { return LMRef<TrackedChild>::adopt(new TrackedChild(deaths)); }
+
+private:
+    using Tracked::Tracked;
+};
+
+TEST(Selector, CallsSubclassesDropsUnusedArgumentsAndIgnoresANullTarget)
+{
+    int deaths = 0;
+    LMRef<TrackedChild> child = TrackedChild::make(&deaths);
+    LMRef<Tracked> other = Tracked::tracked(&deaths);
+    const Selector tick = LM_SELECTOR(Tracked, tick);
+    const Selector poke = LM_SELECTOR(Tracked, poke);
+    const Selector take = LM_SELECTOR(Tracked, take);
+    int data = 7;
+
+    tick(child.get(), 0.25f);
+    poke(child.get(), 0.5f);
+    poke(child.get(), other.get(), &data);
+    take(child.get(), other.get(), &data);
+    EXPECT_EQ(child->ticks, std::vector<float>{0.25f});
+    EXPECT_EQ(child->pokes, 2);
+    EXPECT_EQ(child->taken, other.get());
+
+    tick(nullptr, 0.25f);
+    Selector()(nullptr);
 }
 
 TEST(Assertion, ReportsExactTextAndFileName)
