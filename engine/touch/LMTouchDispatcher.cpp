@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -62,10 +63,14 @@ LMTouchDispatcher* LMTouchDispatcher::sharedDispatcher()
 
 void LMTouchDispatcher::purgeSharedDispatcher()
 {
-    std::lock_guard<std::mutex> guard(sharedInstanceLock);
-    if (sharedInstance)
-        sharedInstance->release();
-    sharedInstance = nullptr;
+    // Released after unlocking: a delegate freed with the dispatcher may ask for it again.
+    LMTouchDispatcher* purged = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(sharedInstanceLock);
+        std::swap(purged, sharedInstance);
+    }
+    if (purged)
+        purged->release();
 }
 
 LMTouchDispatcher::LMTouchDispatcher()

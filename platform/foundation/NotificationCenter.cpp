@@ -65,8 +65,13 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::purgeDefaultCenter()
 {
-    std::lock_guard lock(gDefaultCenterMutex);
-    delete gDefaultCenter.exchange(nullptr);
+    // Deleted after unlocking: what it frees may ask for the shared one again.
+    NotificationCenter* purged = nullptr;
+    {
+        std::lock_guard lock(gDefaultCenterMutex);
+        purged = gDefaultCenter.exchange(nullptr);
+    }
+    delete purged;
 }
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>())

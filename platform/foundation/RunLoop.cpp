@@ -39,8 +39,13 @@ RunLoop& RunLoop::main()
 
 void RunLoop::purgeMain()
 {
-    std::lock_guard lock(gMainLoopMutex);
-    delete gMainLoop.exchange(nullptr);
+    // Deleted after unlocking: what it frees may ask for the shared one again.
+    RunLoop* purged = nullptr;
+    {
+        std::lock_guard lock(gMainLoopMutex);
+        purged = gMainLoop.exchange(nullptr);
+    }
+    delete purged;
 }
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock))

@@ -316,6 +316,18 @@ TEST_F(TouchDispatch, MasksAndSwitchesSilenceHandlers)
     EXPECT_EQ(log, Log{"layer:touchesBegan 1"});
 }
 
+TEST_F(TouchDispatch, ADelegateFreedByThePurgeMayAskForTheDispatcher)
+{
+    bool answered = false;
+    {
+        LMRef<Recorder> leaving = make("leaving");
+        leaving->atEnd = [&] { answered = LMTouchDispatcher::sharedDispatcher() != nullptr; };
+        dispatcher()->addTargetedDelegate(leaving.get(), 0, false);
+    }
+    LMTouchDispatcher::purgeSharedDispatcher();
+    EXPECT_TRUE(answered);
+}
+
 TEST_F(TouchDispatch, MisuseFailsWithTheFixedTexts)
 {
     CaptureLog quiet;
