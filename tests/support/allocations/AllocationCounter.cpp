@@ -4,10 +4,18 @@
 #include <cerrno>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+#define GRAFONA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GRAFONA_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(GRAFONA_THREAD_SANITIZER)
 #define GRAFONA_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer)
 #define GRAFONA_SANITIZER_ALLOCATOR 1
 #endif
 #endif
@@ -46,6 +54,15 @@ uint64_t stop()
 uint64_t count()
 {
     return allocations.load();
+}
+
+bool seesAlignedAlloc()
+{
+#ifdef GRAFONA_THREAD_SANITIZER
+    return false;
+#else
+    return true;
+#endif
 }
 
 } // namespace AllocationCounter

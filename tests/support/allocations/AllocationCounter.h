@@ -5,7 +5,8 @@
 //
 // Linking this replaces the C allocator's entry points of the whole program (they forward to
 // glibc's own). Under AddressSanitizer or ThreadSanitizer, whose runtimes own malloc, it counts
-// through the sanitizer's allocation hook instead, with the same result.
+// through the sanitizer's allocation hook instead, with the same result, except that
+// ThreadSanitizer's hook does not see aligned_alloc and posix_memalign.
 
 #include <cstdint>
 
@@ -15,5 +16,7 @@ void start();
 // Stops counting and answers the allocations made since start().
 uint64_t stop();
 uint64_t count();
+// False where aligned_alloc and posix_memalign go uncounted (under ThreadSanitizer).
+bool seesAlignedAlloc();
 
 } // namespace AllocationCounter
