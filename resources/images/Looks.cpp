@@ -36,7 +36,8 @@ void drawCard(Canvas& canvas, const Rect& rect, double radius, const Rgba& top, 
 
 void drawSoftDisc(Canvas& canvas, const Rgba& colour, double hardness)
 {
-    const double cx = canvas.width() / 2.0, cy = canvas.height() / 2.0, radius = std::min(cx, cy);
+    // Zero a pixel inside the edge, so the stamp's border pixels are fully transparent.
+    const double cx = canvas.width() / 2.0, cy = canvas.height() / 2.0, radius = std::min(cx, cy) - 1;
     canvas.paint({0, 0, canvas.width(), canvas.height()}, [&](double x, double y) {
         const double r = std::min(std::hypot(x - cx, y - cy) / radius, 1.0);
         Rgba c = colour;

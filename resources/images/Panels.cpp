@@ -20,12 +20,12 @@ void addPanel(ImageTable& table, const std::string& name, int width, int height)
                      }});
 }
 
-void drawPicker(Canvas& c)
+// The picker's top bar: touches above y 70 close the picker, and the bar says so. The rest of
+// the picker is the view's own colour, since the code puts the map and the gradient at the back.
+void drawPickerBar(Canvas& c)
 {
-    drawCard(c, RectMake(1, 1, c.width() - 2, c.height() - 2), 12, kPanelTop, kPanelBottom, kPanelBorder);
-    // Touches above y 70 close the picker: the bar says so.
-    c.fill(roundedRect(RectMake(8, 8, c.width() - 16, 54), 10), grey(1, 0.12));
-    c.text("Tap here to close", {c.width() / 2.0, 35}, 15, grey(1, 0.8));
+    drawCard(c, RectMake(8, 8, c.width() - 16, 54), 10, grey(1, 0.18), grey(1, 0.08), kPanelBorder);
+    c.text("Tap here to close", {c.width() / 2.0, 35}, 15, grey(1, 0.85));
 }
 
 void drawCrosshair(Canvas& c)
@@ -58,7 +58,7 @@ void addPanelImages(ImageTable& table)
     addPanel(table, "gf_paint_panel_bg.png", 320, 100);
     addPanel(table, "gf_brushsize_bg.png", 300, 180);
     addPanel(table, "gf_choosecolor_bg.png", 300, 230);
-    table.push_back({"gf_picker_bg.png", 320, 440, false, drawPicker});
+    table.push_back({"gf_picker_bar.png", 320, 70, false, drawPickerBar});
     table.push_back({"gf_crosshair.png", 24, 24, false, drawCrosshair});
     table.push_back({"gf_brightness_marker.png", 12, 48, false, [](Canvas& c) {
                          drawCard(c, RectMake(2, 2, 8, 44), 3, grey(1), grey(0.85), grey(0.1));
@@ -66,8 +66,8 @@ void addPanelImages(ImageTable& table)
     table.push_back({"gf_swatch_frame.png", 40, 40, false, [](Canvas& c) {
                          c.fill(ring(roundedRect(RectMake(2, 2, 36, 36), 8), 2.5), grey(1));
                      }});
-    table.push_back({"gf_panel_button.png", 120, 36, false, [](Canvas& c) {
-                         drawCard(c, RectMake(1, 1, 118, 34), 10, grey(0.98), grey(0.8), grey(0.35));
+    table.push_back({"gf_panel_button.png", 136, 40, false, [](Canvas& c) {
+                         drawCard(c, RectMake(1, 1, 134, 38), 10, grey(0.98), grey(0.8), grey(0.35));
                      }});
     table.push_back({"gf2_paper_chooser_bg.png", 320, 568, true, [](Canvas& c) {
                          c.fillVertical(rectangle(RectMake(0, 0, 320, 568)), {0.93, 0.94, 0.96, 1}, {0.8, 0.82, 0.86, 1});
