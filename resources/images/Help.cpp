@@ -18,7 +18,7 @@ struct HelpArrow {
 
 const HelpArrow kHelpArrows[] = {
     {"gf1_help_load.png", "Load a photo", {0.42, 0.5}, {0.08, 0.08}, {0.62, 0.72}},
-    {"gf1_help_adjust.png", "Adjust the sketch", {0.55, 0.5}, {0.92, 0.08}, {0.4, 0.72}},
+    {"gf1_help_adjust.png", "Adjust the sketch", {0.55, 0.5}, {0.92, 0.08}, {0.5, 0.75}},
     {"gf1_help_switch.png", "Switch effects", {0.5, 0.4}, {0.5, 0.94}, {0.5, 0.2}},
 };
 
