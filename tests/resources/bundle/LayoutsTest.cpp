@@ -104,7 +104,7 @@ public:
         for (const Outlet& outlet : kPickerOutlets)
             owner.bindOutlet(bindings, outlet);
     }
-    static PickerView* last;
+    static PickerView* last;  // the one made last (the layout tree owns it)
     Owner owner{std::vector<Outlet>{}, std::vector<std::string>{}};
 };
 PickerView* PickerView::last = nullptr;
