@@ -95,7 +95,7 @@ Samples whoosh(double from, double to, bool swellEarly)
         double p = double(i) / double(out.size());
         sweep.setCutoff(from * std::pow(to / from, p));
         double envelope = std::sin(kPi * (swellEarly ? std::sqrt(p) : p * p));
-        out[i] = 1.2 * sweep(noise.next()) * envelope;
+        out[i] = 1.05 * sweep(noise.next()) * envelope;
     }
     return out;
 }
