@@ -30,7 +30,9 @@ TEST_F(SimpleAudioEngineTest, AMissingEffectAnswersTheMarkerAndIsTriedAgain)
 {
     SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
     std::string later = files.path("later.wav");
-    for (const std::string& path : {later, std::string("../../etc/passwd"), std::string("nope.wav")})
+    // A real sound file outside the bundle, named relative to the working folder.
+    std::string outside = std::filesystem::relative(tone("outside.wav", 0.1)).string();
+    for (const std::string& path : {later, outside, std::string("nope.wav")})
         EXPECT_EQ(audio->playEffect(path), ECPlayMuted) << path;
     EXPECT_EQ(audio->soundSourceForFile(later), nullptr);
     tone("later.wav", 0.1);
