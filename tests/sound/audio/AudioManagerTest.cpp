@@ -112,6 +112,19 @@ TEST_F(AudioManagerTest, AnInterruptionPausesMusicUntilItsEnd)
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 }
 
+TEST_F(AudioManagerTest, AnEffectPlayedWithoutAContextEndsTheInterruption)
+{
+    ECAudioManager* manager = playingMusic(ECResignDoNothing);
+    std::string click = tone("click.wav", 0.1);
+    SimpleAudioEngine::sharedEngine()->preloadEffect(click);
+    manager->beginInterruption();
+    EXPECT_EQ(SimpleAudioEngine::sharedEngine()->playEffect(click), ECNoSource);
+    EXPECT_TRUE(session->isActive());
+    EXPECT_EQ(alcGetCurrentContext(), manager->soundEngine()->openALContext());
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_NE(SimpleAudioEngine::sharedEngine()->playEffect(click), ECNoSource);
+}
+
 TEST_F(AudioManagerTest, MusicStoppedDuringAnInterruptionStaysStopped)
 {
     ECAudioManager* manager = playingMusic(ECResignDoNothing);
