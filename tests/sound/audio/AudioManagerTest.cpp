@@ -49,6 +49,19 @@ TEST_F(AudioManagerTest, ModesPickTheCategoryAndWhetherMusicPlays)
     }
 }
 
+TEST(AudioManagerDefaultModeTest, WithoutConfigurationTheManagerStartsInMode2)
+{
+    // In a child process: the configured mode is process-wide.
+    ASSERT_EXIT(
+        {
+            ECAudioManager* manager = ECAudioManager::sharedManager();
+            bool mode2 = manager->mode() == ECModeEffectsPlusMusicIfNoOtherAudio && manager->willPlayBackgroundMusic();
+            ECAudioManager::end();
+            std::_Exit(mode2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AudioManagerTest, ResignBehavioursOnResignAndActivation)
 {
     struct Row {
