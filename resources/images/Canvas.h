@@ -40,7 +40,7 @@ public:
     // The same with a colour running from `top` to `bottom` over the shape's box.
     void fillVertical(const Shape& shape, const Rgba& top, const Rgba& bottom);
     // The whole canvas in one colour.
-    void fillAll(const Rgba& colour) { fill(rectangle({0, 0, double(width()), double(height())}), colour); }
+    void fillAll(const Rgba& colour) { fill(rectangle({{0, 0}, {double(width()), double(height())}}), colour); }
     // Text centred on `centre` with a font of the system (bold or not) `size` pixels high.
     void text(const std::string& text, Point centre, double size, const Rgba& colour, bool bold = false);
     // Text laid out in `box`, wrapped by words.
