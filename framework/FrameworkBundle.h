@@ -3,13 +3,11 @@
 // (or $GRAFONA_FRAMEWORK_RESOURCES), accepted only when its Info.plist names the framework's
 // bundle identifier, so a stray folder of that name is not taken for it.
 
-#include "QVExport.h"
-
 #include "foundation/Bundle.h"
 
 #include <optional>
 
-class QV_EXPORT FrameworkBundle {
+class FrameworkBundle {
 public:
     // Looked up on every call; nothing when the folder is missing or is not the framework's.
     static std::optional<Bundle> find();

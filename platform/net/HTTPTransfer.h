@@ -38,9 +38,9 @@ bool isAllowedHTTPURL(const std::string& url);
 // method other than GET and POST fails without a transfer.
 HTTPReply performHTTPRequest(const HTTPRequest& request);
 
-// Runs the transfer on a worker thread and hands the reply to `completion` on the main run
-// loop, always there and exactly once (also for a refused request). The worker is joined when
-// the returned handle goes, so the handle must outlive the transfer or be dropped on purpose.
+// Runs the transfer on a worker thread and hands the reply to `completion` on the main run loop,
+// exactly once (also for a refused request), unless the main loop has ended by then. Dropping
+// the task cancels the transfer and waits for its worker.
 class HTTPTask {
 public:
     using Completion = std::function<void(const HTTPReply&)>;

@@ -30,7 +30,8 @@ TEST_F(PlovioManagerTest, SetupStartsTheServicesInOrder)
     ASSERT_GE(log.lines().size(), 2u);
     EXPECT_EQ(log.lines()[0], "PlovioManager - doSetup");
     EXPECT_EQ(log.lines()[1], "");
-    EXPECT_TRUE(CloudApp::isConfigured());
+    // The cloud client was configured before the remote configuration first asked for it.
+    EXPECT_NE(RemoteConfigManager::shared()->remoteConfig(), nullptr);
     ASSERT_NE(manager.widgetTimer(), nullptr);
     EXPECT_TRUE(manager.widgetTimer()->repeats());
     EXPECT_DOUBLE_EQ(manager.widgetTimer()->interval(), 1.0);
@@ -62,6 +63,21 @@ TEST_F(PlovioManagerTest, WithoutResourcesOrHostTheFacadeStaysOff)
         // The host's own questions are still answered.
         EXPECT_FALSE(manager.grafonaIsEarlyRatingPromptEnabled());
     }
+}
+
+TEST_F(PlovioManagerTest, FailedWritesAreLogged)
+{
+    // A file where the user's data folder should be: neither store can write.
+    data().write("blocked", "");
+    ScopedEnvironment environment;
+    environment.set("GRAFONA_DATA_DIR", data().file("blocked").c_str());
+    UserDefaults::resetStandardUserDefaults(data().file("blocked"));
+    CaptureLog log;
+    PlovioManager& manager = *PlovioManager::shared();
+    manager.setup();
+    EXPECT_TRUE(log.contains("could not store kIsExistingOstrevanPortfolioUser"));
+    manager.addedCrumbs();
+    EXPECT_TRUE(log.contains("could not save kNumCrumbsAdded"));
 }
 
 TEST_F(PlovioManagerTest, TheCountdownTicksAtSetupAndOnEveryStatusUpdate)
