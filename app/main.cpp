@@ -10,6 +10,8 @@
 #include "scenes/LMLayerGradient.h"
 #include "scenes/LMScene.h"
 
+#include "PlovioManager.h"
+
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/FileSystem.h"
@@ -71,6 +73,9 @@ int runHeadless(EAGLView* view, Size screen)
 int main()
 {
     keepFreedMemoryInProcess();
+    // The framework sets itself up at launch; it stays off until the program has an
+    // application delegate.
+    PlovioManager::shared()->setup();
     const Size screen = DeviceProfile::current().screenSize;
     LMRef<EAGLView> view = EAGLView::viewWithFrame(RectMake(0, 0, screen.width, screen.height));
     if (!view) {

@@ -29,6 +29,6 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
-# Only the score-client tests: their loopback HTTPS server.
+# Only the tests: their loopback HTTPS server.
 pkg_check_modules(LIBSSL REQUIRED IMPORTED_TARGET libssl)
 find_package(nlohmann_json REQUIRED)

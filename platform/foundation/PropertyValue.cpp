@@ -38,11 +38,45 @@ int64_t stringInteger(const std::string& text)
     return std::strtoll(skipSpace(text.c_str()), nullptr, 10);
 }
 
+const char* skipDigits(const char* text)
+{
+    while (*text >= '0' && *text <= '9')
+        ++text;
+    return text;
+}
+
+// Length of the decimal number at the start of `text`: sign, digits, fraction, exponent. Hex,
+// "inf" and "nan", which strtod would take, are no numbers here.
+size_t decimalPrefixLength(const char* text)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* integerEnd = skipDigits(p);
+    const char* end = integerEnd;
+    if (*end == '.')
+        end = skipDigits(end + 1);
+    if (integerEnd == p && end - integerEnd <= 1)
+        return 0;  // no digit on either side of the point
+    if (*end == 'e' || *end == 'E') {
+        const char* exponent = end + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (const char* exponentEnd = skipDigits(exponent); exponentEnd != exponent)
+            end = exponentEnd;
+    }
+    return static_cast<size_t>(end - text);
+}
+
 double stringDouble(const std::string& text)
 {
+    const char* start = skipSpace(text.c_str());
+    const std::string number(start, decimalPrefixLength(start));
+    if (number.empty())
+        return 0;
     // Always a "." decimal point, whatever locale the process runs in.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return strtod_l(skipSpace(text.c_str()), nullptr, cLocale);
+    return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 int64_t truncatedReal(double value)

@@ -64,8 +64,9 @@ public:
     // The platform's number coercions, for numbers and strings; other types answer 0 / false.
     // Numbers: a bool is 0 or 1, a real is truncated toward zero (and clamped to the integer
     // range), any non-zero number is true. Strings: leading white space is skipped and the
-    // longest numeric prefix read ("12abc" is 12, "abc" is 0); a string is true when, after an
-    // optional sign and leading zeros, it starts with Y, y, T, t or a digit 1 to 9.
+    // longest decimal prefix read, in any locale ("12abc" is 12; "abc", hex, "inf" and "nan" are
+    // 0); a string is true when, after an optional sign and leading zeros, it starts with Y, y,
+    // T, t or a digit 1 to 9.
     bool boolValue() const;
     int64_t integerValue() const;
     double doubleValue() const;

@@ -268,6 +268,12 @@ TEST(PropertyValueTest, NumberAndStringCoercions)
         {PropertyValue("-3"), true, -3, -3, "-3"},
         {PropertyValue(""), false, 0, 0, ""},
         {PropertyValue("99999999999999999999"), true, INT64_MAX, 1e20, "99999999999999999999"},
+        // Only decimal text is a number: strtod would read these three.
+        {PropertyValue("0x1A"), false, 0, 0, "0x1A"},
+        {PropertyValue("inf"), false, 0, 0, "inf"},
+        {PropertyValue("-nan"), false, 0, 0, "-nan"},
+        {PropertyValue(".5e1x"), false, 0, 5, ".5e1x"},
+        {PropertyValue("2e"), true, 2, 2, "2e"},
         {PropertyValue(PropertyValue::Array{PropertyValue(1)}), false, 0, 0, ""},
         {PropertyValue(PropertyValue::Data{1}), false, 0, 0, ""},
     };

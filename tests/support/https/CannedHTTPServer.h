@@ -1,5 +1,5 @@
 #pragma once
-// A one-thread HTTP server on 127.0.0.1 for the score-client tests: it answers each incoming
+// A one-thread HTTP server on 127.0.0.1 for the tests of network clients: it answers each incoming
 // request with the next canned response, records what it received, and stops after the last
 // response, after a few idle seconds, or when destroyed. Given an identity it speaks HTTPS; a
 // connection whose TLS handshake fails uses up its response.
@@ -26,6 +26,7 @@ public:
         int status;
         std::string body;
         std::string extraHeaders;  // each line ending in "\r\n"
+        double delaySeconds = 0;  // how long a slow server waits before it answers
     };
     struct Received {
         std::string method;
@@ -47,6 +48,7 @@ private:
     void serve();
     bool waitReadable(int socket) const;
     bool readRequest(ClientStream& client, Received& request) const;
+    void waitBeforeAnswering(double seconds) const;
 
     struct TLSContextFree {
         void operator()(ssl_ctx_st* context) const;

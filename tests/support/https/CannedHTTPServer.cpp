@@ -163,11 +163,19 @@ void CannedHTTPServer::serve()
                 std::lock_guard lock(mutex_);
                 received_.push_back(request);
             }
+            waitBeforeAnswering(response.delaySeconds);
             client.sendAll("HTTP/1.1 " + std::to_string(response.status) + " Canned\r\nContent-Length: " +
                            std::to_string(response.body.size()) + "\r\nConnection: close\r\n" +
                            response.extraHeaders + "\r\n" + response.body);
         }
     }
+}
+
+void CannedHTTPServer::waitBeforeAnswering(double seconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!stop_ && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollSliceMs));
 }
 
 bool CannedHTTPServer::readRequest(ClientStream& client, Received& request) const

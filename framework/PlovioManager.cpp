@@ -1,0 +1,133 @@
+#include "PlovioManager.h"
+
+#include "FrameworkBundle.h"
+#include "FrameworkNotifications.h"
+#include "cloud/CloudApp.h"
+#include "remoteconfig/RemoteConfigManager.h"
+#include "widget/WidgetCountdown.h"
+
+#include "LMSingleton.h"
+#include "Log.h"
+#include "app/Application.h"
+#include "foundation/DeviceProfile.h"
+#include "foundation/UserDefaults.h"
+
+#include <chrono>
+
+namespace {
+
+constinit LMSingleton<PlovioManager> gShared;
+bool gIsInIntroScene = false;  // main thread
+
+void synchronizeDefaults()
+{
+    if (!UserDefaults::standardUserDefaults()->synchronize())
+        lmLog("PlovioManager: the user defaults could not be saved");
+}
+
+}  // namespace
+
+PlovioManager* PlovioManager::shared()
+{
+    return gShared.instance([] { return LMRef<PlovioManager>::adopt(new PlovioManager); });
+}
+
+void PlovioManager::purgeShared()
+{
+    if (PlovioManager* manager = gShared.peek(); manager && manager->widgetTimer_)
+        manager->widgetTimer_->invalidate();
+    gShared.purge();
+    gIsInIntroScene = false;
+}
+
+bool PlovioManager::isInIntroScene()
+{
+    return gIsInIntroScene;
+}
+
+void PlovioManager::setInIntroScene(bool inIntroScene)
+{
+    gIsInIntroScene = inIntroScene;
+}
+
+PlovioManager::PlovioManager()
+{
+    gShared.refuseSecond();
+    isIpad_ = DeviceProfile::current().idiom == UserInterfaceIdiom::Pad;
+    frameworkBundle_ = FrameworkBundle::find();
+    appDelegate_ = LMRef<ApplicationDelegate>(Application::sharedApplication().delegate());
+    if (!frameworkBundle_)
+        lmLog("PlovioManager: the framework's resources (%s) are missing; the framework stays off", FrameworkBundle::kFolderName);
+    else if (!appDelegate_)
+        lmLog("PlovioManager: the host has no application delegate; the framework stays off");
+    enabled_ = frameworkBundle_ && appDelegate_;
+}
+
+void PlovioManager::setup()
+{
+    lmLog("PlovioManager - doSetup");
+    lmLog("%s", "");
+    if (!enabled_) {
+        lmLog("PlovioManager: not set up: the framework is off");
+        return;
+    }
+    CloudApp::configure();
+    RemoteConfigManager::shared()->setupRemoteConfig();
+    NotificationCenter& center = *NotificationCenter::defaultCenter();
+    widgetStatusObserver_ = center.addObserver(kWidgetStatusUpdatedNotification, nullptr,
+                                               [this](const Notification& n) { widgetStatusUpdatedNotificationReceived(n); });
+    consentObserver_ = center.addObserver(kGDPRAcceptedNotification, nullptr,
+                                          [this](const Notification& n) { GDPRAcceptedNotificationReceived(n); });
+    updateWidgetCountdown();
+    if (widgetTimer_)
+        widgetTimer_->invalidate();
+    // Not a reference: the facade holds the timer, and invalidates it before it goes.
+    widgetTimer_ = RunLoop::main()->scheduleTimer(kWidgetTimerInterval, true, [this](Timer&) { updateWidgetCountdown(); });
+    storeMark(kIsExistingPortfolioUserKey);
+    synchronizeDefaults();
+}
+
+void PlovioManager::applicationWillEnterForeground()
+{
+    RemoteConfigManager::shared()->refresh();
+    lmLog("Application Will Enter Foreground");
+    reviewOnResume();
+}
+
+void PlovioManager::widgetStatusUpdatedNotificationReceived(const Notification&)
+{
+    updateWidgetCountdown();
+}
+
+void PlovioManager::GDPRAcceptedNotificationReceived(const Notification&)
+{
+    lmLog("GDPRAcceptedNotificationReceived");
+    storeMark(kTermsHaveBeenAcceptedKey);
+    synchronizeDefaults();
+}
+
+bool PlovioManager::isGDPRAccepted() const
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(kGDPRAcceptedKey);
+}
+
+void PlovioManager::testFunction() const
+{
+    lmLog("PlovioManager - testFunction");
+}
+
+void PlovioManager::updateWidgetCountdown()
+{
+    const std::optional<double> launch = RemoteConfigManager::shared()->configQVWidgetNextAppLaunchTimestamp();
+    if (!launch)
+        return;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    widgetSecondsRemainingString_ = widgetCountdownText(*launch - now);
+    NotificationCenter::defaultCenter()->post(kWidgetTimerUpdatedNotification);
+}
+
+void PlovioManager::storeMark(const char* key)
+{
+    if (!keychain_.setBool(key, true))
+        lmLog("PlovioManager: could not store %s in the shared keychain", key);
+}

@@ -1,0 +1,62 @@
+#include "cloud/CloudApp.h"
+
+#include "FrameworkBundle.h"
+
+#include "Log.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::mutex gMutex;
+std::optional<CloudOptions> gOptions;
+
+CloudOptions defaultOptions()
+{
+    CloudOptions options;
+    if (std::optional<Bundle> bundle = FrameworkBundle::find()) {
+        const PropertyValue::Dictionary& info = bundle->infoDictionary();
+        if (auto url = info.find("RemoteConfigURL"); url != info.end())
+            options.remoteConfigURL = url->second.stringValue();
+    }
+    if (const char* configured = std::getenv("GRAFONA_REMOTE_CONFIG_URL"))
+        options.remoteConfigURL = configured;
+    return options;
+}
+
+}  // namespace
+
+void CloudApp::configure()
+{
+    configure(defaultOptions());
+}
+
+void CloudApp::configure(const CloudOptions& options)
+{
+    std::lock_guard lock(gMutex);
+    if (gOptions) {
+        lmLog("CloudApp: already configured");
+        return;
+    }
+    gOptions = options;
+}
+
+bool CloudApp::isConfigured()
+{
+    std::lock_guard lock(gMutex);
+    return gOptions.has_value();
+}
+
+CloudOptions CloudApp::options()
+{
+    std::lock_guard lock(gMutex);
+    return gOptions.value_or(CloudOptions{});
+}
+
+void CloudApp::reset()
+{
+    std::lock_guard lock(gMutex);
+    gOptions.reset();
+}

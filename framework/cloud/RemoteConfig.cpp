@@ -1,0 +1,206 @@
+#include "cloud/RemoteConfig.h"
+
+#include "FrameworkBundle.h"
+
+#include "LMSingleton.h"
+#include "Log.h"
+#include "foundation/Bundle.h"
+#include "foundation/FileSystem.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+constinit LMSingleton<RemoteConfig> gShared;
+
+constexpr const char* kActivatedKey = "activated";
+constexpr const char* kLastFetchTimeKey = "lastFetchTime";
+
+double secondsSince1970()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string plistPath(const std::string& name)
+{
+    std::string path = Bundle::mainBundle().pathForResource(name, "plist");
+    if (path.empty()) {
+        if (std::optional<Bundle> framework = FrameworkBundle::find())
+            path = framework->pathForResource(name, "plist");
+    }
+    return path;
+}
+
+// The JSON object's string values; other values are skipped by name.
+bool parseValues(const std::string& body, std::map<std::string, std::string>& values, std::string& error)
+{
+    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    if (!document.is_object()) {
+        error = "the reply is not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_string())
+            values[key] = value.get<std::string>();
+        else
+            lmLog("RemoteConfig: skipped %s, which is not a string", key.c_str());
+    }
+    return true;
+}
+
+void post(const RemoteConfig::Completion& completion, RemoteConfigFetchAndActivateStatus status, std::string error)
+{
+    RunLoop::main()->post([completion, status, error = std::move(error)] { completion(status, error); });
+}
+
+}  // namespace
+
+LMRef<RemoteConfig> RemoteConfig::remoteConfig()
+{
+    if (!CloudApp::isConfigured())
+        return nullptr;
+    return gShared.retained([] { return LMRef<RemoteConfig>::adopt(new RemoteConfig(CloudApp::options())); });
+}
+
+void RemoteConfig::purgeShared()
+{
+    gShared.purge();
+}
+
+std::string RemoteConfig::storePath()
+{
+    return userDataDirectory() + "/" + kStoreFileName;
+}
+
+RemoteConfig::RemoteConfig(CloudOptions options) : options_(std::move(options))
+{
+    gShared.refuseSecond();
+    loadStore();
+}
+
+RemoteConfig::~RemoteConfig()
+{
+    *alive_ = false;
+}
+
+void RemoteConfig::setDefaultsFromPlistFileName(const std::string& name)
+{
+    const std::string path = plistPath(name);
+    if (path.empty()) {
+        lmLog("RemoteConfig: no defaults list %s.plist", name.c_str());
+        return;
+    }
+    std::string reason;
+    std::optional<PropertyValue> list = readPropertyListFile(path, &reason);
+    if (!list || !list->dictionary()) {
+        lmLog("RemoteConfig: ignoring the defaults list %s: %s", path.c_str(), list ? "not a dictionary" : reason.c_str());
+        return;
+    }
+    setDefaults(*list->dictionary());
+}
+
+void RemoteConfig::setDefaults(const PropertyValue::Dictionary& defaults)
+{
+    defaults_.clear();
+    for (const auto& [key, value] : defaults)
+        defaults_[key] = value.stringValue();
+}
+
+RemoteConfigValue RemoteConfig::configValueForKey(const std::string& key) const
+{
+    if (auto found = active_.find(key); found != active_.end())
+        return {found->second, RemoteConfigSource::Remote};
+    if (auto found = defaults_.find(key); found != defaults_.end())
+        return {found->second, RemoteConfigSource::Default};
+    return {};
+}
+
+void RemoteConfig::fetchAndActivate(Completion completion)
+{
+    if (options_.remoteConfigURL.empty()) {
+        post(completion, RemoteConfigFetchAndActivateStatus::Error, "no configuration URL");
+        return;
+    }
+    if (lastFetchTime_ > 0 && secondsSince1970() - lastFetchTime_ < settings_.minimumFetchInterval) {
+        post(completion, RemoteConfigFetchAndActivateStatus::SuccessUsingPreFetchedData, "");
+        return;
+    }
+    HTTPRequest request;
+    request.url = options_.remoteConfigURL;
+    request.timeoutSeconds = settings_.fetchTimeout;
+    request.maxReplyBytes = kMaxReplyBytes;
+    request.certificateAuthorities = options_.certificateAuthorities;
+    const uint64_t task = ++nextTask_;
+    auto finished = [this, task, alive = std::weak_ptr<bool>(alive_), completion](const HTTPReply& reply) {
+        if (alive.expired())
+            completion(RemoteConfigFetchAndActivateStatus::Error, "the client has ended");
+        else
+            finishFetch(task, reply, completion);
+    };
+    tasks_[task] = std::make_unique<HTTPTask>(std::move(request), std::move(finished));
+}
+
+void RemoteConfig::finishFetch(uint64_t task, const HTTPReply& reply, const Completion& completion)
+{
+    tasks_.erase(task);
+    std::string error;
+    if (!activate(reply, error)) {
+        lmLog("RemoteConfig: fetch failed: %s", error.c_str());
+        completion(RemoteConfigFetchAndActivateStatus::Error, error);
+        return;
+    }
+    completion(RemoteConfigFetchAndActivateStatus::SuccessFetchedFromRemote, "");
+}
+
+bool RemoteConfig::activate(const HTTPReply& reply, std::string& error)
+{
+    if (!reply.succeeded()) {
+        error = reply.error;
+        return false;
+    }
+    if (reply.statusCode != 200) {
+        error = "HTTP status " + std::to_string(reply.statusCode);
+        return false;
+    }
+    std::map<std::string, std::string> values;
+    if (!parseValues(reply.body, values, error))
+        return false;
+    active_ = std::move(values);
+    lastFetchTime_ = secondsSince1970();
+    saveStore();
+    return true;
+}
+
+void RemoteConfig::loadStore()
+{
+    const std::string path = storePath();
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        return;
+    std::string reason;
+    std::optional<PropertyValue> store = readPropertyListFile(path, &reason);
+    const PropertyValue* activated = store ? store->find(kActivatedKey) : nullptr;
+    if (!activated || !activated->dictionary()) {
+        lmLog("RemoteConfig: ignoring the stored values in %s: %s", path.c_str(), store ? "malformed" : reason.c_str());
+        return;
+    }
+    for (const auto& [key, value] : *activated->dictionary())
+        active_[key] = value.stringValue();
+    if (const PropertyValue* fetched = store->find(kLastFetchTimeKey))
+        lastFetchTime_ = fetched->doubleValue();
+}
+
+void RemoteConfig::saveStore() const
+{
+    PropertyValue::Dictionary activated;
+    for (const auto& [key, value] : active_)
+        activated[key] = value;
+    const PropertyValue store(PropertyValue::Dictionary{{kActivatedKey, activated}, {kLastFetchTimeKey, lastFetchTime_}});
+    if (!makeDirectories(userDataDirectory()) || !writePropertyListFile(store, storePath()))
+        lmLog("RemoteConfig: could not keep the fetched values for the next run");
+}

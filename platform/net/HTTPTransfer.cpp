@@ -1,0 +1,168 @@
+#include "HTTPTransfer.h"
+
+#include "Log.h"
+#include "foundation/RunLoop.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(char* text) const { curl_free(text); }
+};
+template <class T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CurlPtr<char> urlPart(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+        return nullptr;
+    return CurlPtr<char>(text);
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr address{};
+    if (inet_pton(AF_INET, host.c_str(), &address) != 1)
+        return false;
+    return (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// The transfer's reply so far, with the cap that ends it.
+struct ReplySink {
+    std::string* body;
+    std::size_t limit;
+    bool overflowed = false;
+};
+
+size_t appendReply(char* data, size_t size, size_t count, void* context)
+{
+    auto* sink = static_cast<ReplySink*>(context);
+    const size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->limit) {
+        sink->overflowed = true;
+        return 0;  // makes curl stop with a write error
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+int checkCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancelled = static_cast<const std::atomic<bool>*>(context);
+    return cancelled && cancelled->load(std::memory_order_acquire) ? 1 : 0;
+}
+
+void setOptions(CURL* handle, const HTTPRequest& request, curl_slist* headers, ReplySink& sink, char* errorText)
+{
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.certificateAuthorities.empty()) {
+        curl_blob blob{const_cast<char*>(request.certificateAuthorities.data()), request.certificateAuthorities.size(),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendReply);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, request.cancelled);
+    if (request.method == "POST") {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+}
+
+}  // namespace
+
+bool isAllowedHTTPURL(const std::string& url)
+{
+    initialiseCurlOnce();
+    CurlPtr<CURLU> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return false;
+    CurlPtr<char> scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
+    CurlPtr<char> host = urlPart(parsed.get(), CURLUPART_HOST);
+    if (!scheme || !host)
+        return false;
+    const std::string schemeText = scheme.get();
+    if (schemeText == "https")
+        return true;
+    return schemeText == "http" && isLoopbackHost(host.get());
+}
+
+HTTPReply performHTTPRequest(const HTTPRequest& request)
+{
+    HTTPReply reply;
+    if (!isAllowedHTTPURL(request.url)) {
+        reply.error = "refused a URL that is not https (or http to this machine)";
+        return reply;
+    }
+    if (request.method != "GET" && request.method != "POST") {
+        reply.error = "refused the method " + request.method;
+        return reply;
+    }
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (!curl) {
+        reply.error = "could not create a transfer";
+        return reply;
+    }
+    CurlPtr<curl_slist> headers;
+    for (const auto& [name, value] : request.headers)
+        headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+    headers.reset(curl_slist_append(headers.release(), "Expect:"));  // no 100-continue round trip
+
+    ReplySink sink{&reply.body, request.maxReplyBytes};
+    char errorText[CURL_ERROR_SIZE] = {};
+    setOptions(curl.get(), request, headers.get(), sink, errorText);
+    const CURLcode result = curl_easy_perform(curl.get());
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.statusCode);
+    if (sink.overflowed)
+        reply.error = "reply larger than " + std::to_string(sink.limit) + " bytes";
+    else if (result != CURLE_OK)
+        reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
+    return reply;
+}
+
+HTTPTask::HTTPTask(HTTPRequest request, Completion completion)
+{
+    request.cancelled = &cancelled_;
+    worker_ = std::thread([request = std::move(request), completion = std::move(completion)]() mutable {
+        HTTPReply reply = performHTTPRequest(request);
+        RunLoop::main()->post([completion = std::move(completion), reply = std::move(reply)] { completion(reply); });
+    });
+}
+
+HTTPTask::~HTTPTask()
+{
+    cancel();
+    // The worker itself frees the task when the main loop refuses its completion, and with it
+    // the last holder of the task's owner.
+    if (worker_.get_id() == std::this_thread::get_id())
+        worker_.detach();
+    else
+        worker_.join();
+}

@@ -1,0 +1,137 @@
+#include "../FrameworkTestEnvironment.h"
+
+#include "CannedHTTPServer.h"
+#include "TestIdentity.h"
+
+#include "TestSupport.h"
+
+namespace {
+
+using Response = CannedHTTPServer::Response;
+
+const std::string kValues = R"({"config_grafona_early_rating_prompt_enabled": "YES",
+    "qvwidget_vote_items": "a,,b, c", "notifications_fixed_days": "1,3",
+    "qvwidget_next_app_launch_timestamp": "0x10", "plovio_analytics_enabled": "true",
+    "configBrasslaneAdvertTitleLabel": "Fetched", "ignored": 5})";
+
+class RemoteFetchTest : public FrameworkTest {
+protected:
+    // The cloud client pointed at `server`, trusting only the test's own certificate.
+    void configure(const CannedHTTPServer& server, double timeout = 10)
+    {
+        CloudApp::configure({server.baseURL() + "config", identity_.certificatePEM});
+        RemoteConfig::remoteConfig()->setConfigSettings({0, timeout});
+    }
+
+    // Makes the manager (which fetches once) and waits for that fetch's one notification.
+    RemoteConfigManager& startAndWait()
+    {
+        countStatusUpdates();
+        RemoteConfigManager& manager = *RemoteConfigManager::shared();
+        runUntilStatusUpdates(1);
+        EXPECT_EQ(statusUpdates_, 1);
+        return manager;
+    }
+
+    // Runs the loop a little longer: nothing more may be posted.
+    void expectNoFurtherUpdate()
+    {
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.3);
+        EXPECT_EQ(statusUpdates_, 1);
+    }
+
+    TestIdentity identity_ = makeSelfSignedIdentity("IP:127.0.0.1");
+};
+
+TEST_F(RemoteFetchTest, FetchedValuesAreAppliedOnTheMainThreadAndKeptForTheNextRun)
+{
+    CannedHTTPServer server({Response(200, kValues)}, identity_);
+    configure(server);
+    RemoteConfigManager& manager = startAndWait();
+    expectNoFurtherUpdate();
+
+    ASSERT_EQ(server.received().size(), 1u);
+    EXPECT_EQ(server.received()[0].target, "/config");
+    EXPECT_TRUE(manager.configGrafonaEarlyRatingPromptEnabled());
+    EXPECT_EQ(manager.voteItems(), (std::vector<std::string>{"a", "b", " c"}));
+    EXPECT_EQ(manager.configQVWidgetNextAppLaunchTimestamp(), 0.0);
+    EXPECT_EQ(manager.configBrasslaneAdvertTitleLabel(), "Fetched");
+    EXPECT_TRUE(EventSink::analytics().isCollectionEnabled());
+    // A fetch replaces every value: keys it lacks fall back to the defaults list.
+    EXPECT_EQ(manager.configBrasslaneIntroSceneAdvertFilename(), "bl_cornerad_1.png");
+
+    // A new run, with no server at all, starts from what was activated.
+    forgetFramework();
+    CloudApp::configure({});
+    RemoteConfigManager& restarted = *RemoteConfigManager::shared();
+    EXPECT_TRUE(restarted.configGrafonaEarlyRatingPromptEnabled());
+    EXPECT_EQ(restarted.notificationsFixedDaysArray(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(restarted.configBrasslaneAdvertTitleLabel(), "Fetched");
+}
+
+TEST_F(RemoteFetchTest, EveryFailedFetchPostsOnceAndKeepsTheActiveValues)
+{
+    Response slow(200, kValues);
+    slow.delaySeconds = 5;
+    struct Case {
+        const char* name;
+        Response response;
+    };
+    const Case cases[] = {
+        {"server error", Response(500, kValues)},
+        {"garbage", Response(200, "{\"config_grafona_early_rating_prompt_enabled\": \"YES\"")},
+        {"not an object", Response(200, "[\"YES\"]")},
+        {"slow reply", slow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedHTTPServer server({c.response}, identity_);
+        forgetFramework();
+        statusUpdates_ = 0;
+        configure(server, 0.5);
+        CaptureLog log;
+        RemoteConfigManager& manager = startAndWait();
+        expectNoFurtherUpdate();
+        EXPECT_TRUE(log.contains("RemoteConfig: fetch failed"));
+        EXPECT_FALSE(manager.configGrafonaEarlyRatingPromptEnabled());
+        EXPECT_EQ(manager.configBrasslaneAdvertTitleLabel(), "22+ Games in 1 App");
+        EXPECT_FALSE(std::filesystem::exists(RemoteConfig::storePath()));
+    }
+}
+
+TEST_F(RemoteFetchTest, AServerWithAnotherCertificateIsRefused)
+{
+    CannedHTTPServer server({Response(200, kValues)}, makeSelfSignedIdentity("IP:127.0.0.1"));
+    configure(server);
+    CaptureLog log;
+    RemoteConfigManager& manager = startAndWait();
+    EXPECT_TRUE(log.contains("RemoteConfig: fetch failed"));
+    EXPECT_FALSE(manager.configGrafonaEarlyRatingPromptEnabled());
+}
+
+TEST_F(RemoteFetchTest, TwoFetchesRebuildTheListsAndPostTwice)
+{
+    CannedHTTPServer server({Response(200, kValues), Response(200, kValues)}, identity_);
+    configure(server);
+    RemoteConfigManager& manager = startAndWait();
+    manager.refresh();
+    runUntilStatusUpdates(2);
+    EXPECT_EQ(statusUpdates_, 2);
+    EXPECT_EQ(manager.voteItems(), (std::vector<std::string>{"a", "b", " c"}));
+    EXPECT_EQ(server.received().size(), 2u);
+}
+
+TEST_F(RemoteFetchTest, WithinTheMinimumIntervalTheActiveValuesAreReused)
+{
+    CannedHTTPServer server({Response(200, kValues), Response(200, "{}")}, identity_);
+    CloudApp::configure({server.baseURL() + "config", identity_.certificatePEM});
+    RemoteConfigManager& manager = startAndWait();
+    RemoteConfig::remoteConfig()->setConfigSettings({3600, 10});
+    manager.refresh();
+    runUntilStatusUpdates(2);
+    EXPECT_EQ(statusUpdates_, 2);
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(manager.configGrafonaEarlyRatingPromptEnabled());
+}
+
+}  // namespace
