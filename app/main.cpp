@@ -15,6 +15,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
+#include "gl/GLContext.h"
+#include "ui/GLLayerView.h"
+#include "ui/Window.h"
 #include "window/HeadlessDisplay.h"
 #include "window/SDLDisplay.h"
 
@@ -38,12 +41,14 @@ LMRef<LMScene> demoScene(Size screen)
 
 int runWindowed(LMRef<SDLDisplay> window, EAGLView* view)
 {
+    // The GL view in a window's view tree, as the application's screens will hold it.
+    LMRef<Window> root = Window::windowWithFrame(view->frame());
+    root->addSubview(GLLayerView::viewWithLayer(view->layer()).get());
+    root->makeKeyAndVisible();
+    window->setRootWindow(root.get());
     view->setDisplay(window);
     LMRef<RunLoop> loop = RunLoop::main();
-    loop->scheduleTimer(kFrameInterval, true, [&](Timer&) {
-        if (!window->pumpEvents())
-            loop->stop();
-    });
+    window->attachToRunLoop(*loop);
     std::printf("Grafona: the engine runs in a window; the sketch application is not built yet. "
                 "Close the window to quit.\n");
     loop->runUntil([&] { return window->quitRequested(); });
@@ -71,6 +76,7 @@ int runHeadless(EAGLView* view, Size screen)
 int main()
 {
     keepFreedMemoryInProcess();
+    preferSingleThreadedSoftwareRendering();
     const Size screen = DeviceProfile::current().screenSize;
     LMRef<EAGLView> view = EAGLView::viewWithFrame(RectMake(0, 0, screen.width, screen.height));
     if (!view) {
