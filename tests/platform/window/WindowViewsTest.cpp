@@ -19,15 +19,7 @@
 #include <string>
 #include <vector>
 
-// See SDLDisplayTest: windows are checked for memory faults, not for leaks.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" int __lsan_is_turned_off()
-{
-    return 1;
-}
-#endif
-#endif
+// The leak checker is off for this whole program (see SDLDisplayTest).
 
 namespace {
 
