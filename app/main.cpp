@@ -17,6 +17,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
+#include "gl/GLContext.h"
+#include "ui/GLLayerView.h"
+#include "ui/Window.h"
 #include "window/HeadlessDisplay.h"
 #include "window/SDLDisplay.h"
 
@@ -40,12 +43,14 @@ LMRef<LMScene> demoScene(Size screen)
 
 int runWindowed(LMRef<SDLDisplay> window, EAGLView* view)
 {
+    // The GL view in a window's view tree, as the application's screens will hold it.
+    LMRef<Window> root = Window::windowWithFrame(view->frame());
+    root->addSubview(GLLayerView::viewWithLayer(view->layer()).get());
+    root->makeKeyAndVisible();
+    window->setRootWindow(root.get());
     view->setDisplay(window);
     LMRef<RunLoop> loop = RunLoop::main();
-    loop->scheduleTimer(kFrameInterval, true, [&](Timer&) {
-        if (!window->pumpEvents())
-            loop->stop();
-    });
+    window->attachToRunLoop(*loop);
     std::printf("Grafona: the engine runs in a window; the sketch application is not built yet. "
                 "Close the window to quit.\n");
     loop->runUntil([&] { return window->quitRequested(); });
@@ -73,6 +78,7 @@ int runHeadless(EAGLView* view, Size screen)
 int main()
 {
     keepFreedMemoryInProcess();
+    preferSingleThreadedSoftwareRendering();
     // The framework sets itself up at launch; it stays off until the program has an
     // application delegate.
     PlovioManager::shared()->setup();

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -72,4 +73,9 @@ void GLContext::clearCurrent()
 bool GLContext::hasCurrent()
 {
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+void preferSingleThreadedSoftwareRendering()
+{
+    setenv("LP_NUM_THREADS", "0", 0);
 }

@@ -24,3 +24,9 @@ private:
 
     void* context_ = nullptr;
 };
+
+// The software rasteriser starts a thread per core for every display it serves; for frames the
+// size of a phone screen their hand-offs cost more than they save (measured: a windowed scene
+// at 60 frames a second took a third more CPU time with 35 threads than with 3). Call before the
+// first context is made; a value the user set in LP_NUM_THREADS is kept.
+void preferSingleThreadedSoftwareRendering();

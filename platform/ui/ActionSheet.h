@@ -42,6 +42,7 @@ public:
     View* shownInView() const { return shownIn_.get(); }
 
     std::string presentationMessage() const override { return ""; }
+    bool isSheet() const override { return true; }
 
 protected:
     ActionSheet() = default;

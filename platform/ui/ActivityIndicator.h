@@ -21,6 +21,8 @@ public:
     // 37 points for the large style, 20 for the others.
     Size sizeThatFits(const Size& size) const override;
 
+    ViewKind viewKind() const override { return ViewKind::ActivityIndicator; }
+
 protected:
     ActivityIndicator() = default;
 

@@ -58,6 +58,7 @@ public:
     std::string presentationMessage() const override { return message_; }
     std::vector<std::string> buttonTitles() const override;
     bool isButtonEnabled(size_t index) const override;
+    bool isSheet() const override { return style_ == AlertControllerStyle::ActionSheet; }
     bool answer(size_t index) override;
 
 protected:

@@ -57,6 +57,8 @@ public:
     // The size of the info and disclosure symbols.
     static constexpr double kSymbolSize = 22;
 
+    ViewKind viewKind() const override { return ViewKind::Button; }
+
 protected:
     Button() = default;
     virtual bool initWithType(ButtonType type);

@@ -23,6 +23,8 @@ public:
 
     Size sizeThatFits(const Size& size) const override;
 
+    ViewKind viewKind() const override { return ViewKind::ImageView; }
+
 protected:
     ImageView() = default;
     bool initWithFrame(const Rect& frame) override;

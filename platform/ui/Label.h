@@ -42,6 +42,8 @@ public:
     // The shared default font (null only when no font is installed at all).
     static Font* defaultFont();
 
+    ViewKind viewKind() const override { return ViewKind::Label; }
+
 protected:
     Label() = default;
     bool initWithFrame(const Rect& frame) override;

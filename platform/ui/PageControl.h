@@ -21,6 +21,8 @@ public:
     const Color& currentPageIndicatorTintColor() const { return currentPageIndicatorTintColor_; }
     void setCurrentPageIndicatorTintColor(const Color& color) { currentPageIndicatorTintColor_ = color; }
 
+    ViewKind viewKind() const override { return ViewKind::PageControl; }
+
 protected:
     PageControl() = default;
     void endTracking(const Point& location, bool inside) override;

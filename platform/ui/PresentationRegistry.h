@@ -15,6 +15,8 @@ public:
     virtual std::string presentationMessage() const = 0;
     virtual std::vector<std::string> buttonTitles() const = 0;
     virtual bool isButtonEnabled(size_t /*index*/) const { return true; }
+    // Shown as a sheet along the bottom edge rather than as an alert in the middle.
+    virtual bool isSheet() const { return false; }
     // Acts as a tap on button `index`; false (doing nothing) for an index out of range or a
     // disabled button.
     virtual bool answer(size_t index) = 0;

@@ -5,6 +5,8 @@
 #include "LMObject.h"
 #include "ViewTouch.h"
 
+class TextInputView;
+
 class Responder : public LMObject {
 public:
     // Null at the end of the chain.
@@ -24,6 +26,8 @@ public:
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     static Responder* firstResponder();
+    // The text input that typing goes to when this responder has focus; null for the others.
+    virtual TextInputView* textInput() { return nullptr; }
 
 protected:
     Responder() = default;

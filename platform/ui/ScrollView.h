@@ -73,6 +73,8 @@ public:
     bool observesSubtreeTouches() const override { return true; }
     bool observeSubtreeTouch(const ViewTouch& touch) override;
 
+    ViewKind viewKind() const override { return ViewKind::ScrollView; }
+
     static constexpr double kAnimationDuration = 0.3;
     // A finger must move this far before the scroll view takes it over for a drag.
     static constexpr double kDragThreshold = 10;

@@ -38,6 +38,8 @@ public:
     static constexpr double kThumbSize = 28;
     static constexpr double kThumbCatchMargin = 10;
 
+    ViewKind viewKind() const override { return ViewKind::Slider; }
+
 protected:
     Slider() = default;
     bool beginTracking(const Point& location) override;

@@ -14,6 +14,8 @@ public:
 
     static constexpr Size kSize{51, 31};
 
+    ViewKind viewKind() const override { return ViewKind::Switch; }
+
 protected:
     Switch() = default;
     bool initWithFrame(const Rect& frame) override;

@@ -43,6 +43,8 @@ public:
     TextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
 
+    ViewKind viewKind() const override { return ViewKind::TextField; }
+
 protected:
     TextField() = default;
     bool shouldBeginEditing() override;

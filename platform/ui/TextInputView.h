@@ -44,6 +44,9 @@ public:
     bool deleteBackward();
     // The return key; answers what the delegate answered.
     bool returnKey();
+    TextInputView* textInput() override { return this; }
+
+    ViewKind viewKind() const override { return ViewKind::TextInput; }
 
 protected:
     TextInputView() = default;

@@ -41,6 +41,23 @@ enum class ViewContentMode : int64_t {
     BottomRight = 12,
 };
 
+// What a renderer draws for a view besides its background and subviews (no RTTI chains on the
+// per-frame path).
+enum class ViewKind {
+    Plain,
+    Label,
+    ImageView,
+    Button,
+    Slider,
+    Switch,
+    PageControl,
+    ActivityIndicator,
+    TextInput,
+    TextField,
+    ScrollView,
+    GLLayer,
+};
+
 class View : public Responder {
 public:
     static LMRef<View> view();
@@ -193,6 +210,7 @@ public:
 
     // Answers whether this is a Window (no RTTI chains on hot paths).
     virtual bool isWindow() const { return false; }
+    virtual ViewKind viewKind() const { return ViewKind::Plain; }
     std::string description() const override;
 
     // --- Animations (the platform's class methods; see ViewAnimation.h) ------------------------

@@ -34,8 +34,8 @@ public:
 
     // Who receives pointer events (the GL view). An empty function stops delivery.
     void setPointerListener(PointerListener listener) { pointerListener_ = std::move(listener); }
-
-protected:
+    // Hands an event to the listener (a window's view tree passes on the touches that land on
+    // the GL view this way).
     void deliverPointer(const PointerEvent& event) const
     {
         if (pointerListener_)

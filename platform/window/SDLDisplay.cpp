@@ -3,24 +3,21 @@
 #include "Log.h"
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
+#include "ui/ScrollView.h"
+#include "ui/TextInputView.h"
+#include "ui/Window.h"
 
 #include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
 // The mouse is one pointer; fingers get their own ids above it.
 constexpr uint64_t kMousePointerId = 0;
-
-int nextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value)
-        result *= 2;
-    return result;
-}
 
 // The calling thread's EGL binding, put back after the window's context has been used.
 struct SavedBinding {
@@ -36,7 +33,14 @@ struct SavedBinding {
     }
 };
 
-const GLfloat kQuadVertices[] = {0, 0, 1, 0, 0, 1, 1, 1};
+// Each wheel notch zooms by this factor.
+constexpr double kWheelZoomStep = 1.1;
+
+bool sameFrame(const FrameImage& a, const FrameImage& b)
+{
+    return a.width == b.width && a.height == b.height &&
+           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(FrameImage::Pixel)) == 0;
+}
 
 // Closing the last window terminates the window's EGL display, which unloads the GL driver
 // unless another display still holds it, orphaning what the driver keeps for the process. The
@@ -120,36 +124,52 @@ bool SDLDisplay::createWindow(const std::string& title)
         return false;
     }
     SDL_GL_SetSwapInterval(0);
-    int drawableWidth = width;
-    int drawableHeight = height;
-    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 1);
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setUpContext();
     // SDL must forget its binding, or it would skip the next make-current as redundant.
     SDL_GL_MakeCurrent(window_, nullptr);
     saved.restore();
     return true;
 }
 
+// Canvas points with y downwards; premultiplied colours blended over what is there.
+void SDLDisplay::setUpContext()
+{
+    glViewport(0, 0, static_cast<GLsizei>(canvasSize_.width * magnification_), drawableHeight());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, static_cast<GLfloat>(canvasSize_.width), static_cast<GLfloat>(canvasSize_.height), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glClearColor(0, 0, 0, 1);
+}
+
+int SDLDisplay::drawableHeight() const
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    return height;
+}
+
 SDLDisplay::~SDLDisplay()
 {
+    if (tick_)
+        tick_->invalidate();
     if (glContext_) {
         const SavedBinding saved;
+        // The textures go with the context they were made in.
+        SDL_GL_MakeCurrent(window_, glContext_);
+        renderer_.clear();
+        frameTexture_ = GLTexture();
         SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(glContext_);
         saved.restore();
@@ -172,51 +192,57 @@ void SDLDisplay::withWindowContext(Draw&& draw)
     saved.restore();
 }
 
+void SDLDisplay::setRootWindow(Window* window)
+{
+    rootWindow_ = LMRef<Window>(window);
+}
+
 void SDLDisplay::presentFrame(const FrameImage& frame)
 {
     if (frame.empty())
         return;
+    // A still scene presents the same pixels every frame: nothing to upload, nothing to swap.
+    if (sameFrame(frame, lastFrame_))
+        return;
+    lastFrame_.resize(frame.width, frame.height);
+    std::copy(frame.pixels.begin(), frame.pixels.end(), lastFrame_.pixels.begin());
     withWindowContext([&] {
         uploadFrame(frame);
-        drawFrameTexture();
-        SDL_GL_SwapWindow(window_);
+        redraw(false);
     });
 }
 
 void SDLDisplay::uploadFrame(const FrameImage& frame)
 {
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    if (frame.width > textureWidth_ || frame.height > textureHeight_) {
-        // Power-of-two storage works on every ES 1.1 driver; the frame fills its lower-left part.
-        textureWidth_ = nextPowerOfTwo(frame.width);
-        textureHeight_ = nextPowerOfTwo(frame.height);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, textureWidth_, textureHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    }
-    if (frame.width != frameWidth_ || frame.height != frameHeight_) {
-        frameWidth_ = frame.width;
-        frameHeight_ = frame.height;
-        int windowWidth = 0;
-        SDL_GL_GetDrawableSize(window_, &windowWidth, nullptr);
-        // Whole-factor magnification stays crisp; anything else is smoothed.
-        const GLint filter = windowWidth % frameWidth_ == 0 ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    // Whole-factor magnification stays crisp; anything else is smoothed.
+    const int windowWidth = static_cast<int>(canvasSize_.width) * magnification_;
+    const bool smooth = windowWidth % frame.width != 0;
+    frameTexture_.upload(frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()), smooth);
 }
 
-void SDLDisplay::drawFrameTexture()
+void SDLDisplay::redraw(bool force)
 {
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (frameWidth_ == 0)
+    const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
+    const double time = RunLoop::main()->now() - startTime_;
+    if (!renderer_.build(rootWindow_.get(), frameTexture_, time, target) && !force)
         return;
-    const GLfloat u = static_cast<GLfloat>(frameWidth_) / textureWidth_;
-    const GLfloat v = static_cast<GLfloat>(frameHeight_) / textureHeight_;
-    const GLfloat texCoords[] = {0, 0, u, 0, 0, v, u, v};
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glVertexPointer(2, GL_FLOAT, 0, kQuadVertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    renderer_.draw(drawableHeight());
+    SDL_GL_SwapWindow(window_);
+    ++swapCount_;
+}
+
+void SDLDisplay::update()
+{
+    pumpEvents();
+    withWindowContext([&] { redraw(false); });
+}
+
+void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
+{
+    if (tick_)
+        tick_->invalidate();
+    startTime_ = runLoop.now();
+    tick_ = runLoop.scheduleTimer(1.0 / 60, true, [this](Timer&) { update(); });
 }
 
 FrameImage SDLDisplay::screenshot()
@@ -227,7 +253,9 @@ FrameImage SDLDisplay::screenshot()
         int height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
         image.resize(width, height);
-        drawFrameTexture();
+        const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
+        renderer_.build(rootWindow_.get(), frameTexture_, RunLoop::main()->now() - startTime_, target);
+        renderer_.draw(height);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     });
     return image;
@@ -243,7 +271,52 @@ bool SDLDisplay::pumpEvents()
 
 void SDLDisplay::pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps)
 {
-    deliverPointer(PointerEvent{phase, id, location, timestamp, taps});
+    const PointerEvent event{phase, id, location, timestamp, taps};
+    QuestionPanel& panel = renderer_.panel();
+    if (panel.update(canvasSize_)) {
+        panel.handlePointer(event);
+        return;
+    }
+    if (rootWindow_) {
+        LMRef<Window> keep = rootWindow_;
+        keep->sendPointerEvent(event);
+        return;
+    }
+    deliverPointer(event);
+}
+
+void SDLDisplay::zoomUnderMouse(double steps, Point point)
+{
+    if (!rootWindow_ || renderer_.panel().isShown())
+        return;
+    for (View* view = rootWindow_->hitTest(point); view; view = view->superview()) {
+        if (view->viewKind() != ViewKind::ScrollView)
+            continue;
+        auto* scrollView = static_cast<ScrollView*>(view);
+        if (scrollView->maximumZoomScale() <= scrollView->minimumZoomScale())
+            continue;
+        scrollView->setZoomScale(scrollView->zoomScale() * std::pow(kWheelZoomStep, steps));
+        return;
+    }
+}
+
+void SDLDisplay::typeText(const char* text)
+{
+    Responder* focus = Responder::firstResponder();
+    if (TextInputView* input = focus ? focus->textInput() : nullptr)
+        input->insertText(text);
+}
+
+void SDLDisplay::handleKey(int key)
+{
+    Responder* focus = Responder::firstResponder();
+    TextInputView* input = focus ? focus->textInput() : nullptr;
+    if (!input)
+        return;
+    if (key == SDLK_BACKSPACE)
+        input->deleteBackward();
+    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+        input->returnKey();
 }
 
 void SDLDisplay::cancelMouse(double timestamp)
@@ -299,6 +372,16 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
         pointer(phase, fingerId(event.tfinger.fingerId), fingerPoint(event.tfinger.x, event.tfinger.y), seconds);
         break;
     }
+    case SDL_MOUSEWHEEL:
+        zoomUnderMouse(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y,
+                       mousePoint(event.wheel.mouseX, event.wheel.mouseY));
+        break;
+    case SDL_TEXTINPUT:
+        typeText(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        handleKey(event.key.keysym.sym);
+        break;
     default:
         break;
     }

@@ -1,14 +1,22 @@
 #pragma once
-// A real window (SDL2 on X11, also under Xvfb) with its own OpenGL ES 1.1 context. Each present
-// copies the engine's frame into the window, magnified by a whole factor, and swaps; the mouse
-// and touch screen become pointer events.
+// A real window (SDL2 on X11, also under Xvfb) with its own OpenGL ES 1.1 context. It shows the
+// engine's frames magnified by a whole factor, and over and around them the view tree of its
+// root window (see ViewRenderer); the mouse and the touch screen become touches hit-tested
+// through that tree, the wheel zooms the scroll view under the mouse and the keyboard types into
+// the text input that has focus. Without a root window the frame fills the window and pointer
+// events go straight to the listener.
 
 #include "DisplayBackend.h"
+#include "FrameImage.h"
+#include "GLTexture.h"
+#include "ViewRenderer.h"
+#include "foundation/RunLoop.h"
 
 #include <string>
 
 struct SDL_Window;
 union SDL_Event;
+class Window;
 
 class SDLDisplay : public DisplayBackend {
 public:
@@ -23,28 +31,51 @@ public:
     Size canvasSize() const override { return canvasSize_; }
     int magnification() const { return magnification_; }
 
-    // Copies the frame into the window (scaled to the canvas) and swaps. The caller's current
-    // context stays current.
+    // The view tree shown over the frames and hit-tested by pointer events (retained; null: none).
+    void setRootWindow(Window* window);
+    Window* rootWindow() const { return rootWindow_.get(); }
+
+    // Takes the frame and redraws the window when anything it shows changed (a frame equal to
+    // the last one costs a comparison). The caller's current context stays current.
     void presentFrame(const FrameImage& frame) override;
 
-    // Handles the window's pending events; pointer events go to the listener. Answers false once
-    // the user has asked to close the window.
+    // Handles the window's pending events. Answers false once the user has asked to close the
+    // window.
     bool pumpEvents();
     bool quitRequested() const { return quitRequested_; }
+    // Pumps events and redraws what changed: the platform's own tick, which keeps the window
+    // alive while the engine draws nothing (a modal screen, a sheet, a stopped director).
+    void update();
+    // Runs `update` 60 times a second on `runLoop` until the window goes.
+    void attachToRunLoop(RunLoop& runLoop);
 
     // What the window shows, read from its framebuffer (window pixels, bottom row first).
     FrameImage screenshot();
+
+    // The alert or sheet on top as the window lays it out (tests find its buttons there).
+    const QuestionPanel& questionPanel() const { return renderer_.panel(); }
+    // Texts rasterised so far (each one a texture made again because its text changed).
+    size_t textRasterisations() const { return renderer_.textures().textRasterisations(); }
+
+    // Buffer swaps so far (each one a redraw that reached the screen).
+    uint64_t swapCount() const { return swapCount_; }
 
 private:
     SDLDisplay() = default;
     ~SDLDisplay() override;
 
     bool createWindow(const std::string& title);
-    void drawFrameTexture();
+    void setUpContext();
+    // Builds the drawing list; draws and swaps only when it changed (or `force`).
+    void redraw(bool force);
     void uploadFrame(const FrameImage& frame);
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
+    void zoomUnderMouse(double steps, Point point);
+    void handleKey(int key);
+    void typeText(const char* text);
+    int drawableHeight() const;
 
     // Runs `draw` with the window's context current, then gives the caller its context back.
     template <class Draw>
@@ -54,11 +85,13 @@ private:
     int magnification_ = 1;
     SDL_Window* window_ = nullptr;
     void* glContext_ = nullptr;
-    unsigned texture_ = 0;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
-    int frameWidth_ = 0;
-    int frameHeight_ = 0;
+    GLTexture frameTexture_;
+    FrameImage lastFrame_;
+    ViewRenderer renderer_;
+    LMRef<Window> rootWindow_;
+    LMRef<Timer> tick_;
+    double startTime_ = 0;
+    uint64_t swapCount_ = 0;
     bool mouseDown_ = false;
     bool quitRequested_ = false;
 };

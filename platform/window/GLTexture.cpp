@@ -1,0 +1,77 @@
+#include "GLTexture.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+int nextPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value)
+        result *= 2;
+    return result;
+}
+
+} // namespace
+
+GLTexture::GLTexture(GLTexture&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+GLTexture& GLTexture::operator=(GLTexture&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    name_ = std::exchange(other.name_, 0);
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    storageWidth_ = std::exchange(other.storageWidth_, 0);
+    storageHeight_ = std::exchange(other.storageHeight_, 0);
+    filter_ = std::exchange(other.filter_, 0);
+    generation_ = std::exchange(other.generation_, 0);
+    return *this;
+}
+
+GLTexture::~GLTexture()
+{
+    release();
+}
+
+void GLTexture::release()
+{
+    if (name_)
+        glDeleteTextures(1, &name_);
+    name_ = 0;
+}
+
+void GLTexture::upload(int width, int height, const uint8_t* rgba, bool smooth)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if (!name_) {
+        glGenTextures(1, &name_);
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, name_);
+    if (width > storageWidth_ || height > storageHeight_) {
+        storageWidth_ = std::max(storageWidth_, nextPowerOfTwo(width));
+        storageHeight_ = std::max(storageHeight_, nextPowerOfTwo(height));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, storageWidth_, storageHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    const int filter = smooth ? GL_LINEAR : GL_NEAREST;
+    if (filter != filter_) {
+        filter_ = filter;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    width_ = width;
+    height_ = height;
+    ++generation_;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}

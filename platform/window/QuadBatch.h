@@ -1,0 +1,63 @@
+#pragma once
+// The window's drawing list for one frame: textured, tinted quads in canvas points, each with
+// the scissor box it is clipped to. Building a list touches no GL, so a frame whose list equals
+// the last one (and whose textures kept their content) need not be drawn again. The arrays keep
+// their capacity from frame to frame: building allocates nothing once warmed up.
+
+#include "AffineTransform.h"
+#include "GLTexture.h"
+
+#include <cstdint>
+#include <vector>
+
+class QuadBatch {
+public:
+    // Premultiplied colour the texture is multiplied by.
+    struct Tint {
+        float r = 1, g = 1, b = 1, a = 1;
+    };
+    // A box in canvas points; an empty box hides what is clipped to it.
+    struct Clip {
+        double x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Clip&, const Clip&) = default;
+    };
+    // Which part of the texture a quad shows (texture coordinates of its top-left and
+    // bottom-right corners).
+    struct Region {
+        float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+    };
+
+    void clear();
+    void setClip(const Clip& clip) { clip_ = clip; }
+    const Clip& clip() const { return clip_; }
+
+    // `rect` in the coordinates `transform` maps to canvas points.
+    void addQuad(const GLTexture& texture, const Region& region, const Rect& rect, const AffineTransform& transform,
+                 const Tint& tint);
+
+    // Same quads, textures, uploads and clips as `other`.
+    bool sameAs(const QuadBatch& other) const;
+
+    // Draws the list into the current context, whose projection maps canvas points to the
+    // viewport; `pixelsPerPoint` and `viewportHeight` turn clips into scissor boxes.
+    void submit(double pixelsPerPoint, int viewportHeight) const;
+
+private:
+    struct Run {
+        const GLTexture* texture = nullptr;
+        GLuint name = 0;
+        uint64_t generation = 0;
+        Clip clip;
+        size_t firstVertex = 0;
+        size_t vertexCount = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
+    Run& runFor(const GLTexture& texture);
+
+    std::vector<GLfloat> positions_;
+    std::vector<GLfloat> texCoords_;
+    std::vector<GLfloat> colors_;
+    std::vector<Run> runs_;
+    Clip clip_;
+};

@@ -1,0 +1,377 @@
+#include "ViewRenderer.h"
+
+#include "ui/ActivityIndicator.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/PageControl.h"
+#include "ui/PresentationRegistry.h"
+#include "ui/Slider.h"
+#include "ui/Switch.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Color kTintBlue = ColorMake(0, 0.478, 1);
+constexpr Color kTrackGrey = ColorMake(0.78, 0.78, 0.8);
+constexpr Color kSwitchGreen = ColorMake(0.3, 0.85, 0.39);
+constexpr Color kPanelColor = ColorMake(0.97, 0.97, 0.97, 0.98);
+constexpr Color kDimColor = ColorMake(0, 0, 0, 0.4);
+constexpr Color kPlaceholderGrey = ColorMake(0.7, 0.7, 0.72);
+constexpr double kNavigationBarHeight = 44;
+constexpr double kTrackHeight = 4;
+constexpr double kPageDotSize = 7;
+constexpr double kPageDotSpacing = 16;
+constexpr int kSpinnerSpokes = 8;
+
+// Bounds coordinates of `view` to its superview's.
+AffineTransform localTransform(const View& view)
+{
+    const Rect bounds = view.presentedBounds();
+    const Point center = view.presentedCenter();
+    const AffineTransform toCentre = AffineTransformMakeTranslation(-(bounds.origin.x + bounds.size.width / 2),
+                                                                    -(bounds.origin.y + bounds.size.height / 2));
+    const AffineTransform placed = AffineTransformConcat(toCentre, view.presentedTransform());
+    return AffineTransformConcat(placed, AffineTransformMakeTranslation(center.x, center.y));
+}
+
+QuadBatch::Clip intersect(const QuadBatch::Clip& a, const Rect& b)
+{
+    const double left = std::max(a.x, RectGetMinX(b)), right = std::min(a.x + a.width, RectGetMaxX(b));
+    const double top = std::max(a.y, RectGetMinY(b)), bottom = std::min(a.y + a.height, RectGetMaxY(b));
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+// Where an image of `size` goes in `bounds` for the content mode.
+Rect placeImage(ViewContentMode mode, const Size& size, const Rect& bounds)
+{
+    const Size box = bounds.size;
+    if (size.width <= 0 || size.height <= 0 || mode == ViewContentMode::ScaleToFill || mode == ViewContentMode::Redraw)
+        return bounds;
+    Size shown = size;
+    if (mode == ViewContentMode::ScaleAspectFit || mode == ViewContentMode::ScaleAspectFill) {
+        const double sx = box.width / size.width, sy = box.height / size.height;
+        const double scale = mode == ViewContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        shown = {size.width * scale, size.height * scale};
+    }
+    using M = ViewContentMode;
+    const bool left = mode == M::Left || mode == M::TopLeft || mode == M::BottomLeft;
+    const bool right = mode == M::Right || mode == M::TopRight || mode == M::BottomRight;
+    const bool top = mode == M::Top || mode == M::TopLeft || mode == M::TopRight;
+    const bool bottom = mode == M::Bottom || mode == M::BottomLeft || mode == M::BottomRight;
+    const double x = left ? 0 : right ? box.width - shown.width : (box.width - shown.width) / 2;
+    const double y = top ? 0 : bottom ? box.height - shown.height : (box.height - shown.height) / 2;
+    return {{bounds.origin.x + x, bounds.origin.y + y}, shown};
+}
+
+QuadBatch::Tint tintOf(const Color& color, float alpha)
+{
+    const auto a = static_cast<float>(color.alpha) * alpha;
+    return {static_cast<float>(color.red) * a, static_cast<float>(color.green) * a, static_cast<float>(color.blue) * a, a};
+}
+
+Rect inset(const Rect& r, double dx, double dy)
+{
+    return RectMake(r.origin.x + dx, r.origin.y + dy, r.size.width - 2 * dx, r.size.height - 2 * dy);
+}
+
+} // namespace
+
+bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double time, const Target& target)
+{
+    current_ ^= 1;
+    QuadBatch& batch = batches_[current_];
+    batch.clear();
+    batch.setClip({0, 0, target.canvasSize.width, target.canvasSize.height});
+    layerFrame_ = &layerFrame;
+    time_ = time;
+    target_ = target;
+    transform_ = AffineTransformIdentity;
+    if (!window)
+        drawGLLayer({PointZero, target.canvasSize}, 1);
+    else if (!window->isHidden())
+        drawView(*window, AffineTransformIdentity, 1);
+    if (panel_.update(target.canvasSize))
+        drawPanel();
+    textures_.endFrame();
+    return !batch.sameAs(batches_[current_ ^ 1]);
+}
+
+void ViewRenderer::draw(int drawableHeight) const
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    batches_[current_].submit(target_.pixelsPerPoint, drawableHeight);
+}
+
+void ViewRenderer::clear()
+{
+    textures_.clear();
+    batches_[0].clear();
+    batches_[1].clear();
+}
+
+void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alpha)
+{
+    alpha *= static_cast<float>(view.presentedAlpha());
+    if (view.isHidden() || alpha < 0.01f)
+        return;
+    const AffineTransform transform = view.isWindow() ? parent : AffineTransformConcat(localTransform(view), parent);
+    const Rect bounds = view.presentedBounds();
+    QuadBatch& batch = batches_[current_];
+    const QuadBatch::Clip savedClip = batch.clip();
+    transform_ = transform;
+    if (view.clipsToBounds())
+        clipTo(bounds);
+    drawFill(bounds, view.backgroundColor(), alpha);
+    drawContent(view, bounds, alpha);
+    for (const LMRef<View>& subview : view.subviews())
+        drawView(*subview, transform, alpha);
+    transform_ = transform;
+    if (view.viewKind() == ViewKind::Button)
+        drawButton(view, bounds, alpha);
+    drawNavigationBar(view, bounds, alpha);
+    batch.setClip(savedClip);
+}
+
+void ViewRenderer::clipTo(const Rect& bounds)
+{
+    QuadBatch& batch = batches_[current_];
+    batch.setClip(intersect(batch.clip(), RectApplyAffineTransform(bounds, transform_)));
+}
+
+void ViewRenderer::drawContent(View& view, const Rect& bounds, float alpha)
+{
+    switch (view.viewKind()) {
+    case ViewKind::Label: drawLabel(view, bounds, alpha); break;
+    case ViewKind::ImageView: drawImageView(view, bounds, alpha); break;
+    case ViewKind::Slider: drawSlider(view, bounds, alpha); break;
+    case ViewKind::Switch: drawSwitch(view, bounds, alpha); break;
+    case ViewKind::PageControl: drawPageControl(view, bounds, alpha); break;
+    case ViewKind::ActivityIndicator: drawSpinner(bounds, alpha); break;
+    case ViewKind::TextInput: drawTextInput(view, bounds, alpha); break;
+    case ViewKind::TextField: drawTextField(view, bounds, alpha); break;
+    case ViewKind::GLLayer: drawGLLayer(bounds, alpha); break;
+    case ViewKind::Button:  // drawn over its image and title views
+    case ViewKind::Plain:
+    case ViewKind::ScrollView: break;
+    }
+}
+
+// --- Primitives -------------------------------------------------------------------------------------
+
+void ViewRenderer::drawFill(const Rect& rect, const Color& color, float alpha)
+{
+    if (color.alpha <= 0)
+        return;
+    batches_[current_].addQuad(textures_.white(), {0, 0, 1, 1}, rect, transform_, tintOf(color, alpha));
+}
+
+void ViewRenderer::drawDisc(const Rect& rect, const Color& color, float alpha)
+{
+    const GLTexture& disc = textures_.disc();
+    batches_[current_].addQuad(disc, {0, 0, disc.maxS(), disc.maxT()}, rect, transform_, tintOf(color, alpha));
+}
+
+void ViewRenderer::drawImage(const Image& image, const Rect& rect, float alpha, float shade)
+{
+    const GLTexture& texture = textures_.image(image);
+    const Tint tint{shade * alpha, shade * alpha, shade * alpha, alpha};
+    batches_[current_].addQuad(texture, {0, 0, texture.maxS(), texture.maxT()}, rect, transform_, tint);
+}
+
+Size ViewRenderer::drawText(const void* owner, int slot, const std::string& text, const TextStyle& style,
+                            const Rect& box, float alpha, bool centreVertically)
+{
+    Size used;
+    const GLTexture& texture = textures_.text(owner, slot, text, style, box.size, target_.pixelsPerPoint, used);
+    if (used.height <= 0)
+        return used;
+    const double y = centreVertically ? box.origin.y + (box.size.height - used.height) / 2 : box.origin.y;
+    const Rect rect{{box.origin.x, y}, {box.size.width, used.height}};
+    batches_[current_].addQuad(texture, {0, 0, texture.maxS(), texture.maxT()}, rect, transform_,
+                               {alpha, alpha, alpha, alpha});
+    return used;
+}
+
+// --- Views ------------------------------------------------------------------------------------------
+
+void ViewRenderer::drawLabel(View& view, const Rect& bounds, float alpha)
+{
+    auto& label = static_cast<Label&>(view);
+    const TextStyle style{label.font(), label.textColor(), label.textAlignment(), label.lineBreakMode(),
+                          label.numberOfLines()};
+    drawText(&label, 0, label.text(), style, bounds, alpha, true);
+}
+
+void ViewRenderer::drawImageView(View& view, const Rect& bounds, float alpha)
+{
+    auto& imageView = static_cast<ImageView&>(view);
+    if (const Image* image = imageView.displayedImage())
+        drawImage(*image, placeImage(view.contentMode(), image->size(), bounds), alpha);
+}
+
+void ViewRenderer::drawButton(View& view, const Rect& bounds, float alpha)
+{
+    auto& button = static_cast<Button&>(view);
+    const bool dimmed = !button.isEnabled() && button.adjustsImageWhenDisabled();
+    if (dimmed)
+        drawFill(bounds, ColorMake(1, 1, 1, 0.5), alpha);
+    if (button.isHighlighted() && button.adjustsImageWhenHighlighted())
+        drawFill(bounds, ColorMake(0, 0, 0, 0.25), alpha);
+}
+
+void ViewRenderer::drawSlider(View& view, const Rect& bounds, float alpha)
+{
+    auto& slider = static_cast<Slider&>(view);
+    const Rect thumb = slider.thumbRect();
+    const double middle = bounds.origin.y + bounds.size.height / 2;
+    const double thumbCentre = RectGetMidX(thumb);
+    const Rect minimum = RectMake(bounds.origin.x, middle - kTrackHeight / 2, thumbCentre - bounds.origin.x, kTrackHeight);
+    const Rect maximum = RectMake(thumbCentre, minimum.origin.y, RectGetMaxX(bounds) - thumbCentre, kTrackHeight);
+    if (const Image* image = slider.minimumTrackImage())
+        drawImage(*image, minimum, alpha);
+    else
+        drawFill(minimum, kTintBlue, alpha);
+    if (const Image* image = slider.maximumTrackImage())
+        drawImage(*image, maximum, alpha);
+    else
+        drawFill(maximum, kTrackGrey, alpha);
+    if (const Image* image = slider.thumbImage()) {
+        drawImage(*image, thumb, alpha);
+        return;
+    }
+    drawDisc(thumb, kTrackGrey, alpha);
+    drawDisc(inset(thumb, 1, 1), Color::white(), alpha);
+}
+
+void ViewRenderer::drawSwitch(View& view, const Rect& bounds, float alpha)
+{
+    auto& toggle = static_cast<Switch&>(view);
+    const Color track = toggle.isOn() ? kSwitchGreen : kTrackGrey;
+    const double h = bounds.size.height;
+    drawDisc(RectMake(bounds.origin.x, bounds.origin.y, h, h), track, alpha);
+    drawDisc(RectMake(RectGetMaxX(bounds) - h, bounds.origin.y, h, h), track, alpha);
+    drawFill(RectMake(bounds.origin.x + h / 2, bounds.origin.y, bounds.size.width - h, h), track, alpha);
+    const double knobX = toggle.isOn() ? RectGetMaxX(bounds) - h : bounds.origin.x;
+    drawDisc(inset(RectMake(knobX, bounds.origin.y, h, h), 2, 2), Color::white(), alpha);
+}
+
+void ViewRenderer::drawPageControl(View& view, const Rect& bounds, float alpha)
+{
+    auto& pages = static_cast<PageControl&>(view);
+    const int64_t count = pages.numberOfPages();
+    if (count <= 0 || (count == 1 && pages.hidesForSinglePage()))
+        return;
+    const double width = static_cast<double>(count - 1) * kPageDotSpacing + kPageDotSize;
+    const double x = RectGetMidX(bounds) - width / 2;
+    const double y = RectGetMidY(bounds) - kPageDotSize / 2;
+    for (int64_t i = 0; i < count; ++i) {
+        const Color& color = i == pages.currentPage() ? pages.currentPageIndicatorTintColor() : pages.pageIndicatorTintColor();
+        drawDisc(RectMake(x + static_cast<double>(i) * kPageDotSpacing, y, kPageDotSize, kPageDotSize), color, alpha);
+    }
+}
+
+void ViewRenderer::drawSpinner(const Rect& bounds, float alpha)
+{
+    const double radius = std::min(bounds.size.width, bounds.size.height) / 2;
+    const double dot = radius / 3;
+    const int step = static_cast<int>(time_ * kSpinnerSpokes) % kSpinnerSpokes;
+    for (int i = 0; i < kSpinnerSpokes; ++i) {
+        const double angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
+        const double cx = RectGetMidX(bounds) + std::sin(angle) * (radius - dot / 2);
+        const double cy = RectGetMidY(bounds) - std::cos(angle) * (radius - dot / 2);
+        const float fade = 0.25f + 0.75f * static_cast<float>((i - step + kSpinnerSpokes) % kSpinnerSpokes) / kSpinnerSpokes;
+        drawDisc(RectMake(cx - dot / 2, cy - dot / 2, dot, dot), ColorMake(0.6, 0.6, 0.6), alpha * fade);
+    }
+}
+
+void ViewRenderer::drawTextInput(View& view, const Rect& bounds, float alpha)
+{
+    auto& input = static_cast<TextInputView&>(view);
+    const std::string* text = &input.text();
+    if (input.isSecureTextEntry()) {
+        scratch_.clear();
+        for (size_t i = 0; i < input.text().size(); ++i) {
+            if ((input.text()[i] & 0xC0) != 0x80)
+                scratch_ += "\u2022";
+        }
+        text = &scratch_;
+    }
+    const TextStyle style{input.font(), input.textColor(), input.textAlignment(), kLineBreakByTruncatingHead, 1};
+    const Size used = drawText(&input, 0, *text, style, bounds, alpha, true);
+    if (!input.isEditing())
+        return;
+    const double lineHeight = input.font() ? input.font()->lineHeight() : bounds.size.height;
+    const double caretX = bounds.origin.x + std::min(used.width, bounds.size.width - 1);
+    drawFill(RectMake(caretX, RectGetMidY(bounds) - lineHeight / 2, 1, lineHeight), kTintBlue, alpha);
+}
+
+void ViewRenderer::drawTextField(View& view, const Rect& bounds, float alpha)
+{
+    auto& field = static_cast<TextField&>(view);
+    if (field.borderStyle() != TextBorderStyle::None) {
+        drawFill(bounds, kTrackGrey, alpha);
+        drawFill(inset(bounds, 1, 1), Color::white(), alpha);
+    }
+    const Rect inside = inset(bounds, field.borderStyle() == TextBorderStyle::None ? 0 : 6, 0);
+    if (field.text().empty() && !field.placeholder().empty()) {
+        const TextStyle style{field.font(), kPlaceholderGrey, field.textAlignment(), kLineBreakByTruncatingTail, 1};
+        drawText(&field, 1, field.placeholder(), style, inside, alpha, true);
+    }
+    drawTextInput(view, inside, alpha);
+}
+
+void ViewRenderer::drawGLLayer(const Rect& bounds, float alpha)
+{
+    const GLTexture& frame = *layerFrame_;
+    // Frame rows come bottom first: the top edge shows the texture's highest row.
+    batches_[current_].addQuad(frame, {0, frame.maxT(), frame.maxS(), 0}, bounds, transform_,
+                               {alpha, alpha, alpha, alpha});
+}
+
+void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha)
+{
+    ViewController* controller = view.viewController();
+    if (!controller || !controller->isNavigationController())
+        return;
+    auto& navigation = static_cast<NavigationController&>(*controller);
+    ViewController* top = navigation.topViewController();
+    if (navigation.isNavigationBarHidden() || !top)
+        return;
+    const Rect bar{bounds.origin, {bounds.size.width, kNavigationBarHeight}};
+    drawFill(bar, navigation.navigationBarTintColor(), alpha);
+    drawFill(RectMake(bar.origin.x, RectGetMaxY(bar) - 0.5, bar.size.width, 0.5), kTrackGrey, alpha);
+    const TextStyle style{Label::defaultFont(), Color::black(), kTextAlignmentCenter, kLineBreakByTruncatingTail, 1};
+    drawText(&navigation, 0, top->title(), style, bar, alpha, true);
+}
+
+void ViewRenderer::drawPanel()
+{
+    transform_ = AffineTransformIdentity;
+    QuadBatch& batch = batches_[current_];
+    batch.setClip({0, 0, target_.canvasSize.width, target_.canvasSize.height});
+    drawFill({PointZero, target_.canvasSize}, kDimColor, 1);
+    drawFill(panel_.frame(), kPanelColor, 1);
+    static const LMRef<Font> messageFont = Font::fontWithName(Label::kDefaultFontName, QuestionPanel::kMessageFontSize);
+    const TextStyle title{Label::defaultFont(), Color::black(), kTextAlignmentCenter, kLineBreakByWordWrapping, 0};
+    const TextStyle message{messageFont.get(), Color::black(), kTextAlignmentCenter, kLineBreakByWordWrapping, 0};
+    drawText(&panel_, 0, panel_.title(), title, panel_.titleFrame(), 1, false);
+    drawText(&panel_, 1, panel_.message(), message, panel_.messageFrame(), 1, false);
+    const auto& buttons = panel_.buttons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Rect& frame = buttons[i].frame;
+        drawFill(RectMake(frame.origin.x, frame.origin.y, frame.size.width, 0.5), kTrackGrey, 1);
+        if (static_cast<int>(i) == panel_.pressedButton())
+            drawFill(frame, ColorMake(0, 0, 0, 0.1), 1);
+        const bool enabled = panel_.question()->isButtonEnabled(i);
+        const TextStyle style{Label::defaultFont(), enabled ? kTintBlue : kTrackGrey, kTextAlignmentCenter,
+                              kLineBreakByTruncatingTail, 1};
+        drawText(&panel_, static_cast<int>(2 + i), buttons[i].title, style, frame, 1, true);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Draws a window's view tree with OpenGL ES 1.1 textured quads: backgrounds, images, text,
+// the controls' own parts, the GL view's frame where the tree holds it, clips and transforms,
+// and on top the question waiting for an answer. A frame is first built as a drawing list; it is
+// drawn only when it differs from the last one, so an unchanged screen costs no GL work.
+// Uses the caller's current context for every texture it makes.
+
+#include "GLTexture.h"
+#include "QuadBatch.h"
+#include "QuestionPanel.h"
+#include "ViewTextures.h"
+
+#include <string>
+
+class View;
+class Window;
+
+class ViewRenderer {
+public:
+    struct Target {
+        Size canvasSize;
+        double pixelsPerPoint = 1;
+    };
+
+    // Builds the frame's list: `window`'s tree (null: only the GL frame over the whole canvas)
+    // with `layerFrame` (rows bottom first) in its GL views. `time` (seconds) turns spinners.
+    // Answers whether the list differs from the last one built.
+    bool build(Window* window, const GLTexture& layerFrame, double time, const Target& target);
+    // Draws the list last built; the context's viewport is the whole drawable.
+    void draw(int drawableHeight) const;
+
+    QuestionPanel& panel() { return panel_; }
+    const QuestionPanel& panel() const { return panel_; }
+    const ViewTextures& textures() const { return textures_; }
+    // Forgets every texture (before the context goes).
+    void clear();
+
+private:
+    using Tint = QuadBatch::Tint;
+
+    void drawView(View& view, const AffineTransform& parent, float alpha);
+    void drawContent(View& view, const Rect& bounds, float alpha);
+    void drawFill(const Rect& rect, const Color& color, float alpha);
+    void drawDisc(const Rect& rect, const Color& color, float alpha);
+    void drawImage(const Image& image, const Rect& rect, float alpha, float shade = 1);
+    // Answers the size of the text drawn.
+    Size drawText(const void* owner, int slot, const std::string& text, const struct TextStyle& style,
+                  const Rect& box, float alpha, bool centreVertically);
+    void drawLabel(View& view, const Rect& bounds, float alpha);
+    void drawImageView(View& view, const Rect& bounds, float alpha);
+    void drawButton(View& view, const Rect& bounds, float alpha);
+    void drawSlider(View& view, const Rect& bounds, float alpha);
+    void drawSwitch(View& view, const Rect& bounds, float alpha);
+    void drawPageControl(View& view, const Rect& bounds, float alpha);
+    void drawSpinner(const Rect& bounds, float alpha);
+    void drawTextInput(View& view, const Rect& bounds, float alpha);
+    void drawTextField(View& view, const Rect& bounds, float alpha);
+    void drawGLLayer(const Rect& bounds, float alpha);
+    void drawNavigationBar(View& view, const Rect& bounds, float alpha);
+    void drawPanel();
+    void clipTo(const Rect& bounds);
+
+    QuadBatch batches_[2];
+    int current_ = 0;
+    AffineTransform transform_;
+    const GLTexture* layerFrame_ = nullptr;
+    double time_ = 0;
+    Target target_;
+    ViewTextures textures_;
+    QuestionPanel panel_;
+    std::string scratch_;  // secure text as bullets, reused
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The textures the window draws views with: one per image (uploaded once) and one per piece of
+// text (rasterised with FreeType when the text, font, colour or box changed, never otherwise).
+// What a frame did not use is freed at its end. Lives with the window's context: textures are
+// made, used and freed with that context current.
+
+#include "GLTexture.h"
+#include "image/Image.h"
+#include "text/Font.h"
+#include "text/StringDrawing.h"
+#include "ui/Color.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+// What a piece of text looks like; compared field by field to see whether it must be redrawn.
+struct TextStyle {
+    const Font* font = nullptr;
+    Color color;
+    TextAlignment alignment = kTextAlignmentLeft;
+    LineBreakMode lineBreak = kLineBreakByTruncatingTail;
+    int64_t numberOfLines = 1;  // 0: as many as the box holds
+};
+
+class ViewTextures {
+public:
+    // The picture's texture, rows top first.
+    const GLTexture& image(const Image& image);
+
+    // The text laid out in a box of `box` points, drawn at `pixelsPerPoint` pixels per point, rows
+    // top first. `owner` and `slot` name the piece of text (a view and which of its texts).
+    // The texture is as wide as the box and holds only the lines used: `usedSize` answers
+    // the text's width and the lines' height in points.
+    const GLTexture& text(const void* owner, int slot, const std::string& text, const TextStyle& style,
+                          const Size& box, double pixelsPerPoint, Size& usedSize);
+
+    // One opaque white pixel: plain colour fills tint it.
+    const GLTexture& white();
+    // A white disc with a soft edge (slider thumbs, switch knobs, page dots).
+    const GLTexture& disc();
+
+    // Frees the textures the frame since the last call did not use.
+    void endFrame();
+    void clear();
+
+    size_t textRasterisations() const { return textRasterisations_; }
+
+private:
+    struct ImageEntry {
+        LMRef<const Image> image;  // keeps the address from being reused while cached
+        GLTexture texture;
+        bool used = false;
+    };
+    struct TextKey {
+        const void* owner;
+        int slot;
+        friend bool operator==(const TextKey&, const TextKey&) = default;
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& key) const
+        {
+            return std::hash<const void*>()(key.owner) ^ (static_cast<size_t>(key.slot) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct TextEntry {
+        std::string text;
+        TextStyle style;
+        LMRef<const Font> scaledFont;
+        Size box;
+        double pixelsPerPoint = 0;
+        Size usedSize;
+        GLTexture texture;
+        bool used = false;
+    };
+
+    bool sameText(const TextEntry& entry, const std::string& text, const TextStyle& style, const Size& box,
+                  double pixelsPerPoint) const;
+    void rasterise(TextEntry& entry);
+
+    std::unordered_map<const Image*, ImageEntry> images_;
+    std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
+    GLTexture white_;
+    GLTexture disc_;
+    size_t textRasterisations_ = 0;
+};

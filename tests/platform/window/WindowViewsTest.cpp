@@ -1,0 +1,286 @@
+#include "XServer.h"
+
+#include "foundation/RunLoop.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/GLLayerView.h"
+#include "ui/PresentationRegistry.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+#include "window/SDLDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The leak checker is off for this whole program (see SDLDisplayTest).
+
+namespace {
+
+using Pixel = FrameImage::Pixel;
+
+constexpr int kScale = 2;
+constexpr Size kCanvas{160, 240};
+const Pixel kRed{220, 0, 0, 255};
+const Pixel kBlue{0, 0, 200, 255};
+const Pixel kWhite{255, 255, 255, 255};
+
+int pushEvent(SDL_Event& event)
+{
+    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+    return push ? push(&event) : -1;
+}
+
+// Mouse events at canvas points, as the window's pixels see them.
+void pushMouse(Uint32 type, Point at)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = static_cast<int>(at.x * kScale);
+        event.motion.y = static_cast<int>(at.y * kScale);
+        event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.x = static_cast<int>(at.x * kScale);
+        event.button.y = static_cast<int>(at.y * kScale);
+    }
+    ASSERT_EQ(pushEvent(event), 1);
+}
+
+void click(Point at)
+{
+    pushMouse(SDL_MOUSEBUTTONDOWN, at);
+    pushMouse(SDL_MOUSEBUTTONUP, at);
+}
+
+FrameImage solidFrame(int width, int height, Pixel colour)
+{
+    FrameImage frame;
+    frame.resize(width, height);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), colour);
+    return frame;
+}
+
+// A screenshot pixel at canvas point (x, y) counted from the top-left, as the views count.
+Pixel at(const FrameImage& shot, double x, double y)
+{
+    return shot.pixel(static_cast<int>(x * kScale), shot.height - 1 - static_cast<int>(y * kScale));
+}
+
+class Recorder : public AlertViewDelegate, public ScrollViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(AlertView&, int64_t index) override { clicked.push_back(index); }
+    View* viewForZoomingInScrollView(ScrollView&) override { return zoomed; }
+
+    std::vector<int64_t> clicked;
+    View* zoomed = nullptr;
+};
+
+// A window with the GL view's layer in the top half, a button and a slider below it.
+class WindowViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::unavailableReason().empty())
+            GTEST_SKIP() << XServer::unavailableReason();
+        display_ = SDLDisplay::open("views", kCanvas, kScale);
+        if (!display_)
+            GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
+        PresentationRegistry::shared().clear();
+        window_ = Window::windowWithFrame({PointZero, kCanvas});
+        window_->setBackgroundColor(Color::white());
+        layer_ = EAGLLayer::create();
+        layer_->setBounds(RectMake(0, 0, 120, 80));
+        layer_->setDisplay(display_);
+        glView_ = GLLayerView::viewWithLayer(layer_.get());
+        window_->addSubview(glView_.get());
+        button_ = Button::buttonWithType(ButtonType::Custom);
+        button_->setFrame(RectMake(10, 90, 50, 30));
+        button_->setBackgroundColor(ColorMake(0, 0, 200.0 / 255));
+        button_->setTitle("Go", kControlStateNormal);
+        button_->addAction([this](Control*) { ++taps_; }, kControlEventTouchUpInside);
+        window_->addSubview(button_.get());
+        slider_ = Slider::sliderWithFrame(RectMake(10, 125, 100, 30));
+        slider_->addAction([this](Control*) { ++changes_; }, kControlEventValueChanged);
+        window_->addSubview(slider_.get());
+        window_->makeKeyAndVisible();
+        window_->layoutIfNeeded();
+        display_->setRootWindow(window_.get());
+        display_->presentFrame(solidFrame(120, 80, kRed));
+    }
+
+    void TearDown() override { PresentationRegistry::shared().clear(); }
+
+    LMRef<SDLDisplay> display_;
+    LMRef<Window> window_;
+    LMRef<EAGLLayer> layer_;
+    LMRef<GLLayerView> glView_;
+    LMRef<Button> button_;
+    LMRef<Slider> slider_;
+    int taps_ = 0;
+    int changes_ = 0;
+};
+
+TEST_F(WindowViewsTest, DrawsTheLayerFrameAndTheViewsAroundIt)
+{
+    const FrameImage shot = display_->screenshot();
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 480);
+    EXPECT_EQ(at(shot, 5, 5), kRed) << "the GL view's frame";
+    EXPECT_EQ(at(shot, 115, 75), kRed);
+    EXPECT_EQ(at(shot, 5, 85), kWhite) << "the window's background";
+    EXPECT_EQ(at(shot, 12, 92), kBlue) << "the button's background";
+    EXPECT_EQ(at(shot, 58, 118), kBlue);
+    // Slider at value 0: the thumb (white disc) on the left, the grey track to its right.
+    EXPECT_EQ(at(shot, 24, 140), kWhite);
+    const Pixel track = at(shot, 100, 140);
+    EXPECT_EQ(track.r, 199);
+    EXPECT_EQ(track.b, 204);
+    // The button's title is drawn in white over the blue.
+    int whiteInTitle = 0;
+    for (double x = 25; x < 45; x += 0.5)
+        whiteInTitle += at(shot, x, 105).r > 128 ? 1 : 0;
+    EXPECT_GT(whiteInTitle, 0);
+    if (const char* path = std::getenv("GRAFONA_SCREENSHOT")) {
+        EXPECT_TRUE(shot.writePNG(path));
+    }
+}
+
+TEST_F(WindowViewsTest, ClicksAndDragsReachTheControls)
+{
+    click({35, 105});
+    display_->pumpEvents();
+    EXPECT_EQ(taps_, 1);
+
+    // The thumb starts at x 10..38; 72 points of travel hold the whole range.
+    pushMouse(SDL_MOUSEBUTTONDOWN, {24, 140});
+    pushMouse(SDL_MOUSEMOTION, {42, 140});
+    pushMouse(SDL_MOUSEMOTION, {60, 140});
+    pushMouse(SDL_MOUSEBUTTONUP, {60, 140});
+    display_->pumpEvents();
+    EXPECT_FLOAT_EQ(slider_->value(), 0.5f);
+    EXPECT_EQ(changes_, 2);
+    EXPECT_EQ(taps_, 1);
+
+    display_->update();
+    const FrameImage shot = display_->screenshot();
+    EXPECT_EQ(at(shot, 60, 140), kWhite) << "the thumb moved with the value";
+    EXPECT_EQ(at(shot, 30, 140).b, 255) << "blue track left of the thumb";
+}
+
+TEST_F(WindowViewsTest, TouchesOnTheGLViewGoToTheEngineInItsPoints)
+{
+    std::vector<PointerEvent> events;
+    display_->setPointerListener([&](const PointerEvent& e) { events.push_back(e); });
+    click({30, 20});
+    click({35, 105});  // the button's: not the engine's
+    display_->pumpEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].phase, PointerEvent::Phase::Began);
+    EXPECT_EQ(events[0].location, PointMake(30, 20));
+    EXPECT_EQ(events[1].phase, PointerEvent::Phase::Ended);
+    EXPECT_EQ(taps_, 1);
+}
+
+TEST_F(WindowViewsTest, AnAlertIsAModalPanelAnsweredByClick)
+{
+    Recorder recorder;
+    LMRef<AlertView> alert = AlertView::alertView("Saved", "Done.", &recorder, "OK", {"Share"});
+    alert->show();
+    display_->update();
+    const QuestionPanel& panel = display_->questionPanel();
+    ASSERT_TRUE(panel.isShown());
+    ASSERT_EQ(panel.buttons().size(), 2u);
+    const Rect share = panel.buttons()[1].frame;
+
+    const FrameImage shot = display_->screenshot();
+    EXPECT_LT(at(shot, 5, 5).r, 150) << "the screen behind is dimmed";
+    EXPECT_GT(at(shot, share.origin.x + 3, share.origin.y + 3).r, 240) << "the panel is light";
+
+    click({12, 100});  // beside the panel, on the button: the button gets nothing
+    click({RectGetMidX(share), RectGetMidY(share)});
+    display_->pumpEvents();
+    EXPECT_EQ(taps_, 0);
+    EXPECT_EQ(recorder.clicked, std::vector<int64_t>{1});
+    EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
+    display_->update();
+    EXPECT_FALSE(display_->questionPanel().isShown());
+    EXPECT_EQ(at(display_->screenshot(), 5, 5), kRed);
+}
+
+TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
+{
+    display_->update();
+    const uint64_t swaps = display_->swapCount();
+    const size_t texts = display_->textRasterisations();
+    display_->presentFrame(solidFrame(120, 80, kRed));
+    display_->update();
+    display_->update();
+    EXPECT_EQ(display_->swapCount(), swaps);
+    EXPECT_EQ(display_->textRasterisations(), texts);
+
+    display_->presentFrame(solidFrame(120, 80, kBlue));
+    EXPECT_EQ(display_->swapCount(), swaps + 1);
+    button_->setTitle("Stop", kControlStateNormal);
+    display_->update();
+    EXPECT_EQ(display_->swapCount(), swaps + 2);
+    EXPECT_EQ(display_->textRasterisations(), texts + 1) << "only the changed title";
+}
+
+TEST_F(WindowViewsTest, TheWheelZoomsTheScrollViewUnderTheMouse)
+{
+    Recorder recorder;
+    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
+    glView_->removeFromSuperview();
+    scroll->addSubview(glView_.get());
+    recorder.zoomed = glView_.get();
+    scroll->setDelegate(&recorder);
+    scroll->setMaximumZoomScale(4);
+    window_->insertSubviewAtIndex(scroll.get(), 0);
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 2;
+    event.wheel.mouseX = 20 * kScale;
+    event.wheel.mouseY = 20 * kScale;
+    ASSERT_EQ(pushEvent(event), 1);
+    display_->pumpEvents();
+    EXPECT_NEAR(scroll->zoomScale(), 1.21, 1e-9);
+
+    // Zoomed, the frame still fills the scroll view, clipped to it.
+    const FrameImage shot = display_->screenshot();
+    EXPECT_EQ(at(shot, 115, 75), kRed);
+    EXPECT_EQ(at(shot, 115, 85), kWhite);
+    scroll->setDelegate(nullptr);
+}
+
+TEST_F(WindowViewsTest, TheKeyboardTypesIntoTheFocusedField)
+{
+    LMRef<TextField> field = TextField::textFieldWithFrame(RectMake(70, 90, 45, 30));
+    window_->addSubview(field.get());
+    click({90, 105});
+    display_->pumpEvents();
+    ASSERT_TRUE(field->isEditing());
+
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", "hé");
+    ASSERT_EQ(pushEvent(event), 1);
+    event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_BACKSPACE;
+    ASSERT_EQ(pushEvent(event), 1);
+    display_->pumpEvents();
+    EXPECT_EQ(field->text(), "h");
+    field->resignFirstResponder();
+}
+
+} // namespace
