@@ -65,6 +65,17 @@ public:
         // Released here, after the lock: its end may ask for the shared instance.
     }
 
+    // Shares `next` instead (null: none until the next ask), for instances a test may stand in
+    // for; the one it replaces is released after unlocking, like a purge.
+    void replace(LMRef<T> next)
+    {
+        LMRef<T> gone;
+        {
+            LMLockGuard lock(mutex_);
+            gone = LMRef<T>::adopt(instance_.exchange(next.leak(), std::memory_order_acq_rel));
+        }
+    }
+
     void refuseSecond() const { LMAssert(peek() == nullptr, "%s", kSecondSingletonText); }
 
 private:
