@@ -4,9 +4,9 @@
 
 #include "LMObject.h"
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <atomic>
-#include <mutex>
 
 // The text every singleton's second allocation fails with.
 inline constexpr const char* kSecondSingletonText = "Attempted to allocate a second instance of a singleton.";
@@ -38,14 +38,14 @@ public:
     {
         if (T* existing = instance_.load(std::memory_order_acquire))
             return existing;
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         return makeIfNeeded(make);
     }
 
     template <class Make>
     LMRef<T> retained(Make&& make)
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         return LMRef<T>(makeIfNeeded(make));
     }
 
@@ -55,7 +55,7 @@ public:
     // Forgets the instance and hands its reference to the caller (null when there was none).
     [[nodiscard]] LMRef<T> take()
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         return LMRef<T>::adopt(instance_.exchange(nullptr, std::memory_order_acq_rel));
     }
 
@@ -65,11 +65,22 @@ public:
         // Released here, after the lock: its end may ask for the shared instance.
     }
 
+    // Shares `next` instead (null: none until the next ask), for instances a test may stand in
+    // for; the one it replaces is released after unlocking, like a purge.
+    void replace(LMRef<T> next)
+    {
+        LMRef<T> gone;
+        {
+            LMLockGuard lock(mutex_);
+            gone = LMRef<T>::adopt(instance_.exchange(next.leak(), std::memory_order_acq_rel));
+        }
+    }
+
     void refuseSecond() const { LMAssert(peek() == nullptr, "%s", kSecondSingletonText); }
 
 private:
     template <class Make>
-    T* makeIfNeeded(Make& make)  // caller holds mutex_
+    T* makeIfNeeded(Make& make) LM_REQUIRES(mutex_)
     {
         if (T* existing = instance_.load(std::memory_order_relaxed))
             return existing;
@@ -78,6 +89,6 @@ private:
         return made;
     }
 
-    std::mutex mutex_;
+    LMMutex mutex_;
     std::atomic<T*> instance_{nullptr};
 };

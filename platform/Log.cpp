@@ -1,16 +1,16 @@
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-std::mutex logMutex;
-LogSink logSink;
-AssertionHook assertionHook;
+LMMutex logMutex;
+LogSink logSink LM_GUARDED_BY(logMutex);
+AssertionHook assertionHook LM_GUARDED_BY(logMutex);
 
 std::string vformat(const char* format, va_list args)
 {
@@ -27,7 +27,7 @@ std::string vformat(const char* format, va_list args)
 
 void writeLine(std::string_view line)
 {
-    std::lock_guard lock(logMutex);
+    LMLockGuard lock(logMutex);
     if (logSink) {
         logSink(line);
         return;
@@ -63,13 +63,13 @@ void lmLog(const char* format, ...)
 
 void lmSetLogSink(LogSink sink)
 {
-    std::lock_guard lock(logMutex);
+    LMLockGuard lock(logMutex);
     logSink = std::move(sink);
 }
 
 void lmSetAssertionHook(AssertionHook hook)
 {
-    std::lock_guard lock(logMutex);
+    LMLockGuard lock(logMutex);
     assertionHook = std::move(hook);
 }
 
@@ -79,7 +79,7 @@ void lmAssertionFailed(const char* file, int line, const std::string& text)
     writeLine(lmFormat("*** Assertion failure in %s:%d: %s", name, line, text.c_str()));
     AssertionHook hook;
     {
-        std::lock_guard lock(logMutex);
+        LMLockGuard lock(logMutex);
         hook = assertionHook;
     }
     if (hook)

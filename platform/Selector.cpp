@@ -1,8 +1,8 @@
 #include "Selector.h"
 
 #include "Log.h"
+#include "LMMutex.h"
 
-#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -27,9 +27,9 @@ const char* shapeText(SelectorShape shape)
 
 const char* Selector::intern(std::string_view name)
 {
-    static std::mutex mutex;
+    static LMMutex mutex;
     static std::unordered_set<std::string> names;
-    std::lock_guard lock(mutex);
+    LMLockGuard lock(mutex);
     return names.emplace(name).first->c_str();
 }
 

@@ -1,12 +1,12 @@
 #include "director/LMDirectorDrivers.h"
 
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -88,11 +88,11 @@ void LMDirectorFast::mainLoop()
 // Shared by the director, its thread and the frame requests waiting in the main run loop, so
 // that a request that runs after a stop finds the cancel flag instead of a freed director.
 struct LMDirectorFastThreaded::ThreadState {
-    std::mutex mutex;
+    LMMutex mutex;
     std::condition_variable wake;
-    bool cancelled = false;
-    uint64_t requested = 0;
-    uint64_t drawn = 0;
+    bool cancelled LM_GUARDED_BY(mutex) = false;
+    uint64_t requested LM_GUARDED_BY(mutex) = 0;
+    uint64_t drawn LM_GUARDED_BY(mutex) = 0;
 };
 
 LMDirectorFastThreaded::~LMDirectorFastThreaded()
@@ -115,7 +115,7 @@ void LMDirectorFastThreaded::stopAnimation()
     if (!thread_.joinable())
         return;
     {
-        std::lock_guard lock(threadState_->mutex);
+        LMLockGuard lock(threadState_->mutex);
         threadState_->cancelled = true;
     }
     threadState_->wake.notify_all();
@@ -130,39 +130,44 @@ void LMDirectorFastThreaded::setAnimationInterval(double)
 
 void LMDirectorFastThreaded::threadLoop(std::shared_ptr<ThreadState> state)
 {
-    std::unique_lock lock(state->mutex);
+    LMUniqueLock lock(state->mutex);
     while (!state->cancelled) {
         if (!isRunning()) {
             // A stop is under way and needs the lock to cancel: wait for it, never spin.
-            state->wake.wait(lock, [&] { return state->cancelled; });
+            while (!state->cancelled)
+                lock.wait(state->wake);
             break;
         }
-        drawOnMainThread(state, lock);
-        if (isPaused())
-            state->wake.wait_for(lock, kPausedSleep, [&] { return state->cancelled; });
+        // Asks the main thread for one frame and waits until it is drawn or the driver stops.
+        const uint64_t frame = ++state->requested;
+        lock.unlock();
+        postFrame(state, frame);
+        lock.lock();
+        while (!state->cancelled && state->drawn < frame)
+            lock.wait(state->wake);
+        if (isPaused()) {
+            const auto until = std::chrono::steady_clock::now() + kPausedSleep;
+            while (!state->cancelled && lock.waitUntil(state->wake, until)) {
+            }
+        }
     }
 }
 
-void LMDirectorFastThreaded::drawOnMainThread(const std::shared_ptr<ThreadState>& state,
-                                              std::unique_lock<std::mutex>& lock)
+void LMDirectorFastThreaded::postFrame(const std::shared_ptr<ThreadState>& state, uint64_t frame)
 {
-    const uint64_t frame = ++state->requested;
-    lock.unlock();
     RunLoop::main()->post([this, state, frame] {
         {
-            std::lock_guard guard(state->mutex);
+            LMLockGuard guard(state->mutex);
             if (state->cancelled)
                 return;
         }
         drawScene();
         {
-            std::lock_guard guard(state->mutex);
+            LMLockGuard guard(state->mutex);
             state->drawn = frame;
         }
         state->wake.notify_all();
     });
-    lock.lock();
-    state->wake.wait(lock, [&] { return state->cancelled || state->drawn >= frame; });
 }
 
 // --- Display link ------------------------------------------------------------------------------

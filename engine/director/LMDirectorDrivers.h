@@ -5,10 +5,10 @@
 
 #include "foundation/RunLoop.h"
 #include "window/DisplayLink.h"
+#include "LMMutex.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 // A repeating timer on the main run loop at the animation interval (the application's driver).
@@ -64,7 +64,7 @@ private:
     struct ThreadState;
     void threadLoop(std::shared_ptr<ThreadState> state);
     // Asks the main thread for one frame and waits until it is drawn or the thread is cancelled.
-    void drawOnMainThread(const std::shared_ptr<ThreadState>& state, std::unique_lock<std::mutex>& lock);
+    void postFrame(const std::shared_ptr<ThreadState>& state, uint64_t frame);
 
     std::atomic<bool> isRunning_{false};
     std::shared_ptr<ThreadState> threadState_;

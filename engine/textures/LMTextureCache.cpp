@@ -91,7 +91,7 @@ LMTextureCache::~LMTextureCache()
 {
     // The worker reads our fields: it finishes the load in progress and stops before they go.
     {
-        std::lock_guard lock(queueLock_);
+        LMLockGuard lock(queueLock_);
         stopping_ = true;
         queue_.clear();
     }
@@ -112,7 +112,7 @@ LMRef<LMTexture2D> LMTextureCache::store(const std::string& key, LMRef<LMTexture
 {
     if (!texture)
         return nullptr;
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     return textures_.try_emplace(key, std::move(texture)).first->second;
 }
 
@@ -214,7 +214,7 @@ void LMTextureCache::addImageAsync(const std::string& path, LMObject* target, Se
     // Looked up for every load, on this thread: the view may come after the cache, and the
     // current context is this thread's.
     LMRef<EAGLSharegroup> sharegroup(viewSharegroup());
-    std::lock_guard lock(queueLock_);
+    LMLockGuard lock(queueLock_);
     if (!loader_.joinable())
         loader_ = std::thread([this] { loaderMain(); });
     queue_.push_back({LMAsyncObject::asyncObject(selector, target, key), std::move(sharegroup)});
@@ -226,8 +226,9 @@ void LMTextureCache::loaderMain()
     for (;;) {
         PendingLoad load;
         {
-            std::unique_lock lock(queueLock_);
-            queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            LMUniqueLock lock(queueLock_);
+            while (!stopping_ && queue_.empty())
+                lock.wait(queueChanged_);
             if (stopping_)
                 return;
             load = std::move(queue_.front());
@@ -239,7 +240,7 @@ void LMTextureCache::loaderMain()
 
 void LMTextureCache::loadInBackground(const PendingLoad& load)
 {
-    std::lock_guard lock(contextLock_);
+    LMLockGuard lock(contextLock_);
     const LMAsyncObject& job = *load.job;
     if (!load.sharegroup) {
         LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded", job.data().c_str());
@@ -267,7 +268,7 @@ bool LMTextureCache::makeLoaderContextCurrent(EAGLSharegroup* sharegroup)
 
 LMRef<LMTexture2D> LMTextureCache::textureForKey(const std::string& key) const
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     auto found = textures_.find(key);
     return found == textures_.end() ? nullptr : found->second;
 }
@@ -276,31 +277,31 @@ void LMTextureCache::removeTexture(const LMTexture2D* texture)
 {
     if (!texture)
         return;
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     std::erase_if(textures_, [texture](const auto& entry) { return entry.second.get() == texture; });
 }
 
 void LMTextureCache::removeTextureForKey(const std::string& key)
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     textures_.erase(key);
 }
 
 void LMTextureCache::removeUnusedTextures()
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     std::erase_if(textures_, [](const auto& entry) { return entry.second->retainCount() == 1; });
 }
 
 void LMTextureCache::removeAllTextures()
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     textures_.clear();
 }
 
 uint64_t LMTextureCache::dumpCachedTextureInfo() const
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     uint64_t totalBytes = 0;
     for (const auto& [key, texture] : textures_)
         totalBytes += texture->bitsPerPixelForFormat() / 8 * texture->pixelsWide() * texture->pixelsHigh();
@@ -309,7 +310,7 @@ uint64_t LMTextureCache::dumpCachedTextureInfo() const
 
 std::string LMTextureCache::description() const
 {
-    std::lock_guard lock(dictLock_);
+    LMLockGuard lock(dictLock_);
     std::string keys = "(";
     for (const auto& [key, texture] : textures_)
         keys += (keys.size() > 1 ? ", " : "") + key;

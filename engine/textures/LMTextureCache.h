@@ -8,13 +8,13 @@
 #include "LMSingleton.h"
 #include "Selector.h"
 #include "textures/LMTexture2D.h"
+#include "LMMutex.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -112,22 +112,22 @@ private:
 
     void loaderMain();
     void loadInBackground(const PendingLoad& load);
-    bool makeLoaderContextCurrent(EAGLSharegroup* sharegroup);
+    bool makeLoaderContextCurrent(EAGLSharegroup* sharegroup) LM_REQUIRES(contextLock_);
 
     // Guards only the map: files are read, decoded and uploaded outside it, so a look-up never
     // waits for a load.
-    std::map<std::string, LMRef<LMTexture2D>> textures_;
-    mutable std::mutex dictLock_;
+    mutable LMMutex dictLock_;
+    std::map<std::string, LMRef<LMTexture2D>> textures_ LM_GUARDED_BY(dictLock_);
     // Held by the worker while it loads, so one load runs at a time.
-    std::mutex contextLock_;
+    LMMutex contextLock_;
     LMImageReader imageReader_;
 
     // The worker: a queue of loads and its context (made on the worker for the share group of
     // the load at hand, kept until the cache goes or a load needs another group).
-    std::mutex queueLock_;
+    LMMutex queueLock_;
     std::condition_variable queueChanged_;
-    std::deque<PendingLoad> queue_;
-    LMRef<EAGLContext> auxGLcontext_;
-    bool stopping_ = false;
+    std::deque<PendingLoad> queue_ LM_GUARDED_BY(queueLock_);
+    LMRef<EAGLContext> auxGLcontext_ LM_GUARDED_BY(contextLock_);
+    bool stopping_ LM_GUARDED_BY(queueLock_) = false;
     std::thread loader_;
 };

@@ -2,18 +2,18 @@
 
 #include "Log.h"
 #include "PropertyList.h"
+#include "LMMutex.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<Bundle> gMainBundle;
-std::mutex gMainBundleMutex;
+LMMutex gMainBundleMutex;
+std::unique_ptr<Bundle> gMainBundle LM_GUARDED_BY(gMainBundleMutex);
 
 bool isDirectory(const fs::path& path)
 {
@@ -65,7 +65,7 @@ bool isContainedRelativePath(const std::string& path)
 
 const Bundle& Bundle::mainBundle()
 {
-    std::lock_guard lock(gMainBundleMutex);
+    LMLockGuard lock(gMainBundleMutex);
     if (!gMainBundle)
         gMainBundle.reset(new Bundle(absolutePath(mainResourceRoot()).string()));
     return *gMainBundle;
@@ -73,7 +73,7 @@ const Bundle& Bundle::mainBundle()
 
 void Bundle::resetMainBundle()
 {
-    std::lock_guard lock(gMainBundleMutex);
+    LMLockGuard lock(gMainBundleMutex);
     gMainBundle.reset();
 }
 

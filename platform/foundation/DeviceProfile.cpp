@@ -1,16 +1,16 @@
 #include "DeviceProfile.h"
 
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <sys/utsname.h>
 
 namespace {
 
-std::unique_ptr<DeviceProfile> gCurrent;
-std::mutex gCurrentMutex;
+LMMutex gCurrentMutex;
+std::unique_ptr<DeviceProfile> gCurrent LM_GUARDED_BY(gCurrentMutex);
 
 std::string environment(const char* name)
 {
@@ -83,7 +83,7 @@ bool DeviceProfile::parseClass(const std::string& text, DeviceClass& deviceClass
 
 const DeviceProfile& DeviceProfile::current()
 {
-    std::lock_guard lock(gCurrentMutex);
+    LMLockGuard lock(gCurrentMutex);
     if (!gCurrent)
         gCurrent = std::make_unique<DeviceProfile>(profileFromEnvironment());
     return *gCurrent;
@@ -91,12 +91,12 @@ const DeviceProfile& DeviceProfile::current()
 
 void DeviceProfile::setCurrent(const DeviceProfile& profile)
 {
-    std::lock_guard lock(gCurrentMutex);
+    LMLockGuard lock(gCurrentMutex);
     gCurrent = std::make_unique<DeviceProfile>(profile);
 }
 
 void DeviceProfile::resetCurrent()
 {
-    std::lock_guard lock(gCurrentMutex);
+    LMLockGuard lock(gCurrentMutex);
     gCurrent.reset();
 }

@@ -14,8 +14,8 @@ struct ObserverToken::Registration {
 };
 
 struct NotificationCenter::State {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<ObserverToken::Registration>> observers;
+    LMMutex mutex;
+    std::vector<std::shared_ptr<ObserverToken::Registration>> observers LM_GUARDED_BY(mutex);
 };
 
 namespace {
@@ -48,7 +48,7 @@ void ObserverToken::reset()
         return;
     registration_->active.store(false, std::memory_order_release);
     if (auto state = registration_->center.lock()) {
-        std::lock_guard lock(state->mutex);
+        LMLockGuard lock(state->mutex);
         std::erase(state->observers, registration_);
     }
     registration_.reset();
@@ -76,7 +76,7 @@ NotificationCenter::~NotificationCenter()
 
 void NotificationCenter::removeAllObservers()
 {
-    std::lock_guard lock(state_->mutex);
+    LMLockGuard lock(state_->mutex);
     for (auto& registration : state_->observers)
         registration->active.store(false, std::memory_order_release);
     state_->observers.clear();
@@ -89,7 +89,7 @@ ObserverToken NotificationCenter::addObserver(const std::string& name, const voi
     registration->sender = sender;
     registration->callback = std::move(callback);
     registration->center = state_;
-    std::lock_guard lock(state_->mutex);
+    LMLockGuard lock(state_->mutex);
     state_->observers.push_back(registration);
     return ObserverToken(std::move(registration));
 }
@@ -104,7 +104,7 @@ void NotificationCenter::post(const Notification& notification)
     // Observers run without the lock, so that they can add and remove observers and post.
     std::vector<std::shared_ptr<ObserverToken::Registration>> matching;
     {
-        std::lock_guard lock(state_->mutex);
+        LMLockGuard lock(state_->mutex);
         for (const auto& registration : state_->observers) {
             if (!registration->name.empty() && registration->name != notification.name)
                 continue;

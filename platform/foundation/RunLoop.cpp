@@ -59,7 +59,7 @@ void RunLoop::end()
     std::vector<std::function<void()>> hooks;
     std::vector<LMRef<Timer>> timers;
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         ended_ = true;
         posted.swap(posted_);
         hooks.swap(endOfTurn_);
@@ -71,21 +71,27 @@ void RunLoop::end()
 
 void RunLoop::setClock(std::shared_ptr<Clock> clock)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const double shift = clock->now() - clock_->now();
     for (auto& timer : timers_)
         timer->setFireDate(timer->fireDate() + shift);
     clock_ = std::move(clock);
 }
 
-bool RunLoop::enqueue(std::vector<std::function<void()>>& queue, std::function<void()> work)
+double RunLoop::now() const
+{
+    LMLockGuard lock(mutex_);
+    return clock_->now();
+}
+
+bool RunLoop::enqueue(Queue queue, std::function<void()> work)
 {
     bool accepted = false;
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         accepted = !ended_;
         if (accepted)
-            queue.push_back(std::move(work));
+            waiting(queue).push_back(std::move(work));
     }
     if (!accepted) {
         lmLog("RunLoop: work sent to an ended run loop was dropped");
@@ -97,14 +103,14 @@ bool RunLoop::enqueue(std::vector<std::function<void()>>& queue, std::function<v
 
 bool RunLoop::post(std::function<void()> work)
 {
-    return enqueue(posted_, std::move(work));
+    return enqueue(Queue::Posted, std::move(work));
 }
 
 LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback callback)
 {
     auto timer = LMRef<Timer>::adopt(new Timer(interval, repeats, std::move(callback)));
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         timer->setFireDate(clock_->now() + timer->interval());
         timer->sequence_ = ++timersScheduled_;
         timers_.push_back(timer);
@@ -115,13 +121,13 @@ LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callba
 
 bool RunLoop::performAtEndOfTurn(std::function<void()> hook)
 {
-    return enqueue(endOfTurn_, std::move(hook));
+    return enqueue(Queue::EndOfTurn, std::move(hook));
 }
 
 void RunLoop::stop()
 {
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         stopRequested_ = true;
     }
     wake_.notify_all();
@@ -129,7 +135,7 @@ void RunLoop::stop()
 
 double RunLoop::nextTimerDate() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     double next = std::numeric_limits<double>::infinity();
     for (const auto& timer : timers_) {
         if (timer->isValid())
@@ -151,13 +157,14 @@ void RunLoop::dropInvalidTimers()
     std::erase_if(timers_, [](const LMRef<Timer>& t) { return !t->isValid(); });
 }
 
-// The pending list is swapped with a spare one and back, so that a steady loop reuses their
+// The waiting list is swapped with a spare one and back, so that a steady loop reuses their
 // storage and a nested turn (run from inside a callback) gets lists of its own.
-bool RunLoop::runQueued(std::vector<std::function<void()>>& pending, std::vector<std::function<void()>>& spare)
+bool RunLoop::runQueued(Queue queue, WorkList& spare)
 {
-    std::vector<std::function<void()>> running;
+    WorkList running;
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
+        WorkList& pending = waiting(queue);
         if (pending.empty())
             return false;
         running.swap(spare);
@@ -166,7 +173,7 @@ bool RunLoop::runQueued(std::vector<std::function<void()>>& pending, std::vector
     for (auto& item : running)
         item();
     running.clear();
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     if (spare.capacity() < running.capacity())
         spare.swap(running);
     return true;
@@ -178,7 +185,7 @@ bool RunLoop::fireDueTimers()
     due.swap(dueTimers_);
     double now;
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         now = clock_->now();
         dropInvalidTimers();
         for (const auto& timer : timers_) {
@@ -209,16 +216,16 @@ bool RunLoop::fireDueTimers()
     }
     due.clear();
     dueTimers_.swap(due);
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     dropInvalidTimers();
     return fired;
 }
 
 bool RunLoop::runOnce()
 {
-    bool ran = runQueued(posted_, runningWork_);
+    bool ran = runQueued(Queue::Posted, runningWork_);
     ran |= fireDueTimers();
-    ran |= runQueued(endOfTurn_, runningHooks_);
+    ran |= runQueued(Queue::EndOfTurn, runningHooks_);
     return ran;
 }
 
@@ -226,7 +233,7 @@ void RunLoop::runUntilIdle()
 {
     while (true) {
         runOnce();
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         if (!hasReadyWork(clock_->now()))
             return;
     }
@@ -234,7 +241,7 @@ void RunLoop::runUntilIdle()
 
 bool RunLoop::waitForWork(double limit)
 {
-    std::unique_lock lock(mutex_);
+    LMUniqueLock lock(mutex_);
     const double now = clock_->now();
     if (stopRequested_ || hasReadyWork(now))
         return true;
@@ -250,17 +257,19 @@ bool RunLoop::waitForWork(double limit)
         clock_->advanceTo(std::max(now, next));
         return true;
     }
-    auto ready = [&] { return stopRequested_ || hasReadyWork(clock_->now()); };
-    if (forever)
-        wake_.wait(lock, ready);
-    else
-        wake_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::duration<double>(next - now), ready);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(forever ? 0 : next - now);
+    while (!stopRequested_ && !hasReadyWork(clock_->now())) {
+        if (forever)
+            lock.wait(wake_);
+        else if (!lock.waitUntil(wake_, deadline))
+            break;
+    }
     return true;
 }
 
 bool RunLoop::takeStopRequest()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return std::exchange(stopRequested_, false);
 }
 

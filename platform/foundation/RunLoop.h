@@ -4,13 +4,13 @@
 
 #include "Clock.h"
 #include "LMObject.h"
+#include "LMMutex.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class RunLoop;
@@ -68,8 +68,7 @@ public:
 
     // Replaces the clock; pending timers keep their distance from now.
     void setClock(std::shared_ptr<Clock> clock);
-    const Clock& clock() const { return *clock_; }
-    double now() const { return clock_->now(); }
+    double now() const;
 
     // Runs `work` in the next turn, in posting order. Safe from any thread; wakes a sleeping loop.
     // An ended loop refuses it with a log line and answers false; `work` is then destroyed on
@@ -105,34 +104,39 @@ public:
     double nextTimerDate() const;
 
 private:
+    using WorkList = std::vector<std::function<void()>>;
+    // The two lists of waiting work: posted work, and the hooks run at the end of a turn.
+    enum class Queue { Posted, EndOfTurn };
+    WorkList& waiting(Queue queue) LM_REQUIRES(mutex_) { return queue == Queue::Posted ? posted_ : endOfTurn_; }
+
     // Adds to `queue` unless the loop has ended.
-    bool enqueue(std::vector<std::function<void()>>& queue, std::function<void()> work);
+    bool enqueue(Queue queue, std::function<void()> work);
     void end();
-    bool hasReadyWork(double now) const;  // caller holds mutex_
+    bool hasReadyWork(double now) const LM_REQUIRES(mutex_);
     // Runs what `pending` held when called; `spare` lends and keeps the storage.
-    bool runQueued(std::vector<std::function<void()>>& pending, std::vector<std::function<void()>>& spare);
+    bool runQueued(Queue queue, WorkList& spare);
     bool fireDueTimers();
-    void dropInvalidTimers();  // caller holds mutex_
+    void dropInvalidTimers() LM_REQUIRES(mutex_);
     // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work or stop.
     // Answers false when a manual clock has nothing to advance to.
     bool waitForWork(double limit);
     bool takeStopRequest();
 
-    std::shared_ptr<Clock> clock_;
-    mutable std::mutex mutex_;
+    mutable LMMutex mutex_;
+    std::shared_ptr<Clock> clock_ LM_GUARDED_BY(mutex_);
     std::condition_variable wake_;
-    std::vector<std::function<void()>> posted_;
-    std::vector<std::function<void()>> endOfTurn_;
-    std::vector<LMRef<Timer>> timers_;
+    WorkList posted_ LM_GUARDED_BY(mutex_);
+    WorkList endOfTurn_ LM_GUARDED_BY(mutex_);
+    std::vector<LMRef<Timer>> timers_ LM_GUARDED_BY(mutex_);
     // Spare storage for one turn's lists, so that a steady loop allocates nothing.
     struct DueTimer {
         double fireDate;  // read once, so that sorting sees stable keys
         LMRef<Timer> timer;
     };
     std::vector<DueTimer> dueTimers_;
-    std::vector<std::function<void()>> runningWork_;
-    std::vector<std::function<void()>> runningHooks_;
-    bool stopRequested_ = false;
-    bool ended_ = false;
-    uint64_t timersScheduled_ = 0;
+    WorkList runningWork_;
+    WorkList runningHooks_;
+    bool stopRequested_ LM_GUARDED_BY(mutex_) = false;
+    bool ended_ LM_GUARDED_BY(mutex_) = false;
+    uint64_t timersScheduled_ LM_GUARDED_BY(mutex_) = 0;
 };

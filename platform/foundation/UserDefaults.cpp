@@ -14,12 +14,12 @@
 namespace {
 
 constinit LMSingleton<UserDefaults> gStandard;
-std::mutex gFolderOverrideMutex;
-std::optional<std::string> gFolderOverride;  // guarded by gFolderOverrideMutex
+LMMutex gFolderOverrideMutex;
+std::optional<std::string> gFolderOverride LM_GUARDED_BY(gFolderOverrideMutex);
 
 std::string standardFolder()
 {
-    std::lock_guard lock(gFolderOverrideMutex);
+    LMLockGuard lock(gFolderOverrideMutex);
     return gFolderOverride.value_or(userDataDirectory());
 }
 
@@ -54,7 +54,7 @@ LMRef<UserDefaults> UserDefaults::standardUserDefaults()
 void UserDefaults::resetStandardUserDefaults(std::optional<std::string> folder)
 {
     {
-        std::lock_guard lock(gFolderOverrideMutex);
+        LMLockGuard lock(gFolderOverrideMutex);
         gFolderOverride = std::move(folder);
     }
     gStandard.purge();
@@ -63,6 +63,7 @@ void UserDefaults::resetStandardUserDefaults(std::optional<std::string> folder)
 UserDefaults::UserDefaults(std::string folder)
     : folder_(std::move(folder)), filePath_(folder_ + "/" + kFileName)
 {
+    LMLockGuard lock(mutex_);
     load();
 }
 
@@ -115,7 +116,7 @@ const PropertyValue* UserDefaults::lookUp(const std::string& key) const
 
 std::optional<PropertyValue> UserDefaults::objectForKey(const std::string& key) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const PropertyValue* value = lookUp(key);
     if (!value)
         return std::nullopt;
@@ -124,14 +125,14 @@ std::optional<PropertyValue> UserDefaults::objectForKey(const std::string& key) 
 
 bool UserDefaults::boolForKey(const std::string& key) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const PropertyValue* value = lookUp(key);
     return value && value->boolValue();
 }
 
 int64_t UserDefaults::integerForKey(const std::string& key) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const PropertyValue* value = lookUp(key);
     return value ? value->integerValue() : 0;
 }
@@ -143,14 +144,14 @@ float UserDefaults::floatForKey(const std::string& key) const
 
 double UserDefaults::doubleForKey(const std::string& key) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const PropertyValue* value = lookUp(key);
     return value ? value->doubleValue() : 0;
 }
 
 std::string UserDefaults::stringForKey(const std::string& key) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     const PropertyValue* value = lookUp(key);
     return value ? value->stringValue() : std::string();
 }
@@ -177,21 +178,21 @@ void UserDefaults::setDouble(const std::string& key, double value)
 
 void UserDefaults::setObject(const std::string& key, PropertyValue value)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     values_[key] = std::move(value);
     markDirty();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     if (values_.erase(key) != 0)
         markDirty();
 }
 
 void UserDefaults::registerDefaults(const PropertyValue::Dictionary& defaults)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     for (const auto& [key, value] : defaults)
         registered_[key] = value;
 }
@@ -206,7 +207,7 @@ void UserDefaults::markDirty()
         if (alive.expired())
             return;
         {
-            std::lock_guard lock(mutex_);
+            LMLockGuard lock(mutex_);
             writeScheduled_ = false;
         }
         synchronize();
@@ -215,7 +216,7 @@ void UserDefaults::markDirty()
 
 bool UserDefaults::synchronize()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     if (writeBlocked_)
         return false;
     if (!dirty_)

@@ -4,10 +4,10 @@
 
 #include "LMObject.h"
 #include "PropertyValue.h"
+#include "LMMutex.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -57,17 +57,17 @@ public:
 
 private:
     explicit UserDefaults(std::string folder);
-    void load();
-    void markDirty();  // caller holds mutex_
-    const PropertyValue* lookUp(const std::string& key) const;  // caller holds mutex_
+    void load() LM_REQUIRES(mutex_);
+    void markDirty() LM_REQUIRES(mutex_);
+    const PropertyValue* lookUp(const std::string& key) const LM_REQUIRES(mutex_);
 
     std::string folder_;
     std::string filePath_;
-    mutable std::mutex mutex_;
-    PropertyValue::Dictionary values_;
-    PropertyValue::Dictionary registered_;
-    bool dirty_ = false;
-    bool writeScheduled_ = false;
-    bool writeBlocked_ = false;  // an unread or bad file is still in the way: never overwrite it
+    mutable LMMutex mutex_;
+    PropertyValue::Dictionary values_ LM_GUARDED_BY(mutex_);
+    PropertyValue::Dictionary registered_ LM_GUARDED_BY(mutex_);
+    bool dirty_ LM_GUARDED_BY(mutex_) = false;
+    bool writeScheduled_ LM_GUARDED_BY(mutex_) = false;
+    bool writeBlocked_ LM_GUARDED_BY(mutex_) = false;  // an unread or bad file is still in the way: never overwrite it
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // end-of-turn writes check it
 };

@@ -29,39 +29,39 @@ DevicePermissions::~DevicePermissions()
 
 AuthorizationStatus DevicePermissions::authorizationStatus(PermissionKind kind) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return entry(kind).status;
 }
 
 int DevicePermissions::promptCount(PermissionKind kind) const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return entry(kind).prompts;
 }
 
 void DevicePermissions::setAuthorizationStatus(PermissionKind kind, AuthorizationStatus status)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     entry(kind).status = status;
 }
 
 void DevicePermissions::setPromptAnswer(PermissionKind kind, AuthorizationStatus answer)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     entry(kind).promptAnswer = answer;
 }
 
 void DevicePermissions::reset()
 {
     joinWorker();
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     camera_ = {kCameraStart, kCameraPromptAnswer};
     library_ = {kLibraryStart, kLibraryPromptAnswer};
 }
 
 AuthorizationStatus DevicePermissions::decide(PermissionKind kind)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     Entry& asked = entry(kind);
     if (asked.status == AuthorizationStatus::NotDetermined) {
         asked.status = asked.promptAnswer;
@@ -72,7 +72,7 @@ AuthorizationStatus DevicePermissions::decide(PermissionKind kind)
 
 void DevicePermissions::requestAuthorization(PermissionKind kind, Completion completion)
 {
-    std::lock_guard lock(workerMutex_);
+    LMLockGuard lock(workerMutex_);
     if (worker_.joinable())
         worker_.join();
     worker_ = std::thread([this, kind, completion = std::move(completion)]() mutable {
@@ -86,7 +86,7 @@ void DevicePermissions::requestAuthorization(PermissionKind kind, Completion com
 
 void DevicePermissions::joinWorker()
 {
-    std::lock_guard lock(workerMutex_);
+    LMLockGuard lock(workerMutex_);
     if (worker_.joinable())
         worker_.join();
 }

@@ -4,9 +4,10 @@
 // the completion always arrives on the main run loop's thread, posted from a thread of the
 // permission service as the system does, never inline.
 
+#include "LMMutex.h"
+
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 // The platform's numbering; the camera never reports Limited.
@@ -47,14 +48,17 @@ private:
         int prompts = 0;
     };
     DevicePermissions();
-    Entry& entry(PermissionKind kind) { return kind == PermissionKind::Camera ? camera_ : library_; }
-    const Entry& entry(PermissionKind kind) const { return kind == PermissionKind::Camera ? camera_ : library_; }
+    Entry& entry(PermissionKind kind) LM_REQUIRES(mutex_) { return kind == PermissionKind::Camera ? camera_ : library_; }
+    const Entry& entry(PermissionKind kind) const LM_REQUIRES(mutex_)
+    {
+        return kind == PermissionKind::Camera ? camera_ : library_;
+    }
     AuthorizationStatus decide(PermissionKind kind);
     void joinWorker();
 
-    mutable std::mutex mutex_;  // guards the entries
-    Entry camera_;
-    Entry library_;
-    std::mutex workerMutex_;  // guards worker_
-    std::thread worker_;  // the last request's answering thread, joined before the next starts
+    mutable LMMutex mutex_;
+    Entry camera_ LM_GUARDED_BY(mutex_);
+    Entry library_ LM_GUARDED_BY(mutex_);
+    LMMutex workerMutex_;
+    std::thread worker_ LM_GUARDED_BY(workerMutex_);  // the last request's answering thread, joined before the next starts
 };

@@ -78,13 +78,13 @@ PhotoLibrary& PhotoLibrary::shared()
 
 std::string PhotoLibrary::folder() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return folder_.empty() ? userPicturesDirectory() : folder_;
 }
 
 void PhotoLibrary::setFolder(std::string folder)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     folder_ = std::move(folder);
 }
 

@@ -6,9 +6,9 @@
 #include "LMObject.h"
 #include "foundation/PlatformError.h"
 #include "image/Image.h"
+#include "LMMutex.h"
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +40,6 @@ public:
 private:
     PhotoLibrary() = default;
 
-    mutable std::mutex mutex_;  // guards folder_
-    std::string folder_;
+    mutable LMMutex mutex_;
+    std::string folder_ LM_GUARDED_BY(mutex_);
 };

@@ -45,10 +45,10 @@ struct FontFile {
 };
 
 struct TextEngine {
-    std::mutex mutex;
-    FT_Library library = nullptr;
-    bool fontconfigReady = false;
-    std::map<std::string, FontFile> resolved;  // by lower-case name; empty path = unknown
+    LMMutex mutex;
+    FT_Library library LM_GUARDED_BY(mutex) = nullptr;
+    bool fontconfigReady LM_GUARDED_BY(mutex) = false;
+    std::map<std::string, FontFile> resolved LM_GUARDED_BY(mutex);  // by lower-case name; empty path = unknown
 };
 
 // Never destroyed: fonts held in static caches may be released after static destruction.
@@ -127,10 +127,8 @@ FontFile matchPostScriptName(const std::string& name)
     return found;
 }
 
-// Callers hold the engine's lock.
-FontFile resolve(const std::string& name)
+FontFile resolve(TextEngine& text, const std::string& name) LM_REQUIRES(text.mutex)
 {
-    TextEngine& text = engine();
     const std::string key = lowerCase(name);
     if (auto known = text.resolved.find(key); known != text.resolved.end())
         return known->second;
@@ -151,7 +149,7 @@ FontFile resolve(const std::string& name)
 
 } // namespace
 
-std::mutex& textLock() { return engine().mutex; }
+LMMutex& textLock() { return engine().mutex; }
 
 Font::Face::~Face()
 {
@@ -186,7 +184,7 @@ LMRef<Font> Font::fontWithName(const std::string& name, double pointSize)
 
 Font::~Font()
 {
-    std::lock_guard lock(textLock());
+    LMLockGuard lock(textLock());
     face_.reset();
 }
 
@@ -194,9 +192,9 @@ bool Font::initWithName(const std::string& name, double pointSize)
 {
     if (!(pointSize > 0) || pointSize > 10000 || name.empty())
         return false;
-    std::lock_guard lock(textLock());
     TextEngine& text = engine();
-    const FontFile file = resolve(name);
+    LMLockGuard lock(text.mutex);
+    const FontFile file = resolve(text, name);
     if (file.path.empty())
         return false;
     if (!text.library && FT_Init_FreeType(&text.library) != 0) {

@@ -2,16 +2,16 @@
 // Internal: the FreeType side of Font, shared by the font and string-drawing code.
 
 #include "Font.h"
+#include "LMMutex.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 
 // FreeType faces are not thread-safe and fontconfig is called rarely: one lock guards both.
-std::mutex& textLock();
+LMMutex& textLock();
 
 struct Font::Face {
     struct Glyph {

@@ -170,7 +170,7 @@ void drawLine(BitmapContext& context, Font::Face& face, const std::u32string& li
 
 Size stringSizeWithFont(const std::string& text, const Font& font)
 {
-    std::lock_guard lock(textLock());
+    LMLockGuard lock(textLock());
     Measure measure(font.face());
     return sizeOf(layOut(measure, text, kUnlimited, std::numeric_limits<size_t>::max(), kLineBreakByWordWrapping),
                   font.lineHeight());
@@ -181,7 +181,7 @@ Size stringSizeWithFont(const std::string& text, const Font& font, const Size& c
 {
     if (constrained.width < 0 || constrained.height < 0)
         return SizeZero;
-    std::lock_guard lock(textLock());
+    LMLockGuard lock(textLock());
     Measure measure(font.face());
     const size_t maxLines = linesFitting(constrained.height, font.lineHeight());
     return sizeOf(layOut(measure, text, toFixed(constrained.width), maxLines, lineBreakMode), font.lineHeight());
@@ -205,7 +205,7 @@ bool drawStringInRect(BitmapContext& context, const std::string& text, const Rec
                                         context.height() - toPixel(minY)};
     const double boxWidth = maxX - minX, boxHeight = maxY - minY;
 
-    std::lock_guard lock(textLock());
+    LMLockGuard lock(textLock());
     Font::Face& face = font.face();
     Measure measure(face);
     const double lineHeight = font.lineHeight();

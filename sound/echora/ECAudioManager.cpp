@@ -4,18 +4,18 @@
 
 #include "app/Application.h"
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-std::mutex classLock;  // configure, initAsynchronously, end
-int32_t configuredMode = ECModeEffectsPlusMusicIfNoOtherAudio;
-bool modeConfigured = false;
+LMMutex classLock;
+int32_t configuredMode LM_GUARDED_BY(classLock) = ECModeEffectsPlusMusicIfNoOtherAudio;
+bool modeConfigured LM_GUARDED_BY(classLock) = false;
 std::atomic<int32_t> managerState{ECManagerUninitialised};
-std::unique_ptr<ECWorkerQueue> initialiserQueue;
+std::unique_ptr<ECWorkerQueue> initialiserQueue LM_GUARDED_BY(classLock);
 
 // Creates the shared manager off the main thread.
 class ECAsynchInitialiser {
@@ -25,7 +25,7 @@ public:
 
 int32_t modeForCreation()
 {
-    std::lock_guard lock(classLock);
+    LMLockGuard lock(classLock);
     if (!modeConfigured) {
         configuredMode = ECModeEffectsPlusMusicIfNoOtherAudio;
         modeConfigured = true;
@@ -62,14 +62,14 @@ int32_t ECAudioManager::sharedManagerState()
 
 void ECAudioManager::configure(int32_t mode)
 {
-    std::lock_guard lock(classLock);
+    LMLockGuard lock(classLock);
     configuredMode = mode;
     modeConfigured = true;
 }
 
 void ECAudioManager::initAsynchronously(int32_t mode)
 {
-    std::lock_guard lock(classLock);
+    LMLockGuard lock(classLock);
     if (managerState != ECManagerUninitialised)
         return;
     managerState = ECManagerInitialising;
@@ -83,7 +83,7 @@ void ECAudioManager::end()
 {
     std::unique_ptr<ECWorkerQueue> initialiser;
     {
-        std::lock_guard lock(classLock);
+        LMLockGuard lock(classLock);
         initialiser.swap(initialiserQueue);
     }
     initialiser.reset();  // a running creation finishes first

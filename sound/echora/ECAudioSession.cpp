@@ -1,29 +1,23 @@
 #include "echora/ECAudioSession.h"
+#include "LMSingleton.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
 
-std::mutex sharedLock;
-LMRef<ECAudioSession> shared;
+constinit LMSingleton<ECAudioSession> shared;
 
 }  // namespace
 
 LMRef<ECAudioSession> ECAudioSession::sharedInstance()
 {
-    std::lock_guard lock(sharedLock);
-    if (!shared)
-        shared = LMRef<ECAudioSession>::adopt(new ECAudioSession);
-    return shared;
+    return shared.retained([] { return LMRef<ECAudioSession>::adopt(new ECAudioSession); });
 }
 
 void ECAudioSession::setSharedInstance(LMRef<ECAudioSession> session)
 {
-    std::lock_guard lock(sharedLock);
-    shared.swap(session);
-    // The old session is released here, after unlocking, when `session` goes.
+    shared.replace(std::move(session));
 }
 
 bool ECAudioSession::setCategory(const std::string& category)

@@ -37,10 +37,13 @@ float ECSoundEngine::mixerSampleRate()
 bool ECSoundEngine::init()
 {
     setAsynchLoadProgress(0.0f);
-    bufferTotal_ = kInitialBufferSlots;
-    buffers_.resize(size_t(bufferTotal_));
-    if (!_initOpenAL())
-        return true;  // exists, but plays nothing
+    {
+        LMLockGuard lock(mutexBufferLoad_);
+        bufferTotal_ = kInitialBufferSlots;
+        buffers_.resize(size_t(bufferTotal_));
+        if (!_initOpenAL())
+            return true;  // exists, but plays nothing
+    }
     int32_t all = sourceTotal_;
     _setUpSourceGroups(&all, 1);
     functioning_ = true;
@@ -286,7 +289,7 @@ uint32_t ECSoundEngine::playSound(int32_t soundId, int32_t sourceGroupId, float 
 uint32_t ECSoundEngine::lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
                                    bool& refusedByOpenAL)
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     ALuint buffer = loadedBufferName(soundId);
     if (buffer == 0)
         return ECPlayMuted;
@@ -324,7 +327,7 @@ LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t
         return nullptr;
     int32_t sourceIndex;
     {
-        std::lock_guard lock(mutexBufferLoad_);
+        LMLockGuard lock(mutexBufferLoad_);
         if (soundId < 0 || soundId >= bufferTotal_)
             return nullptr;
         sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
@@ -344,7 +347,7 @@ LMRef<ECSoundSource> ECSoundEngine::soundSourceForSound(int32_t soundId, int32_t
 
 bool ECSoundEngine::_soundSourceAttachToBuffer(ECSoundSource& source, int32_t soundId)
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     if (soundId < 0 || soundId >= bufferTotal_)
         return false;
     ALuint buffer = buffers_[size_t(soundId)].alBufferId;
@@ -368,7 +371,7 @@ void ECSoundEngine::stopSound(uint32_t sourceName)
 {
     if (!functioning_)
         return;
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     alSourceStop(sourceName);
 }
 
@@ -376,14 +379,14 @@ void ECSoundEngine::stopSourceGroup(int32_t group)
 {
     if (!functioning_ || !validGroup(group))
         return;
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     for (int32_t status : sourceGroups_[size_t(group)].statuses)
         alSourceStop(sources_[size_t(status >> 1)].alSourceId);
 }
 
 void ECSoundEngine::stopAllSounds()
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     for (int i = 0; i < sourceTotal_; ++i)
         alSourceStop(sources_[size_t(i)].alSourceId);
 }
@@ -401,7 +404,7 @@ bool ECSoundEngine::_resizeBuffers(int32_t increment)
 
 bool ECSoundEngine::loadBufferFromData(int32_t soundId, const void* data, int32_t format, int32_t size, int32_t freq)
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     if (soundId < 0 || !functioning_)
         return false;
     if (soundId >= bufferTotal_) {
@@ -434,7 +437,7 @@ bool ECSoundEngine::loadBufferFromData(int32_t soundId, const void* data, int32_
 
 bool ECSoundEngine::unloadBuffer(int32_t soundId)
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     return unloadBufferLocked(soundId);
 }
 
@@ -469,19 +472,19 @@ bool ECSoundEngine::unloadBufferLocked(int32_t soundId)
 
 bool ECSoundEngine::validateBufferId(int32_t soundId) const
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     return loadedBufferName(soundId) != 0;
 }
 
 int32_t ECSoundEngine::bufferTotal() const
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     return bufferTotal_;
 }
 
 float ECSoundEngine::bufferDurationInSeconds(int32_t soundId) const
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1.0f;
     const BufferInfo& info = buffers_[size_t(soundId)];
@@ -498,7 +501,7 @@ float ECSoundEngine::bufferDurationInSeconds(int32_t soundId) const
 
 int32_t ECSoundEngine::bufferSizeInBytes(int32_t soundId) const
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1;
     return buffers_[size_t(soundId)].size;
@@ -506,7 +509,7 @@ int32_t ECSoundEngine::bufferSizeInBytes(int32_t soundId) const
 
 int32_t ECSoundEngine::bufferFrequencyInHertz(int32_t soundId) const
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     if (soundId < 0 || soundId >= bufferTotal_ || buffers_[size_t(soundId)].state != ECBufferLoaded)
         return -1;
     return buffers_[size_t(soundId)].frequency;
@@ -532,7 +535,7 @@ ECWorkerQueue& ECSoundEngine::workerQueue()
 
 void ECSoundEngine::loadBuffersAsynchronously(std::vector<LMRef<ECBufferLoadRequest>> requests)
 {
-    std::lock_guard lock(asynchLoadStart_);
+    LMLockGuard lock(asynchLoadStart_);
     setAsynchLoadProgress(0.0f);
     auto loader = std::make_shared<ECAsynchBufferLoader>(std::move(requests), *this);
     workerQueue().addOperation([loader] { loader->main(); });
@@ -544,7 +547,7 @@ float ECSoundEngine::masterGain() const
 {
     if (mute_)
         return preMuteGain_;
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     ALfloat gain = 0;
     alGetListenerf(AL_GAIN, &gain);
     return gain;
@@ -561,7 +564,7 @@ void ECSoundEngine::setMasterGain(float gain)
 
 void ECSoundEngine::setListenerGain(float gain)
 {
-    std::lock_guard lock(mutexBufferLoad_);
+    LMLockGuard lock(mutexBufferLoad_);
     alListenerf(AL_GAIN, gain);
 }
 

@@ -4,6 +4,7 @@
 // Failures are answered by return values and `lastErrorCode`, never thrown.
 #include "echora/ECAudioInterrupt.h"
 #include "LMObject.h"
+#include "LMMutex.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,16 +130,16 @@ private:
         std::vector<int32_t> statuses;  // source index << 1, low bit set while locked
     };
 
-    bool _initOpenAL();
+    bool _initOpenAL() LM_REQUIRES(mutexBufferLoad_);
     void _generateSources();
-    void _generateBuffers(int32_t startIndex, int32_t endIndex);
+    void _generateBuffers(int32_t startIndex, int32_t endIndex) LM_REQUIRES(mutexBufferLoad_);
     void _testGetGain();
-    bool _resizeBuffers(int32_t increment);
+    bool _resizeBuffers(int32_t increment) LM_REQUIRES(mutexBufferLoad_);
     bool _setUpSourceGroups(const int32_t* sizes, uint64_t total);
     bool _redefineSourceGroups(const int32_t* sizes, uint64_t total);
     void _freeSourceGroups();
     void _lockSource(int32_t sourceIndex, bool lock);
-    int32_t _getSourceIndexForSourceGroup(int32_t sourceGroupId);
+    int32_t _getSourceIndexForSourceGroup(int32_t sourceGroupId) LM_REQUIRES(mutexBufferLoad_);
     bool _soundSourceAttachToBuffer(ECSoundSource& source, int32_t soundId);
     void _soundSourcePreRelease(ECSoundSource& source);
 
@@ -148,22 +148,21 @@ private:
     uint32_t lockedPlay(int32_t soundId, int32_t sourceGroupId, float pitch, float pan, float gain, bool loop,
                         bool& refusedByOpenAL);
     void setListenerGain(float gain);
-    // Callers of these hold mutexBufferLoad_.
-    bool isPlaying(ALuint source) const;
-    bool unloadBufferLocked(int32_t soundId);
-    ALuint loadedBufferName(int32_t soundId) const;
+    bool isPlaying(ALuint source) const LM_REQUIRES(mutexBufferLoad_);
+    bool unloadBufferLocked(int32_t soundId) LM_REQUIRES(mutexBufferLoad_);
+    ALuint loadedBufferName(int32_t soundId) const LM_REQUIRES(mutexBufferLoad_);
     ECWorkerQueue& workerQueue();
 
-    std::vector<BufferInfo> buffers_;
+    // Guards the buffer table and OpenAL's error flag, which is one per context and shared by
+    // threads: every OpenAL call of the engine and its sources after creation runs under it, so
+    // an error checked on one thread is never one that another thread's call left.
+    mutable LMMutex mutexBufferLoad_;
+    std::vector<BufferInfo> buffers_ LM_GUARDED_BY(mutexBufferLoad_);
     std::array<SourceInfo, kSourceLimit> sources_;
     std::vector<SourceGroup> sourceGroups_;
     ALCcontext* context_ = nullptr;
     uint64_t sourceGroupTotal_ = 0;
     float preMuteGain_ = 1.0f;
-    // Guards the buffer table and OpenAL's error flag, which is one per context and shared by
-    // threads: every OpenAL call of the engine and its sources after creation runs under it, so
-    // an error checked on one thread is never one that another thread's call left.
-    mutable std::mutex mutexBufferLoad_;
     bool mute_ = false;
     bool enabled_ = true;
     std::atomic<int32_t> lastErrorCode_{AL_NO_ERROR};  // written by the loader thread too
@@ -172,6 +171,6 @@ private:
     bool getGainWorks_ = false;
     int32_t sourceTotal_ = 0;
     int32_t bufferTotal_ = 0;
-    std::mutex asynchLoadStart_;
+    LMMutex asynchLoadStart_;
     std::unique_ptr<ECWorkerQueue> workerQueue_;  // joined before the device closes
 };

@@ -25,7 +25,7 @@ bool ECSoundSource::recordError()
 template <class Call>
 bool ECSoundSource::alCall(Call&& call)
 {
-    std::lock_guard lock(engine_->mutexBufferLoad_);
+    LMLockGuard lock(engine_->mutexBufferLoad_);
     call();
     return recordError();
 }

@@ -5,22 +5,29 @@
 #include "echora/ECSoundEngine.h"
 #include "echora/NVContextScope.h"
 
-#include <mutex>
+#include "LMMutex.h"
 
 class ECStreamContext : public LMObject {
 public:
     // Null when the engine has no device or context.
     static LMRef<ECStreamContext> createForEngine(ECSoundEngine* engine);
 
-    // Runs `call` with this context current on the calling thread and under the context's lock:
-    // its OpenAL error flag is shared by every thread that uses it.
-    template <class Call>
-    auto run(Call&& call)
-    {
-        std::lock_guard lock(mutex_);
-        NVContextScope scope(context_);
-        return call();
-    }
+    // Makes the context current on the calling thread, under the context's lock, for its scope:
+    // the context's OpenAL error flag is shared by every thread that uses it.
+    class LM_SCOPED_CAPABILITY Current {
+    public:
+        explicit Current(ECStreamContext& context) LM_ACQUIRE(context.mutex_)
+            : lock_(context.mutex_), scope_(context.context_)
+        {
+        }
+        ~Current() LM_RELEASE() {}
+        Current(const Current&) = delete;
+        Current& operator=(const Current&) = delete;
+
+    private:
+        LMLockGuard lock_;
+        NVContextScope scope_;
+    };
 
 protected:
     ECStreamContext() = default;
@@ -28,6 +35,6 @@ protected:
 
 private:
     LMRef<ECSoundEngine> engine_;
-    ALCcontext* context_ = nullptr;
-    std::mutex mutex_;
+    LMMutex mutex_;
+    ALCcontext* context_ LM_PT_GUARDED_BY(mutex_) = nullptr;
 };

@@ -20,10 +20,12 @@ LMRef<ECStreamingPlayer> ECStreamingPlayer::playerWithFile(const std::string& pa
     if (!decoder)
         return nullptr;
     auto player = LMRef<ECStreamingPlayer>::adopt(new ECStreamingPlayer);
+    LMLockGuard lock(player->mutex_);
     player->format_ = decoder->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     player->chunk_.resize(size_t(kChunkFrames * decoder->channels()));
     player->decoder_ = std::move(decoder);
     player->context_ = LMRef<ECStreamContext>(context);
+    LMLockGuard linkLock(player->link_->mutex);
     player->link_->player = player.get();
     return player;
 }
@@ -31,11 +33,11 @@ LMRef<ECStreamingPlayer> ECStreamingPlayer::playerWithFile(const std::string& pa
 ECStreamingPlayer::~ECStreamingPlayer()
 {
     {
-        std::lock_guard lock(link_->mutex);
+        LMLockGuard lock(link_->mutex);
         link_->player = nullptr;
     }
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         quit_ = true;
     }
     wake_.notify_one();
@@ -43,22 +45,21 @@ ECStreamingPlayer::~ECStreamingPlayer()
         feeder_.join();
     if (!prepared_)
         return;
-    context_->run([this] {
-        alSourceStop(source_);
-        alSourcei(source_, AL_BUFFER, 0);
-        alDeleteSources(1, &source_);
-        for (int i = 0; i < queued_; ++i)
-            freeBuffers_[size_t(freeCount_++)] = queue_[size_t((queueHead_ + i) % kBufferCount)].buffer;
-        alDeleteBuffers(freeCount_, freeBuffers_.data());
-        alGetError();
-    });
+    ECStreamContext::Current current(*context_);
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    for (int i = 0; i < queued_; ++i)
+        freeBuffers_[size_t(freeCount_++)] = queue_[size_t((queueHead_ + i) % kBufferCount)].buffer;
+    alDeleteBuffers(freeCount_, freeBuffers_.data());
+    alGetError();
 }
 
 // ---- transport ----
 
 bool ECStreamingPlayer::prepareToPlay()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return prepareLocked();
 }
 
@@ -66,20 +67,7 @@ bool ECStreamingPlayer::prepareLocked()
 {
     if (prepared_)
         return true;
-    bool made = context_->run([this] {
-        alGetError();
-        alGenSources(1, &source_);
-        if (alGetError() != AL_NO_ERROR)
-            return false;
-        alGenBuffers(kBufferCount, freeBuffers_.data());
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteSources(1, &source_);
-            return false;
-        }
-        alSourcef(source_, AL_GAIN, volume_);
-        return true;
-    });
-    if (!made)
+    if (!generateLocked())
         return false;
     freeCount_ = kBufferCount;
     prepared_ = true;
@@ -87,16 +75,39 @@ bool ECStreamingPlayer::prepareLocked()
     return true;
 }
 
+// Makes the source and the buffers; leaves nothing made when either fails.
+bool ECStreamingPlayer::generateLocked()
+{
+    ECStreamContext::Current current(*context_);
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR)
+        return false;
+    alGenBuffers(kBufferCount, freeBuffers_.data());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source_);
+        return false;
+    }
+    alSourcef(source_, AL_GAIN, volume_);
+    return true;
+}
+
+bool ECStreamingPlayer::refillInContextLocked()
+{
+    ECStreamContext::Current current(*context_);
+    return refillLocked();
+}
+
 bool ECStreamingPlayer::play()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     if (!prepareLocked())
         return false;
     if (playing_)
         return true;
     playing_ = true;
     // The first chunks go in now, so the music starts with the call rather than the worker's turn.
-    if (!context_->run([this] { return refillLocked(); })) {
+    if (!refillInContextLocked()) {
         finishLocked();
         return true;
     }
@@ -106,7 +117,7 @@ bool ECStreamingPlayer::play()
 
 void ECStreamingPlayer::pause()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     haltLocked();
 }
 
@@ -117,19 +128,19 @@ void ECStreamingPlayer::stop()
 
 bool ECStreamingPlayer::isPlaying() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return playing_;
 }
 
 double ECStreamingPlayer::currentTime() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return double(placeLocked().frame) / decoder_->rate();
 }
 
 void ECStreamingPlayer::setCurrentTime(double seconds)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     bool wasPlaying = playing_;
     haltLocked();
     double frame = std::clamp(seconds * decoder_->rate(), 0.0, double(decoder_->frames()));
@@ -147,33 +158,35 @@ double ECStreamingPlayer::duration() const
 
 float ECStreamingPlayer::volume() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return volume_;
 }
 
 void ECStreamingPlayer::setVolume(float volume)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     volume_ = volume;
-    if (prepared_)
-        context_->run([this] { alSourcef(source_, AL_GAIN, volume_); });
+    if (prepared_) {
+        ECStreamContext::Current current(*context_);
+        alSourcef(source_, AL_GAIN, volume_);
+    }
 }
 
 int64_t ECStreamingPlayer::numberOfLoops() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return numberOfLoops_;
 }
 
 void ECStreamingPlayer::setNumberOfLoops(int64_t loops)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     numberOfLoops_ = loops;
 }
 
 void ECStreamingPlayer::setDelegate(ECStreamingPlayerDelegate* delegate)
 {
-    std::lock_guard lock(link_->mutex);
+    LMLockGuard lock(link_->mutex);
     link_->delegate = delegate;
 }
 
@@ -242,7 +255,10 @@ ECStreamingPlayer::Place ECStreamingPlayer::placeLocked() const
     if (!playing_ || queued_ == 0)
         return {position_, loopsPlayed_};
     ALint offset = 0;
-    context_->run([&] { alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset); });
+    {
+        ECStreamContext::Current current(*context_);
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    }
     // The offset counts from the oldest buffer still queued, processed ones included.
     int64_t remaining = offset;
     for (int i = 0; i < queued_; ++i) {
@@ -260,11 +276,12 @@ void ECStreamingPlayer::haltLocked()
     if (!playing_)
         return;
     Place place = placeLocked();
-    context_->run([this] {
+    {
+        ECStreamContext::Current current(*context_);
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);  // unqueues every buffer of the stopped source
         alGetError();
-    });
+    }
     for (; queued_ > 0; --queued_, queueHead_ = (queueHead_ + 1) % kBufferCount)
         freeBuffers_[size_t(freeCount_++)] = queue_[size_t(queueHead_)].buffer;
     playing_ = false;
@@ -288,7 +305,7 @@ void ECStreamingPlayer::finishLocked()
         LMRef<ECStreamingPlayer> player;
         ECStreamingPlayerDelegate* delegate = nullptr;
         {
-            std::lock_guard lock(link->mutex);
+            LMLockGuard lock(link->mutex);
             player = LMRef<ECStreamingPlayer>(link->player);
             delegate = link->delegate;
         }
@@ -299,15 +316,15 @@ void ECStreamingPlayer::finishLocked()
 
 void ECStreamingPlayer::feed()
 {
-    std::unique_lock lock(mutex_);
+    LMUniqueLock lock(mutex_);
     while (!quit_) {
         if (!playing_) {
-            wake_.wait(lock);
+            lock.wait(wake_);
             continue;
         }
-        if (!context_->run([this] { return refillLocked(); }))
+        if (!refillInContextLocked())
             finishLocked();
         else
-            wake_.wait_for(lock, kFeedInterval);
+            lock.waitUntil(wake_, std::chrono::steady_clock::now() + kFeedInterval);
     }
 }

@@ -5,11 +5,11 @@
 // goes on from it, and the loop count says how many times the file repeats (-1 for ever).
 #include "echora/ECStreamContext.h"
 #include "echora/ECStreamDecoder.h"
+#include "LMMutex.h"
 
 #include <array>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -71,43 +71,45 @@ private:
     // What a finish notice posted to the main loop reaches; the player forgets itself from it
     // when it goes, so a late notice finds nobody.
     struct DelegateLink {
-        std::mutex mutex;
-        ECStreamingPlayer* player = nullptr;
-        ECStreamingPlayerDelegate* delegate = nullptr;
+        LMMutex mutex;
+        ECStreamingPlayer* player LM_GUARDED_BY(mutex) = nullptr;
+        ECStreamingPlayerDelegate* delegate LM_GUARDED_BY(mutex) = nullptr;
     };
 
-    // Callers hold mutex_; the OpenAL ones run inside context_->run.
-    bool prepareLocked();
-    bool refillLocked();
-    bool queueChunkLocked();
-    void unqueueProcessedLocked();
-    Place placeLocked() const;
-    void haltLocked();
-    void moveToLocked(int64_t frame, int64_t pass);
-    void finishLocked();
+    // The OpenAL ones among these are called with the stream context current.
+    bool prepareLocked() LM_REQUIRES(mutex_);
+    bool generateLocked() LM_REQUIRES(mutex_);
+    bool refillInContextLocked() LM_REQUIRES(mutex_);
+    bool refillLocked() LM_REQUIRES(mutex_);
+    bool queueChunkLocked() LM_REQUIRES(mutex_);
+    void unqueueProcessedLocked() LM_REQUIRES(mutex_);
+    Place placeLocked() const LM_REQUIRES(mutex_);
+    void haltLocked() LM_REQUIRES(mutex_);
+    void moveToLocked(int64_t frame, int64_t pass) LM_REQUIRES(mutex_);
+    void finishLocked() LM_REQUIRES(mutex_);
     void feed();
-    bool mayLoopAgain() const;
+    bool mayLoopAgain() const LM_REQUIRES(mutex_);
 
+    mutable LMMutex mutex_;
     std::unique_ptr<ECStreamDecoder> decoder_;
     LMRef<ECStreamContext> context_;
-    ALenum format_ = 0;
-    ALuint source_ = 0;
-    std::array<ALuint, kBufferCount> freeBuffers_{};
-    int freeCount_ = 0;
-    std::array<Queued, kBufferCount> queue_{};  // oldest first from queueHead_
-    int queueHead_ = 0;
-    int queued_ = 0;
-    std::vector<int16_t> chunk_;
-    int64_t position_ = 0;     // where playing goes on from, while not playing
-    int64_t decodeFrame_ = 0;  // the decoder's next frame
-    int64_t loopsPlayed_ = 0;
-    bool decodedToEnd_ = false;
-    float volume_ = 1.0f;
-    int64_t numberOfLoops_ = 0;
-    bool prepared_ = false;
-    bool playing_ = false;
-    bool quit_ = false;
-    mutable std::mutex mutex_;
+    ALenum format_ LM_GUARDED_BY(mutex_) = 0;
+    ALuint source_ LM_GUARDED_BY(mutex_) = 0;
+    std::array<ALuint, kBufferCount> freeBuffers_ LM_GUARDED_BY(mutex_){};
+    int freeCount_ LM_GUARDED_BY(mutex_) = 0;
+    std::array<Queued, kBufferCount> queue_ LM_GUARDED_BY(mutex_){};  // oldest first from queueHead_
+    int queueHead_ LM_GUARDED_BY(mutex_) = 0;
+    int queued_ LM_GUARDED_BY(mutex_) = 0;
+    std::vector<int16_t> chunk_ LM_GUARDED_BY(mutex_);
+    int64_t position_ LM_GUARDED_BY(mutex_) = 0;     // where playing goes on from, while not playing
+    int64_t decodeFrame_ LM_GUARDED_BY(mutex_) = 0;  // the decoder's next frame
+    int64_t loopsPlayed_ LM_GUARDED_BY(mutex_) = 0;
+    bool decodedToEnd_ LM_GUARDED_BY(mutex_) = false;
+    float volume_ LM_GUARDED_BY(mutex_) = 1.0f;
+    int64_t numberOfLoops_ LM_GUARDED_BY(mutex_) = 0;
+    bool prepared_ LM_GUARDED_BY(mutex_) = false;
+    bool playing_ LM_GUARDED_BY(mutex_) = false;
+    bool quit_ LM_GUARDED_BY(mutex_) = false;
     std::condition_variable wake_;
     std::shared_ptr<DelegateLink> link_ = std::make_shared<DelegateLink>();
     std::thread feeder_;

@@ -5,7 +5,7 @@ ECWorkerQueue::ECWorkerQueue() : thread_([this] { run(); }) {}
 ECWorkerQueue::~ECWorkerQueue()
 {
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
@@ -15,7 +15,7 @@ ECWorkerQueue::~ECWorkerQueue()
 void ECWorkerQueue::addOperation(std::function<void()> job)
 {
     {
-        std::lock_guard lock(mutex_);
+        LMLockGuard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
@@ -23,9 +23,10 @@ void ECWorkerQueue::addOperation(std::function<void()> job)
 
 void ECWorkerQueue::run()
 {
-    std::unique_lock lock(mutex_);
+    LMUniqueLock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        while (!stopping_ && jobs_.empty())
+            lock.wait(wake_);
         if (jobs_.empty())
             return;
         std::function<void()> job = std::move(jobs_.front());

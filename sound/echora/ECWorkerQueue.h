@@ -1,10 +1,11 @@
 #pragma once
 // One background thread running posted jobs in order; destruction finishes the queued jobs and
 // joins the thread.
+#include "LMMutex.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 class ECWorkerQueue {
@@ -19,9 +20,9 @@ public:
 private:
     void run();
 
-    std::mutex mutex_;
+    LMMutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
+    std::deque<std::function<void()>> jobs_ LM_GUARDED_BY(mutex_);
+    bool stopping_ LM_GUARDED_BY(mutex_) = false;
     std::thread thread_;  // last, so it starts after the fields it uses
 };

@@ -84,9 +84,9 @@ ALCcontext* NVSoundMgr::openALContext()
 
 void NVSoundMgr::initOpenAL()
 {
-    static std::mutex opening;
+    static LMMutex opening;
     {
-        std::lock_guard lock(opening);
+        LMLockGuard lock(opening);
         if (!ownContext.load())
             ownContext.store(createOwnContext());
     }
@@ -161,13 +161,13 @@ bool NVSoundMgr::stop(const std::string& name)
 
 LMRef<NVSoundListener> NVSoundMgr::listener() const
 {
-    std::lock_guard lock(listenerMutex_);
+    LMLockGuard lock(listenerMutex_);
     return listener_;
 }
 
 void NVSoundMgr::setListener(NVSoundListener* listener)
 {
     LMRef<NVSoundListener> kept(listener);
-    std::lock_guard lock(listenerMutex_);
+    LMLockGuard lock(listenerMutex_);
     listener_.swap(kept);
 }

@@ -6,10 +6,10 @@
 #include "echora/NVSoundSource.h"
 
 #include "LMSingleton.h"
+#include "LMMutex.h"
 
 #include <AL/alc.h>
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -53,7 +53,7 @@ private:
     static LMSingleton<NVSoundMgr> shared_;
 
     std::unordered_map<std::string, LMRef<NVSoundSource>> sounds_;
-    mutable std::mutex listenerMutex_;
-    LMRef<NVSoundListener> listener_;
+    mutable LMMutex listenerMutex_;
+    LMRef<NVSoundListener> listener_ LM_GUARDED_BY(listenerMutex_);
     float soundsMasterGain_ = 1.0f;
 };

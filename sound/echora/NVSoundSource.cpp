@@ -137,25 +137,25 @@ NVSoundSource::~NVSoundSource()
 
 std::string NVSoundSource::file() const
 {
-    std::lock_guard lock(namesMutex_);
+    LMLockGuard lock(namesMutex_);
     return file_;
 }
 
 void NVSoundSource::setFile(const std::string& file)
 {
-    std::lock_guard lock(namesMutex_);
+    LMLockGuard lock(namesMutex_);
     file_ = file;
 }
 
 std::string NVSoundSource::extension() const
 {
-    std::lock_guard lock(namesMutex_);
+    LMLockGuard lock(namesMutex_);
     return extension_;
 }
 
 void NVSoundSource::setExtension(const std::string& extension)
 {
-    std::lock_guard lock(namesMutex_);
+    LMLockGuard lock(namesMutex_);
     extension_ = extension;
 }
 

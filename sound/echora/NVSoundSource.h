@@ -4,10 +4,10 @@
 
 #include "LMObject.h"
 #include "Geometry.h"
+#include "LMMutex.h"
 
 #include <AL/al.h>
 
-#include <mutex>
 #include <string>
 
 class NVSoundSource : public LMObject {
@@ -75,9 +75,9 @@ private:
 
     Point position_ = PointZero;
     float orientation_ = 0;
-    mutable std::mutex namesMutex_;
-    std::string file_;
-    std::string extension_;
+    mutable LMMutex namesMutex_;
+    std::string file_ LM_GUARDED_BY(namesMutex_);
+    std::string extension_ LM_GUARDED_BY(namesMutex_);
     bool looped_ = false;
     bool isPlaying_ = false;
     ALuint source_ = 0;

@@ -1,62 +1,62 @@
 #include "lumaralive/LLServerSettings.h"
 
-#include <mutex>
+#include "LMMutex.h"
 
 namespace {
 
-std::mutex settingsMutex;
-std::string serverURLSetting;
-std::size_t maxReplySetting = LLServerSettings::kDefaultMaxReplyBytes;
-double requestTimeoutSetting = LLServerSettings::kDefaultRequestTimeoutSeconds;
-std::string certificateAuthoritiesSetting;
+LMMutex settingsMutex;
+std::string serverURLSetting LM_GUARDED_BY(settingsMutex);
+std::size_t maxReplySetting LM_GUARDED_BY(settingsMutex) = LLServerSettings::kDefaultMaxReplyBytes;
+double requestTimeoutSetting LM_GUARDED_BY(settingsMutex) = LLServerSettings::kDefaultRequestTimeoutSeconds;
+std::string certificateAuthoritiesSetting LM_GUARDED_BY(settingsMutex);
 
 }  // namespace
 
 std::string LLServerSettings::serverURL()
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     return serverURLSetting;
 }
 
 void LLServerSettings::setServerURL(std::string url)
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     serverURLSetting = std::move(url);
 }
 
 std::size_t LLServerSettings::maxReplyBytes()
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     return maxReplySetting;
 }
 
 void LLServerSettings::setMaxReplyBytes(std::size_t bytes)
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     maxReplySetting = bytes;
 }
 
 double LLServerSettings::requestTimeoutSeconds()
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     return requestTimeoutSetting;
 }
 
 void LLServerSettings::setRequestTimeoutSeconds(double seconds)
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     requestTimeoutSetting = seconds;
 }
 
 std::string LLServerSettings::certificateAuthorities()
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     return certificateAuthoritiesSetting;
 }
 
 void LLServerSettings::setCertificateAuthorities(std::string pem)
 {
-    std::lock_guard lock(settingsMutex);
+    LMLockGuard lock(settingsMutex);
     certificateAuthoritiesSetting = std::move(pem);
 }
 
