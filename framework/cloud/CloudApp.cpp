@@ -3,15 +3,15 @@
 #include "FrameworkBundle.h"
 
 #include "Log.h"
+#include "LMMutex.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 
 namespace {
 
-std::mutex gMutex;
-std::optional<CloudOptions> gOptions;
+LMMutex gMutex;
+std::optional<CloudOptions> gOptions LM_GUARDED_BY(gMutex);
 
 CloudOptions defaultOptions()
 {
@@ -35,7 +35,7 @@ void CloudApp::configure()
 
 void CloudApp::configure(const CloudOptions& options)
 {
-    std::lock_guard lock(gMutex);
+    LMLockGuard lock(gMutex);
     if (gOptions) {
         lmLog("CloudApp: already configured");
         return;
@@ -45,18 +45,18 @@ void CloudApp::configure(const CloudOptions& options)
 
 bool CloudApp::isConfigured()
 {
-    std::lock_guard lock(gMutex);
+    LMLockGuard lock(gMutex);
     return gOptions.has_value();
 }
 
 CloudOptions CloudApp::options()
 {
-    std::lock_guard lock(gMutex);
+    LMLockGuard lock(gMutex);
     return gOptions.value_or(CloudOptions{});
 }
 
 void CloudApp::reset()
 {
-    std::lock_guard lock(gMutex);
+    LMLockGuard lock(gMutex);
     gOptions.reset();
 }

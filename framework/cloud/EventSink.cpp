@@ -16,19 +16,19 @@ EventSink& EventSink::crashReporter()
 
 bool EventSink::isCollectionEnabled() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return enabled_;
 }
 
 void EventSink::setCollectionEnabled(bool enabled)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     enabled_ = enabled;
 }
 
 bool EventSink::logEvent(const std::string& name, const PropertyValue::Dictionary& parameters)
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     if (!enabled_)
         return false;
     if (events_.size() == kCapacity)
@@ -40,13 +40,13 @@ bool EventSink::logEvent(const std::string& name, const PropertyValue::Dictionar
 
 std::deque<EventSink::Event> EventSink::events() const
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     return events_;
 }
 
 void EventSink::reset()
 {
-    std::lock_guard lock(mutex_);
+    LMLockGuard lock(mutex_);
     enabled_ = false;
     events_.clear();
 }

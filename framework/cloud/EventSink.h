@@ -6,10 +6,10 @@
 #include "QVExport.h"
 
 #include "foundation/PropertyValue.h"
+#include "LMMutex.h"
 
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <string>
 
 class QV_EXPORT EventSink {
@@ -38,7 +38,7 @@ private:
     explicit EventSink(const char* tag) : tag_(tag) {}
 
     const char* tag_;
-    mutable std::mutex mutex_;
-    bool enabled_ = false;
-    std::deque<Event> events_;
+    mutable LMMutex mutex_;
+    bool enabled_ LM_GUARDED_BY(mutex_) = false;
+    std::deque<Event> events_ LM_GUARDED_BY(mutex_);
 };

@@ -1,20 +1,20 @@
 #include "reachability/Reachability.h"
+#include "LMMutex.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 
 #include <map>
-#include <mutex>
 
 namespace {
 
-std::mutex gSourceMutex;
-Reachability::InterfaceSource gSource;
+LMMutex gSourceMutex;
+Reachability::InterfaceSource gSource LM_GUARDED_BY(gSourceMutex);
 
 Reachability::InterfaceSource currentSource()
 {
-    std::lock_guard lock(gSourceMutex);
+    LMLockGuard lock(gSourceMutex);
     return gSource ? gSource : Reachability::InterfaceSource(&Reachability::systemInterfaces);
 }
 
@@ -46,7 +46,7 @@ NetworkStatus Reachability::statusForInterfaces(const std::vector<Interface>& in
 
 void Reachability::setInterfaceSource(InterfaceSource source)
 {
-    std::lock_guard lock(gSourceMutex);
+    LMLockGuard lock(gSourceMutex);
     gSource = std::move(source);
 }
 
