@@ -1,6 +1,5 @@
 #include "director/LMDirector.h"
 
-#include "content/labels/LMFrameRateAtlasLabel.h"
 #include "content/labels/LMLabelBMFont.h"
 
 #include "director/EAGLView.h"
@@ -124,7 +123,7 @@ bool LMDirector::setDirectorType(int type)
 
 LMFrameRateLabelMaker& LMDirector::frameRateLabelMaker()
 {
-    static LMFrameRateLabelMaker maker = &LMFrameRateAtlasLabel::make;
+    static LMFrameRateLabelMaker maker;
     return maker;
 }
 

@@ -241,14 +241,15 @@ void LMMenu::lmTouchMoved(Touch* touch, TouchEvent*)
 void LMMenu::lmTouchEnded(Touch*, TouchEvent*)
 {
     LMAssert(state_ == kLMMenuStateTrackingTouch, "[Menu lmTouchEnded] -- invalid state");
-    // The item's call-back may take the menu and the item out of the scene while it runs.
+    // The item's call-back may take the menu and the item out of the scene while it runs; the
+    // menu is waiting by then, so leaving the scene does not unselect the item a second time.
     LMRef<LMMenu> keepMenu(this);
     LMRef<LMMenuItem> item(selectedItem_);
+    state_ = kLMMenuStateWaiting;
     if (item) {
         item->unselected();
         item->activate();
     }
-    state_ = kLMMenuStateWaiting;
 }
 
 void LMMenu::lmTouchCancelled(Touch*, TouchEvent*)

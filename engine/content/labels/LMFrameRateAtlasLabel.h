@@ -9,6 +9,9 @@ class LMFrameRateAtlasLabel : public LMFrameRateLabel {
 public:
     // Null when the image cannot be loaded.
     static LMRef<LMFrameRateLabel> make();
+    // Makes the director create its label with make(); the program calls it before the
+    // director gets its view.
+    static void install();
 
     void setString(const char* text) override { label_->setString(text); }
     void draw() override { label_->draw(); }
