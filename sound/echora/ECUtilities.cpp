@@ -9,6 +9,6 @@ std::string ECUtilities::fullPathFromRelativePath(const std::string& relPath)
     std::string::size_type slash = relPath.rfind('/');
     std::string directory = slash == std::string::npos ? "" : relPath.substr(0, slash);
     std::string name = slash == std::string::npos ? relPath : relPath.substr(slash + 1);
-    std::string found = Bundle::mainBundle().pathForResource(name, "", directory);
-    return found.empty() ? relPath : found;
+    // The bundle refuses names that climb out of it; nothing relative resolves anywhere else.
+    return Bundle::mainBundle().pathForResource(name, "", directory);
 }

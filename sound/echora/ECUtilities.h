@@ -5,7 +5,7 @@
 class ECUtilities {
 public:
     // An absolute path is returned as it is; a relative one is looked up in the main bundle
-    // (its last component the file name, the others its folder) and returned unchanged when the
-    // bundle does not hold it.
+    // (its last component the file name, the others its folder). "" when the bundle does not
+    // hold it, so a relative path never reaches outside the resource folder.
     static std::string fullPathFromRelativePath(const std::string& relPath);
 };

@@ -5,9 +5,10 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
-NVContextScope::NVContextScope()
+NVContextScope::NVContextScope() : NVContextScope(NVSoundMgr::openALContext()) {}
+
+NVContextScope::NVContextScope(ALCcontext* own)
 {
-    ALCcontext* own = NVSoundMgr::openALContext();
     if (!own || alcGetCurrentContext() == own)
         return;
     previous_ = alcGetThreadContext();

@@ -410,7 +410,9 @@ TEST_F(ScoreClientTest, ASilentServerFailsTheRequestAfterTheTimeOut)
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"requestFail"});
     EXPECT_GE(waited, 0.3) << "failed before the time-out";
     EXPECT_TRUE(log.contains("lumaralive: Score request failed. Reason: "));
-    EXPECT_TRUE(log.contains("timed out"));
+    // The transfer library words it "timed out" past the connection and "timeout" when a slow
+    // machine is still connecting at the deadline.
+    EXPECT_TRUE(log.contains("timed out") || log.contains("timeout"));
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "ImageTable.h"
+
+ImageTable bundleImages()
+{
+    ImageTable table;
+    addControlImages(table);
+    addHelpImages(table);
+    addPanelImages(table);
+    addPaperImages(table);
+    addBrushImages(table);
+    addColourMapImages(table);
+    addPhotoImages(table);
+    return table;
+}

@@ -1,0 +1,98 @@
+#include "echora/ECStreamDecoder.h"
+
+#include "echora/ECSndFile.h"
+
+#include <tremor/ivorbisfile.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class ECSndFileStream final : public ECStreamDecoder {
+public:
+    explicit ECSndFileStream(const std::string& path) : file_(path) {}
+
+    bool open() { return file_.handle() && setFormat(file_.info().channels, file_.info().samplerate, file_.info().frames); }
+
+    int64_t read(int16_t* out, int64_t frames) override { return sf_readf_short(file_.handle(), out, frames); }
+
+    bool seek(int64_t frame) override
+    {
+        return sf_seek(file_.handle(), std::clamp<int64_t>(frame, 0, this->frames()), SEEK_SET) >= 0;
+    }
+
+private:
+    ECSndFile file_;
+};
+
+class ECOggStream final : public ECStreamDecoder {
+public:
+    ~ECOggStream() override
+    {
+        if (open_)
+            ov_clear(&vorbis_);  // closes the FILE too
+    }
+
+    bool open(const std::string& path)
+    {
+        FILE* stream = std::fopen(path.c_str(), "rb");
+        if (!stream)
+            return false;
+        if (ov_open(stream, &vorbis_, nullptr, 0) < 0) {
+            std::fclose(stream);  // a refused stream stays ours to close
+            return false;
+        }
+        open_ = true;
+        const vorbis_info* info = ov_info(&vorbis_, -1);
+        return info && setFormat(info->channels, info->rate, ov_pcm_total(&vorbis_, -1));
+    }
+
+    int64_t read(int16_t* out, int64_t frames) override
+    {
+        const int64_t frameBytes = int64_t(channels()) * 2;
+        char* bytes = reinterpret_cast<char*>(out);
+        int64_t filled = 0;
+        const int64_t wanted = frames * frameBytes;
+        while (filled < wanted) {
+            int section = 0;
+            long got = ov_read(&vorbis_, bytes + filled, int(std::min<int64_t>(wanted - filled, 1 << 16)), &section);
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        return filled / frameBytes;
+    }
+
+    bool seek(int64_t frame) override { return ov_pcm_seek(&vorbis_, std::clamp<int64_t>(frame, 0, frames())) == 0; }
+
+private:
+    OggVorbis_File vorbis_{};
+    bool open_ = false;
+};
+
+}  // namespace
+
+bool ECStreamDecoder::setFormat(int64_t channels, int64_t rate, int64_t frames)
+{
+    if (channels < 1 || channels > 2 || rate < 1 || rate > kMaxRate || frames < 0 || frames > kMaxFrames)
+        return false;
+    channels_ = int(channels);
+    rate_ = int(rate);
+    frames_ = frames;
+    return true;
+}
+
+std::unique_ptr<ECStreamDecoder> ECStreamDecoder::open(const std::string& path)
+{
+    // libsndfile refuses Ogg before reading it; Tremor then gets its turn.
+    auto pcm = std::make_unique<ECSndFileStream>(path);
+    if (pcm->open())
+        return pcm;
+    auto ogg = std::make_unique<ECOggStream>();
+    if (ogg->open(path))
+        return ogg;
+    return nullptr;
+}

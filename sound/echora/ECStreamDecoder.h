@@ -1,0 +1,35 @@
+#pragma once
+// Decodes a long sound file a chunk at a time into 16-bit native PCM, so that music is never
+// held whole in memory: Ogg Vorbis through Tremor, every other format through libsndfile.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ECStreamDecoder {
+public:
+    // Longest file we accept, in frames: a day at 192 kHz. Header values beyond it are refused.
+    static constexpr int64_t kMaxFrames = int64_t(192000) * 60 * 60 * 24;
+    static constexpr int kMaxRate = 384000;
+
+    // Null when the file cannot be opened, is not a sound file, or is not mono or stereo.
+    static std::unique_ptr<ECStreamDecoder> open(const std::string& path);
+    virtual ~ECStreamDecoder() = default;
+
+    int channels() const { return channels_; }
+    int rate() const { return rate_; }
+    int64_t frames() const { return frames_; }
+
+    // Up to `frames` frames into `out`; 0 at the end of the file, negative on a read error.
+    virtual int64_t read(int16_t* out, int64_t frames) = 0;
+    // Moves to `frame`, clamped to the file; false when the file refuses.
+    virtual bool seek(int64_t frame) = 0;
+
+protected:
+    // Checks and stores the header's values.
+    bool setFormat(int64_t channels, int64_t rate, int64_t frames);
+
+private:
+    int channels_ = 0;
+    int rate_ = 0;
+    int64_t frames_ = 0;
+};
