@@ -4,6 +4,7 @@
 
 #include "actions/LMRepeatForever.h"
 #include "actions/LMRotateActions.h"
+#include "content/labels/LMFrameRateAtlasLabel.h"
 #include "director/EAGLView.h"
 #include "director/LMDirector.h"
 #include "scenes/LMLayerColor.h"
@@ -88,6 +89,7 @@ int main()
         lmLog("Grafona: no OpenGL ES 1.1 context could be created");
         return 1;
     }
+    LMFrameRateAtlasLabel::install();
     LMDirector* director = LMDirector::sharedDirector();
     director->setOpenGLView(view.get());
     director->setAnimationInterval(kFrameInterval);

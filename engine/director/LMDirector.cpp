@@ -1,5 +1,7 @@
 #include "director/LMDirector.h"
 
+#include "content/labels/LMLabelBMFont.h"
+
 #include "director/EAGLView.h"
 #include "director/LMDirectorDrivers.h"
 #include "files/lmContentScale.h"
@@ -27,11 +29,12 @@
 
 namespace {
 
-// The shared instances `end` purges, in this order: the frame and animation caches (they hold
-// textures); the action manager, then the scheduler it is an update of (the scheduler's purge
-// would take the manager first anyway); the textures last, while the view's context, in which
-// they are deleted, still exists.
+// The shared instances `end` purges, in this order: the bitmap-font configurations, the frame
+// and animation caches (they hold textures); the action manager, then the scheduler it is an
+// update of (the scheduler's purge would take the manager first anyway); the textures last,
+// while the view's context, in which they are deleted, still exists.
 constexpr void (*kPurgedByEnd[])() = {
+    &LMLabelBMFont::purgeCachedData,
     &LMAnimationCache::purgeSharedAnimationCache,
     &LMSpriteFrameCache::purgeSharedSpriteFrameCache,
     &LMActionManager::purgeSharedManager,
@@ -253,6 +256,7 @@ void LMDirector::endNow()
 
 void LMDirector::purgeCachedData()
 {
+    LMLabelBMFont::purgeCachedData();
     LMTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 

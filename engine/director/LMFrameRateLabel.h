@@ -1,6 +1,7 @@
 #pragma once
-// The frame-rate label as the director uses it. The labels provide the real one through a maker;
-// without a maker the director still counts frames but draws nothing.
+// The frame-rate label as the director uses it. The labels provide the real one through a maker
+// (LMFrameRateAtlasLabel::install); without a maker, or when it answers null, the director still
+// counts frames but draws nothing.
 
 #include "LMObject.h"
 

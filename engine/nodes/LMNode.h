@@ -57,8 +57,9 @@ public:
     // Null until the first child is added.
     LMArray* children() const { return children_.get(); }
     LMNode* parent() const { return parent_; }
-    // Not retained: the parent owns the child, not the other way round.
-    void setParent(LMNode* parent) { parent_ = parent; }
+    // Not retained: the parent owns the child, not the other way round. Virtual for nodes that
+    // mirror their place in the tree elsewhere (a wrapped platform view).
+    virtual void setParent(LMNode* parent) { parent_ = parent; }
     int64_t zOrder() const { return zOrder_; }
     // Only stores the z order; the parent's list is not re-sorted (see reorderChild).
     void _setZOrder(int64_t z) { zOrder_ = z; }

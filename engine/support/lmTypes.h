@@ -61,6 +61,13 @@ struct lmV3F_C4B_T2F {
     lmTex2F texCoords;
 };
 
+// One vertex of a flat, coloured, textured shape (particle quads, progress timers).
+struct lmV2F_C4B_T2F {
+    lmVertex2F vertices;
+    lmColor4B colors;
+    lmTex2F texCoords;
+};
+
 // The unit of every texture atlas.
 struct lmV3F_C4B_T2F_Quad {
     lmV3F_C4B_T2F tl;
@@ -95,3 +102,4 @@ struct lmBezierConfig {
 
 static_assert(sizeof(lmV3F_C4B_T2F) == 24, "vertex layout is read by GL with a 24-byte stride");
 static_assert(sizeof(lmV3F_C4B_T2F_Quad) == 96);
+static_assert(sizeof(lmV2F_C4B_T2F) == 20, "vertex layout is read by GL with a 20-byte stride");

@@ -9,13 +9,7 @@
 
 class LMSpriteFrame;
 
-// One vertex of a particle quad: position, colour, texture coordinate (20 bytes).
-struct lmV2F_C4B_T2F {
-    lmVertex2F vertices;
-    lmColor4B colors;
-    lmTex2F texCoords;
-};
-
+// A particle quad of four flat vertices (support/lmTypes.h).
 struct lmV2F_C4B_T2F_Quad {
     lmV2F_C4B_T2F bl;
     lmV2F_C4B_T2F br;
@@ -23,7 +17,6 @@ struct lmV2F_C4B_T2F_Quad {
     lmV2F_C4B_T2F tr;
 };
 
-static_assert(sizeof(lmV2F_C4B_T2F) == 20, "GL reads particle vertices with a 20-byte stride");
 static_assert(sizeof(lmV2F_C4B_T2F_Quad) == 80);
 
 // 16-bit indices address at most this many quads.

@@ -1,0 +1,74 @@
+#pragma once
+// A bitmap font as read from an fnt text file: up to 2048 character definitions indexed by
+// character code, the line height, the one page's image and the kerning pairs. Labels share
+// configurations through a cache by file name (lmBMFontConfigurationLoad).
+
+#include "LMObject.h"
+#include "Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+inline constexpr uint32_t kLMBMFontMaxChars = 2048;
+
+// One character's cell in the font image (pixels) and how it sits on the line.
+struct lmBMFontDef {
+    uint32_t charID = 0;
+    Rect rect;
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    int32_t xAdvance = 0;
+};
+
+struct lmBMFontPadding {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class LMBMFontConfiguration : public LMObject {
+public:
+    // Reads and parses the file at once; pages are limited to the GL's maximum texture size.
+    static LMRef<LMBMFontConfiguration> configurationWithFNTFile(const std::string& fntFile);
+    // Parses text as the contents of `fntFile` (the image is looked up beside it); the file
+    // readers and the fuzzer come through here.
+    static LMRef<LMBMFontConfiguration> configurationWithContents(std::string_view contents,
+                                                                  const std::string& fntFile,
+                                                                  int64_t maxTextureSize);
+
+    // Characters absent from the file have all-zero definitions.
+    const lmBMFontDef& definition(uint32_t code) const { return BMFontArray_[code]; }
+    uint64_t commonHeight() const { return commonHeight_; }
+    const lmBMFontPadding& padding() const { return padding_; }
+    const std::string& atlasName() const { return atlasName_; }
+    // 0 when the pair has no entry.
+    int32_t kerningAmount(uint32_t first, uint32_t second) const;
+    size_t kerningCount() const { return kerningDictionary_.size(); }
+
+    std::string description() const override;
+
+protected:
+    LMBMFontConfiguration() = default;
+
+private:
+    bool parseConfigFile(const std::string& fntFile);
+    void parseConfigContents(std::string_view contents, const std::string& fntFile, int64_t maxTextureSize);
+    void parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize);
+    void parseCommonArguments(std::string_view line, int64_t maxTextureSize);
+    void parseImageFileName(std::string_view line, const std::string& fntFile);
+    void parseCharacterDefinition(std::string_view line);
+    void parseKerningEntry(std::string_view line);
+
+    std::array<lmBMFontDef, kLMBMFontMaxChars> BMFontArray_{};
+    uint64_t commonHeight_ = 0;
+    lmBMFontPadding padding_;
+    std::string atlasName_;
+    // Key: (first << 16) | (second & 0xFFFF).
+    std::unordered_map<uint32_t, int32_t> kerningDictionary_;
+};
+
+// The cached configuration of the file, parsed on first use.
+LMBMFontConfiguration* lmBMFontConfigurationLoad(const std::string& fntFile);
+// Empties the cache (the labels keep their own configurations).
+void lmBMFontConfigurationPurge();

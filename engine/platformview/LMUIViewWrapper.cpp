@@ -1,0 +1,133 @@
+#include "platformview/LMUIViewWrapper.h"
+
+#include "textures/LMTexture2D.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180;
+
+// The root view's height, in the tablet's scaled points there; without a host, 0.
+double baseHeight(const LMUIViewHost* host)
+{
+    const View* root = host ? host->rootView() : nullptr;
+    if (!root)
+        return 0;
+    const double height = root->frame().size.height;
+    return host->isTablet() ? height / host->tabletScale().y : height;
+}
+
+// Where the node's position takes it, turned by the parent's rotation and with y flipped.
+Point positionStep(const LMNode& node)
+{
+    const Point p = node.position();
+    const LMNode* parent = node.parent();
+    if (!parent)
+        return {p.x, -p.y};
+    const float r = parent->rotation() * kRadiansPerDegree;
+    const float s = std::sin(r), c = std::cos(r);
+    return {p.x * c + p.y * s, p.x * s - p.y * c};
+}
+
+} // namespace
+
+LMRef<LMUIViewWrapper> LMUIViewWrapper::wrapperForUIView(View* view)
+{
+    return lmInit(new LMUIViewWrapper, [&](LMUIViewWrapper& w) { return w.initForUIView(view); });
+}
+
+bool LMUIViewWrapper::initForUIView(View* view)
+{
+    if (!LMSprite::init())
+        return false;
+    host_ = LMUIViewHost::current();
+    setUiItem(view);
+    return true;
+}
+
+LMUIViewWrapper::~LMUIViewWrapper()
+{
+    setUiItem(nullptr);
+}
+
+void LMUIViewWrapper::updateUIViewTransform()
+{
+    if (!uiItem_)
+        return;
+    AffineTransform t = AffineTransformMakeTranslation(0, baseHeight(host_));
+    for (const LMNode* n = this; n; n = n->parent()) {
+        const Point anchor = n->anchorPointInPixels();
+        if (!n->isRelativeAnchorPoint())
+            t = AffineTransformTranslate(t, anchor.x, anchor.y);
+        const Point step = positionStep(*n);
+        t = AffineTransformTranslate(t, step.x, step.y);
+        t = AffineTransformRotate(t, n->rotation() * kRadiansPerDegree);
+        t = AffineTransformScale(t, n->scaleX(), n->scaleY());
+        t = AffineTransformTranslate(t, -anchor.x, -anchor.y);
+    }
+    uiItem_->setTransform(t);
+}
+
+void LMUIViewWrapper::setParent(LMNode* parent)
+{
+    if (!parent && uiItem_)
+        uiItem_->removeFromSuperview();
+    else if (parent && uiItem_ && host_ && host_->rootView())
+        host_->rootView()->addSubview(uiItem_.get());
+    LMSprite::setParent(parent);
+}
+
+void LMUIViewWrapper::setVisible(bool visible)
+{
+    LMSprite::setVisible(visible);
+    if (uiItem_)
+        uiItem_->setHidden(!visible);
+}
+
+void LMUIViewWrapper::setOpacity(GLubyte opacity)
+{
+    if (uiItem_)
+        uiItem_->setAlpha(opacity / 255.0f);
+    LMSprite::setOpacity(opacity);
+}
+
+void LMUIViewWrapper::setContentSize(Size size)
+{
+    LMSprite::setContentSize(size);
+    if (!uiItem_)
+        return;
+    uiItem_->setFrame(RectMake(0, 0, size.width, size.height));
+    uiItem_->setBounds(RectMake(0, 0, size.width, size.height));
+}
+
+void LMUIViewWrapper::setPosition(Point position)
+{
+    LMSprite::setPosition(position);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setRotation(float degrees)
+{
+    LMSprite::setRotation(degrees);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setScaleX(float scale)
+{
+    LMSprite::setScaleX(scale);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setScaleY(float scale)
+{
+    LMSprite::setScaleY(scale);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setAnchorPoint(Point anchor)
+{
+    LMSprite::setAnchorPoint(anchor);
+    updateUIViewTransform();
+}
