@@ -489,7 +489,7 @@ bool HelloWorld::loadPaper(int paper)
     return true;
 }
 
-void HelloWorld::changePaper(int paper)
+bool HelloWorld::changePaper(int paper)
 {
     blankPaper_ = false;
     if (finishPaper_) {
@@ -500,13 +500,14 @@ void HelloWorld::changePaper(int paper)
         // Applied once the paint warning is accepted.
         paperType_ = paper;
         finishPaper_ = true;
-        return;
+        return true;
     }
     if (!loadPaper(paper))
-        return;
+        return false;
     blankPaper_ = paper == kBlankPaper;
     ++generation_;
     setNeedsRefresh(true);
+    return true;
 }
 
 void HelloWorld::newBaseSprite()

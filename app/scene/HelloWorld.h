@@ -43,8 +43,8 @@ public:
     // False, changing nothing, when the image cannot be turned into a texture.
     bool newBaseImage(const Image& image);
     // Paper n (1..22), or -1 for the blank paper. While paint is present the change waits for
-    // the paint warning. A missing paper file keeps the old paper and logs a line.
-    void changePaper(int paper);
+    // the paint warning. A missing paper file keeps the old paper, logs a line and answers false.
+    bool changePaper(int paper);
     // Next effect, as the on-canvas arrow gives it; refused for 0.6 s after a switch.
     void swipeButton();
     // Previous effect, as the other arrow gives it.
