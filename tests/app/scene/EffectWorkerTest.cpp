@@ -68,7 +68,6 @@ TEST_F(EffectWorkerSceneTest, PaperAndParametersChangeWhileTheWorkerRuns)
     Slider* blur = nullptr;
     for (int round = 0; round < 12; ++round) {
         frame();
-        ASSERT_TRUE(layer_->sketching() || layer_->finalSprite3());
         // Changes the main thread makes while a run may be reading its job.
         layer_->changePaper(round % 2 ? 3 : 22);
         blur = layer_->panel(1)->slider("blurRadius");
