@@ -111,11 +111,13 @@ public:
     static constexpr const char* kApplicationIdentifier = "grafona";
     static constexpr const char* kStoreItemIdentifier = "1047321956";
 
+    // The oldest models, which draw 30 frames a second.
+    static bool isOldDevice(const std::string& machineName);
+
 protected:
     grafonaAppDelegate() = default;
 
 private:
-    static bool isOldDevice(const std::string& machineName);
     void setUpDirector();
     void buildContainer(const LaunchLayout& layout);
     struct OverlayButtons {
