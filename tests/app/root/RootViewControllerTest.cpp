@@ -135,10 +135,11 @@ TEST_F(RootViewControllerTest, AskingAgainWhileTheHelpRunsDoesNothing)
     app.viewController()->showHelpAfterTimer();
     runTo(11.61);
     EXPECT_FALSE(app.helpOnDisplay());
-    // A second chain would put the overlay back at 5 + 1.2 s after the first one ended.
-    runTo(17);
+    // A second chain, asked for at 5 s, would show its third arrow at 12.9 s.
+    runTo(13);
     EXPECT_FALSE(app.helpOnDisplay());
-    EXPECT_EQ(app.blackView()->alpha(), 0);
+    EXPECT_EQ(app.arrow3()->alpha(), 0);
+    runTo(17);
 
     // Once it has ended, the help can be asked for again.
     askForHelp();
