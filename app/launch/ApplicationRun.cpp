@@ -17,14 +17,6 @@ namespace {
 
 constexpr double kHeadlessSeconds = 1.0;
 
-void applyOptions(const LaunchOptions& options)
-{
-    if (options.device)
-        DeviceProfile::setCurrent(DeviceProfile::forClass(*options.device));
-    if (!options.picturesFolder.empty())
-        PhotoLibrary::shared().setFolder(options.picturesFolder);
-}
-
 int runWindowed(grafonaAppDelegate& delegate)
 {
     const Size screen = DeviceProfile::current().screenSize;
@@ -60,6 +52,14 @@ int runHeadless(grafonaAppDelegate& delegate)
 
 } // namespace
 
+void applyLaunchOptions(const LaunchOptions& options)
+{
+    if (options.device)
+        DeviceProfile::setCurrent(DeviceProfile::forClass(*options.device));
+    if (!options.picturesFolder.empty())
+        PhotoLibrary::shared().setFolder(options.picturesFolder);
+}
+
 bool wantsWindow(DisplayMode mode, const char* display)
 {
     if (mode != DisplayMode::Automatic)
@@ -69,7 +69,7 @@ bool wantsWindow(DisplayMode mode, const char* display)
 
 int runApplication(const LaunchOptions& options)
 {
-    applyOptions(options);
+    applyLaunchOptions(options);
     const bool windowed = wantsWindow(options.display, std::getenv("DISPLAY"));
     if (!windowed && options.headlessRoad)
         return options.headlessRoad(options);

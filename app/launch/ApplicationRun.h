@@ -7,5 +7,8 @@
 
 int runApplication(const LaunchOptions& options);
 
+// The device class and the photo library's folder of the options take effect.
+void applyLaunchOptions(const LaunchOptions& options);
+
 // Whether the program shows a window: asked for, or automatic with a display server named.
 bool wantsWindow(DisplayMode mode, const char* display);

@@ -4,6 +4,8 @@
 #include "launch/ApplicationRun.h"
 #include "launch/CommandLine.h"
 
+#include "services/PhotoLibrary.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,21 @@ TEST(CommandLineTest, WindowWhenAskedOrWhenADisplayIsNamed)
     EXPECT_TRUE(wantsWindow(DisplayMode::Automatic, ":0"));
     EXPECT_FALSE(wantsWindow(DisplayMode::Automatic, ""));
     EXPECT_FALSE(wantsWindow(DisplayMode::Automatic, nullptr));
+}
+
+TEST(CommandLineTest, DeviceClassAndPicturesFolderTakeEffect)
+{
+    const std::string folder = PhotoLibrary::shared().folder();
+    applyLaunchOptions(parseCommandLine({"--device", "tablet", "--pictures", "/tmp/grafona-pictures"}).options);
+    EXPECT_EQ(DeviceProfile::current().deviceClass, DeviceClass::Tablet);
+    EXPECT_EQ(DeviceProfile::current().screenSize, (Size{768, 1024}));
+    EXPECT_EQ(PhotoLibrary::shared().folder(), "/tmp/grafona-pictures");
+
+    // Without the option, the folder stays.
+    PhotoLibrary::shared().setFolder(folder);
+    applyLaunchOptions(parseCommandLine({}).options);
+    EXPECT_EQ(PhotoLibrary::shared().folder(), folder);
+    DeviceProfile::resetCurrent();
 }
 
 } // namespace
