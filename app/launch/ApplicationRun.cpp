@@ -31,6 +31,8 @@ int runWindowed(grafonaAppDelegate& delegate)
     LMRef<RunLoop> loop = RunLoop::main();
     display->attachToRunLoop(*loop);
     loop->runUntil([&] { return display->quitRequested(); });
+    // The views hold the GL layer, whose display holds the views.
+    display->setRootWindow(nullptr);
     return 0;
 }
 

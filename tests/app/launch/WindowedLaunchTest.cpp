@@ -46,6 +46,8 @@ TEST_F(LaunchFixture, WindowedLaunchShowsTheSceneUnderTheOverlayButton)
     EXPECT_GT(drawn, 44 * 44 / 4);
     for (int y = 0; y < 44; ++y)
         EXPECT_EQ(at(shot, 316, y), black) << y;
+    // The window's views hold the GL layer, whose display holds them.
+    window->setRootWindow(nullptr);
 }
 
 } // namespace
