@@ -32,6 +32,7 @@ TEST(PercentEncodingTest, KeepsOnlyTheUnreservedSet)
 {
     EXPECT_EQ(percentEncode("AZaz09-._~"), "AZaz09-._~");
     EXPECT_EQ(percentEncode(" %+/\xC3\xA9"), "%20%25%2B%2F%C3%A9");
+    EXPECT_EQ(percentEncode("&=?#"), "%26%3D%3F%23");
 }
 
 TEST(RemoteNotificationTest, PayloadTable)
