@@ -47,7 +47,7 @@ bool QuadBatch::sameAs(const QuadBatch& other) const
            colors_ == other.colors_;
 }
 
-void QuadBatch::submit(double pixelsPerPoint, int viewportHeight) const
+void QuadBatch::submit(double pixelsPerPoint) const
 {
     glVertexPointer(2, GL_FLOAT, 0, positions_.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords_.data());
@@ -61,7 +61,7 @@ void QuadBatch::submit(double pixelsPerPoint, int viewportHeight) const
         const auto px = [&](double points) { return static_cast<GLint>(std::lround(points * pixelsPerPoint)); };
         const GLint x0 = px(run.clip.x), x1 = px(run.clip.x + run.clip.width);
         const GLint y0 = px(run.clip.y), y1 = px(run.clip.y + run.clip.height);
-        glScissor(x0, viewportHeight - y1, x1 - x0, y1 - y0);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
     }
 }

@@ -39,8 +39,9 @@ public:
     bool sameAs(const QuadBatch& other) const;
 
     // Draws the list into the current context, whose projection maps canvas points to the
-    // viewport; `pixelsPerPoint` and `viewportHeight` turn clips into scissor boxes.
-    void submit(double pixelsPerPoint, int viewportHeight) const;
+    // viewport with the canvas's top row in framebuffer row 0; `pixelsPerPoint` turns clips
+    // into scissor boxes.
+    void submit(double pixelsPerPoint) const;
 
 private:
     struct Run {

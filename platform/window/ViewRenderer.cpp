@@ -103,10 +103,10 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     return !batch.sameAs(batches_[current_ ^ 1]);
 }
 
-void ViewRenderer::draw(int drawableHeight) const
+void ViewRenderer::draw() const
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    batches_[current_].submit(target_.pixelsPerPoint, drawableHeight);
+    batches_[current_].submit(target_.pixelsPerPoint);
 }
 
 void ViewRenderer::clear()

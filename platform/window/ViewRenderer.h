@@ -26,8 +26,8 @@ public:
     // with `layerFrame` (rows bottom first) in its GL views. `time` (seconds) turns spinners.
     // Answers whether the list differs from the last one built.
     bool build(Window* window, const GLTexture& layerFrame, double time, const Target& target);
-    // Draws the list last built; the context's viewport is the whole drawable.
-    void draw(int drawableHeight) const;
+    // Draws the list last built; the context's viewport is the whole drawable, top row first.
+    void draw() const;
 
     QuestionPanel& panel() { return panel_; }
     const QuestionPanel& panel() const { return panel_; }

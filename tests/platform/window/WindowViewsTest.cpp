@@ -219,19 +219,19 @@ TEST_F(WindowViewsTest, AnAlertIsAModalPanelAnsweredByClick)
 TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     display_->update();
-    const uint64_t swaps = display_->swapCount();
+    const uint64_t presents = display_->presentCount();
     const size_t texts = display_->textRasterisations();
     display_->presentFrame(solidFrame(120, 80, kRed));
     display_->update();
     display_->update();
-    EXPECT_EQ(display_->swapCount(), swaps);
+    EXPECT_EQ(display_->presentCount(), presents);
     EXPECT_EQ(display_->textRasterisations(), texts);
 
     display_->presentFrame(solidFrame(120, 80, kBlue));
-    EXPECT_EQ(display_->swapCount(), swaps + 1);
+    EXPECT_EQ(display_->presentCount(), presents + 1);
     button_->setTitle("Stop", kControlStateNormal);
     display_->update();
-    EXPECT_EQ(display_->swapCount(), swaps + 2);
+    EXPECT_EQ(display_->presentCount(), presents + 2);
     EXPECT_EQ(display_->textRasterisations(), texts + 1) << "only the changed title";
 }
 
