@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,10 +39,36 @@ struct SavedBinding {
 // Each wheel notch zooms by this factor.
 constexpr double kWheelZoomStep = 1.1;
 
-bool sameFrame(const FrameImage& a, const FrameImage& b)
+// The box of `next`'s pixels that differ from `last`'s (frame pixels, rows counted from the
+// top), grown by a pixel for smoothing to pick up; the whole frame when the sizes differ;
+// nothing when the frames are equal.
+std::optional<Rect> changedTexels(const FrameImage& next, const FrameImage& last)
 {
-    return a.width == b.width && a.height == b.height &&
-           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(FrameImage::Pixel)) == 0;
+    if (next.width != last.width || next.height != last.height)
+        return RectMake(0, 0, next.width, next.height);
+    const size_t width = static_cast<size_t>(next.width);
+    const auto row = [&](const FrameImage& image, int y) { return image.pixels.data() + width * static_cast<size_t>(y); };
+    const auto rowDiffers = [&](int y) { return std::memcmp(row(next, y), row(last, y), width * sizeof(FrameImage::Pixel)) != 0; };
+    int bottom = 0;
+    while (bottom < next.height && !rowDiffers(bottom))
+        ++bottom;
+    if (bottom == next.height)
+        return std::nullopt;
+    int top = next.height - 1;
+    while (!rowDiffers(top))
+        --top;
+    int left = next.width, right = -1;
+    for (int y = bottom; y <= top; ++y) {
+        for (int x = 0; x < next.width; ++x) {
+            if (!(row(next, y)[x] == row(last, y)[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    const int x0 = std::max(0, left - 1), x1 = std::min(next.width, right + 2);
+    const int y0 = std::max(0, next.height - 2 - top), y1 = std::min(next.height, next.height + 1 - bottom);
+    return RectMake(x0, y0, x1 - x0, y1 - y0);
 }
 
 // SDL falls back to drivers that show nothing ("offscreen", "dummy") when no display server
@@ -191,14 +218,15 @@ void SDLDisplay::presentFrame(const FrameImage& frame)
 {
     if (frame.empty())
         return;
-    // A still scene presents the same pixels every frame: nothing to upload, nothing to swap.
-    if (sameFrame(frame, lastFrame_))
+    // A still scene presents the same pixels every frame: nothing to upload, nothing to show.
+    const std::optional<Rect> changed = changedTexels(frame, lastFrame_);
+    if (!changed)
         return;
     lastFrame_.resize(frame.width, frame.height);
     std::copy(frame.pixels.begin(), frame.pixels.end(), lastFrame_.pixels.begin());
     withWindowContext([&] {
         uploadFrame(frame);
-        redraw(false);
+        redraw(false, &*changed);
     });
 }
 
@@ -210,25 +238,47 @@ void SDLDisplay::uploadFrame(const FrameImage& frame)
     frameTexture_.upload(frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()), smooth);
 }
 
-void SDLDisplay::redraw(bool force)
+void SDLDisplay::redraw(bool force, const Rect* frameTexels)
 {
     const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
     const double time = RunLoop::main()->now() - startTime_;
     if (!renderer_.build(rootWindow_.get(), frameTexture_, time, target) && !force)
         return;
-    renderer_.draw();
-    presentPixels();
+    QuadBatch::PixelBox area{0, 0, pixelWidth_, pixelHeight_};
+    if (!force && frameTexels && renderer_.onlyLayerFrameChanged()) {
+        const Size frameSize{static_cast<double>(lastFrame_.width), static_cast<double>(lastFrame_.height)};
+        area = pixelBoxOf(renderer_.layerFrameArea(*frameTexels, frameSize));
+    }
+    if (area.x1 <= area.x0 || area.y1 <= area.y0)
+        return;
+    renderer_.draw(area);
+    presentPixels(area);
 }
 
-void SDLDisplay::presentPixels()
+QuadBatch::PixelBox SDLDisplay::pixelBoxOf(const Rect& canvasRect) const
+{
+    const auto pixels = [&](double points, int limit) {
+        return std::clamp(static_cast<int>(points * magnification_), 0, limit);
+    };
+    return {pixels(std::floor(RectGetMinX(canvasRect)), pixelWidth_), pixels(std::floor(RectGetMinY(canvasRect)), pixelHeight_),
+            pixels(std::ceil(RectGetMaxX(canvasRect)), pixelWidth_), pixels(std::ceil(RectGetMaxY(canvasRect)), pixelHeight_)};
+}
+
+void SDLDisplay::presentPixels(const QuadBatch::PixelBox& area)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         lmLog("Window: no surface to show the window's pixels on (%s)", SDL_GetError());
         return;
     }
-    glReadPixels(0, 0, pixelWidth_, pixelHeight_, GL_RGBA, GL_UNSIGNED_BYTE, readBack_.data());
-    if (SDL_BlitSurface(readBackSurface_, nullptr, surface, nullptr) != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+    // Whole rows: they lie one after the other in the read-back buffer.
+    const int rows = area.y1 - area.y0;
+    glReadPixels(0, area.y0, pixelWidth_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                 readBack_.data() + static_cast<size_t>(area.y0) * pixelWidth_);
+    SDL_Rect band{0, area.y0, pixelWidth_, rows};
+    SDL_Rect target = band;
+    if (SDL_BlitSurface(readBackSurface_, &band, surface, &target) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1) != 0) {
         lmLog("Window: cannot show the window's pixels (%s)", SDL_GetError());
         return;
     }
@@ -251,7 +301,7 @@ void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
 
 FrameImage SDLDisplay::screenshot()
 {
-    withWindowContext([&] { redraw(true); });
+    withWindowContext([&] { redraw(false); });
     FrameImage image;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
@@ -350,6 +400,8 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
             quitRequested_ = true;
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             cancelMouse(seconds);
+        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            SDL_UpdateWindowSurface(window_);  // the surface always holds the whole picture
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)

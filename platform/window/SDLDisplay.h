@@ -57,7 +57,8 @@ public:
     // Runs `update` 60 times a second on `runLoop` until the window goes.
     void attachToRunLoop(RunLoop& runLoop);
 
-    // What the window shows, redrawn and read from its surface (window pixels, bottom row first).
+    // What the window shows, brought up to date and read from its surface (window pixels, bottom
+    // row first).
     FrameImage screenshot();
 
     // The alert or sheet on top as the window lays it out (tests find its buttons there).
@@ -74,10 +75,13 @@ private:
 
     bool createWindow(const std::string& title);
     bool setUpContext();
-    // Builds the drawing list; draws and presents only when it changed (or `force`).
-    void redraw(bool force);
-    // Reads the framebuffer back and copies it, top row first, to the window's surface.
-    void presentPixels();
+    // Builds the drawing list; draws and presents only when it changed (or `force`). When only
+    // the GL frame changed, in `frameTexels` (frame pixels, rows from the top), only the part
+    // of the window that shows them is drawn and presented.
+    void redraw(bool force, const Rect* frameTexels = nullptr);
+    QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
+    // Reads the framebuffer's rows in `area` back and copies them to the window's surface.
+    void presentPixels(const QuadBatch::PixelBox& area);
     void uploadFrame(const FrameImage& frame);
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);

@@ -48,6 +48,13 @@ QuadBatch::Clip intersect(const QuadBatch::Clip& a, const Rect& b)
     return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
 }
 
+QuadBatch::Clip bounding(const QuadBatch::Clip& a, const QuadBatch::Clip& b)
+{
+    const double left = std::min(a.x, b.x), right = std::max(a.x + a.width, b.x + b.width);
+    const double top = std::min(a.y, b.y), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 // Where an image of `size` goes in `bounds` for the content mode.
 Rect placeImage(ViewContentMode mode, const Size& size, const Rect& bounds)
 {
@@ -89,6 +96,7 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     QuadBatch& batch = batches_[current_];
     batch.clear();
     batch.setClip({0, 0, target.canvasSize.width, target.canvasSize.height});
+    layerPlacements_.clear();
     layerFrame_ = &layerFrame;
     time_ = time;
     target_ = target;
@@ -100,13 +108,34 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     if (panel_.update(target.canvasSize))
         drawPanel();
     textures_.endFrame();
-    return !batch.sameAs(batches_[current_ ^ 1]);
+    const QuadBatch& last = batches_[current_ ^ 1];
+    const bool changed = !batch.sameAs(last);
+    onlyLayerFrameChanged_ = changed && layerFrame.name() != 0 && batch.sameAs(last, layerFrame.name());
+    return changed;
 }
 
-void ViewRenderer::draw() const
+Rect ViewRenderer::layerFrameArea(const Rect& texels, Size frameSize) const
 {
+    QuadBatch::Clip area;
+    for (const LayerPlacement& placement : layerPlacements_) {
+        const Rect& b = placement.bounds;
+        const double sx = b.size.width / frameSize.width, sy = b.size.height / frameSize.height;
+        const Rect local{{b.origin.x + texels.origin.x * sx, b.origin.y + texels.origin.y * sy},
+                         {texels.size.width * sx, texels.size.height * sy}};
+        const Rect shown = RectApplyAffineTransform(local, placement.transform);
+        const QuadBatch::Clip piece = intersect(placement.clip, shown);
+        if (piece.width <= 0 || piece.height <= 0)
+            continue;
+        area = area.width <= 0 ? piece : bounding(area, piece);
+    }
+    return RectMake(area.x, area.y, area.width, area.height);
+}
+
+void ViewRenderer::draw(const QuadBatch::PixelBox& area) const
+{
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
     glClear(GL_COLOR_BUFFER_BIT);
-    batches_[current_].submit(target_.pixelsPerPoint);
+    batches_[current_].submit(target_.pixelsPerPoint, area);
 }
 
 void ViewRenderer::clear()
@@ -330,6 +359,7 @@ void ViewRenderer::drawTextField(View& view, const Rect& bounds, float alpha)
 void ViewRenderer::drawGLLayer(const Rect& bounds, float alpha)
 {
     const GLTexture& frame = *layerFrame_;
+    layerPlacements_.push_back({bounds, transform_, batches_[current_].clip()});
     // Frame rows come bottom first: the top edge shows the texture's highest row.
     batches_[current_].addQuad(frame, {0, frame.maxT(), frame.maxS(), 0}, bounds, transform_,
                                {alpha, alpha, alpha, alpha});
