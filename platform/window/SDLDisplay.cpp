@@ -333,12 +333,33 @@ void SDLDisplay::pointer(PointerEvent::Phase phase, uint64_t id, Point location,
         panel.handlePointer(event);
         return;
     }
+    if (pressBackButton(event))
+        return;
     if (rootWindow_) {
         LMRef<Window> keep = rootWindow_;
         keep->sendPointerEvent(event);
         return;
     }
     deliverPointer(event);
+}
+
+bool SDLDisplay::pressBackButton(const PointerEvent& event)
+{
+    using Phase = PointerEvent::Phase;
+    if (event.phase == Phase::Began && !backPressed_) {
+        backPressed_ = LMRef<NavigationController>(renderer_.backButtonAt(event.location));
+        backPointer_ = event.id;
+        return static_cast<bool>(backPressed_);
+    }
+    if (!backPressed_ || event.id != backPointer_)
+        return false;
+    if (event.phase == Phase::Ended || event.phase == Phase::Cancelled) {
+        const LMRef<NavigationController> navigation = std::move(backPressed_);
+        backPressed_ = nullptr;
+        if (event.phase == Phase::Ended && renderer_.backButtonAt(event.location) == navigation.get())
+            navigation->popViewController(true);
+    }
+    return true;
 }
 
 void SDLDisplay::zoomUnderMouse(double steps, Point point)

@@ -86,6 +86,9 @@ private:
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
+    // Takes the presses of a navigation bar's back button (answers true for those): a press
+    // released over the button goes back a screen.
+    bool pressBackButton(const PointerEvent& event);
     void zoomUnderMouse(double steps, Point point);
     void handleKey(int key);
     void typeText(const char* text);
@@ -108,6 +111,8 @@ private:
     ViewRenderer renderer_;
     LMRef<Window> rootWindow_;
     LMRef<Timer> tick_;
+    LMRef<NavigationController> backPressed_;
+    uint64_t backPointer_ = 0;
     double startTime_ = 0;
     uint64_t presentCount_ = 0;
     bool mouseDown_ = false;

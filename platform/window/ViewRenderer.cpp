@@ -25,6 +25,8 @@ constexpr Color kPanelColor = ColorMake(0.97, 0.97, 0.97, 0.98);
 constexpr Color kDimColor = ColorMake(0, 0, 0, 0.4);
 constexpr Color kPlaceholderGrey = ColorMake(0.7, 0.7, 0.72);
 constexpr double kNavigationBarHeight = 44;
+constexpr double kBackButtonWidth = 90;
+constexpr double kBackButtonInset = 8;
 constexpr double kTrackHeight = 4;
 constexpr double kPageDotSize = 7;
 constexpr double kPageDotSpacing = 16;
@@ -97,6 +99,7 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     batch.clear();
     batch.setClip({0, 0, target.canvasSize.width, target.canvasSize.height});
     layerPlacements_.clear();
+    backButtons_.clear();
     layerFrame_ = &layerFrame;
     time_ = time;
     target_ = target;
@@ -141,6 +144,7 @@ void ViewRenderer::draw(const QuadBatch::PixelBox& area) const
 void ViewRenderer::clear()
 {
     textures_.clear();
+    backButtons_.clear();
     batches_[0].clear();
     batches_[1].clear();
 }
@@ -378,7 +382,28 @@ void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha
     drawFill(bar, navigation.navigationBarTintColor(), alpha);
     drawFill(RectMake(bar.origin.x, RectGetMaxY(bar) - 0.5, bar.size.width, 0.5), kTrackGrey, alpha);
     const TextStyle style{Label::defaultFont(), Color::black(), kTextAlignmentCenter, kLineBreakByTruncatingTail, 1};
-    drawText(&navigation, 0, top->title(), style, bar, alpha, true);
+    const double side = std::min(kBackButtonWidth, bar.size.width / 3);
+    drawText(&navigation, 0, top->title(), style, inset(bar, side, 0), alpha, true);
+    const auto& stack = navigation.viewControllers();
+    if (stack.size() < 2)
+        return;
+    // Back to the screen below, named by its title.
+    const std::string& below = stack[stack.size() - 2]->title();
+    scratch_.assign("\u2039 ");
+    scratch_ += below.empty() ? "Back" : below;
+    const Rect button{bar.origin, {side, kNavigationBarHeight}};
+    const TextStyle backStyle{Label::defaultFont(), kTintBlue, kTextAlignmentLeft, kLineBreakByTruncatingTail, 1};
+    drawText(&navigation, 1, scratch_, backStyle, inset(button, kBackButtonInset, 0), alpha, true);
+    backButtons_.push_back({RectApplyAffineTransform(button, transform_), LMRef<NavigationController>(&navigation)});
+}
+
+NavigationController* ViewRenderer::backButtonAt(Point point) const
+{
+    for (auto it = backButtons_.rbegin(); it != backButtons_.rend(); ++it) {
+        if (RectContainsPoint(it->area, point))
+            return it->navigation.get();
+    }
+    return nullptr;
 }
 
 void ViewRenderer::drawPanel()

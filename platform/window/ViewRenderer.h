@@ -9,6 +9,7 @@
 #include "QuadBatch.h"
 #include "QuestionPanel.h"
 #include "ViewTextures.h"
+#include "ui/NavigationController.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     // Draws the list last built, inside `area` only (the rest of the framebuffer is kept); the
     // context's viewport is the whole drawable, top row first.
     void draw(const QuadBatch::PixelBox& area) const;
+
+    // The navigation controller whose back button the last build drew at `point`, if any.
+    NavigationController* backButtonAt(Point point) const;
 
     QuestionPanel& panel() { return panel_; }
     const QuestionPanel& panel() const { return panel_; }
@@ -74,10 +78,18 @@ private:
         QuadBatch::Clip clip;
     };
 
+    // Where a build drew a navigation bar's back button (canvas points); the controller is
+    // held until the next build, so input between builds never finds it gone.
+    struct BackButton {
+        Rect area;
+        LMRef<NavigationController> navigation;
+    };
+
     QuadBatch batches_[2];
     int current_ = 0;
     bool onlyLayerFrameChanged_ = false;
     std::vector<LayerPlacement> layerPlacements_;
+    std::vector<BackButton> backButtons_;
     AffineTransform transform_;
     const GLTexture* layerFrame_ = nullptr;
     double time_ = 0;

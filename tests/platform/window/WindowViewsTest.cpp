@@ -4,6 +4,7 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GLLayerView.h"
+#include "ui/NavigationController.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
@@ -214,6 +215,55 @@ TEST_F(WindowViewsTest, AnAlertIsAModalPanelAnsweredByClick)
     display_->update();
     EXPECT_FALSE(display_->questionPanel().isShown());
     EXPECT_EQ(at(display_->screenshot(), 5, 5), kRed);
+}
+
+TEST_F(WindowViewsTest, AQuestionsTextChangedWhileShownIsLaidOutAndDrawnAgain)
+{
+    LMRef<AlertView> alert = AlertView::alertView("Saving", "Wait.", nullptr, "Stop", {});
+    alert->show();
+    display_->update();
+    const QuestionPanel& panel = display_->questionPanel();
+    const double shortHeight = panel.frame().size.height;
+    const uint64_t presents = display_->presentCount();
+
+    alert->setMessage("Still saving: the picture is large and this takes a little longer than usual.");
+    alert->setTitle("Saving the picture");
+    display_->update();
+    EXPECT_EQ(panel.message(), alert->message());
+    EXPECT_EQ(panel.title(), "Saving the picture");
+    EXPECT_GT(panel.frame().size.height, shortHeight) << "the longer message wraps";
+    EXPECT_EQ(display_->presentCount(), presents + 1);
+    alert->dismissWithClickedButtonIndex(0, false);
+}
+
+TEST_F(WindowViewsTest, TheNavigationBarsBackButtonGoesBackAScreen)
+{
+    LMRef<ViewController> first = ViewController::viewController();
+    first->setTitle("First");
+    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
+    window_->setRootViewController(navigation.get());
+    LMRef<ViewController> second = ViewController::viewController();
+    second->setTitle("Second");
+    navigation->pushViewController(second.get(), false);
+    display_->update();
+    FrameImage shot = display_->screenshot();
+    int blueInBack = 0;
+    for (double x = 8; x < 60; x += 0.5)
+        blueInBack += at(shot, x, 22).b > 200 && at(shot, x, 22).r < 150 ? 1 : 0;
+    EXPECT_GT(blueInBack, 0) << "the back button names the first screen in the tint";
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, {20, 22});
+    pushMouse(SDL_MOUSEBUTTONUP, {100, 22});  // released away from it: stays
+    display_->update();
+    EXPECT_EQ(navigation->topViewController(), second.get());
+
+    click({20, 22});
+    display_->update();
+    EXPECT_EQ(navigation->topViewController(), first.get());
+    display_->update();
+    click({20, 22});  // at the root there is no back button
+    display_->update();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
