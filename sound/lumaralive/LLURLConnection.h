@@ -3,6 +3,7 @@
 // its outcome reaches the delegate on the main run loop's thread.
 
 #include "LMObject.h"
+#include "net/HTTPTransfer.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,13 +29,8 @@ public:
 
 class LLURLConnection : public LMObject {
 public:
-    struct Request {
-        std::string url;
-        std::string method = "GET";
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string body;
-        double timeoutSeconds = 10;
-    };
+    // Its reply cap and trusted certificates are taken from LLServerSettings when it starts.
+    using Request = HTTPRequest;
 
     // Starts the request at once. The connection holds its delegate until it has reported the
     // outcome or is cancelled. Answers null, without calling the delegate, when the URL is not
@@ -60,14 +56,9 @@ protected:
     bool initWithRequest(Request request, LLURLConnectionDelegate* delegate);
 
 private:
-    struct Outcome {
-        long statusCode = 0;
-        std::string body;
-        std::string error;  // empty when the transfer succeeded
-    };
     static void run(LMRef<LLURLConnection> self);  // worker thread
-    Outcome perform();  // worker thread
-    void deliver(const Outcome& outcome);  // main thread
+    HTTPReply perform() const;  // worker thread
+    void deliver(const HTTPReply& outcome);  // main thread
 
     Request request_;
     LMRef<LLURLConnectionDelegate> delegate_;  // main thread only
