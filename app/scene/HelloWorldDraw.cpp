@@ -244,6 +244,6 @@ void HelloWorld::hideProgressIndicator()
 {
     if (!progressShown_)
         return;
-    (void)ProgressOverlay::hideOverlayForView(host_.rootView(), true);
+    (void)ProgressOverlay::hideOverlayForView(host_.rootView(), false);
     progressShown_ = false;
 }
