@@ -329,8 +329,6 @@ void HelloWorld::bindParameterControls()
                     parameters_.*binding.intField = static_cast<int>(std::lround(value));
                 else
                     parameters_.*binding.floatField = binding.rounded ? std::round(value) : value;
-                if (binding.intField == &EffectParameters::thresholdEffectVal)
-                    firstThresh_ = false;
                 if (!paintPresent_)
                     newBaseSprite();
             },
