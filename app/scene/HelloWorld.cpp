@@ -172,13 +172,13 @@ void HelloWorld::setupPhoto()
         dotsSpritesSelected_[i] = spriteOfImage(file);
     }
     viewController_ = ViewController::viewController();
-    viewController_->setView(host_.glView());
+    viewController_->setView(host_.glLayerView());
     viewController_->setModalTransitionStyle(ModalTransitionStyle::CoverVertical);
 }
 
 void HelloWorld::setupPanels()
 {
-    View* glView = host_.glView();
+    View* glView = host_.glLayerView();
     for (int number = 1; number <= 7; ++number) {
         const std::string name = number == 1 ? "settings" : "settings" + std::to_string(number);
         LMRef<SettingsPanel> panel = SettingsPanel::panelNamed(name);

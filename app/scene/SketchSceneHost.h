@@ -12,7 +12,7 @@
 class SketchSceneHost : public LMUIViewHost {
 public:
     // The platform view that shows the engine's GL view; the settings panels go into it.
-    virtual View* glView() const = 0;
+    virtual View* glLayerView() const = 0;
     // The size of the root view controller's view, in points.
     virtual Size rootViewSize() const = 0;
     virtual DeviceClass deviceClass() const = 0;
@@ -31,7 +31,7 @@ public:
     explicit ProfileSceneHost(const DeviceProfile& profile);
 
     View* rootView() const override { return rootView_.get(); }
-    View* glView() const override { return glView_.get(); }
+    View* glLayerView() const override { return glView_.get(); }
     bool isTablet() const override { return profile_.idiom == UserInterfaceIdiom::Pad; }
     // The tablet shows the phone's 320 x 480 canvas enlarged by 2.15.
     Point tabletScale() const override { return {kTabletScale, kTabletScale}; }

@@ -55,7 +55,7 @@ TEST_P(HelloWorldSetupTest, CanvasPanelsButtonsAndDotsArePlacedAsTheDeviceWants)
         EXPECT_TRUE(panel->splitScreen());
         EXPECT_TRUE(panel->infoButton());
         EXPECT_EQ(panel->view()->frame().origin, PointMake(-270, 65));
-        EXPECT_EQ(panel->view()->superview(), host_->glView());
+        EXPECT_EQ(panel->view()->superview(), host_->glLayerView());
     }
     EXPECT_EQ(layer_->panel(1)->view()->frame().size, SizeMake(300, 200));
 
