@@ -8,16 +8,10 @@ namespace {
 
 bool parseDevice(const std::string& text, LaunchOptions& options)
 {
-    static const std::map<std::string, DeviceClass> kDevices = {
-        {"phone480", DeviceClass::Phone},
-        {"phone568", DeviceClass::Phone568},
-        {"phone812", DeviceClass::Phone812},
-        {"tablet", DeviceClass::Tablet},
-    };
-    const auto found = kDevices.find(text);
-    if (found == kDevices.end())
+    DeviceClass deviceClass = DeviceClass::Phone;
+    if (!DeviceProfile::parseClass(text, deviceClass))
         return false;
-    options.device = found->second;
+    options.device = deviceClass;
     return true;
 }
 

@@ -36,7 +36,7 @@ struct ClassEntry {
 };
 
 constexpr ClassEntry kClasses[] = {
-    {"phone", DeviceClass::Phone, {320, 480}, UserInterfaceIdiom::Phone},
+    {"phone480", DeviceClass::Phone, {320, 480}, UserInterfaceIdiom::Phone},
     {"phone568", DeviceClass::Phone568, {320, 568}, UserInterfaceIdiom::Phone},
     {"phone812", DeviceClass::Phone812, {375, 812}, UserInterfaceIdiom::Phone},
     {"tablet", DeviceClass::Tablet, {768, 1024}, UserInterfaceIdiom::Pad},
@@ -47,7 +47,7 @@ DeviceProfile profileFromEnvironment()
     DeviceClass deviceClass = DeviceClass::Phone;
     const std::string requested = environment("GRAFONA_DEVICE");
     if (!requested.empty() && !DeviceProfile::parseClass(requested, deviceClass))
-        lmLog("DeviceProfile: unknown GRAFONA_DEVICE \"%s\"; using phone", requested.c_str());
+        lmLog("DeviceProfile: unknown GRAFONA_DEVICE \"%s\"; using phone480", requested.c_str());
     return DeviceProfile::forClass(deviceClass);
 }
 

@@ -18,7 +18,7 @@ TEST(DeviceProfileTest, DeviceVariableChoosesScreenAndIdiom)
     };
     const Case cases[] = {
         {nullptr, DeviceClass::Phone, {320, 480}, UserInterfaceIdiom::Phone, 0},
-        {"phone", DeviceClass::Phone, {320, 480}, UserInterfaceIdiom::Phone, 0},
+        {"phone480", DeviceClass::Phone, {320, 480}, UserInterfaceIdiom::Phone, 0},
         {"phone568", DeviceClass::Phone568, {320, 568}, UserInterfaceIdiom::Phone, 0},
         {"phone812", DeviceClass::Phone812, {375, 812}, UserInterfaceIdiom::Phone, 0},
         {"tablet", DeviceClass::Tablet, {768, 1024}, UserInterfaceIdiom::Pad, 0},
