@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-class PhotoLibrary {
+class PhotoLibrary : public LMObject {
 public:
     // Completion of a save: no error, or why nothing was saved.
     using Completion = std::function<void(const std::optional<PlatformError>& error)>;
 
     enum ErrorCode : int64_t { kNoImage = 1, kFolderUnavailable = 2, kEncodingFailed = 3, kWriteFailed = 4 };
 
+    // Made on first use, from any thread; lives for the rest of the process.
     static PhotoLibrary& shared();
 
     // The library's folder; empty means the user's pictures folder of the moment.
@@ -38,7 +39,7 @@ public:
     std::string saveImage(const Image* image, std::optional<PlatformError>& error);
 
 private:
-    PhotoLibrary() = default;
+    PhotoLibrary();
 
     mutable LMMutex mutex_;
     std::string folder_ LM_GUARDED_BY(mutex_);

@@ -25,8 +25,9 @@ protected:
     ~PendingPresentation() = default;
 };
 
-class PresentationRegistry {
+class PresentationRegistry : public LMObject {
 public:
+    // Made on first use; lives for the rest of the process.
     static PresentationRegistry& shared();
 
     // `object` is retained while registered; adding it again moves it to the top.
@@ -42,7 +43,7 @@ public:
     void clear() { entries_.clear(); }
 
 private:
-    PresentationRegistry() = default;
+    PresentationRegistry();
 
     struct Entry {
         LMRef<LMObject> owner;
