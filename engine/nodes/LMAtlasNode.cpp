@@ -1,12 +1,11 @@
 #include "nodes/LMAtlasNode.h"
 
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
 
 #include "Log.h"
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
 GLubyte premultiplied(GLubyte component, GLubyte opacity)
 {
@@ -39,7 +38,7 @@ bool LMAtlasNode::initWithTileFile(const std::string& tile, uint64_t tileWidth, 
     opacity_ = 255;
     color_ = colorUnmodified_ = {255, 255, 255};
     opacityModifyRGB_ = true;
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
 
     textureAtlas_ = LMTextureAtlas::textureAtlasWithFile(tile, itemsToRender);
     if (!textureAtlas_) {
@@ -72,12 +71,8 @@ void LMAtlasNode::draw()
     LMNode::draw();
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4ub(color_.r, color_.g, color_.b, opacity_);
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     textureAtlas_->drawNumberOfQuads(quadsToDraw_, 0);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
     glEnableClientState(GL_COLOR_ARRAY);
 }
 
@@ -122,7 +117,7 @@ void LMAtlasNode::updateOpacityModifyRGB()
 void LMAtlasNode::updateBlendFunc()
 {
     if (!hasPremultipliedAlpha(textureAtlas_->texture()))
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        blendFunc_ = kLMBlendFuncStraightAlpha;
 }
 
 void LMAtlasNode::setTexture(LMTexture2D* texture)

@@ -4,6 +4,7 @@
 // quadsToDraw of them tinted with its colour and opacity (the quads' own colours are ignored).
 
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 #include "textures/LMTextureAtlas.h"
@@ -65,7 +66,7 @@ protected:
     uint64_t itemWidth_ = 0;
     uint64_t itemHeight_ = 0;
     uint64_t quadsToDraw_ = 0;
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     GLubyte opacity_ = 255;
     lmColor3B color_{255, 255, 255};
     lmColor3B colorUnmodified_{255, 255, 255};

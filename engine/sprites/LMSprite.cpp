@@ -6,6 +6,7 @@
 #include "sprites/LMSpriteBatchNode.h"
 #include "sprites/LMSpriteFrame.h"
 #include "sprites/LMSpriteFrameCache.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureAtlas.h"
 #include "textures/LMTextureCache.h"
@@ -16,9 +17,6 @@
 #include <utility>
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-constexpr lmBlendFunc kStraightAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 
 GLubyte premultiplied(GLubyte component, GLubyte opacity)
 {
@@ -101,7 +99,7 @@ bool LMSprite::init()
     opacityModifyRGB_ = true;
     opacity_ = 255;
     color_ = colorUnmodified_ = {255, 255, 255};
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
     setTexture(nullptr);
     quad_ = {};
     flipX_ = flipY_ = false;
@@ -508,9 +506,7 @@ void LMSprite::draw()
 {
     LMNode::draw();
     LMAssert(!usesBatchNode_, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
 
     constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
@@ -520,8 +516,6 @@ void LMSprite::draw()
     glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 }
 
 // --- Flips --------------------------------------------------------------------------------------
@@ -594,7 +588,7 @@ void LMSprite::updateBlendFunc()
     LMAssert(!usesBatchNode_,
              "LMSprite: updateBlendFunc doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     const bool premultipliedAlpha = texture_ && texture_->hasPremultipliedAlpha();
-    blendFunc_ = premultipliedAlpha ? kStandingBlend : kStraightAlphaBlend;
+    blendFunc_ = premultipliedAlpha ? kLMBlendFuncDefault : kLMBlendFuncStraightAlpha;
     setOpacityModifyRGB(premultipliedAlpha);
 }
 

@@ -9,6 +9,7 @@
 
 #include "actions/LMAnimate.h"
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 
@@ -189,7 +190,7 @@ private:
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};
 
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     LMRef<LMTexture2D> texture_;
     Rect rect_;
     bool rectRotated_ = false;

@@ -4,6 +4,7 @@
 #include "files/ZipUtils.h"
 #include "files/base64.h"
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kGravityOnlyText = "Particle Mode should be Gravity";
 constexpr const char* kRadiusOnlyText = "Particle Mode should be Radius";
@@ -209,7 +209,7 @@ bool LMParticleSystem::initWithTotalParticles(uint64_t numberOfParticles)
     }
     totalParticles_ = allocatedParticles_ = numberOfParticles;
     active_ = true;
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
     positionType_ = kLMPositionTypeFree;
     emitterMode_ = kLMParticleModeGravity;
     autoRemoveOnFinish_ = false;
@@ -420,8 +420,8 @@ void LMParticleSystem::postStep() {}
 void LMParticleSystem::setTexture(LMTexture2D* texture)
 {
     texture_ = LMRef<LMTexture2D>(texture);
-    if (texture && !texture->hasPremultipliedAlpha() && blendFunc_ == kStandingBlend)
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    if (texture && !texture->hasPremultipliedAlpha() && blendFunc_ == kLMBlendFuncDefault)
+        blendFunc_ = kLMBlendFuncStraightAlpha;
 }
 
 bool LMParticleSystem::blendAdditive() const
@@ -434,9 +434,9 @@ void LMParticleSystem::setBlendAdditive(bool additive)
     if (additive)
         blendFunc_ = {GL_SRC_ALPHA, GL_ONE};
     else if (texture_ && !texture_->hasPremultipliedAlpha())
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        blendFunc_ = kLMBlendFuncStraightAlpha;
     else
-        blendFunc_ = kStandingBlend;
+        blendFunc_ = kLMBlendFuncDefault;
 }
 
 // --- Mode-specific properties -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "files/lmContentScale.h"
 #include "sprites/LMSpriteFrame.h"
+#include "support/lmBlend.h"
 
 #include "Log.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr float kDegreesToRadians = 0.017453292f;
 
 GLuint glName(const LMTexture2D* texture)
@@ -165,12 +165,8 @@ void LMParticleSystemQuad::draw()
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(lmV2F_C4B_T2F, colors)));
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(lmV2F_C4B_T2F, texCoords)));
 
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     LMAssert(particleIdx_ == particleCount_, "Abnormal error in particle quad");
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * 6), GL_UNSIGNED_SHORT, indices_);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
