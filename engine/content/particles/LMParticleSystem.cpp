@@ -5,6 +5,7 @@
 #include "files/base64.h"
 #include "files/lmContentScale.h"
 #include "support/lmBlend.h"
+#include "support/lmPointMath.h"
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kGravityOnlyText = "Particle Mode should be Gravity";
 constexpr const char* kRadiusOnlyText = "Particle Mode should be Radius";
 
@@ -264,7 +264,7 @@ void LMParticleSystem::initParticle(sLMParticle* particle)
     if (positionType_ != kLMPositionTypeGrouped)
         particle->startPos = referencePosition();
 
-    const float direction = vary(angle_, angleVar_) * kDegreesToRadians;
+    const float direction = lmDegreesToRadians(vary(angle_, angleVar_));
     if (emitterMode_ == kLMParticleModeGravity)
         initModeGravity(particle, direction);
     else
@@ -292,7 +292,7 @@ void LMParticleSystem::initModeRadius(sLMParticle* particle, float direction)
     }
     particle->mode.B.angle = direction;
     particle->mode.B.degreesPerSecond =
-        vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians;
+        lmDegreesToRadians(vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar));
 }
 
 Point LMParticleSystem::referencePosition()

@@ -3,6 +3,7 @@
 #include "files/lmContentScale.h"
 #include "sprites/LMSpriteFrame.h"
 #include "support/lmBlend.h"
+#include "support/lmPointMath.h"
 
 #include "Log.h"
 
@@ -10,8 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 GLuint glName(const LMTexture2D* texture)
 {
@@ -137,7 +136,7 @@ void LMParticleSystemQuad::updateQuadWithParticle(sLMParticle* particle, Point n
         return;
     }
     // Negated so that positive rotations turn clockwise on screen.
-    const float t = -particle->rotation * kDegreesToRadians;
+    const float t = lmDegreesToRadians(-particle->rotation);
     const float c = std::cos(t);
     const float s = std::sin(t);
     const float x1 = -h, y1 = -h, x2 = h, y2 = h;
