@@ -4,6 +4,7 @@
 #include "sprites/LMSpriteFrame.h"
 #include "support/lmBlend.h"
 #include "support/lmPointMath.h"
+#include "support/lmQuadIndices.h"
 
 #include "Log.h"
 
@@ -48,7 +49,7 @@ bool LMParticleSystemQuad::initWithTotalParticles(uint64_t numberOfParticles)
     if (!LMParticleSystem::initWithTotalParticles(numberOfParticles))
         return false;
     quads_ = static_cast<lmV2F_C4B_T2F_Quad*>(std::calloc(numberOfParticles, sizeof(lmV2F_C4B_T2F_Quad)));
-    indices_ = static_cast<GLushort*>(std::calloc(numberOfParticles * 6, sizeof(GLushort)));
+    indices_ = static_cast<GLushort*>(std::calloc(numberOfParticles * kLMIndicesPerQuad, sizeof(GLushort)));
     if (numberOfParticles > 0 && (!quads_ || !indices_)) {
         LUMARALOG("Particle system: not enough memory");
         return false;
@@ -107,16 +108,7 @@ void LMParticleSystemQuad::setDisplayFrame(const LMSpriteFrame* spriteFrame)
 
 void LMParticleSystemQuad::initIndices()
 {
-    for (uint64_t i = 0; i < totalParticles_; i++) {
-        const auto v = static_cast<GLushort>(i * 4);
-        GLushort* quad = &indices_[i * 6];
-        quad[0] = v;
-        quad[1] = v + 1;
-        quad[2] = v + 2;
-        quad[3] = v + 3;
-        quad[4] = v + 2;
-        quad[5] = v + 1;
-    }
+    lmFillQuadIndices(indices_, totalParticles_);
 }
 
 void LMParticleSystemQuad::updateQuadWithParticle(sLMParticle* particle, Point newPosition)
@@ -166,6 +158,6 @@ void LMParticleSystemQuad::draw()
 
     const lmBlendScope blendScope(blendFunc_);
     LMAssert(particleIdx_ == particleCount_, "Abnormal error in particle quad");
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * 6), GL_UNSIGNED_SHORT, indices_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * kLMIndicesPerQuad), GL_UNSIGNED_SHORT, indices_);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
