@@ -18,11 +18,6 @@
 
 namespace {
 
-GLubyte premultiplied(GLubyte component, GLubyte opacity)
-{
-    return static_cast<GLubyte>(component * opacity / 255);
-}
-
 bool sameTextureName(const LMTexture2D* a, const LMTexture2D* b)
 {
     return (a ? a->name() : 0) == (b ? b->name() : 0);
@@ -96,9 +91,7 @@ bool LMSprite::init()
         return false;
     dirty_ = recursiveDirty_ = false;
     useSelfRender();
-    opacityModifyRGB_ = true;
-    opacity_ = 255;
-    color_ = colorUnmodified_ = {255, 255, 255};
+    colorStore_ = {};
     blendFunc_ = kLMBlendFuncDefault;
     setTexture(nullptr);
     quad_ = {};
@@ -538,40 +531,27 @@ void LMSprite::setFlipY(bool flip)
 
 // --- Colour and opacity -------------------------------------------------------------------------
 
-lmColor3B LMSprite::color() const
-{
-    return opacityModifyRGB_ ? colorUnmodified_ : color_;
-}
-
 void LMSprite::setColor(lmColor3B color)
 {
-    color_ = colorUnmodified_ = color;
-    if (opacityModifyRGB_) {
-        color_.r = premultiplied(color.r, opacity_);
-        color_.g = premultiplied(color.g, opacity_);
-        color_.b = premultiplied(color.b, opacity_);
-    }
+    colorStore_.setColor(color);
     updateColor();
 }
 
 void LMSprite::setOpacity(GLubyte opacity)
 {
-    opacity_ = opacity;
-    if (opacityModifyRGB_)
-        setColor(colorUnmodified_);
+    colorStore_.setOpacity(opacity);
     updateColor();
 }
 
 void LMSprite::setOpacityModifyRGB(bool modify)
 {
-    const lmColor3B current = color();
-    opacityModifyRGB_ = modify;
-    setColor(current);
+    colorStore_.setOpacityModifyRGB(modify);
+    updateColor();
 }
 
 void LMSprite::updateColor()
 {
-    const lmColor4B c{color_.r, color_.g, color_.b, opacity_};
+    const lmColor4B c = colorStore_.drawnColor();
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     if (!usesBatchNode_)
         return;
