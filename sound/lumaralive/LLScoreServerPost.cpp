@@ -3,7 +3,7 @@
 #include "lumaralive/LLException.h"
 #include "lumaralive/LLScoreReplies.h"
 #include "lumaralive/LLServerSettings.h"
-#include "lumaralive/LLURLEncoding.h"
+#include "net/PercentEncoding.h"
 
 #include <openssl/evp.h>
 
@@ -143,7 +143,7 @@ std::string LLScoreServerPost::getHashForData()
 
 std::string LLScoreServerPost::encodeData(const std::string& text)
 {
-    return llPercentEncode(text);
+    return percentEncode(text);
 }
 
 void LLScoreServerPost::requestFailed(bool refusedByServer)

@@ -2,7 +2,7 @@
 
 #include "lumaralive/LLScoreReplies.h"
 #include "lumaralive/LLServerSettings.h"
-#include "lumaralive/LLURLEncoding.h"
+#include "net/PercentEncoding.h"
 
 #include "Log.h"
 
@@ -14,7 +14,7 @@ LMRef<LLScoreServerRequest> LLScoreServerRequest::serverWithGameName(const std::
 
 bool LLScoreServerRequest::initWithGameName(const std::string& gameName, LLScoreServerDelegate* delegate)
 {
-    gameName_ = llPercentEncode(gameName);
+    gameName_ = percentEncode(gameName);
     setDelegate(delegate);
     return true;
 }
@@ -24,7 +24,7 @@ bool LLScoreServerRequest::requestScores(int32_t queryType, int32_t limit, int32
 {
     const std::string query =
         lmFormat("?gamename=%s&querytype=%d&offset=%d&limit=%d&flags=%d&category=%s&device=%s", gameName_.c_str(),
-                 queryType, offset, limit, flags, llPercentEncode(category).c_str(), "");
+                 queryType, offset, limit, flags, percentEncode(category).c_str(), "");
     return startRequest("api/get-scores", query, false);
 }
 
@@ -36,7 +36,7 @@ bool LLScoreServerRequest::requestScores(int32_t queryType, int32_t limit, int32
 bool LLScoreServerRequest::requestRankForScore(int32_t score, const std::string& category)
 {
     const std::string query =
-        lmFormat("?gamename=%s&category=%s&score=%d", gameName_.c_str(), llPercentEncode(category).c_str(), score);
+        lmFormat("?gamename=%s&category=%s&score=%d", gameName_.c_str(), percentEncode(category).c_str(), score);
     return startRequest("api/get-rank-for-score", query, true);
 }
 

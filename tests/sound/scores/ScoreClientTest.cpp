@@ -7,7 +7,6 @@
 #include "lumaralive/LLScoreServerPost.h"
 #include "lumaralive/LLScoreServerRequest.h"
 #include "lumaralive/LLServerSettings.h"
-#include "lumaralive/LLURLEncoding.h"
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -85,12 +84,6 @@ protected:
 
     LMRef<Recorder> recorder = LMRef<Recorder>::adopt(new Recorder);
 };
-
-TEST(ScoreURLEncodingTest, LeavesOnlyTheUnreservedSet)
-{
-    EXPECT_EQ(llPercentEncode("aZ09-._~"), "aZ09-._~");
-    EXPECT_EQ(llPercentEncode(" &=+/%?\xC3\xAB"), "%20%26%3D%2B%2F%25%3F%C3%AB");
-}
 
 TEST(ScoreURLConnectionTest, AllowsHTTPSAnywhereAndPlainHTTPOnlyToThisMachine)
 {

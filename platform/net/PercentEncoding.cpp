@@ -1,28 +1,28 @@
-#include "lumaralive/LLURLEncoding.h"
+#include "PercentEncoding.h"
 
 namespace {
 
 bool isUnreserved(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
 }
 
-}  // namespace
+} // namespace
 
-std::string llPercentEncode(std::string_view text)
+std::string percentEncode(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
-    for (unsigned char c : text) {
+    for (const unsigned char c : text) {
         if (isUnreserved(c)) {
             encoded += static_cast<char>(c);
             continue;
         }
         encoded += '%';
         encoded += kHex[c >> 4];
-        encoded += kHex[c & 0x0F];
+        encoded += kHex[c & 0xF];
     }
     return encoded;
 }

@@ -1,0 +1,87 @@
+#include "launch/ApplicationRun.h"
+#include "launch/grafonaAppDelegate.h"
+
+#include "Log.h"
+#include "app/Application.h"
+#include "app/ApplicationDriver.h"
+#include "foundation/FileSystem.h"
+#include "foundation/RunLoop.h"
+#include "services/PhotoLibrary.h"
+#include "window/HeadlessDisplay.h"
+#include "window/SDLDisplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kHeadlessSeconds = 1.0;
+
+int runWindowed(grafonaAppDelegate& delegate)
+{
+    const Size screen = DeviceProfile::current().screenSize;
+    LMRef<SDLDisplay> display = SDLDisplay::open("Grafona", screen, SDLDisplay::kFitToDisplay);
+    if (!display) {
+        lmLog("grafona: no window could be opened; try --headless");
+        return 1;
+    }
+    display->setRootWindow(delegate.window());
+    delegate.glView()->setDisplay(display);
+    Application::sharedApplication().urlOpener().setWindowed(true);
+    LMRef<RunLoop> loop = RunLoop::main();
+    display->attachToRunLoop(*loop);
+    loop->runUntil([&] { return display->quitRequested(); });
+    // The views hold the GL layer, whose display holds the views.
+    display->setRootWindow(nullptr);
+    return 0;
+}
+
+// The launched scene runs for a second; its last frame goes to the user's data folder.
+int runHeadless(grafonaAppDelegate& delegate)
+{
+    LMRef<HeadlessDisplay> display = HeadlessDisplay::create(delegate.glView()->frame().size);
+    delegate.glView()->setDisplay(display);
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + kHeadlessSeconds);
+    const std::string folder = userDataDirectory();
+    const std::string path = folder + "/launch-frame.png";
+    if (!makeDirectories(folder) || !display->lastFrame().writePNG(path)) {
+        lmLog("grafona: could not write %s", path.c_str());
+        return 1;
+    }
+    std::printf("Grafona ran headless for one second and wrote its last frame to %s.\n", path.c_str());
+    return 0;
+}
+
+} // namespace
+
+void applyLaunchOptions(const LaunchOptions& options)
+{
+    if (options.device)
+        DeviceProfile::setCurrent(DeviceProfile::forClass(*options.device));
+    if (!options.picturesFolder.empty())
+        PhotoLibrary::shared().setFolder(options.picturesFolder);
+}
+
+bool wantsWindow(DisplayMode mode, const char* display)
+{
+    if (mode != DisplayMode::Automatic)
+        return mode == DisplayMode::Window;
+    return display && *display;
+}
+
+int runApplication(const LaunchOptions& options)
+{
+    applyLaunchOptions(options);
+    const bool windowed = wantsWindow(options.display, std::getenv("DISPLAY"));
+    if (!windowed && options.headlessRoad)
+        return options.headlessRoad(options);
+
+    LMRef<grafonaAppDelegate> delegate = grafonaAppDelegate::create(options.sceneFactory);
+    Application::sharedApplication().setDelegate(delegate);
+    ApplicationDriver::launch();
+    if (!delegate->glView())
+        return 1;
+    const int status = windowed ? runWindowed(*delegate) : runHeadless(*delegate);
+    ApplicationDriver::terminate();
+    return status;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The program from its options to its exit status: the device class and pictures folder take
+// effect, then either the headless road runs, or the application delegate launches and the
+// program runs in a window until it is closed, or headless for one second.
+
+#include "launch/LaunchOptions.h"
+
+int runApplication(const LaunchOptions& options);
+
+// The device class and the photo library's folder of the options take effect.
+void applyLaunchOptions(const LaunchOptions& options);
+
+// Whether the program shows a window: asked for, or automatic with a display server named.
+bool wantsWindow(DisplayMode mode, const char* display);

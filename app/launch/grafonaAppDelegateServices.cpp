@@ -1,0 +1,220 @@
+// The delegate's life-cycle mapping, resume counter, push and notification handling, and the
+// services the screens call.
+
+#include "launch/grafonaAppDelegate.h"
+#include "launch/RemoteNotification.h"
+
+#include "PlovioManager.h"
+
+#include "director/LMDirector.h"
+#include "textures/LMTextureCache.h"
+
+#include "Log.h"
+#include "app/Application.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "image/BitmapContext.h"
+#include "services/StoreReviewController.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int64_t kSimulatorPushErrorCode = 3010;
+constexpr double kPushRequestTimeout = 60;
+constexpr double kTabletViewScale = 0.75;
+
+LMDirector* director()
+{
+    return LMDirector::sharedDirector();
+}
+
+void setSynchronisedBool(const char* key, bool value)
+{
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    defaults->setBool(key, value);
+    defaults->synchronize();
+}
+
+bool isSuccessStatus(long status)
+{
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+// --- Life cycle --------------------------------------------------------------------------------------
+
+void grafonaAppDelegate::applicationDidEnterBackground(Application&)
+{
+    director()->stopAnimation();
+    setSynchronisedBool("enteredBackground", true);
+}
+
+void grafonaAppDelegate::applicationWillEnterForeground(Application&)
+{
+    director()->startAnimation();
+}
+
+void grafonaAppDelegate::applicationDidBecomeActive(Application&)
+{
+    startLumara();
+    countResume();
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    if (!defaults->boolForKey("enteredBackground"))
+        return;
+    setSynchronisedBool("enteredBackground", false);
+    defaults->setInteger("activeCount", defaults->integerForKey("activeCount") + 1);
+}
+
+// The store review is asked for once in the installation's life: on the fourth activation after
+// the one that created the counter.
+void grafonaAppDelegate::countResume()
+{
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    if (!defaults->objectForKey("aboutCount2")) {
+        defaults->setInteger("aboutCount2", 0);
+        defaults->synchronize();
+        return;
+    }
+    const int64_t count = defaults->integerForKey("aboutCount2") + 1;
+    defaults->setInteger("aboutCount2", count);
+    defaults->synchronize();
+    if (count != kReviewResumeCount || !PlovioManager::shared()->grafonaIsFourResumesRatingPromptEnabled())
+        return;
+    LMRef<grafonaAppDelegate> self(this);
+    RunLoop::main()->scheduleTimer(kReviewRequestDelay, false, [self](Timer&) { self->rateButtonPressed2(); });
+}
+
+void grafonaAppDelegate::applicationDidReceiveMemoryWarning(Application&)
+{
+    LMTextureCache::sharedTextureCache()->removeUnusedTextures();
+}
+
+void grafonaAppDelegate::applicationWillTerminate(Application&)
+{
+    director()->end();
+}
+
+void grafonaAppDelegate::applicationSignificantTimeChange(Application&)
+{
+    director()->setNextDeltaTimeZero(true);
+}
+
+// --- Push tokens and remote notifications ----------------------------------------------------------
+
+void grafonaAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&,
+                                                                                     const std::vector<uint8_t>& token)
+{
+    const std::string url = pushRegistrationURL(pushPage_, kApplicationIdentifier, pushTokenText(token),
+                                                pushRandomFiller());
+    // The URL carries the token, so it is not logged.
+    sendPushToken(url);
+}
+
+// "pushTokenSent" says the page took the token, so it is written only on a success answer.
+void grafonaAppDelegate::sendPushToken(const std::string& url)
+{
+    HTTPRequest request;
+    request.url = url;
+    request.timeoutSeconds = kPushRequestTimeout;
+    pushRequest_ = std::make_unique<HTTPTask>(std::move(request), [](const HTTPReply& reply) {
+        if (reply.succeeded() && isSuccessStatus(reply.statusCode))
+            setSynchronisedBool("pushTokenSent", true);
+    });
+}
+
+void grafonaAppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(Application&,
+                                                                                     const PlatformError& error)
+{
+    if (error.code == kSimulatorPushErrorCode) {
+        lmLog("Push notifications don't work in the simulator!");
+        return;
+    }
+    lmLog("didFailToRegisterForRemoteNotificationsWithError: %s", error.localizedDescription.c_str());
+}
+
+void grafonaAppDelegate::applicationDidReceiveRemoteNotification(Application& application,
+                                                                 const PropertyValue::Dictionary& payload)
+{
+    if (application.applicationState() != ApplicationState::Active)
+        return;
+    const std::optional<std::string> text = remoteNotificationAlertText(payload);
+    if (!text)
+        return;
+    AlertView::alertView(remoteNotificationTitle(*text), *text, this, "OK")->show();
+}
+
+// --- Services ----------------------------------------------------------------------------------------
+
+void grafonaAppDelegate::stopLumara()
+{
+    director()->stopAnimation();
+    director()->pause();
+}
+
+void grafonaAppDelegate::startLumara()
+{
+    stopLumara();
+    if (director()->isPaused())
+        director()->resume();
+    director()->startAnimation();
+}
+
+LMRef<Image> grafonaAppDelegate::imageWithImage(const Image& image, Size size)
+{
+    const int width = std::max(1, static_cast<int>(std::lround(size.width)));
+    const int height = std::max(1, static_cast<int>(std::lround(size.height)));
+    LMRef<BitmapContext> context =
+        BitmapContext::create(nullptr, width, height, 8, 0, ColorModel::RGB, kImageAlphaPremultipliedLast);
+    if (!context)
+        return nullptr;
+    context->drawImage({PointZero, {static_cast<double>(width), static_cast<double>(height)}}, image);
+    return context->makeImage();
+}
+
+void grafonaAppDelegate::resizeViewForiPad(View* view) const
+{
+    if (!isIpad_ || !view)
+        return;
+    const Size size = view->frame().size;
+    view->setFrame({PointZero, {size.width * kTabletViewScale, size.height * kTabletViewScale}});
+}
+
+void grafonaAppDelegate::displayAppStoreWithAppId(int itemIdentifier)
+{
+    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+    sheet->setDelegate(this);
+    LMRef<ViewController> root(window_->rootViewController());
+    const PropertyValue::Dictionary parameters = {
+        {kStoreProductParameterITunesItemIdentifier, PropertyValue(itemIdentifier)},
+        {kStoreProductParameterAffiliateToken, PropertyValue(kAffiliateToken)},
+    };
+    // By the time a load fails the sheet may be gone or never shown: only the sheet itself is
+    // dismissed, never a screen presented in its place.
+    sheet->loadProductWithParameters(parameters, [root, sheet](bool, const std::optional<PlatformError>& error) {
+        if (error && root->presentedViewController() == sheet.get())
+            root->dismissViewController(true);
+        Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    });
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    root->presentViewController(sheet.get(), true);
+}
+
+void grafonaAppDelegate::productViewControllerDidFinish(StoreProductViewController&)
+{
+    window_->rootViewController()->dismissViewController(true);
+}
+
+void grafonaAppDelegate::alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index)
+{
+    if (alert.tag() != kReviewAlertTag || index != 1)
+        return;
+    Application::sharedApplication().openURL(std::string("https://apps.store/app/id") + kStoreItemIdentifier
+                                             + "?mt=8&uo=4&at=" + kAffiliateToken);
+}
+
+void grafonaAppDelegate::rateButtonPressed2()
+{
+    StoreReviewController::requestReview();
+}
