@@ -2,7 +2,8 @@
 // a 320 x 480 view) under a view tree of 30 views, drawn headless and in a window under Xvfb
 // (started here when DISPLAY is not set). Prints the time per frame of both and their ratio, then
 // the process's share of a core while the windowed program runs in real time at 60 frames a
-// second, with the square turning and with the scene still (idle), and its thread count.
+// second, with the square turning and with the scene still (idle), and its thread count. The
+// window shows the frame through the X server's shared memory and redraws only what changed.
 //
 //   window_bench [--frames N] [--seconds S]
 
@@ -39,6 +40,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,7 +97,8 @@ size_t countViews(const View& view)
     return count;
 }
 
-// Milliseconds per frame of `frames` frames on a hand-driven clock; `tick` runs after each.
+// Median milliseconds per frame of `frames` frames on a hand-driven clock (the median, as the
+// machine may be shared); `tick` runs after each.
 template <class Tick>
 double timeFrames(ManualClock& clock, int frames, Tick&& tick)
 {
@@ -107,10 +110,14 @@ double timeFrames(ManualClock& clock, int frames, Tick&& tick)
     };
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
+    std::vector<double> times(static_cast<size_t>(frames));
+    for (double& time : times) {
+        const auto start = std::chrono::steady_clock::now();
         frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+        time = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
+    return times[static_cast<size_t>(frames / 2)];
 }
 
 double cpuSeconds()
@@ -180,7 +187,7 @@ int main(int argc, char** argv)
     window->setRootWindow(tree.get());
     view->setDisplay(window);
     const double windowed = timeFrames(*clock, frames, [&] { window->update(); });
-    std::printf("%-34s %10s\n", "frame (320 x 480, 30 views)", "ms/frame");
+    std::printf("%-34s %10s\n", "frame (320 x 480, 30 views)", "median ms/frame");
     std::printf("%-34s %10.3f\n", "headless", headless);
     std::printf("%-34s %10.3f\n", "windowed (Xvfb)", windowed);
     std::printf("%-34s %10.2f  (goal <= 1.3)\n", "windowed / headless", windowed / headless);

@@ -4,6 +4,7 @@
 // seams the rest of the application plugs into (the scene the launch runs, the headless road).
 
 #include "foundation/DeviceProfile.h"
+#include "scene/SketchSceneHost.h"
 #include "scenes/LMScene.h"
 
 #include <functional>
@@ -29,8 +30,8 @@ struct LaunchOptions {
     // The paper number: 1 to 20, 22 for no paper, -1 for the blank paper; unset keeps the scene's.
     std::optional<int> paper;
 
-    // The scene the launch runs; unset runs an empty scene.
-    std::function<LMRef<LMScene>()> sceneFactory;
+    // The scene the launch runs, made for the application that hosts it; unset runs an empty scene.
+    std::function<LMRef<LMScene>(SketchSceneHost&)> sceneFactory;
     // Run instead of the windowless launch when set; answers the program's exit status.
     std::function<int(const LaunchOptions&)> headlessRoad;
 

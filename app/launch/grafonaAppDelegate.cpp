@@ -116,7 +116,7 @@ bool grafonaAppDelegate::applicationDidFinishLaunchingWithOptions(Application&, 
         defaults->setBool("enteredBackground", true);
         defaults->synchronize();
     }
-    director()->runWithScene(sceneFactory_ ? sceneFactory_().get() : LMScene::node().get());
+    director()->runWithScene(sceneFactory_ ? sceneFactory_(*this).get() : LMScene::node().get());
     return false;
 }
 
@@ -215,4 +215,15 @@ void grafonaAppDelegate::buildHelpOverlay(const LaunchLayout& layout)
 View* grafonaAppDelegate::rootView() const
 {
     return viewController_ ? viewController_->view() : nullptr;
+}
+
+Size grafonaAppDelegate::rootViewSize() const
+{
+    View* root = rootView();
+    return root ? root->bounds().size : Size{};
+}
+
+double grafonaAppDelegate::zoomScale() const
+{
+    return sV_ ? sV_->zoomScale() : 1;
 }

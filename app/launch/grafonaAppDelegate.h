@@ -12,7 +12,7 @@
 #include "launch/PushRegistration.h"
 #include "root/RootViewController.h"
 
-#include "platformview/LMUIViewHost.h"
+#include "scene/SketchSceneHost.h"
 #include "scenes/LMScene.h"
 
 #include "app/ApplicationDelegate.h"
@@ -30,9 +30,9 @@
 class grafonaAppDelegate : public ApplicationDelegate,
                            public AlertViewDelegate,
                            public StoreProductViewControllerDelegate,
-                           public LMUIViewHost {
+                           public SketchSceneHost {
 public:
-    using SceneFactory = std::function<LMRef<LMScene>()>;
+    using SceneFactory = std::function<LMRef<LMScene>(SketchSceneHost&)>;
 
     // The launch runs the scene `factory` makes, or an empty scene without one.
     static LMRef<grafonaAppDelegate> create(SceneFactory factory = {});
@@ -71,10 +71,14 @@ public:
     Window* getWindow() const { return window_.get(); }
     ViewController* getViewController() const { return nullptr; }
 
-    // --- The view wrapper's host ----------------------------------------------------------------------
+    // --- The scene's host (and the view wrapper's) -------------------------------------------------
     View* rootView() const override;
     bool isTablet() const override { return isIpad_; }
     Point tabletScale() const override { return iPadScale_; }
+    View* glLayerView() const override { return glLayerView_.get(); }
+    Size rootViewSize() const override;
+    DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
+    double zoomScale() const override;
 
     // --- Accessors ----------------------------------------------------------------------------------
     Window* window() const { return window_.get(); }
@@ -85,14 +89,12 @@ public:
     ImageView* arrow2() const { return arrow2_.get(); }
     ImageView* arrow3() const { return arrow3_.get(); }
     EAGLView* glView() const { return glView_.get(); }
-    // The GL view in the view tree (inside `sV`).
-    View* glLayerView() const { return glLayerView_.get(); }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show) { showHelp_ = show; }
     bool helpOnDisplay() const { return helpOnDisplay_; }
     void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
-    bool firstTime() const { return firstTime_; }
-    void setFirstTime(bool firstTime) { firstTime_ = firstTime; }
+    bool firstTime() const override { return firstTime_; }
+    void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
     bool oldDevice() const { return oldDevice_; }
     bool isIphone5() const { return isIphone5_; }
     bool isIphoneX() const { return isIphoneX_; }

@@ -95,17 +95,22 @@ void PhotoLibrary::setFolder(std::string folder)
     folder_ = std::move(folder);
 }
 
-std::vector<std::string> PhotoLibrary::imagePaths() const
+std::vector<std::string> pictureFilesIn(const std::string& folder)
 {
     std::vector<std::string> paths;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder(), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name[0] != '.' && hasImageExtension(name) && entry.is_regular_file(error))
             paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> PhotoLibrary::imagePaths() const
+{
+    return pictureFilesIn(folder());
 }
 
 std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformError>& error)

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The PNG and JPEG files of `folder` (by extension, any case), sorted by name; hidden files (an
+// unfinished save among them) are left out. None for a folder that cannot be read.
+std::vector<std::string> pictureFilesIn(const std::string& folder);
+
 class PhotoLibrary : public LMObject {
 public:
     // Completion of a save: no error, or why nothing was saved.
@@ -27,8 +31,7 @@ public:
     std::string folder() const;
     void setFolder(std::string folder);
 
-    // The PNG and JPEG files of the folder (by extension, any case), sorted by name; hidden
-    // files (an unfinished save among them) are left out.
+    // The picture files of the folder (see pictureFilesIn).
     std::vector<std::string> imagePaths() const;
 
     // Writes `image` as a PNG file "IMG_<n>.png" with n above every number in use, atomically

@@ -23,8 +23,10 @@ LMRef<AlertController> AlertController::alertControllerWithTitle(const std::stri
 
 void AlertController::addAction(AlertAction* action)
 {
-    if (action)
-        actions_.emplace_back(action);
+    if (!action)
+        return;
+    actions_.emplace_back(action);
+    presentationChanged();
 }
 
 void AlertController::viewWillAppear(bool animated)

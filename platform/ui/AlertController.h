@@ -43,7 +43,17 @@ public:
                                                            AlertControllerStyle style);
 
     const std::string& message() const { return message_; }
-    void setMessage(const std::string& message) { message_ = message; }
+    void setMessage(const std::string& message)
+    {
+        message_ = message;
+        presentationChanged();
+    }
+    // The title shown in the alert (the screen's title, also when it changes while shown).
+    void setTitle(const std::string& title)
+    {
+        ViewController::setTitle(title);
+        presentationChanged();
+    }
     AlertControllerStyle preferredStyle() const { return style_; }
     void addAction(AlertAction* action);
     const std::vector<LMRef<AlertAction>>& actions() const { return actions_; }

@@ -26,7 +26,11 @@ public:
                                       const std::vector<std::string>& otherButtonTitles = {});
 
     const std::string& message() const { return message_; }
-    void setMessage(const std::string& message) { message_ = message; }
+    void setMessage(const std::string& message)
+    {
+        message_ = message;
+        presentationChanged();
+    }
     AlertViewDelegate* delegate() const { return delegate_; }
     void setDelegate(AlertViewDelegate* delegate) { delegate_ = delegate; }
     // The first button after the cancel button; −1 when there is none.

@@ -5,6 +5,8 @@
 
 #include "LMObject.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -20,9 +22,16 @@ public:
     // Acts as a tap on button `index`; false (doing nothing) for an index out of range or a
     // disabled button.
     virtual bool answer(size_t index) = 0;
+    // Counts changes of the title, message and buttons, so that a question on screen is laid
+    // out again when its text changes.
+    uint64_t presentationRevision() const { return revision_; }
 
 protected:
     ~PendingPresentation() = default;
+    void presentationChanged() { ++revision_; }
+
+private:
+    uint64_t revision_ = 0;
 };
 
 class PresentationRegistry : public LMObject {

@@ -4,6 +4,7 @@ int64_t QuestionView::addButtonWithTitle(const std::string& title)
 {
     buttons_.push_back(title);
     enabled_.push_back(true);
+    presentationChanged();
     return numberOfButtons() - 1;
 }
 

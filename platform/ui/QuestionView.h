@@ -12,7 +12,11 @@
 class QuestionView : public View, public PendingPresentation {
 public:
     const std::string& title() const { return title_; }
-    void setTitle(const std::string& title) { title_ = title; }
+    void setTitle(const std::string& title)
+    {
+        title_ = title;
+        presentationChanged();
+    }
 
     // Answers the new button's index.
     int64_t addButtonWithTitle(const std::string& title);

@@ -1,5 +1,6 @@
 #include "QuadBatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 void QuadBatch::clear()
@@ -41,13 +42,17 @@ void QuadBatch::addQuad(const GLTexture& texture, const Region& region, const Re
     run.vertexCount += 6;
 }
 
-bool QuadBatch::sameAs(const QuadBatch& other) const
+bool QuadBatch::sameAs(const QuadBatch& other, GLuint uploadsIgnored) const
 {
-    return runs_ == other.runs_ && positions_ == other.positions_ && texCoords_ == other.texCoords_ &&
-           colors_ == other.colors_;
+    const auto sameRun = [&](const Run& a, const Run& b) {
+        return a.texture == b.texture && a.name == b.name && a.clip == b.clip && a.firstVertex == b.firstVertex &&
+               a.vertexCount == b.vertexCount && (a.generation == b.generation || a.name == uploadsIgnored);
+    };
+    return std::equal(runs_.begin(), runs_.end(), other.runs_.begin(), other.runs_.end(), sameRun) &&
+           positions_ == other.positions_ && texCoords_ == other.texCoords_ && colors_ == other.colors_;
 }
 
-void QuadBatch::submit(double pixelsPerPoint, int viewportHeight) const
+void QuadBatch::submit(double pixelsPerPoint, const PixelBox& limit) const
 {
     glVertexPointer(2, GL_FLOAT, 0, positions_.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords_.data());
@@ -59,9 +64,11 @@ void QuadBatch::submit(double pixelsPerPoint, int viewportHeight) const
             bound = run.name;
         }
         const auto px = [&](double points) { return static_cast<GLint>(std::lround(points * pixelsPerPoint)); };
-        const GLint x0 = px(run.clip.x), x1 = px(run.clip.x + run.clip.width);
-        const GLint y0 = px(run.clip.y), y1 = px(run.clip.y + run.clip.height);
-        glScissor(x0, viewportHeight - y1, x1 - x0, y1 - y0);
+        const GLint x0 = std::max(px(run.clip.x), limit.x0), x1 = std::min(px(run.clip.x + run.clip.width), limit.x1);
+        const GLint y0 = std::max(px(run.clip.y), limit.y0), y1 = std::min(px(run.clip.y + run.clip.height), limit.y1);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        glScissor(x0, y0, x1 - x0, y1 - y0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
     }
 }

@@ -26,6 +26,10 @@ public:
     struct Region {
         float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
     };
+    // Framebuffer pixels from (x0, y0) up to but not including (x1, y1), row 0 the top row.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
 
     void clear();
     void setClip(const Clip& clip) { clip_ = clip; }
@@ -35,12 +39,14 @@ public:
     void addQuad(const GLTexture& texture, const Region& region, const Rect& rect, const AffineTransform& transform,
                  const Tint& tint);
 
-    // Same quads, textures, uploads and clips as `other`.
-    bool sameAs(const QuadBatch& other) const;
+    // Same quads, textures, uploads and clips as `other`; uploads to the texture named
+    // `uploadsIgnored` (0: none) do not count.
+    bool sameAs(const QuadBatch& other, GLuint uploadsIgnored = 0) const;
 
     // Draws the list into the current context, whose projection maps canvas points to the
-    // viewport; `pixelsPerPoint` and `viewportHeight` turn clips into scissor boxes.
-    void submit(double pixelsPerPoint, int viewportHeight) const;
+    // viewport with the canvas's top row in framebuffer row 0; `pixelsPerPoint` turns clips
+    // into scissor boxes, and nothing outside `limit` is touched.
+    void submit(double pixelsPerPoint, const PixelBox& limit) const;
 
 private:
     struct Run {

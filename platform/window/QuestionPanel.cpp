@@ -32,12 +32,15 @@ bool QuestionPanel::update(Size canvasSize)
         pressed_ = pressedAtStart_ = -1;
         if (top)
             layOut(*top, canvasSize);
+    } else if (top && top->presentationRevision() != shownRevision_) {
+        layOut(*top, canvasSize);  // its text changed while shown; a press in progress stays
     }
     return shown_ != nullptr;
 }
 
 void QuestionPanel::layOut(PendingPresentation& question, Size canvasSize)
 {
+    shownRevision_ = question.presentationRevision();
     sheet_ = question.isSheet();
     title_ = question.presentationTitle();
     message_ = question.presentationMessage();

@@ -52,6 +52,7 @@ private:
 
     PendingPresentation* shown_ = nullptr;
     size_t shownCount_ = 0;
+    uint64_t shownRevision_ = 0;
     bool sheet_ = false;
     Rect frame_;
     std::string title_;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -30,26 +31,44 @@ struct SavedBinding {
     {
         if (context != EGL_NO_CONTEXT)
             eglMakeCurrent(display, draw, read, context);
+        else
+            GLContext::clearCurrent();
     }
 };
 
 // Each wheel notch zooms by this factor.
 constexpr double kWheelZoomStep = 1.1;
 
-bool sameFrame(const FrameImage& a, const FrameImage& b)
+// The box of `next`'s pixels that differ from `last`'s (frame pixels, rows counted from the
+// top), grown by a pixel for smoothing to pick up; the whole frame when the sizes differ;
+// nothing when the frames are equal.
+std::optional<Rect> changedTexels(const FrameImage& next, const FrameImage& last)
 {
-    return a.width == b.width && a.height == b.height &&
-           std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size() * sizeof(FrameImage::Pixel)) == 0;
-}
-
-// Closing the last window terminates the window's EGL display, which unloads the GL driver
-// unless another display still holds it, orphaning what the driver keeps for the process. The
-// engine's display is initialised once and kept for the process: making one context brings it
-// up, so the driver stays loaded whatever order windows and engine contexts come in.
-void holdGLDriverForTheProcess()
-{
-    static const bool held = static_cast<bool>(GLContext::create());
-    (void)held;
+    if (next.width != last.width || next.height != last.height)
+        return RectMake(0, 0, next.width, next.height);
+    const size_t width = static_cast<size_t>(next.width);
+    const auto row = [&](const FrameImage& image, int y) { return image.pixels.data() + width * static_cast<size_t>(y); };
+    const auto rowDiffers = [&](int y) { return std::memcmp(row(next, y), row(last, y), width * sizeof(FrameImage::Pixel)) != 0; };
+    int bottom = 0;
+    while (bottom < next.height && !rowDiffers(bottom))
+        ++bottom;
+    if (bottom == next.height)
+        return std::nullopt;
+    int top = next.height - 1;
+    while (!rowDiffers(top))
+        --top;
+    int left = next.width, right = -1;
+    for (int y = bottom; y <= top; ++y) {
+        for (int x = 0; x < next.width; ++x) {
+            if (!(row(next, y)[x] == row(last, y)[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    const int x0 = std::max(0, left - 1), x1 = std::min(next.width, right + 2);
+    const int y0 = std::max(0, next.height - 2 - top), y1 = std::min(next.height, next.height + 1 - bottom);
+    return RectMake(x0, y0, x1 - x0, y1 - y0);
 }
 
 // SDL falls back to drivers that show nothing ("offscreen", "dummy") when no display server
@@ -79,8 +98,8 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
         lmLog("Window: bad canvas %gx%g or magnification %d", canvasSize.width, canvasSize.height, magnification);
         return nullptr;
     }
-    holdGLDriverForTheProcess();
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The window's surface is the X server's shared-memory image, not a GL texture of SDL's own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -104,40 +123,44 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
 
 bool SDLDisplay::createWindow(const std::string& title)
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    const int width = static_cast<int>(canvasSize_.width) * magnification_;
-    const int height = static_cast<int>(canvasSize_.height) * magnification_;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    pixelWidth_ = static_cast<int>(canvasSize_.width) * magnification_;
+    pixelHeight_ = static_cast<int>(canvasSize_.height) * magnification_;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_,
+                               pixelHeight_, SDL_WINDOW_SHOWN);
     if (!window_) {
-        lmLog("Window: cannot open a %dx%d window (%s)", width, height, SDL_GetError());
+        lmLog("Window: cannot open a %dx%d window (%s)", pixelWidth_, pixelHeight_, SDL_GetError());
         return false;
     }
+    glContext_ = GLContext::create();
+    if (!glContext_)
+        return false;
+    bool ready = false;
     const SavedBinding saved;
-    glContext_ = SDL_GL_CreateContext(window_);
-    if (!glContext_) {
-        lmLog("Window: no OpenGL ES 1.1 context for the window (%s)", SDL_GetError());
-        saved.restore();
-        return false;
-    }
-    SDL_GL_SetSwapInterval(0);
-    setUpContext();
-    // SDL must forget its binding, or it would skip the next make-current as redundant.
-    SDL_GL_MakeCurrent(window_, nullptr);
+    if (glContext_->makeCurrent())
+        ready = setUpContext();
     saved.restore();
-    return true;
+    return ready;
 }
 
-// Canvas points with y downwards; premultiplied colours blended over what is there.
-void SDLDisplay::setUpContext()
+// Canvas points with y downwards, the top row in framebuffer row 0 so that the pixels read back
+// go to the window's surface in order; premultiplied colours blended over what is there.
+bool SDLDisplay::setUpContext()
 {
-    glViewport(0, 0, static_cast<GLsizei>(canvasSize_.width * magnification_), drawableHeight());
+    framebuffer_ = std::make_unique<OffscreenFramebuffer>(pixelWidth_, pixelHeight_);
+    if (!framebuffer_->isComplete()) {
+        lmLog("Window: no %dx%d framebuffer to draw the window in", pixelWidth_, pixelHeight_);
+        return false;
+    }
+    readBack_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
+    readBackSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(readBack_.data(), pixelWidth_, pixelHeight_, 32,
+                                                          pixelWidth_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!readBackSurface_) {
+        lmLog("Window: no surface for the window's pixels (%s)", SDL_GetError());
+        return false;
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(0, static_cast<GLfloat>(canvasSize_.width), static_cast<GLfloat>(canvasSize_.height), 0, -1, 1);
+    glOrthof(0, static_cast<GLfloat>(canvasSize_.width), 0, static_cast<GLfloat>(canvasSize_.height), -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
@@ -150,30 +173,24 @@ void SDLDisplay::setUpContext()
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glClearColor(0, 0, 0, 1);
-}
-
-int SDLDisplay::drawableHeight() const
-{
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    return height;
+    return true;
 }
 
 SDLDisplay::~SDLDisplay()
 {
     if (tick_)
         tick_->invalidate();
+    // The textures and the framebuffer go with the context they were made in.
     if (glContext_) {
-        const SavedBinding saved;
-        // The textures go with the context they were made in.
-        SDL_GL_MakeCurrent(window_, glContext_);
-        renderer_.clear();
-        frameTexture_ = GLTexture();
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(glContext_);
-        saved.restore();
+        withWindowContext([&] {
+            renderer_.clear();
+            frameTexture_ = GLTexture();
+            framebuffer_.reset();
+        });
     }
+    glContext_ = nullptr;
+    if (readBackSurface_)
+        SDL_FreeSurface(readBackSurface_);
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -183,12 +200,12 @@ template <class Draw>
 void SDLDisplay::withWindowContext(Draw&& draw)
 {
     const SavedBinding saved;
-    if (SDL_GL_MakeCurrent(window_, glContext_) != 0) {
-        lmLog("Window: cannot use the window's context (%s)", SDL_GetError());
+    if (!glContext_->makeCurrent()) {
+        lmLog("Window: cannot use the window's context (error 0x%x)", eglGetError());
+        saved.restore();
         return;
     }
     draw();
-    SDL_GL_MakeCurrent(window_, nullptr);
     saved.restore();
 }
 
@@ -201,14 +218,15 @@ void SDLDisplay::presentFrame(const FrameImage& frame)
 {
     if (frame.empty())
         return;
-    // A still scene presents the same pixels every frame: nothing to upload, nothing to swap.
-    if (sameFrame(frame, lastFrame_))
+    // A still scene presents the same pixels every frame: nothing to upload, nothing to show.
+    const std::optional<Rect> changed = changedTexels(frame, lastFrame_);
+    if (!changed)
         return;
     lastFrame_.resize(frame.width, frame.height);
     std::copy(frame.pixels.begin(), frame.pixels.end(), lastFrame_.pixels.begin());
     withWindowContext([&] {
         uploadFrame(frame);
-        redraw(false);
+        redraw(false, &*changed);
     });
 }
 
@@ -220,15 +238,51 @@ void SDLDisplay::uploadFrame(const FrameImage& frame)
     frameTexture_.upload(frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()), smooth);
 }
 
-void SDLDisplay::redraw(bool force)
+void SDLDisplay::redraw(bool force, const Rect* frameTexels)
 {
     const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
     const double time = RunLoop::main()->now() - startTime_;
     if (!renderer_.build(rootWindow_.get(), frameTexture_, time, target) && !force)
         return;
-    renderer_.draw(drawableHeight());
-    SDL_GL_SwapWindow(window_);
-    ++swapCount_;
+    QuadBatch::PixelBox area{0, 0, pixelWidth_, pixelHeight_};
+    if (!force && frameTexels && renderer_.onlyLayerFrameChanged()) {
+        const Size frameSize{static_cast<double>(lastFrame_.width), static_cast<double>(lastFrame_.height)};
+        area = pixelBoxOf(renderer_.layerFrameArea(*frameTexels, frameSize));
+    }
+    if (area.x1 <= area.x0 || area.y1 <= area.y0)
+        return;
+    renderer_.draw(area);
+    presentPixels(area);
+}
+
+QuadBatch::PixelBox SDLDisplay::pixelBoxOf(const Rect& canvasRect) const
+{
+    const auto pixels = [&](double points, int limit) {
+        return std::clamp(static_cast<int>(points * magnification_), 0, limit);
+    };
+    return {pixels(std::floor(RectGetMinX(canvasRect)), pixelWidth_), pixels(std::floor(RectGetMinY(canvasRect)), pixelHeight_),
+            pixels(std::ceil(RectGetMaxX(canvasRect)), pixelWidth_), pixels(std::ceil(RectGetMaxY(canvasRect)), pixelHeight_)};
+}
+
+void SDLDisplay::presentPixels(const QuadBatch::PixelBox& area)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        lmLog("Window: no surface to show the window's pixels on (%s)", SDL_GetError());
+        return;
+    }
+    // Whole rows: they lie one after the other in the read-back buffer.
+    const int rows = area.y1 - area.y0;
+    glReadPixels(0, area.y0, pixelWidth_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                 readBack_.data() + static_cast<size_t>(area.y0) * pixelWidth_);
+    SDL_Rect band{0, area.y0, pixelWidth_, rows};
+    SDL_Rect target = band;
+    if (SDL_BlitSurface(readBackSurface_, &band, surface, &target) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1) != 0) {
+        lmLog("Window: cannot show the window's pixels (%s)", SDL_GetError());
+        return;
+    }
+    ++presentCount_;
 }
 
 void SDLDisplay::update()
@@ -247,17 +301,19 @@ void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
 
 FrameImage SDLDisplay::screenshot()
 {
+    withWindowContext([&] { redraw(false); });
     FrameImage image;
-    withWindowContext([&] {
-        int width = 0;
-        int height = 0;
-        SDL_GL_GetDrawableSize(window_, &width, &height);
-        image.resize(width, height);
-        const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
-        renderer_.build(rootWindow_.get(), frameTexture_, RunLoop::main()->now() - startTime_, target);
-        renderer_.draw(height);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    });
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return image;
+    image.resize(surface->w, surface->h);
+    // The surface's rows go top first; the image's bottom first.
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        FrameImage::Pixel* target = &image.pixels[static_cast<size_t>(surface->h - 1 - y) * surface->w];
+        SDL_ConvertPixels(surface->w, 1, surface->format->format, row, surface->pitch, SDL_PIXELFORMAT_RGBA32, target,
+                          surface->w * 4);
+    }
     return image;
 }
 
@@ -277,12 +333,33 @@ void SDLDisplay::pointer(PointerEvent::Phase phase, uint64_t id, Point location,
         panel.handlePointer(event);
         return;
     }
+    if (pressBackButton(event))
+        return;
     if (rootWindow_) {
         LMRef<Window> keep = rootWindow_;
         keep->sendPointerEvent(event);
         return;
     }
     deliverPointer(event);
+}
+
+bool SDLDisplay::pressBackButton(const PointerEvent& event)
+{
+    using Phase = PointerEvent::Phase;
+    if (event.phase == Phase::Began && !backPressed_) {
+        backPressed_ = LMRef<NavigationController>(renderer_.backButtonAt(event.location));
+        backPointer_ = event.id;
+        return static_cast<bool>(backPressed_);
+    }
+    if (!backPressed_ || event.id != backPointer_)
+        return false;
+    if (event.phase == Phase::Ended || event.phase == Phase::Cancelled) {
+        const LMRef<NavigationController> navigation = std::move(backPressed_);
+        backPressed_ = nullptr;
+        if (event.phase == Phase::Ended && renderer_.backButtonAt(event.location) == navigation.get())
+            navigation->popViewController(true);
+    }
+    return true;
 }
 
 void SDLDisplay::zoomUnderMouse(double steps, Point point)
@@ -344,6 +421,8 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
             quitRequested_ = true;
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             cancelMouse(seconds);
+        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            SDL_UpdateWindowSurface(window_);  // the surface always holds the whole picture
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)

@@ -1,6 +1,9 @@
 #pragma once
-// A real window (SDL2 on X11, also under Xvfb) with its own OpenGL ES 1.1 context. It shows the
-// engine's frames magnified by a whole factor, and over and around them the view tree of its
+// A real window (SDL2 on X11, also under Xvfb). It draws with its own OpenGL ES 1.1 context into
+// an off-screen framebuffer and copies the pixels read back to the window's surface, which SDL
+// hands to the X server through shared memory: a software GL driver's own buffer swap goes
+// through the socket and cost ten times the frame. It shows the engine's frames magnified by a
+// whole factor, and over and around them the view tree of its
 // root window (see ViewRenderer); the mouse and the touch screen become touches hit-tested
 // through that tree, the wheel zooms the scroll view under the mouse and the keyboard types into
 // the text input that has focus. Without a root window the frame fills the window and pointer
@@ -11,9 +14,14 @@
 #include "GLTexture.h"
 #include "ViewRenderer.h"
 #include "foundation/RunLoop.h"
+#include "gl/GLContext.h"
+#include "gl/OffscreenFramebuffer.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 class Window;
@@ -49,7 +57,8 @@ public:
     // Runs `update` 60 times a second on `runLoop` until the window goes.
     void attachToRunLoop(RunLoop& runLoop);
 
-    // What the window shows, read from its framebuffer (window pixels, bottom row first).
+    // What the window shows, brought up to date and read from its surface (window pixels, bottom
+    // row first).
     FrameImage screenshot();
 
     // The alert or sheet on top as the window lays it out (tests find its buttons there).
@@ -57,25 +66,32 @@ public:
     // Texts rasterised so far (each one a texture made again because its text changed).
     size_t textRasterisations() const { return renderer_.textures().textRasterisations(); }
 
-    // Buffer swaps so far (each one a redraw that reached the screen).
-    uint64_t swapCount() const { return swapCount_; }
+    // Redraws that reached the screen so far.
+    uint64_t presentCount() const { return presentCount_; }
 
 private:
     SDLDisplay() = default;
     ~SDLDisplay() override;
 
     bool createWindow(const std::string& title);
-    void setUpContext();
-    // Builds the drawing list; draws and swaps only when it changed (or `force`).
-    void redraw(bool force);
+    bool setUpContext();
+    // Builds the drawing list; draws and presents only when it changed (or `force`). When only
+    // the GL frame changed, in `frameTexels` (frame pixels, rows from the top), only the part
+    // of the window that shows them is drawn and presented.
+    void redraw(bool force, const Rect* frameTexels = nullptr);
+    QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
+    // Reads the framebuffer's rows in `area` back and copies them to the window's surface.
+    void presentPixels(const QuadBatch::PixelBox& area);
     void uploadFrame(const FrameImage& frame);
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
+    // Takes the presses of a navigation bar's back button (answers true for those): a press
+    // released over the button goes back a screen.
+    bool pressBackButton(const PointerEvent& event);
     void zoomUnderMouse(double steps, Point point);
     void handleKey(int key);
     void typeText(const char* text);
-    int drawableHeight() const;
 
     // Runs `draw` with the window's context current, then gives the caller its context back.
     template <class Draw>
@@ -83,15 +99,22 @@ private:
 
     Size canvasSize_;
     int magnification_ = 1;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
     SDL_Window* window_ = nullptr;
-    void* glContext_ = nullptr;
+    LMRef<GLContext> glContext_;
+    std::unique_ptr<OffscreenFramebuffer> framebuffer_;
+    std::vector<uint32_t> readBack_;         // the framebuffer's pixels, top row first
+    SDL_Surface* readBackSurface_ = nullptr;  // wraps readBack_ for blitting to the window
     GLTexture frameTexture_;
     FrameImage lastFrame_;
     ViewRenderer renderer_;
     LMRef<Window> rootWindow_;
     LMRef<Timer> tick_;
+    LMRef<NavigationController> backPressed_;
+    uint64_t backPointer_ = 0;
     double startTime_ = 0;
-    uint64_t swapCount_ = 0;
+    uint64_t presentCount_ = 0;
     bool mouseDown_ = false;
     bool quitRequested_ = false;
 };

@@ -25,6 +25,8 @@ constexpr Color kPanelColor = ColorMake(0.97, 0.97, 0.97, 0.98);
 constexpr Color kDimColor = ColorMake(0, 0, 0, 0.4);
 constexpr Color kPlaceholderGrey = ColorMake(0.7, 0.7, 0.72);
 constexpr double kNavigationBarHeight = 44;
+constexpr double kBackButtonWidth = 90;
+constexpr double kBackButtonInset = 8;
 constexpr double kTrackHeight = 4;
 constexpr double kPageDotSize = 7;
 constexpr double kPageDotSpacing = 16;
@@ -46,6 +48,13 @@ QuadBatch::Clip intersect(const QuadBatch::Clip& a, const Rect& b)
     const double left = std::max(a.x, RectGetMinX(b)), right = std::min(a.x + a.width, RectGetMaxX(b));
     const double top = std::max(a.y, RectGetMinY(b)), bottom = std::min(a.y + a.height, RectGetMaxY(b));
     return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+QuadBatch::Clip bounding(const QuadBatch::Clip& a, const QuadBatch::Clip& b)
+{
+    const double left = std::min(a.x, b.x), right = std::max(a.x + a.width, b.x + b.width);
+    const double top = std::min(a.y, b.y), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
 }
 
 // Where an image of `size` goes in `bounds` for the content mode.
@@ -89,6 +98,8 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     QuadBatch& batch = batches_[current_];
     batch.clear();
     batch.setClip({0, 0, target.canvasSize.width, target.canvasSize.height});
+    layerPlacements_.clear();
+    backButtons_.clear();
     layerFrame_ = &layerFrame;
     time_ = time;
     target_ = target;
@@ -100,18 +111,40 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     if (panel_.update(target.canvasSize))
         drawPanel();
     textures_.endFrame();
-    return !batch.sameAs(batches_[current_ ^ 1]);
+    const QuadBatch& last = batches_[current_ ^ 1];
+    const bool changed = !batch.sameAs(last);
+    onlyLayerFrameChanged_ = changed && layerFrame.name() != 0 && batch.sameAs(last, layerFrame.name());
+    return changed;
 }
 
-void ViewRenderer::draw(int drawableHeight) const
+Rect ViewRenderer::layerFrameArea(const Rect& texels, Size frameSize) const
 {
+    QuadBatch::Clip area;
+    for (const LayerPlacement& placement : layerPlacements_) {
+        const Rect& b = placement.bounds;
+        const double sx = b.size.width / frameSize.width, sy = b.size.height / frameSize.height;
+        const Rect local{{b.origin.x + texels.origin.x * sx, b.origin.y + texels.origin.y * sy},
+                         {texels.size.width * sx, texels.size.height * sy}};
+        const Rect shown = RectApplyAffineTransform(local, placement.transform);
+        const QuadBatch::Clip piece = intersect(placement.clip, shown);
+        if (piece.width <= 0 || piece.height <= 0)
+            continue;
+        area = area.width <= 0 ? piece : bounding(area, piece);
+    }
+    return RectMake(area.x, area.y, area.width, area.height);
+}
+
+void ViewRenderer::draw(const QuadBatch::PixelBox& area) const
+{
+    glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
     glClear(GL_COLOR_BUFFER_BIT);
-    batches_[current_].submit(target_.pixelsPerPoint, drawableHeight);
+    batches_[current_].submit(target_.pixelsPerPoint, area);
 }
 
 void ViewRenderer::clear()
 {
     textures_.clear();
+    backButtons_.clear();
     batches_[0].clear();
     batches_[1].clear();
 }
@@ -330,6 +363,7 @@ void ViewRenderer::drawTextField(View& view, const Rect& bounds, float alpha)
 void ViewRenderer::drawGLLayer(const Rect& bounds, float alpha)
 {
     const GLTexture& frame = *layerFrame_;
+    layerPlacements_.push_back({bounds, transform_, batches_[current_].clip()});
     // Frame rows come bottom first: the top edge shows the texture's highest row.
     batches_[current_].addQuad(frame, {0, frame.maxT(), frame.maxS(), 0}, bounds, transform_,
                                {alpha, alpha, alpha, alpha});
@@ -348,7 +382,28 @@ void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha
     drawFill(bar, navigation.navigationBarTintColor(), alpha);
     drawFill(RectMake(bar.origin.x, RectGetMaxY(bar) - 0.5, bar.size.width, 0.5), kTrackGrey, alpha);
     const TextStyle style{Label::defaultFont(), Color::black(), kTextAlignmentCenter, kLineBreakByTruncatingTail, 1};
-    drawText(&navigation, 0, top->title(), style, bar, alpha, true);
+    const double side = std::min(kBackButtonWidth, bar.size.width / 3);
+    drawText(&navigation, 0, top->title(), style, inset(bar, side, 0), alpha, true);
+    const auto& stack = navigation.viewControllers();
+    if (stack.size() < 2)
+        return;
+    // Back to the screen below, named by its title.
+    const std::string& below = stack[stack.size() - 2]->title();
+    scratch_.assign("\u2039 ");
+    scratch_ += below.empty() ? "Back" : below;
+    const Rect button{bar.origin, {side, kNavigationBarHeight}};
+    const TextStyle backStyle{Label::defaultFont(), kTintBlue, kTextAlignmentLeft, kLineBreakByTruncatingTail, 1};
+    drawText(&navigation, 1, scratch_, backStyle, inset(button, kBackButtonInset, 0), alpha, true);
+    backButtons_.push_back({RectApplyAffineTransform(button, transform_), LMRef<NavigationController>(&navigation)});
+}
+
+NavigationController* ViewRenderer::backButtonAt(Point point) const
+{
+    for (auto it = backButtons_.rbegin(); it != backButtons_.rend(); ++it) {
+        if (RectContainsPoint(it->area, point))
+            return it->navigation.get();
+    }
+    return nullptr;
 }
 
 void ViewRenderer::drawPanel()

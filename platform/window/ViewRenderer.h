@@ -9,8 +9,10 @@
 #include "QuadBatch.h"
 #include "QuestionPanel.h"
 #include "ViewTextures.h"
+#include "ui/NavigationController.h"
 
 #include <string>
+#include <vector>
 
 class View;
 class Window;
@@ -26,8 +28,17 @@ public:
     // with `layerFrame` (rows bottom first) in its GL views. `time` (seconds) turns spinners.
     // Answers whether the list differs from the last one built.
     bool build(Window* window, const GLTexture& layerFrame, double time, const Target& target);
-    // Draws the list last built; the context's viewport is the whole drawable.
-    void draw(int drawableHeight) const;
+    // Whether the last build differs from the one before only in the layer frame's pixels.
+    bool onlyLayerFrameChanged() const { return onlyLayerFrameChanged_; }
+    // The canvas box that shows `texels` (frame pixels, rows counted from the top) of a layer
+    // frame of `frameSize` pixels, wherever the last build placed it; empty when nowhere.
+    Rect layerFrameArea(const Rect& texels, Size frameSize) const;
+    // Draws the list last built, inside `area` only (the rest of the framebuffer is kept); the
+    // context's viewport is the whole drawable, top row first.
+    void draw(const QuadBatch::PixelBox& area) const;
+
+    // The navigation controller whose back button the last build drew at `point`, if any.
+    NavigationController* backButtonAt(Point point) const;
 
     QuestionPanel& panel() { return panel_; }
     const QuestionPanel& panel() const { return panel_; }
@@ -60,8 +71,25 @@ private:
     void drawPanel();
     void clipTo(const Rect& bounds);
 
+    // Where a build drew the layer frame: `bounds` under `transform`, clipped.
+    struct LayerPlacement {
+        Rect bounds;
+        AffineTransform transform;
+        QuadBatch::Clip clip;
+    };
+
+    // Where a build drew a navigation bar's back button (canvas points); the controller is
+    // held until the next build, so input between builds never finds it gone.
+    struct BackButton {
+        Rect area;
+        LMRef<NavigationController> navigation;
+    };
+
     QuadBatch batches_[2];
     int current_ = 0;
+    bool onlyLayerFrameChanged_ = false;
+    std::vector<LayerPlacement> layerPlacements_;
+    std::vector<BackButton> backButtons_;
     AffineTransform transform_;
     const GLTexture* layerFrame_ = nullptr;
     double time_ = 0;

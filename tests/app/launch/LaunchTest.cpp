@@ -153,7 +153,7 @@ TEST_F(LaunchStateTest, TheLaunchRunsTheGivenScene)
 {
     LMRef<LMScene> scene = LMScene::node();
     DeviceProfile::setCurrent(DeviceProfile::forClass(DeviceClass::Phone));
-    delegate_ = grafonaAppDelegate::create([&] { return scene; });
+    delegate_ = grafonaAppDelegate::create([&](SketchSceneHost&) { return scene; });
     Application::sharedApplication().setDelegate(delegate_);
     EXPECT_FALSE(ApplicationDriver::launch());
     runFor(0.1);

@@ -4,6 +4,7 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GLLayerView.h"
+#include "ui/NavigationController.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
@@ -216,23 +217,134 @@ TEST_F(WindowViewsTest, AnAlertIsAModalPanelAnsweredByClick)
     EXPECT_EQ(at(display_->screenshot(), 5, 5), kRed);
 }
 
+TEST_F(WindowViewsTest, AQuestionsTextChangedWhileShownIsLaidOutAndDrawnAgain)
+{
+    LMRef<AlertView> alert = AlertView::alertView("Saving", "Wait.", nullptr, "Stop", {});
+    alert->show();
+    display_->update();
+    const QuestionPanel& panel = display_->questionPanel();
+    const double shortHeight = panel.frame().size.height;
+    const uint64_t presents = display_->presentCount();
+
+    alert->setMessage("Still saving: the picture is large and this takes a little longer than usual.");
+    alert->setTitle("Saving the picture");
+    display_->update();
+    EXPECT_EQ(panel.message(), alert->message());
+    EXPECT_EQ(panel.title(), "Saving the picture");
+    EXPECT_GT(panel.frame().size.height, shortHeight) << "the longer message wraps";
+    EXPECT_EQ(display_->presentCount(), presents + 1);
+    alert->dismissWithClickedButtonIndex(0, false);
+}
+
+TEST_F(WindowViewsTest, TheNavigationBarsBackButtonGoesBackAScreen)
+{
+    LMRef<ViewController> first = ViewController::viewController();
+    first->setTitle("First");
+    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
+    window_->setRootViewController(navigation.get());
+    LMRef<ViewController> second = ViewController::viewController();
+    second->setTitle("Second");
+    navigation->pushViewController(second.get(), false);
+    display_->update();
+    FrameImage shot = display_->screenshot();
+    int blueInBack = 0;
+    for (double x = 8; x < 60; x += 0.5)
+        blueInBack += at(shot, x, 22).b > 200 && at(shot, x, 22).r < 150 ? 1 : 0;
+    EXPECT_GT(blueInBack, 0) << "the back button names the first screen in the tint";
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, {20, 22});
+    pushMouse(SDL_MOUSEBUTTONUP, {100, 22});  // released away from it: stays
+    display_->update();
+    EXPECT_EQ(navigation->topViewController(), second.get());
+
+    click({20, 22});
+    display_->update();
+    EXPECT_EQ(navigation->topViewController(), first.get());
+    display_->update();
+    click({20, 22});  // at the root there is no back button
+    display_->update();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     display_->update();
-    const uint64_t swaps = display_->swapCount();
+    const uint64_t presents = display_->presentCount();
     const size_t texts = display_->textRasterisations();
     display_->presentFrame(solidFrame(120, 80, kRed));
     display_->update();
     display_->update();
-    EXPECT_EQ(display_->swapCount(), swaps);
+    EXPECT_EQ(display_->presentCount(), presents);
     EXPECT_EQ(display_->textRasterisations(), texts);
 
     display_->presentFrame(solidFrame(120, 80, kBlue));
-    EXPECT_EQ(display_->swapCount(), swaps + 1);
+    EXPECT_EQ(display_->presentCount(), presents + 1);
     button_->setTitle("Stop", kControlStateNormal);
     display_->update();
-    EXPECT_EQ(display_->swapCount(), swaps + 2);
+    EXPECT_EQ(display_->presentCount(), presents + 2);
     EXPECT_EQ(display_->textRasterisations(), texts + 1) << "only the changed title";
+}
+
+// A frame of `size` pixels, red but for a blue block at frame pixels [x0, x1) x [y0, y1) with
+// rows counted from the top.
+FrameImage frameWithBlock(int width, int height, int x0, int y0, int x1, int y1)
+{
+    FrameImage frame = solidFrame(width, height, kRed);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x)
+            frame.pixels[static_cast<size_t>(height - 1 - y) * width + x] = kBlue;
+    }
+    return frame;
+}
+
+// When only some frame pixels change, only the part of the window that shows them is drawn
+// again; the views over it must still cover it, and the rest must stay as it was.
+TEST_F(WindowViewsTest, AFrameChangedInPlacesRedrawsThoseUnderTheViewsOverThem)
+{
+    struct Case {
+        const char* name;
+        Size frameSize;         // pixels of the frame shown in the 120 x 80 point GL view
+        AffineTransform glViewTransform;
+        Point block;            // canvas point the block's top-left corner should land on
+        double blockPoints;     // side of the block in canvas points
+    };
+    const Case cases[] = {
+        {"a pixel per point", {120, 80}, AffineTransformIdentity, {100, 10}, 10},
+        {"half-size frame", {60, 40}, AffineTransformIdentity, {100, 10}, 10},
+        // Scaled by 0.5 about the view's centre (60, 40): point p shows at 30 + p / 2.
+        {"shrunk GL view", {120, 80}, AffineTransformMakeScale(0.5, 0.5), {80, 25}, 5},
+    };
+    LMRef<View> cover = View::viewWithFrame(RectMake(0, 0, 160, 16));
+    cover->setBackgroundColor(Color::white());
+    window_->addSubview(cover.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glView_->setTransform(c.glViewTransform);
+        cover->setFrame(RectMake(0, 0, c.block.x + c.blockPoints / 2, c.block.y + c.blockPoints / 2));
+        const int w = static_cast<int>(c.frameSize.width), h = static_cast<int>(c.frameSize.height);
+        const double texelsPerPoint = c.frameSize.width / 120;
+        display_->presentFrame(solidFrame(w, h, kRed));
+        display_->update();
+        const uint64_t presents = display_->presentCount();
+
+        // The block in frame pixels: the GL view's points (100, 10) to (110, 20).
+        const int x0 = static_cast<int>(100 * texelsPerPoint), y0 = static_cast<int>(10 * texelsPerPoint);
+        const int side = static_cast<int>(10 * texelsPerPoint);
+        display_->presentFrame(frameWithBlock(w, h, x0, y0, x0 + side, y0 + side));
+        EXPECT_EQ(display_->presentCount(), presents + 1);
+        const double inner = c.blockPoints * 0.75, outside = c.blockPoints + 2;
+        FrameImage shot = display_->screenshot();
+        EXPECT_EQ(at(shot, c.block.x + inner, c.block.y + inner), kBlue) << "the changed pixels";
+        EXPECT_EQ(at(shot, c.block.x + 1, c.block.y + 1), kWhite) << "the view over them";
+        EXPECT_EQ(at(shot, c.block.x + inner, c.block.y + outside), kRed) << "beside them";
+        EXPECT_EQ(at(shot, 5, 85), kWhite) << "the window's background";
+        EXPECT_EQ(at(shot, 12, 92), kBlue) << "the button's background";
+
+        display_->presentFrame(solidFrame(w, h, kRed));
+        shot = display_->screenshot();
+        EXPECT_EQ(at(shot, c.block.x + inner, c.block.y + inner), kRed) << "the block is gone again";
+        EXPECT_EQ(at(shot, c.block.x + 1, c.block.y + 1), kWhite);
+    }
 }
 
 TEST_F(WindowViewsTest, TheWheelZoomsTheScrollViewUnderTheMouse)

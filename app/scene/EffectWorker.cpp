@@ -1,0 +1,47 @@
+#include "scene/EffectWorker.h"
+
+#include "effects/ImageConversions.h"
+
+EffectWorker::~EffectWorker()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool EffectWorker::start(SketchJob job, uint64_t generation)
+{
+    if (busy())
+        return false;
+    job_ = std::move(job);
+    outcome_ = EffectOutcome{};
+    outcome_.generation = generation;
+    finished_.store(false, std::memory_order_relaxed);
+    // Everything above happens before the thread's first instruction.
+    thread_ = std::thread(&EffectWorker::run, this);
+    return true;
+}
+
+void EffectWorker::run()
+{
+    outcome_.result = runSketchEffect(job_);
+    if (outcome_.result.ok)
+        outcome_.picture = imageOfEffectPicture(outcome_.result.picture);
+    // The run's inputs are not needed any more: let the snapshot and the paper go now.
+    job_ = SketchJob{};
+    finished_.store(true, std::memory_order_release);
+}
+
+std::optional<EffectOutcome> EffectWorker::take()
+{
+    if (!busy() || !finished_.load(std::memory_order_acquire))
+        return std::nullopt;
+    thread_.join();
+    return std::move(outcome_);
+}
+
+LMRef<Image> imageOfEffectPicture(const cv::Mat& picture)
+{
+    if (picture.channels() == 4)
+        return UIImageFromIplImageWithAlpha(picture);
+    return UIImageFromIplImage(picture);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The sketch screen's one scene layer: the photo, the render target the frame loop composes
+// into, the sketch and the paper, the effect parameters, the on-canvas platform buttons and the
+// settings panels. Each frame without a sketch starts one effect run on a worker; a later frame
+// turns its result into the sketch sprite. Main thread only (the worker sees a job, not this).
+
+#include "scene/EffectWorker.h"
+#include "scene/SettingsPanel.h"
+#include "scene/SketchSceneHost.h"
+
+#include "menus/LMMenu.h"
+#include "menus/LMMenuItemSprite.h"
+#include "platformview/LMUIViewWrapper.h"
+#include "rendertexture/LMRenderTexture.h"
+#include "scenes/LMLayer.h"
+#include "scenes/LMScene.h"
+#include "sprites/LMSprite.h"
+
+#include "foundation/RunLoop.h"
+#include "ui/ViewController.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HelloWorld : public LMLayer {
+public:
+    // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
+    // the scene; it also becomes the view wrappers' host.
+    static LMRef<LMScene> scene(SketchSceneHost& host);
+    static LMRef<HelloWorld> layerWithHost(SketchSceneHost& host);
+    // The layer inside a scene that `scene` made; null for any other scene.
+    static HelloWorld* layerOfScene(LMScene* scene);
+
+    // --- Photo, paper and effect ---------------------------------------------------------------
+    // Drops the sketch: the next frame sketches again (with the photo, effect and paper then in
+    // force). A run in progress is left to finish and its result is dropped.
+    void newBaseSprite();
+    // A picked photo, turned upright and scaled, replaces the photo at the old one's position.
+    // False, changing nothing, when the image cannot be turned into a texture.
+    bool newBaseImage(const Image& image);
+    // Paper n (1..22), or -1 for the blank paper. While paint is present the change waits for
+    // the paint warning. A missing paper file keeps the old paper, logs a line and answers false.
+    bool changePaper(int paper);
+    // Next effect, as the on-canvas arrow gives it; refused for 0.6 s after a switch.
+    void swipeButton();
+    // Previous effect, as the other arrow gives it.
+    void swipeBackButton();
+    int currentSketchEffect() const { return currentSketchEffect_; }
+    void setCurrentSketchEffect(int effect);
+
+    // --- Engine ----------------------------------------------------------------------------------
+    void stopLumara();
+    void startLumara();
+
+    // --- Frame drawing ---------------------------------------------------------------------------
+    void draw() override;
+    void onEnterTransitionDidFinish() override;
+
+    // --- State read by the other screens and by tests --------------------------------------------
+    Size size() const { return size_; }
+    LMRenderTexture* target() const { return target_.get(); }
+    LMSprite* finalSprite3() const { return finalSprite3_.get(); }
+    LMSprite* paperSprite() const { return paperSprite_.get(); }
+    LMSprite* baby() const { return baby_.get(); }
+    LMSprite* brushStroke() const { return brushStroke_.get(); }
+    LMSprite* helperArrow() const { return mHelperSpriteArrow_.get(); }
+    const cv::Mat& paperIplImage() const { return paperIplImage_; }
+    bool sketching() const { return sketching_; }
+    // Effect runs handed to the worker since the scene started.
+    int sketchRunsStarted() const { return sketchRunsStarted_; }
+    bool needToShowHelp() const { return needToShowHelp_; }
+    EffectParameters& parameters() { return parameters_; }
+    bool drawHalfNormal() const { return drawHalfNormal_; }
+    void setDrawHalfNormal(bool on) { drawHalfNormal_ = on; }
+    bool paintPresent() const { return paintPresent_; }
+    void setPaintPresent(bool present) { paintPresent_ = present; }
+    bool needsRefresh() const { return needsRefresh_; }
+    void setNeedsRefresh(bool refresh) { needsRefresh_ = refresh; }
+    bool touchInProgress() const { return touchInProgress_; }
+    void setTouchInProgress(bool touching) { touchInProgress_ = touching; }
+    int frameCount() const { return frameCount_; }
+    // The main thread's priority as the run last set it (recorded only: the platform has none).
+    double mainThreadPriority() const { return mainThreadPriority_; }
+    // The "Sketching" overlay, while it shows.
+    bool progressShown() const { return progressShown_; }
+
+    // Controls, anchors and panels as the set-up placed them.
+    struct Anchors {
+        Point topLeft, topRight, bottomLeft, bottomRight, bottomCenter, topLeftInOne, topRightInOne, swipeLocation,
+            magPlusLocation, magMinusLocation, leftArrowStartPoint, rightArrowStartPoint;
+    };
+    const Anchors& anchors() const { return anchors_; }
+    LMUIViewWrapper* buttonWrapper(const std::string& name) const;
+    const std::vector<LMRef<LMUIViewWrapper>>& dots() const { return dots_; }
+    LMUIViewWrapper* selectedDot() const { return selectedDot_.get(); }
+    // Moves the selected dot onto dot n (1..7); other n change nothing.
+    void setDot(int n);
+    // The panels in the order of the settings array: "settings", "settings2" .. "settings7".
+    SettingsPanel* panel(int number) const { return panels_.at(static_cast<size_t>(number - 1)).get(); }
+    LMMenu* starMenu() const { return starMenu_.get(); }
+    LMMenu* menuAlt() const { return menuAlt_.get(); }
+
+    // Seconds the effect switch stays locked, and the early rating prompt's delay after the
+    // hand arrow shows.
+    static constexpr double kSwipeLock = 0.6;
+    static constexpr double kHelpArrowDelay = 0.5;
+    static constexpr double kEarlyRatingDelay = 7.0;
+
+protected:
+    explicit HelloWorld(SketchSceneHost& host) : host_(host) {}
+    ~HelloWorld() override;
+    bool init() override;
+
+private:
+    // --- Set-up (HelloWorldSetup.cpp) ---------------------------------------------------------
+    void readFirstRun();
+    void setupPhoto();
+    void setupRenderTextures();
+    void setupMenuItems();
+    void setupHelpAndBrushes();
+    void setupPanels();
+    void bindParameterControls();
+    void setupButtons();
+    void setupDots();
+    LMRef<LMUIViewWrapper> addPlatformButton(const std::string& image, const std::string& highlighted, double frameScale,
+                                             std::function<void()> action);
+    void resizeViewForiPad(View& view) const;
+    // Steps the effect index (mod 7) unless a switch of the last 0.6 s locks it.
+    void switchEffectBy(int step);
+    bool loadPaper(int paper);
+    std::string paperFileName(int paper) const;
+
+    // --- Frame loop (HelloWorldDraw.cpp) ------------------------------------------------------
+    void updateBrushScale();
+    void drawPaintMode();
+    void drawSketchMode();
+    void visitPaintLayerAtPaintOpacity();
+    // No sketch: the photo is drawn, and a run is started or its result taken.
+    void driveSketchRun();
+    void startSketchRun();
+    void takeSketchResult();
+    void finishSketchEffect(EffectOutcome& outcome);
+    // A run that could not give a sketch: busy state and overlay off, the photo stays, and no
+    // new run starts until the next change.
+    void abandonSketchRun(const std::string& reason);
+    void captureSketchWithPaint();
+    void showHelperArrowAfterFirstSketch();
+    void showProgressIndicator(const std::string& text);
+    void hideProgressIndicator();
+
+    SketchSceneHost& host_;
+
+    // Canvas, photo, sketch and paper.
+    Size size_;
+    int PAINT_LAYER_WIDTH_ = 0;
+    int PAINT_LAYER_HEIGHT_ = 0;
+    LMRef<LMRenderTexture> target_, paintLayer_, swapLayer_, prevBaseLayer1_, prevBaseLayer2_, prevBaseLayer3_;
+    LMRef<LMSprite> baby_, halfbaby_, finalSprite3_, paperSprite_, defaultBg_, originalSketchBeforePaint_;
+    // The snapshot the run in progress was made from; its left half shows in split screen.
+    LMRef<Image> blurImage_;
+    Point oldBabyPos_;
+    // R, G, B; shared with the job of a run in progress (the matrix counts its holders), so a
+    // new paper replaces it without freeing what the worker reads.
+    cv::Mat paperIplImage_;
+    int paperType_ = 0;
+    bool finishPaper_ = false;
+    bool blankPaper_ = false;
+    bool needsRefresh_ = false;
+
+    // Brushes and help.
+    LMRef<LMSprite> brushStroke_, rollingPin_, brush_, brushSizeFiller_;
+    std::array<LMRef<LMSprite>, 7> brushStamps_;  // 5, 10, 12, 15, 20, 25, 30
+    LMRef<LMSprite> helpAdjust_, helpEffect_, helpPaint_, mHelperSpriteArrow_;
+
+    // Effect and mode state.
+    EffectWorker worker_;
+    // Moves on with every change that makes a running result stale.
+    uint64_t generation_ = 0;
+    // The generation whose run failed: no new run until something changes.
+    uint64_t failedGeneration_ = UINT64_MAX;
+    int currentSketchEffect_ = 0;
+    EffectParameters parameters_;
+    bool firstThresh_ = true;
+    bool sketching_ = false;
+    bool drawHalfNormal_ = false;
+    bool settingsViewHidden_ = true;
+    bool swipeReleased_ = true;
+    int currentMode_ = 0;
+    int PAINT_OPACITY_ = 150;
+    bool paintPresent_ = false;
+    bool capturePaint_ = false;
+    bool gotCaptureLayer_ = false;
+    bool touchInProgress_ = false;
+    bool colorPickerViewHidden_ = true;
+    bool brushSizeViewHidden_ = true;
+    int brushWrapperYPos_ = 240;
+    int frameCount_ = 0;
+    int sketchRunsStarted_ = 0;
+    double mainThreadPriority_ = 1.0;
+    bool progressShown_ = false;
+    bool needToShowHelp_ = false;
+    bool firstTimeRunning_ = false;
+    LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_;
+
+    // Controls, help and panels.
+    LMRef<ViewController> viewController_;
+    std::vector<LMRef<SettingsPanel>> panels_;
+    Anchors anchors_;
+    std::map<std::string, LMRef<LMUIViewWrapper>> buttonWrappers_;
+    std::vector<LMRef<LMUIViewWrapper>> dots_;
+    LMRef<LMUIViewWrapper> selectedDot_;
+    std::array<LMRef<LMSprite>, 7> dotsSprites_, dotsSpritesSelected_;
+    LMRef<LMMenuItem> rightArrowItem_, cogItem_, paintItem_;
+    LMRef<LMMenuItemSprite> swipeItem_;
+    LMRef<LMSprite> paintItemExitSprite_;
+    LMRef<LMMenu> starMenu_, menuAlt_;
+};

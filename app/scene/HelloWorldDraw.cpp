@@ -1,0 +1,249 @@
+// HelloWorld's frame: the brush scale from the zoom, the composition into `target`, and the
+// sketch pipeline (snapshot, one effect run on the worker, the result made into the sketch).
+
+#include "scene/HelloWorld.h"
+
+#include "effects/ImageConversions.h"
+
+#include "textures/LMTexture2D.h"
+
+#include "PlovioManager.h"
+
+#include "Log.h"
+#include "gl/GLES.h"
+#include "ui/ProgressOverlay.h"
+
+namespace {
+
+constexpr double kLowMainThreadPriority = 0.08;
+constexpr double kNormalMainThreadPriority = 1.0;
+
+void visitIfSet(LMNode* node)
+{
+    if (node)
+        node->visit();
+}
+
+} // namespace
+
+void HelloWorld::draw()
+{
+    updateBrushScale();
+    ++frameCount_;
+    if (currentMode_ == 1) {
+        drawPaintMode();
+        return;
+    }
+    drawSketchMode();
+    if (capturePaint_ && gotCaptureLayer_)
+        captureSketchWithPaint();
+}
+
+void HelloWorld::updateBrushScale()
+{
+    const double zoom = host_.zoomScale();
+    if (zoom == 1) {
+        brushStroke_->setScale(0.5f);
+        return;
+    }
+    if (zoom < 1)
+        return;
+    const float reduced = static_cast<float>(3.1 - (zoom - 1));
+    const float scale = static_cast<float>(reduced / 5.0 * 0.5);
+    brushStroke_->setScale(scale < 0.16f ? 0.16f : scale);
+}
+
+void HelloWorld::drawPaintMode()
+{
+    if (currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_) {
+        // The ink lies over the paint, the paper under both.
+        defaultBg_->visit();
+        paperSprite_->visit();
+        paintLayer_->visit();
+        visitIfSet(finalSprite3_.get());
+        return;
+    }
+    visitIfSet(finalSprite3_.get());
+    paintLayer_->visit();
+}
+
+void HelloWorld::drawSketchMode()
+{
+    glClearColor(1, 1, 1, 1);
+    target_->clear(1, 1, 1, 1);
+    target_->begin();
+    paperSprite_->visit();
+    target_->end();
+    target_->begin();
+    if (!finalSprite3_) {
+        baby_->visit();
+        target_->end();
+        driveSketchRun();
+        return;
+    }
+    if (touchInProgress_) {
+        // The photo follows the finger until the touch ends and asks for a new sketch.
+        (paintPresent_ ? finalSprite3_.get() : baby_.get())->visit();
+    } else {
+        const bool inkUnderPaint = currentSketchEffect_ != kEffectInkThreshold || drawHalfNormal_;
+        if (inkUnderPaint)
+            finalSprite3_->visit();
+        if (capturePaint_)
+            visitPaintLayerAtPaintOpacity();
+        if (!inkUnderPaint)
+            finalSprite3_->visit();
+        if (drawHalfNormal_ && !paintPresent_)
+            halfbaby_->visit();
+    }
+    target_->end();
+}
+
+void HelloWorld::visitPaintLayerAtPaintOpacity()
+{
+    gotCaptureLayer_ = true;
+    LMSprite* paint = paintLayer_->sprite();
+    const GLubyte opacity = paint->opacity();
+    paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
+    paintLayer_->visit();
+    paint->setOpacity(opacity);
+}
+
+void HelloWorld::driveSketchRun()
+{
+    if (sketching_) {
+        takeSketchResult();
+        return;
+    }
+    if (failedGeneration_ != generation_)
+        startSketchRun();
+}
+
+void HelloWorld::startSketchRun()
+{
+    if (currentSketchEffect_ < 0 || currentSketchEffect_ >= kSketchEffectCount) {
+        abandonSketchRun("no effect " + std::to_string(currentSketchEffect_));
+        return;
+    }
+    LMRef<Image> snapshot = target_->getUIImageFromBuffer();
+    if (!snapshot)
+        return;  // the next frame tries again
+    SketchJob job;
+    job.snapshot = CreateIplImageFromUIImageRGBA(*snapshot);
+    job.effect = currentSketchEffect_;
+    job.parameters = parameters_;
+    job.paper = paperIplImage_;  // shared: a new paper replaces the matrix, never writes into it
+    job.firstThresh = firstThresh_;
+    if (!worker_.start(std::move(job), generation_))
+        return;
+    ++sketchRunsStarted_;
+    blurImage_ = snapshot;
+    oldBabyPos_ = baby_->position();
+    sketching_ = true;
+    showProgressIndicator("Sketching");
+    mainThreadPriority_ = kLowMainThreadPriority;
+}
+
+void HelloWorld::takeSketchResult()
+{
+    std::optional<EffectOutcome> outcome = worker_.take();
+    if (!outcome)
+        return;
+    mainThreadPriority_ = kNormalMainThreadPriority;
+    if (outcome->generation != generation_) {
+        // Made from a photo, effect, paper or value that has changed since: this frame's photo
+        // stays, and the next frame starts one run with what is in force now.
+        sketching_ = false;
+        blurImage_ = nullptr;
+        return;
+    }
+    if (!outcome->result.ok || !outcome->picture) {
+        abandonSketchRun(outcome->result.error.empty() ? "the effect gave no picture" : outcome->result.error);
+        return;
+    }
+    finishSketchEffect(*outcome);
+}
+
+void HelloWorld::finishSketchEffect(EffectOutcome& outcome)
+{
+    LMRef<LMTexture2D> texture = LMTexture2D::textureWithImage(outcome.picture.get());
+    LMRef<LMTexture2D> snapshotTexture = LMTexture2D::textureWithImage(blurImage_.get());
+    LMRef<LMSprite> sketch = texture ? LMSprite::spriteWithTexture(texture.get()) : nullptr;
+    LMRef<LMSprite> half = snapshotTexture
+                               ? LMSprite::spriteWithTexture(snapshotTexture.get(),
+                                                             {{0, 0}, {size_.width / 2, size_.height}})
+                               : nullptr;
+    if (!sketch || !half) {
+        abandonSketchRun("the sketch could not be made into a texture");
+        return;
+    }
+    sketch->setPosition({size_.width / 2, size_.height / 2});
+    hideProgressIndicator();
+    sketching_ = false;
+    finalSprite3_ = sketch;
+    halfbaby_ = half;
+    baby_->setPosition(oldBabyPos_);
+    paintLayer_->setPosition(oldBabyPos_);
+    halfbaby_->setAnchorPoint({0, 0});
+    halfbaby_->setPosition({0, 0});
+    blurImage_ = nullptr;
+    if (outcome.result.thresholdEffectVal) {
+        parameters_.thresholdEffectVal = *outcome.result.thresholdEffectVal;
+        firstThresh_ = false;
+    }
+    if (needToShowHelp_)
+        showHelperArrowAfterFirstSketch();
+}
+
+void HelloWorld::abandonSketchRun(const std::string& reason)
+{
+    lmLog("Grafona: no sketch: %s", reason.c_str());
+    sketching_ = false;
+    blurImage_ = nullptr;
+    hideProgressIndicator();
+    mainThreadPriority_ = kNormalMainThreadPriority;
+    failedGeneration_ = generation_;
+}
+
+void HelloWorld::captureSketchWithPaint()
+{
+    capturePaint_ = false;
+    gotCaptureLayer_ = false;
+    LMRef<Image> composed = target_->getUIImageFromBuffer();
+    LMRef<LMTexture2D> texture = composed ? LMTexture2D::textureWithImage(composed.get()) : nullptr;
+    if (!texture) {
+        lmLog("Grafona: the sketch and its paint could not be captured");
+        return;
+    }
+    finalSprite3_ = LMSprite::spriteWithTexture(texture.get());
+    finalSprite3_->setPosition({size_.width / 2, size_.height / 2});
+}
+
+void HelloWorld::showHelperArrowAfterFirstSketch()
+{
+    needToShowHelp_ = false;
+    helpArrowTimer_ = RunLoop::main()->scheduleTimer(kHelpArrowDelay, false, [this](Timer&) {
+        mHelperSpriteArrow_->setVisible(true);
+        earlyRatingTimer_ = RunLoop::main()->scheduleTimer(kEarlyRatingDelay, false, [](Timer&) {
+            PlovioManager* plovio = PlovioManager::shared();
+            if (plovio->grafonaIsEarlyRatingPromptEnabled())
+                plovio->showRatingPrompt();
+        });
+    });
+}
+
+void HelloWorld::showProgressIndicator(const std::string& text)
+{
+    if (progressShown_)
+        return;
+    ProgressOverlay* overlay = ProgressOverlay::showOverlayAddedTo(host_.rootView(), true);
+    overlay->setLabelText(text);
+    progressShown_ = true;
+}
+
+void HelloWorld::hideProgressIndicator()
+{
+    if (!progressShown_)
+        return;
+    (void)ProgressOverlay::hideOverlayForView(host_.rootView(), false);
+    progressShown_ = false;
+}

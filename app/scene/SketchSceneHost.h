@@ -1,0 +1,55 @@
+#pragma once
+// What the sketch scene needs from the application that hosts it: the root view controller's
+// view (where its platform views go), the canvas size, the device class, the zoom of the
+// scroll view that holds the GL view, and the first-run flag. The launch provides the real one;
+// `ProfileSceneHost` answers from the device profile, for tests and the headless road.
+
+#include "platformview/LMUIViewHost.h"
+
+#include "foundation/DeviceProfile.h"
+#include "ui/View.h"
+
+class SketchSceneHost : public LMUIViewHost {
+public:
+    // The platform view that shows the engine's GL view; the settings panels go into it.
+    virtual View* glLayerView() const = 0;
+    // The size of the root view controller's view, in points.
+    virtual Size rootViewSize() const = 0;
+    virtual DeviceClass deviceClass() const = 0;
+    // The 568-point phones, whose papers and screens have their own files.
+    bool isIphone5() const { return deviceClass() == DeviceClass::Phone568; }
+    // The zoom scale of the scroll view that holds the GL view.
+    virtual double zoomScale() const = 0;
+    virtual bool firstTime() const = 0;
+    virtual void setFirstTime(bool firstTime) = 0;
+};
+
+// A host made from a device profile: a root view of the canvas's container with a plain view
+// standing in for the GL view, zoom 1.
+class ProfileSceneHost final : public SketchSceneHost {
+public:
+    explicit ProfileSceneHost(const DeviceProfile& profile);
+
+    View* rootView() const override { return rootView_.get(); }
+    View* glLayerView() const override { return glView_.get(); }
+    bool isTablet() const override { return profile_.idiom == UserInterfaceIdiom::Pad; }
+    // The tablet shows the phone's 320 x 480 canvas enlarged by 2.15.
+    Point tabletScale() const override { return {kTabletScale, kTabletScale}; }
+    // The tablet's and the 812-point phone's root views are the 320 x 480 and 320 x 568
+    // containers the launch scales up; other phones use their screen.
+    Size rootViewSize() const override;
+    DeviceClass deviceClass() const override { return profile_.deviceClass; }
+    double zoomScale() const override { return zoomScale_; }
+    void setZoomScale(double zoom) { zoomScale_ = zoom; }
+    bool firstTime() const override { return firstTime_; }
+    void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
+
+    static constexpr double kTabletScale = static_cast<double>(2.15f);
+
+private:
+    DeviceProfile profile_;
+    LMRef<View> rootView_;
+    LMRef<View> glView_;
+    double zoomScale_ = 1;
+    bool firstTime_ = false;
+};

@@ -1,0 +1,168 @@
+// The sketch scene headless: a 640-pixel photo picked until its sketch shows, step by step, and
+// the idle scene's frame.
+//
+//   scene_bench [--runs N] [--effect N]
+//
+// Steps, each timed alone: the photo's decode, the upright-and-scale, the snapshot read-back,
+// the effect, the upload of the result; then the whole road from the picked photo to the frame
+// that shows the sketch, frames stepped on a hand-driven clock so that waiting for the next
+// frame boundary is not counted. The idle scene's milliseconds per frame, its share of a core at
+// 60 frames per second and its heap allocations per frame close the table.
+
+#include "road/HeadlessStage.h"
+#include "scene/HelloWorld.h"
+
+#include "effects/ImageConversions.h"
+#include "photo/ScaleAndRotate.h"
+
+#include "director/LMDirector.h"
+#include "textures/LMTexture2D.h"
+
+#include "AllocationCounter.h"
+
+#include "foundation/DeviceProfile.h"
+#include "foundation/HeapTuning.h"
+#include "foundation/RunLoop.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double msSince(Steady::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double timeOnce(const std::function<void()>& work)
+{
+    const Steady::time_point start = Steady::now();
+    work();
+    return msSince(start);
+}
+
+// A 640 by 480 photo with shapes and a gradient, encoded as PNG as a picked file would be.
+std::vector<uint8_t> photoFile()
+{
+    cv::Mat pixels(480, 640, CV_8UC4);
+    for (int y = 0; y < pixels.rows; ++y)
+        pixels.row(y).setTo(cv::Scalar(80 + y / 4, 120, 200 - y / 3, 255));
+    cv::circle(pixels, {220, 240}, 120, cv::Scalar(30, 40, 50, 255), cv::FILLED);
+    cv::rectangle(pixels, {380, 100}, {560, 380}, cv::Scalar(240, 220, 200, 255), cv::FILLED);
+    LMRef<Image> image = imageFromPremultipliedRGBA(pixels);
+    return image->pngRepresentation();
+}
+
+// Steps frames, working as fast as it can, until the scene shows a sketch; the time spent
+// waiting for the worker is idle time of the main thread, not frames.
+void stepUntilSketch(HelloWorld& layer, double& frameMs)
+{
+    LMDirector* director = LMDirector::sharedDirector();
+    while (!layer.finalSprite3() || layer.sketching()) {
+        frameMs += timeOnce([&] { director->drawScene(); });
+        if (layer.sketching())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+struct Row {
+    const char* name;
+    std::vector<double> ms = {};
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 15;
+    int effect = kEffectErosionPencil;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (flag == "--effect")
+            effect = std::clamp(std::atoi(argv[i + 1]), 0, kSketchEffectCount - 1);
+    }
+    keepFreedMemoryInProcess();
+    preferSingleThreadedSoftwareRendering();
+    RunLoop::main()->setClock(std::make_shared<ManualClock>(1000.0));
+    ProfileSceneHost host(DeviceProfile::current());
+    std::optional<HeadlessStage> stage = prepareHeadlessDirector(host.rootViewSize());
+    if (!stage)
+        return 1;
+    LMRef<LMScene> scene = HelloWorld::scene(host);
+    HelloWorld* layer = HelloWorld::layerOfScene(scene.get());
+    if (!layer) {
+        std::fprintf(stderr, "scene_bench: the scene could not be built (is the bundle there?)\n");
+        return 1;
+    }
+    LMDirector* director = LMDirector::sharedDirector();
+    director->runWithScene(scene.get());
+    director->drawScene();
+    layer->setCurrentSketchEffect(effect);
+
+    const std::vector<uint8_t> file = photoFile();
+    Row decode{"photo decode"}, upright{"upright and scale"}, readBack{"snapshot read-back"}, run{"effect"},
+        upload{"texture upload"}, frame{"frame with sketch"}, road{"picked -> shown"}, roadFrames{"  of which frames"};
+    for (int i = 0; i < runs; ++i) {
+        LMRef<Image> photo, scaled, snapshot;
+        decode.ms.push_back(timeOnce([&] { photo = Image::imageWithData(file); }));
+        upright.ms.push_back(timeOnce([&] { scaled = scaleAndRotateImage(*photo); }));
+        readBack.ms.push_back(timeOnce([&] { snapshot = layer->target()->getUIImageFromBuffer(); }));
+        SketchJob job;
+        job.snapshot = CreateIplImageFromUIImageRGBA(*snapshot);
+        job.effect = effect;
+        job.paper = layer->paperIplImage();
+        SketchResult result;
+        run.ms.push_back(timeOnce([&] { result = runSketchEffect(job); }));
+        LMRef<Image> picture = imageOfEffectPicture(result.picture);
+        upload.ms.push_back(timeOnce([&] { (void)LMTexture2D::textureWithImage(picture.get()); }));
+
+        double frameMs = 0;
+        const Steady::time_point picked = Steady::now();
+        LMRef<Image> again = Image::imageWithData(file);
+        layer->newBaseImage(*again);
+        stepUntilSketch(*layer, frameMs);
+        road.ms.push_back(msSince(picked));
+        roadFrames.ms.push_back(frameMs);
+        frame.ms.push_back(timeOnce([&] { director->drawScene(); }));
+    }
+
+    std::printf("scene_bench: effect %d, 640 x 480 photo, %d runs, medians\n", effect, runs);
+    std::printf("%-22s %10s\n", "step", "ms");
+    for (const Row* row : {&decode, &upright, &readBack, &run, &upload, &frame, &road, &roadFrames})
+        std::printf("%-22s %10.2f\n", row->name, median(row->ms));
+
+    constexpr int kIdleFrames = 300;
+    for (int i = 0; i < 30; ++i)
+        director->drawScene();
+    AllocationCounter::start();
+    const Steady::time_point idleStart = Steady::now();
+    for (int i = 0; i < kIdleFrames; ++i)
+        director->drawScene();
+    const double idleMs = msSince(idleStart) / kIdleFrames;
+    const uint64_t allocations = AllocationCounter::stop();
+    std::printf("%-22s %10.2f\n", "idle ms/frame", idleMs);
+    std::printf("%-22s %9.1f%%\n", "idle CPU at 60 fps", idleMs / (1000.0 / 60) * 100);
+    std::printf("%-22s %10.2f\n", "idle allocs/frame", static_cast<double>(allocations) / kIdleFrames);
+
+    scene = nullptr;
+    stage->tearDown();
+    return 0;
+}

@@ -1,0 +1,142 @@
+// The headless road end to end: a photo in, a saved sketch out.
+
+#include "road/HeadlessRoad.h"
+
+#include "effects/ImageConversions.h"
+#include "effects/SketchEffects.h"
+
+#include "director/LMDirector.h"
+#include "director/LMConfiguration.h"
+#include "scheduling/LMActionManager.h"
+#include "scheduling/LMScheduler.h"
+#include "touch/LMTouchDispatcher.h"
+
+#include "foundation/Bundle.h"
+#include "foundation/DeviceProfile.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "window/EAGLContext.h"
+#include "services/PhotoLibrary.h"
+#include "ui/ImageNamed.h"
+
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class HeadlessRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        environment_.set("GRAFONA_RESOURCES", GRAFONA_BUNDLE_DIR);
+        environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        Bundle::resetMainBundle();
+        UserDefaults::resetStandardUserDefaults(data_.path());
+        DeviceProfile::setCurrent(DeviceProfile::forClass(DeviceClass::Phone));
+    }
+
+    void TearDown() override
+    {
+        LMDirector::purgeSharedDirector();
+        LMScheduler::purgeSharedScheduler();
+        LMActionManager::purgeSharedManager();
+        LMTouchDispatcher::purgeSharedDispatcher();
+        RunLoop::purgeMain();
+        LMConfiguration::purgeSharedConfiguration();
+        EAGLContext::setCurrentContext(nullptr);
+        DeviceProfile::resetCurrent();
+        UserDefaults::resetStandardUserDefaults();
+    }
+
+    // Runs the road, answering its status and what it printed on standard output.
+    int run(const RoadRequest& request, std::string& printed)
+    {
+        testing::internal::CaptureStdout();
+        const int status = runHeadlessRoad(request);
+        printed = testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    ScopedEnvironment environment_;
+    TempFolder data_;
+    TempFolder pictures_;
+};
+
+double meanDifference(const cv::Mat& a, const cv::Mat& b)
+{
+    return cv::norm(a, b, cv::NORM_L1) / static_cast<double>(a.total() * a.channels());
+}
+
+TEST_F(HeadlessRoadTest, AGeneratedPhotoIsSketchedOnTheAskedPaperAndSaved)
+{
+    // Canvas-sized, so the photo covers the paper everywhere.
+    cv::Mat pixels(480, 320, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    pixels(cv::Rect(100, 180, 120, 120)).setTo(cv::Scalar(20, 20, 20, 255));
+    const std::string photo = pictures_.file("photo.png");
+    ASSERT_TRUE(imageFromPremultipliedRGBA(pixels)->writePNGToFile(photo));
+
+    std::string printed;
+    ASSERT_EQ(run({photo, kEffectInkThreshold, 3, pictures_.path()}, printed), 0);
+    ASSERT_FALSE(printed.empty());
+    const std::string saved = printed.substr(0, printed.find('\n'));
+    EXPECT_EQ(std::filesystem::path(saved).parent_path(), std::filesystem::path(pictures_.path()));
+    LMRef<Image> sketch = Image::imageWithContentsOfFile(saved);
+    ASSERT_TRUE(sketch);
+    EXPECT_EQ(sketch->pixelWidth(), 320);
+    EXPECT_EQ(sketch->pixelHeight(), 480);
+    // The ink of the square lies on paper 3: black at the square, equal elsewhere.
+    const cv::Mat canvas = CreateIplImageFromUIImageRGB(*sketch);
+    const cv::Mat paper = CreateIplImageFromUIImageRGB(*imageNamed("gf1_paper_3.png"));
+    EXPECT_GT(meanDifference(canvas, paper), 5);
+    const cv::Vec3b centre = canvas.at<cv::Vec3b>(240, 160);
+    EXPECT_LT(centre[0] + centre[1] + centre[2], 30);
+    const cv::Vec3b corner = canvas.at<cv::Vec3b>(10, 10), paperCorner = paper.at<cv::Vec3b>(10, 10);
+    EXPECT_NEAR(corner[0], paperCorner[0], 3);
+}
+
+TEST_F(HeadlessRoadTest, WithoutArgumentsTheDefaultPhotoIsSketched)
+{
+    std::string printed;
+    RoadRequest request;
+    request.picturesFolder = pictures_.path();
+    ASSERT_EQ(run(request, printed), 0);
+    EXPECT_EQ(pictures_.entries().size(), 1u);
+    LMRef<Image> sketch = Image::imageWithContentsOfFile(printed.substr(0, printed.find('\n')));
+    ASSERT_TRUE(sketch);
+    const cv::Mat paper = CreateIplImageFromUIImageRGB(*imageNamed("gf1_paper_22.png"));
+    EXPECT_GT(meanDifference(CreateIplImageFromUIImageRGB(*sketch), paper), 5);
+}
+
+TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
+{
+    struct Case {
+        RoadRequest request;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"/nonexistent/photo.jpg", std::nullopt, std::nullopt, ""}, 1, "cannot read the photo"},
+        {{"", 7, std::nullopt, ""}, 2, "the effect must be 0 to 6"},
+        {{"", std::nullopt, 99, ""}, 1, "there is no paper 99"},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.says);
+        c.request.picturesFolder = pictures_.path();
+        testing::internal::CaptureStderr();
+        std::string printed;
+        EXPECT_EQ(run(c.request, printed), c.status);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_TRUE(printed.empty());
+        EXPECT_TRUE(pictures_.entries().empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The frame loop and the effect worker: frames are stepped until the sketch shows, then the
+// render target's pixels are read back.
+
+#include "SceneFixture.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSplitRow = 160;  // the two-tone photo is black above, white from here down
+
+PixelRGBA paperAt(const HelloWorld& layer, int x, int y)
+{
+    const cv::Vec3b p = layer.paperIplImage().at<cv::Vec3b>(y, x);
+    return {p[0], p[1], p[2], 255};
+}
+
+void expectNear(PixelRGBA actual, PixelRGBA expected, int tolerance)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+int brightness(PixelRGBA p) { return (p.r + p.g + p.b) / 3; }
+
+class HelloWorldPipelineTest : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        ASSERT_TRUE(layer_->newBaseImage(*twoToneImage(layer_->size(), kSplitRow)));
+    }
+};
+
+TEST_F(HelloWorldPipelineTest, AFrameWithoutSketchStartsOneRunAndShowsTheOverlay)
+{
+    frame();
+    EXPECT_TRUE(layer_->sketching());
+    EXPECT_TRUE(layer_->progressShown());
+    EXPECT_DOUBLE_EQ(layer_->mainThreadPriority(), 0.08);
+    // While it runs, the photo is what the target shows.
+    LMRef<Image> shown = targetImage();
+    EXPECT_EQ(brightness(shown->pixelAt(100, 40)), 0);
+    EXPECT_EQ(brightness(shown->pixelAt(100, 400)), 255);
+    ASSERT_TRUE(waitForSketch());
+    EXPECT_FALSE(layer_->progressShown());
+    EXPECT_DOUBLE_EQ(layer_->mainThreadPriority(), 1.0);
+}
+
+TEST_F(HelloWorldPipelineTest, PencilSketchLiesOverThePaper)
+{
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    LMRef<Image> shown = targetImage();
+    // White in the photo leaves the paper as it is; black stays far darker than the paper.
+    for (const auto& [x, y] : {std::pair{40, 300}, std::pair{250, 420}, std::pair{100, 60}})
+        expectNear(shown->pixelAt(x, y), paperAt(*layer_, x, y), 3);
+    // The edge between black and white is drawn as a pencil line.
+    int darkest = 255;
+    for (int y = kSplitRow - 8; y < kSplitRow + 8; ++y)
+        darkest = std::min(darkest, brightness(shown->pixelAt(100, y)));
+    EXPECT_LT(darkest, brightness(paperAt(*layer_, 100, kSplitRow)) - 60);
+}
+
+TEST_F(HelloWorldPipelineTest, SplitScreenShowsThePhotoOnTheLeftAndTheSketchOnTheRight)
+{
+    layer_->setDrawHalfNormal(true);
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    LMRef<Image> shown = targetImage();
+    const int y = 400;  // white in the photo
+    expectNear(shown->pixelAt(60, y), {255, 255, 255, 255}, 1);
+    expectNear(shown->pixelAt(260, y), paperAt(*layer_, 260, y), 3);
+    EXPECT_EQ(brightness(shown->pixelAt(60, 60)), 0);
+}
+
+TEST_F(HelloWorldPipelineTest, InkThresholdShowsBlackInkOverThePaper)
+{
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    LMRef<Image> shown = targetImage();
+    expectNear(shown->pixelAt(100, 60), {0, 0, 0, 255}, 2);
+    for (const auto& [x, y] : {std::pair{40, 300}, std::pair{250, 420}})
+        expectNear(shown->pixelAt(x, y), paperAt(*layer_, x, y), 2);
+}
+
+TEST_F(HelloWorldPipelineTest, AResultMadeBeforeAChangeIsDroppedAndTheChangeIsSketched)
+{
+    frame();
+    ASSERT_TRUE(layer_->sketching());
+    // The run in progress sketches effect 0; the threshold is asked for while it works.
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    waitForRunToEnd();
+    EXPECT_FALSE(layer_->finalSprite3()) << "the stale result was shown";
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    // Only the threshold effect gives pure black ink.
+    expectNear(targetImage()->pixelAt(100, 60), {0, 0, 0, 255}, 2);
+}
+
+TEST_F(HelloWorldPipelineTest, DroppingTheSketchDuringARunStartsNoSecondRunBesideIt)
+{
+    frame();
+    ASSERT_TRUE(layer_->sketching());
+    layer_->newBaseSprite();
+    ASSERT_TRUE(waitForSketch());
+    // The run in flight, then one fresh run once its stale result was dropped.
+    EXPECT_EQ(layer_->sketchRunsStarted(), 2);
+}
+
+TEST_F(HelloWorldPipelineTest, AnEffectOutsideTheSevenClearsTheBusyStateAndKeepsThePhoto)
+{
+    CaptureLog log;
+    layer_->setCurrentSketchEffect(7);
+    frame();
+    frame();
+    EXPECT_FALSE(layer_->sketching());
+    EXPECT_FALSE(layer_->progressShown());
+    EXPECT_FALSE(layer_->finalSprite3());
+    EXPECT_EQ(brightness(targetImage()->pixelAt(100, 400)), 255);
+    EXPECT_TRUE(log.contains("no effect 7"));
+    // The next change sketches again.
+    layer_->setCurrentSketchEffect(kEffectEdges);
+    ASSERT_TRUE(waitForSketch());
+}
+
+TEST_F(HelloWorldPipelineTest, ThePaperChangedDuringARunIsTheOneTheSketchShows)
+{
+    frame();
+    ASSERT_TRUE(layer_->sketching());
+    layer_->changePaper(3);
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    expectNear(targetImage()->pixelAt(40, 300), paperAt(*layer_, 40, 300), 3);
+}
+
+TEST_F(HelloWorldPipelineTest, TheFirstSketchOfTheFirstRunShowsTheHandArrowHalfASecondLater)
+{
+    ASSERT_TRUE(layer_->needToShowHelp());  // a fresh user-data folder: the first run
+    ASSERT_TRUE(waitForSketch());
+    EXPECT_FALSE(layer_->needToShowHelp());
+    EXPECT_FALSE(layer_->helperArrow()->visible());
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kHelpArrowDelay + kFrame);
+    EXPECT_TRUE(layer_->helperArrow()->visible());
+    // Later sketches leave the hand alone.
+    layer_->helperArrow()->setVisible(false);
+    layer_->newBaseSprite();
+    ASSERT_TRUE(waitForSketch());
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 1);
+    EXPECT_FALSE(layer_->helperArrow()->visible());
+}
+
+TEST_F(HelloWorldPipelineTest, TheThresholdChosenAutomaticallyIsKeptForTheNextRuns)
+{
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    const int manual = layer_->parameters().thresholdEffectVal;
+    ASSERT_TRUE(waitForSketch());
+    // The two-tone photo's automatic threshold lies between its two levels, not at the default.
+    EXPECT_NE(layer_->parameters().thresholdEffectVal, manual);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "TempFolder.h"
+#include "XServer.h"
+
+#include "foundation/DeviceProfile.h"
+#include "foundation/RunLoop.h"
+#include "services/ImagePickerController.h"
+#include "services/PhotoLibrary.h"
+#include "ui/Button.h"
+#include "ui/Window.h"
+#include "window/SDLDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+// The leak checker is off for this whole program (see SDLDisplayTest).
+
+namespace {
+
+using Pixel = FrameImage::Pixel;
+
+// The picker's view is laid out for the screen, as the window is.
+const Size kCanvas = DeviceProfile::current().screenBounds().size;
+
+int pushEvent(SDL_Event& event)
+{
+    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+    return push ? push(&event) : -1;
+}
+
+void click(Point at)
+{
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.x = static_cast<int>(at.x);
+        event.button.y = static_cast<int>(at.y);
+        ASSERT_EQ(pushEvent(event), 1);
+    }
+}
+
+void writeSolidPng(const std::string& path, int width, int height, Pixel colour)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < width * height; ++i)
+        bytes.insert(bytes.end(), {colour.r, colour.g, colour.b, colour.a});
+    LMRef<Image> image = Image::imageWithPixels(width, height, 8, 32, static_cast<size_t>(width) * 4, ColorModel::RGB,
+                                                kImageAlphaNoneSkipLast, std::move(bytes));
+    ASSERT_TRUE(image && image->writePNGToFile(path));
+}
+
+Point centre(const View& view)
+{
+    const Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    return {RectGetMidX(frame), RectGetMidY(frame)};
+}
+
+Pixel at(const FrameImage& shot, Point point)
+{
+    return shot.pixel(static_cast<int>(point.x), shot.height - 1 - static_cast<int>(point.y));
+}
+
+class Picked : public ImagePickerControllerDelegate {
+public:
+    void imagePickerControllerDidFinishPickingImage(ImagePickerController&, Image* image) override
+    {
+        ++count;
+        picked = LMRef<Image>(image);
+    }
+    void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancels; }
+
+    int count = 0;
+    int cancels = 0;
+    LMRef<Image> picked;
+};
+
+// The photo library holds a red and a blue picture and a corrupt one; the folder given at
+// start-up adds a green one. The picker is shown full-screen in a window.
+class ImagePickerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::unavailableReason().empty())
+            GTEST_SKIP() << XServer::unavailableReason();
+        display_ = SDLDisplay::open("picker", kCanvas, 1);
+        if (!display_)
+            GTEST_SKIP() << "no window on display " << std::getenv("DISPLAY");
+        writeSolidPng(library_.file("a.png"), 60, 40, kRed);
+        library_.write("b.jpg", "\xFF\xD8\xFF\xE0 not a picture after all");
+        writeSolidPng(library_.file("c.png"), 30, 50, kBlue);
+        writeSolidPng(extra_.file("d.png"), 20, 20, kGreen);
+        PhotoLibrary::shared().setFolder(library_.path());
+        ImagePickerController::setAdditionalFolder(extra_.path());
+
+        window_ = Window::windowWithFrame({PointZero, kCanvas});
+        root_ = ViewController::viewController();
+        window_->setRootViewController(root_.get());
+        window_->makeKeyAndVisible();
+        display_->setRootWindow(window_.get());
+        picker_ = ImagePickerController::imagePickerController();
+        picker_->setDelegate(&delegate_);
+        root_->presentViewController(picker_.get(), false);
+        waitForThumbnails();
+    }
+
+    void TearDown() override
+    {
+        PhotoLibrary::shared().setFolder({});
+        ImagePickerController::setAdditionalFolder({});
+    }
+
+    // Turns the loop until every cell has its thumbnail or has given up on it.
+    void waitForThumbnails()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto ready = [&] {
+            for (const LMRef<Button>& cell : picker_->cells()) {
+                if (cell->isEnabled() && !cell->imageForState(kControlStateNormal))
+                    return false;
+            }
+            return true;
+        };
+        while (!ready() && std::chrono::steady_clock::now() < deadline)
+            RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+        window_->layoutIfNeeded();
+        display_->update();
+    }
+
+    static constexpr Pixel kRed{220, 0, 0, 255};
+    static constexpr Pixel kBlue{0, 0, 200, 255};
+    static constexpr Pixel kGreen{0, 180, 0, 255};
+
+    TempFolder library_;
+    TempFolder extra_;
+    Picked delegate_;
+    LMRef<SDLDisplay> display_;
+    LMRef<Window> window_;
+    LMRef<ViewController> root_;
+    LMRef<ImagePickerController> picker_;
+};
+
+TEST_F(ImagePickerWindowTest, TheGridShowsAThumbnailOfEveryPictureAndNoneOfACorruptFile)
+{
+    const std::vector<LMRef<Button>>& cells = picker_->cells();
+    ASSERT_EQ(cells.size(), 4u) << "three files of the library, one of the folder given at start-up";
+    EXPECT_FALSE(cells[1]->isEnabled()) << "the corrupt file";
+    const FrameImage shot = display_->screenshot();
+    EXPECT_EQ(at(shot, centre(*cells[0])), kRed);
+    EXPECT_EQ(at(shot, centre(*cells[2])), kBlue);
+    EXPECT_EQ(at(shot, centre(*cells[3])), kGreen);
+    const Pixel empty = at(shot, centre(*cells[1]));
+    EXPECT_NE(empty, kRed);
+    EXPECT_EQ(empty.r, empty.g) << "a grey placeholder";
+}
+
+TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndTheCorruptOneTakesNoClick)
+{
+    const std::vector<LMRef<Button>>& cells = picker_->cells();
+    ASSERT_EQ(cells.size(), 4u);
+    click(centre(*cells[1]));
+    display_->update();
+    EXPECT_EQ(delegate_.count, 0);
+
+    click(centre(*cells[2]));
+    display_->update();
+    ASSERT_EQ(delegate_.count, 1);
+    ASSERT_TRUE(delegate_.picked);
+    EXPECT_EQ(delegate_.picked->pixelWidth(), 30) << "the whole picture, not its thumbnail";
+    EXPECT_EQ(delegate_.picked->pixelHeight(), 50);
+    const PixelRGBA pixel = delegate_.picked->pixelAt(5, 5);
+    EXPECT_EQ(pixel.b, kBlue.b);
+}
+
+TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)
+{
+    click({kCanvas.width - 20, ImagePickerController::kBarHeight / 2});
+    display_->update();
+    EXPECT_EQ(delegate_.cancels, 1);
+    EXPECT_EQ(delegate_.count, 0);
+}
+
+TEST_F(ImagePickerWindowTest, ClosingThePickerWhileThumbnailsAreMadeDropsTheRest)
+{
+    for (int i = 0; i < 40; ++i)
+        writeSolidPng(extra_.file("many" + std::to_string(i) + ".png"), 400, 400, kGreen);
+    LMRef<ImagePickerController> other = ImagePickerController::imagePickerController();
+    ASSERT_NE(other->view(), nullptr);
+    EXPECT_EQ(other->cells().size(), 44u);
+    other = nullptr;
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
+}
+
+} // namespace
