@@ -35,3 +35,15 @@ function(grafona_test_folder subsystem)
     endif()
   endforeach()
 endfunction()
+
+# Warnings beyond -Wall -Wextra, on for each target whose code passes them with g++ and clang++;
+# EXCEPT names those a target does not pass yet.
+set(GRAFONA_STRICT_WARNINGS -Wshadow -Woverloaded-virtual -Wnon-virtual-dtor -Wsuggest-override)
+function(grafona_strict_warnings target)
+  cmake_parse_arguments(W "" "" "EXCEPT" ${ARGN})
+  set(flags ${GRAFONA_STRICT_WARNINGS})
+  if(W_EXCEPT)
+    list(REMOVE_ITEM flags ${W_EXCEPT})
+  endif()
+  target_compile_options(${target} PRIVATE ${flags})
+endfunction()

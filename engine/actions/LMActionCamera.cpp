@@ -4,6 +4,7 @@
 #include "actions/lmActionTarget.h"
 #include "nodes/LMCamera.h"
 #include "nodes/LMNode.h"
+#include "support/lmPointMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 LMCamera* cameraOf(LMObject* target)
 {
@@ -60,8 +60,8 @@ bool LMOrbitCamera::initWithDuration(lmTime duration, float radius, float deltaR
     deltaAngleZ_ = deltaAngleZ;
     angleX_ = angleX;
     deltaAngleX_ = deltaAngleX;
-    radDeltaZ_ = deltaAngleZ * kRadiansPerDegree;
-    radDeltaX_ = deltaAngleX * kRadiansPerDegree;
+    radDeltaZ_ = lmDegreesToRadians(deltaAngleZ);
+    radDeltaX_ = lmDegreesToRadians(deltaAngleX);
     return true;
 }
 
@@ -73,8 +73,8 @@ LMRef<LMAction> LMOrbitCamera::copy() const
 void LMOrbitCamera::startWithTarget(LMObject* target)
 {
     LMActionCamera::startWithTarget(target);
-    radZ_ = angleZ_ * kRadiansPerDegree;
-    radX_ = angleX_ * kRadiansPerDegree;
+    radZ_ = lmDegreesToRadians(angleZ_);
+    radX_ = lmDegreesToRadians(angleX_);
 }
 
 void LMOrbitCamera::update(lmTime time)

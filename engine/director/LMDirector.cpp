@@ -11,6 +11,7 @@
 #include "scheduling/LMScheduler.h"
 #include "sprites/LMAnimationCache.h"
 #include "sprites/LMSpriteFrameCache.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
 
@@ -352,7 +353,7 @@ void LMDirector::setAlphaBlending(bool on)
         return;
     }
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(kLMBlendFuncDefault.src, kLMBlendFuncDefault.dst);
 }
 
 void LMDirector::setDepthTest(bool on)

@@ -117,7 +117,7 @@ public:
     EAGLView* openGLView() const { return openGLView_.get(); }
     virtual void setOpenGLView(EAGLView* view);
     void setGLDefaultValues();
-    // On: blending with {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}.
+    // On: blending with kLMBlendFuncDefault.
     void setAlphaBlending(bool on);
     // On: depth test with GL_LEQUAL and a clear depth of 1.
     void setDepthTest(bool on);

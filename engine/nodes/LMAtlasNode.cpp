@@ -1,17 +1,11 @@
 #include "nodes/LMAtlasNode.h"
 
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
 
 #include "Log.h"
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-
-GLubyte premultiplied(GLubyte component, GLubyte opacity)
-{
-    return static_cast<GLubyte>(component * opacity / 255);
-}
 
 // No texture counts as straight alpha.
 bool hasPremultipliedAlpha(const LMTexture2D* texture)
@@ -36,10 +30,8 @@ bool LMAtlasNode::initWithTileFile(const std::string& tile, uint64_t tileWidth, 
         return false;
     itemWidth_ = static_cast<uint64_t>(static_cast<double>(tileWidth) * lmContentScaleFactor);
     itemHeight_ = static_cast<uint64_t>(static_cast<double>(tileHeight) * lmContentScaleFactor);
-    opacity_ = 255;
-    color_ = colorUnmodified_ = {255, 255, 255};
-    opacityModifyRGB_ = true;
-    blendFunc_ = kStandingBlend;
+    colorStore_ = {};
+    blendFunc_ = kLMBlendFuncDefault;
 
     textureAtlas_ = LMTextureAtlas::textureAtlasWithFile(tile, itemsToRender);
     if (!textureAtlas_) {
@@ -71,50 +63,18 @@ void LMAtlasNode::draw()
 {
     LMNode::draw();
     glDisableClientState(GL_COLOR_ARRAY);
-    glColor4ub(color_.r, color_.g, color_.b, opacity_);
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmColor4B color = colorStore_.drawnColor();
+    glColor4ub(color.r, color.g, color.b, color.a);
+    const lmBlendScope blendScope(blendFunc_);
     textureAtlas_->drawNumberOfQuads(quadsToDraw_, 0);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
     glEnableClientState(GL_COLOR_ARRAY);
 }
 
 // --- Colour ----------------------------------------------------------------------------------------
 
-lmColor3B LMAtlasNode::color() const
-{
-    return opacityModifyRGB_ ? colorUnmodified_ : color_;
-}
-
-void LMAtlasNode::setColor(lmColor3B color)
-{
-    color_ = colorUnmodified_ = color;
-    if (opacityModifyRGB_) {
-        color_.r = premultiplied(color.r, opacity_);
-        color_.g = premultiplied(color.g, opacity_);
-        color_.b = premultiplied(color.b, opacity_);
-    }
-}
-
-void LMAtlasNode::setOpacity(GLubyte opacity)
-{
-    opacity_ = opacity;
-    if (opacityModifyRGB_)
-        setColor(colorUnmodified_);
-}
-
-void LMAtlasNode::setOpacityModifyRGB(bool modify)
-{
-    const lmColor3B current = color();
-    opacityModifyRGB_ = modify;
-    setColor(current);
-}
-
 void LMAtlasNode::updateOpacityModifyRGB()
 {
-    opacityModifyRGB_ = hasPremultipliedAlpha(textureAtlas_->texture());
+    colorStore_.setOpacityModifyRGBFlag(hasPremultipliedAlpha(textureAtlas_->texture()));
 }
 
 // --- Blending and texture ----------------------------------------------------------------------
@@ -122,7 +82,7 @@ void LMAtlasNode::updateOpacityModifyRGB()
 void LMAtlasNode::updateBlendFunc()
 {
     if (!hasPremultipliedAlpha(textureAtlas_->texture()))
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        blendFunc_ = kLMBlendFuncStraightAlpha;
 }
 
 void LMAtlasNode::setTexture(LMTexture2D* texture)

@@ -4,6 +4,8 @@
 // quadsToDraw of them tinted with its colour and opacity (the quads' own colours are ignored).
 
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
+#include "support/lmColorStore.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 #include "textures/LMTextureAtlas.h"
@@ -28,12 +30,12 @@ public:
     void draw() override;
 
     // --- Colour (drawn premultiplied by opacity when opacityModifyRGB is on) ------------------
-    lmColor3B color() const override;
-    void setColor(lmColor3B color) override;
-    GLubyte opacity() const override { return opacity_; }
-    void setOpacity(GLubyte opacity) override;
-    void setOpacityModifyRGB(bool modify) override;
-    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    lmColor3B color() const override { return colorStore_.color(); }
+    void setColor(lmColor3B color) override { colorStore_.setColor(color); }
+    GLubyte opacity() const override { return colorStore_.opacity(); }
+    void setOpacity(GLubyte opacity) override { colorStore_.setOpacity(opacity); }
+    void setOpacityModifyRGB(bool modify) override { colorStore_.setOpacityModifyRGB(modify); }
+    bool doesOpacityModifyRGB() const override { return colorStore_.doesOpacityModifyRGB(); }
     // Follows the texture's premultiplied-alpha flag.
     void updateOpacityModifyRGB();
 
@@ -65,9 +67,6 @@ protected:
     uint64_t itemWidth_ = 0;
     uint64_t itemHeight_ = 0;
     uint64_t quadsToDraw_ = 0;
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-    GLubyte opacity_ = 255;
-    lmColor3B color_{255, 255, 255};
-    lmColor3B colorUnmodified_{255, 255, 255};
-    bool opacityModifyRGB_ = true;
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
+    lmColorStore colorStore_;
 };

@@ -303,13 +303,13 @@ void LMNode::setVertexZ(float z)
     vertexZ_ = static_cast<float>(z * lmContentScaleFactor);
 }
 
-Rect LMNode::boundingBoxInPixels()
+Rect LMNode::boundingBoxInPixels() const
 {
     Rect content{PointZero, contentSizeInPixels_};
     return RectApplyAffineTransform(content, nodeToParentTransform());
 }
 
-Rect LMNode::boundingBox()
+Rect LMNode::boundingBox() const
 {
     Rect box = boundingBoxInPixels();
     if (lmContentScaleFactor == 1)
@@ -320,7 +320,7 @@ Rect LMNode::boundingBox()
 
 // --- Transforms ---------------------------------------------------------------------------------
 
-AffineTransform LMNode::nodeToParentTransform()
+AffineTransform LMNode::nodeToParentTransform() const
 {
     if (!isTransformDirty_)
         return transform_;
@@ -333,7 +333,7 @@ AffineTransform LMNode::nodeToParentTransform()
     return transform_;
 }
 
-AffineTransform LMNode::parentToNodeTransform()
+AffineTransform LMNode::parentToNodeTransform() const
 {
     if (isInverseDirty_) {
         inverse_ = AffineTransformInvert(nodeToParentTransform());
@@ -342,63 +342,63 @@ AffineTransform LMNode::parentToNodeTransform()
     return inverse_;
 }
 
-AffineTransform LMNode::nodeToWorldTransform()
+AffineTransform LMNode::nodeToWorldTransform() const
 {
     AffineTransform t = nodeToParentTransform();
-    for (LMNode* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+    for (const LMNode* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
         t = AffineTransformConcat(t, ancestor->nodeToParentTransform());
     return t;
 }
 
-AffineTransform LMNode::worldToNodeTransform()
+AffineTransform LMNode::worldToNodeTransform() const
 {
     return AffineTransformInvert(nodeToWorldTransform());
 }
 
-Point LMNode::convertToNodeSpaceInPixels(Point worldPoint)
+Point LMNode::convertToNodeSpaceInPixels(Point worldPoint) const
 {
     return PointApplyAffineTransform(worldPoint, worldToNodeTransform());
 }
 
-Point LMNode::convertToWorldSpaceInPixels(Point nodePoint)
+Point LMNode::convertToWorldSpaceInPixels(Point nodePoint) const
 {
     return PointApplyAffineTransform(nodePoint, nodeToWorldTransform());
 }
 
-Point LMNode::convertToNodeSpace(Point worldPoint)
+Point LMNode::convertToNodeSpace(Point worldPoint) const
 {
     return pointsFromPixels(convertToNodeSpaceInPixels(pixelsFromPoints(worldPoint)));
 }
 
-Point LMNode::convertToWorldSpace(Point nodePoint)
+Point LMNode::convertToWorldSpace(Point nodePoint) const
 {
     return pointsFromPixels(convertToWorldSpaceInPixels(pixelsFromPoints(nodePoint)));
 }
 
-Point LMNode::convertToNodeSpaceAR(Point worldPoint)
+Point LMNode::convertToNodeSpaceAR(Point worldPoint) const
 {
     Point nodePoint = convertToNodeSpace(worldPoint);
     Point anchor = pointsFromPixels(anchorPointInPixels_);
     return {nodePoint.x - anchor.x, nodePoint.y - anchor.y};
 }
 
-Point LMNode::convertToWorldSpaceAR(Point nodePoint)
+Point LMNode::convertToWorldSpaceAR(Point nodePoint) const
 {
     Point anchor = pointsFromPixels(anchorPointInPixels_);
     return convertToWorldSpace({nodePoint.x + anchor.x, nodePoint.y + anchor.y});
 }
 
-Point LMNode::convertToWindowSpace(Point nodePoint)
+Point LMNode::convertToWindowSpace(Point nodePoint) const
 {
     return lmDirectorConvertToUI(convertToWorldSpace(nodePoint));
 }
 
-Point LMNode::convertTouchToNodeSpace(const Touch* touch)
+Point LMNode::convertTouchToNodeSpace(const Touch* touch) const
 {
     return convertToNodeSpace(lmDirectorConvertToGL(touch->locationInView()));
 }
 
-Point LMNode::convertTouchToNodeSpaceAR(const Touch* touch)
+Point LMNode::convertTouchToNodeSpaceAR(const Touch* touch) const
 {
     return convertToNodeSpaceAR(lmDirectorConvertToGL(touch->locationInView()));
 }

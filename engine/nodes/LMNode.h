@@ -109,8 +109,8 @@ public:
     virtual void setVertexZ(float z);
 
     // The parent-space box around the content.
-    Rect boundingBox();
-    Rect boundingBoxInPixels();
+    Rect boundingBox() const;
+    Rect boundingBoxInPixels() const;
 
     // --- Transforms and conversions (transforms in pixels, points in points) ----------------
     // The geometry the transform is made of, in pixels.
@@ -118,20 +118,20 @@ public:
     {
         return {positionInPixels_, scaleX_, scaleY_, rotation_, skewX_, skewY_, anchorPointInPixels_, visible_};
     }
-    AffineTransform nodeToParentTransform();
-    AffineTransform parentToNodeTransform();
-    AffineTransform nodeToWorldTransform();
-    AffineTransform worldToNodeTransform();
-    Point convertToNodeSpace(Point worldPoint);
-    Point convertToWorldSpace(Point nodePoint);
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform parentToNodeTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const;
+    Point convertToNodeSpace(Point worldPoint) const;
+    Point convertToWorldSpace(Point nodePoint) const;
     // Relative to the anchor point rather than the node's origin.
-    Point convertToNodeSpaceAR(Point worldPoint);
-    Point convertToWorldSpaceAR(Point nodePoint);
+    Point convertToNodeSpaceAR(Point worldPoint) const;
+    Point convertToWorldSpaceAR(Point nodePoint) const;
     // World point to the GL view's own coordinates (through the director).
-    Point convertToWindowSpace(Point nodePoint);
+    Point convertToWindowSpace(Point nodePoint) const;
     // The touch's location in its view, to GL points through the director, then to node space.
-    Point convertTouchToNodeSpace(const Touch* touch);
-    Point convertTouchToNodeSpaceAR(const Touch* touch);
+    Point convertTouchToNodeSpace(const Touch* touch) const;
+    Point convertTouchToNodeSpaceAR(const Touch* touch) const;
 
     // --- Life cycle and drawing -------------------------------------------------------------
     // Entering a running scene: children first, then the node's timers and actions resume.
@@ -200,16 +200,17 @@ private:
     Point pixelsFromPoints(Point points) const;
     Point pointsFromPixels(Point pixels) const;
     void updateAnchorPointInPixels();
-    Point convertToNodeSpaceInPixels(Point worldPoint);
-    Point convertToWorldSpaceInPixels(Point nodePoint);
+    Point convertToNodeSpaceInPixels(Point worldPoint) const;
+    Point convertToWorldSpaceInPixels(Point nodePoint) const;
     LMNode* childAt(uint64_t index) const;
 
     // What a moving node reads and writes every frame, kept together so that a frame touches
     // few cache lines per node.
     bool visible_ = true;
     bool isRelativeAnchorPoint_ = true;
-    bool isTransformDirty_ : 1 = true;
-    bool isInverseDirty_ : 1 = true;
+    // Caches filled on first ask, so the queries that fill them stay const.
+    mutable bool isTransformDirty_ : 1 = true;
+    mutable bool isInverseDirty_ : 1 = true;
     bool isTransformGLDirty_ : 1 = true;
     Point positionInPixels_;
     Point position_;
@@ -219,12 +220,12 @@ private:
     float vertexZ_ = 0;
     Point anchorPointInPixels_;
     LMNode* parent_ = nullptr;
-    AffineTransform transform_;
+    mutable AffineTransform transform_;
 
     Point anchorPoint_;
     Size contentSize_;
     Size contentSizeInPixels_;
-    AffineTransform inverse_;
+    mutable AffineTransform inverse_;
     GLfloat transformGL_[16] = {};
     LMRef<LMCamera> camera_;
     LMRef<LMNodeGrid> grid_;

@@ -5,6 +5,7 @@
 
 #include "AffineTransform.h"
 #include "Geometry.h"
+#include "support/lmPointMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -29,8 +30,6 @@ struct lmTransformValues {
     bool visible = true;
 };
 
-inline constexpr float kLMDegreesToRadians = 0.017453292f;
-
 // A point p maps to pos + R(K(S(p - ap))) for the parts selected (the anchor always takes part).
 // Rotation and skew angles are turned into radians in single precision.
 //
@@ -46,10 +45,10 @@ inline AffineTransform lmNodeToParentTransform(const lmTransformValues& v, int32
         t.ty = v.pos.y;
     }
     if ((parts & kLMTransformRotate) && v.rotation != 0)
-        t = AffineTransformRotate(t, -v.rotation * kLMDegreesToRadians);
+        t = AffineTransformRotate(t, lmDegreesToRadians(-v.rotation));
     if ((parts & kLMTransformSkew) && (v.skewX != 0 || v.skewY != 0)) {
-        const AffineTransform skew = AffineTransformMake(1, std::tan(v.skewY * kLMDegreesToRadians),
-                                                         std::tan(v.skewX * kLMDegreesToRadians), 1, 0, 0);
+        const AffineTransform skew = AffineTransformMake(1, std::tan(lmDegreesToRadians(v.skewY)),
+                                                         std::tan(lmDegreesToRadians(v.skewX)), 1, 0, 0);
         t = AffineTransformConcat(skew, t);
     }
     if ((parts & kLMTransformScale) && (v.scaleX != 1 || v.scaleY != 1)) {

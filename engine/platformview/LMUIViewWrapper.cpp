@@ -1,13 +1,11 @@
 #include "platformview/LMUIViewWrapper.h"
 
+#include "support/lmPointMath.h"
 #include "textures/LMTexture2D.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180;
 
 // The root view's height, in the tablet's scaled points there; without a host, 0.
 double baseHeight(const LMUIViewHost* host)
@@ -26,7 +24,7 @@ Point positionStep(const LMNode& node)
     const LMNode* parent = node.parent();
     if (!parent)
         return {p.x, -p.y};
-    const float r = parent->rotation() * kRadiansPerDegree;
+    const float r = lmDegreesToRadians(parent->rotation());
     const float s = std::sin(r), c = std::cos(r);
     return {p.x * c + p.y * s, p.x * s - p.y * c};
 }
@@ -63,7 +61,7 @@ void LMUIViewWrapper::updateUIViewTransform()
             t = AffineTransformTranslate(t, anchor.x, anchor.y);
         const Point step = positionStep(*n);
         t = AffineTransformTranslate(t, step.x, step.y);
-        t = AffineTransformRotate(t, n->rotation() * kRadiansPerDegree);
+        t = AffineTransformRotate(t, lmDegreesToRadians(n->rotation()));
         t = AffineTransformScale(t, n->scaleX(), n->scaleY());
         t = AffineTransformTranslate(t, -anchor.x, -anchor.y);
     }

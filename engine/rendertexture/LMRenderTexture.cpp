@@ -3,6 +3,7 @@
 #include "director/LMDirector.h"
 #include "files/lmContentScale.h"
 #include "sprites/LMSprite.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
 #include "textures/LMTextureSupport.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStraightAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 constexpr size_t kMaxFileNameLength = 255;
 constexpr double kJPEGQuality = 1.0;
 
@@ -114,7 +114,7 @@ bool LMRenderTexture::initWithWidth(double width, double height, lmPixelFormat f
         return false;
     sprite_->setScaleY(-1);
     addChild(sprite_.get());
-    sprite_->setBlendFunc(kStraightAlphaBlend);
+    sprite_->setBlendFunc(kLMBlendFuncStraightAlpha);
     return true;
 }
 
@@ -246,7 +246,7 @@ LMRef<LMSprite> LMRenderTexture::getUIImageFromBufferNew()
     LMRef<LMSprite> sprite = LMSprite::spriteWithCGImage(image.get(), key);
     if (!sprite)
         return nullptr;
-    sprite->setBlendFunc(kStraightAlphaBlend);
+    sprite->setBlendFunc(kLMBlendFuncStraightAlpha);
     return sprite;
 }
 

@@ -2,14 +2,9 @@
 
 #include "director/LMDirector.h"
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
 
 #include "gl/GLES.h"
-
-namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-
-} // namespace
 
 LMRef<LMLayerColor> LMLayerColor::layerWithColor(lmColor4B color, float width, float height)
 {
@@ -25,7 +20,7 @@ bool LMLayerColor::initWithColor(lmColor4B color, float width, float height)
 {
     if (!LMLayer::init())
         return false;
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
     color_ = {color.r, color.g, color.b};
     opacity_ = color.a;
     for (lmVertex2F& vertex : squareVertices_)
@@ -82,17 +77,10 @@ void LMLayerColor::draw()
     glVertexPointer(2, GL_FLOAT, 0, squareVertices_);
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, squareColors_);
 
-    bool newBlend = false;
-    if (blendFunc_ != kStandingBlend) {
-        newBlend = true;
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
-    } else if (opacity_ != 255) {
-        newBlend = true;
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    // A see-through layer with the default blending blends its straight colours.
+    const bool seeThrough = blendFunc_ == kLMBlendFuncDefault && opacity_ != 255;
+    const lmBlendScope blendScope(seeThrough ? kLMBlendFuncStraightAlpha : blendFunc_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_TEXTURE_2D);

@@ -2,6 +2,7 @@
 // A layer that draws a solid rectangle of one colour and opacity.
 
 #include "scenes/LMLayer.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 
@@ -50,5 +51,5 @@ protected:
     // Bottom-left, bottom-right, top-left, top-right.
     lmVertex2F squareVertices_[4];
     lmColor4B squareColors_[4];
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
 };

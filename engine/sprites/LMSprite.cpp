@@ -6,6 +6,7 @@
 #include "sprites/LMSpriteBatchNode.h"
 #include "sprites/LMSpriteFrame.h"
 #include "sprites/LMSpriteFrameCache.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureAtlas.h"
 #include "textures/LMTextureCache.h"
@@ -16,14 +17,6 @@
 #include <utility>
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-constexpr lmBlendFunc kStraightAlphaBlend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-
-GLubyte premultiplied(GLubyte component, GLubyte opacity)
-{
-    return static_cast<GLubyte>(component * opacity / 255);
-}
 
 bool sameTextureName(const LMTexture2D* a, const LMTexture2D* b)
 {
@@ -98,10 +91,8 @@ bool LMSprite::init()
         return false;
     dirty_ = recursiveDirty_ = false;
     useSelfRender();
-    opacityModifyRGB_ = true;
-    opacity_ = 255;
-    color_ = colorUnmodified_ = {255, 255, 255};
-    blendFunc_ = kStandingBlend;
+    colorStore_ = {};
+    blendFunc_ = kLMBlendFuncDefault;
     setTexture(nullptr);
     quad_ = {};
     flipX_ = flipY_ = false;
@@ -508,9 +499,7 @@ void LMSprite::draw()
 {
     LMNode::draw();
     LMAssert(!usesBatchNode_, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
 
     constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
@@ -520,8 +509,6 @@ void LMSprite::draw()
     glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 }
 
 // --- Flips --------------------------------------------------------------------------------------
@@ -544,40 +531,27 @@ void LMSprite::setFlipY(bool flip)
 
 // --- Colour and opacity -------------------------------------------------------------------------
 
-lmColor3B LMSprite::color() const
-{
-    return opacityModifyRGB_ ? colorUnmodified_ : color_;
-}
-
 void LMSprite::setColor(lmColor3B color)
 {
-    color_ = colorUnmodified_ = color;
-    if (opacityModifyRGB_) {
-        color_.r = premultiplied(color.r, opacity_);
-        color_.g = premultiplied(color.g, opacity_);
-        color_.b = premultiplied(color.b, opacity_);
-    }
+    colorStore_.setColor(color);
     updateColor();
 }
 
 void LMSprite::setOpacity(GLubyte opacity)
 {
-    opacity_ = opacity;
-    if (opacityModifyRGB_)
-        setColor(colorUnmodified_);
+    colorStore_.setOpacity(opacity);
     updateColor();
 }
 
 void LMSprite::setOpacityModifyRGB(bool modify)
 {
-    const lmColor3B current = color();
-    opacityModifyRGB_ = modify;
-    setColor(current);
+    colorStore_.setOpacityModifyRGB(modify);
+    updateColor();
 }
 
 void LMSprite::updateColor()
 {
-    const lmColor4B c{color_.r, color_.g, color_.b, opacity_};
+    const lmColor4B c = colorStore_.drawnColor();
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     if (!usesBatchNode_)
         return;
@@ -594,7 +568,7 @@ void LMSprite::updateBlendFunc()
     LMAssert(!usesBatchNode_,
              "LMSprite: updateBlendFunc doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     const bool premultipliedAlpha = texture_ && texture_->hasPremultipliedAlpha();
-    blendFunc_ = premultipliedAlpha ? kStandingBlend : kStraightAlphaBlend;
+    blendFunc_ = premultipliedAlpha ? kLMBlendFuncDefault : kLMBlendFuncStraightAlpha;
     setOpacityModifyRGB(premultipliedAlpha);
 }
 

@@ -9,6 +9,8 @@
 
 #include "actions/LMAnimate.h"
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
+#include "support/lmColorStore.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 
@@ -111,12 +113,12 @@ public:
     void setFlipY(bool flip) override;
 
     // The caller's colour.
-    lmColor3B color() const override;
+    lmColor3B color() const override { return colorStore_.color(); }
     void setColor(lmColor3B color) override;
-    GLubyte opacity() const override { return opacity_; }
+    GLubyte opacity() const override { return colorStore_.opacity(); }
     void setOpacity(GLubyte opacity) override;
     void setOpacityModifyRGB(bool modify) override;
-    bool doesOpacityModifyRGB() const override { return opacityModifyRGB_; }
+    bool doesOpacityModifyRGB() const override { return colorStore_.doesOpacityModifyRGB(); }
     // Writes colour and opacity into the four corners (and into the atlas in batch-render).
     void updateColor();
 
@@ -189,14 +191,11 @@ private:
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};
 
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     LMRef<LMTexture2D> texture_;
     Rect rect_;
     bool rectRotated_ = false;
-    GLubyte opacity_ = 255;
-    lmColor3B color_{255, 255, 255};
-    lmColor3B colorUnmodified_{255, 255, 255};
-    bool opacityModifyRGB_ = true;
+    lmColorStore colorStore_;
     bool flipX_ = false;
     bool flipY_ = false;
 };

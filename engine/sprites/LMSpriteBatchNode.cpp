@@ -2,6 +2,7 @@
 
 #include "nodes/lmClassName.h"
 #include "sprites/LMSprite.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
 
@@ -11,8 +12,6 @@
 #include <cinttypes>
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 
 LMSprite* spriteAt(const LMArray* array, uint64_t index)
 {
@@ -59,7 +58,7 @@ bool LMSpriteBatchNode::initWithTexture(LMTexture2D* texture, uint64_t capacity)
 {
     if (!LMNode::init())
         return false;
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
     textureAtlas_ = LMTextureAtlas::textureAtlasWithTexture(texture, capacity);
     if (!textureAtlas_)
         return false;
@@ -117,12 +116,8 @@ void LMSpriteBatchNode::draw()
         return;
     for (LMObject* descendant : *descendants_)
         static_cast<LMSprite*>(descendant)->updateTransform();
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     textureAtlas_->drawQuads();
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 }
 
 // --- Children -----------------------------------------------------------------------------------
@@ -317,7 +312,7 @@ void LMSpriteBatchNode::updateBlendFunc()
 {
     const LMTexture2D* tex = textureAtlas_->texture();
     if (!tex || !tex->hasPremultipliedAlpha())
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        blendFunc_ = kLMBlendFuncStraightAlpha;
 }
 
 void LMSpriteBatchNode::setTexture(LMTexture2D* texture)

@@ -6,6 +6,7 @@
 
 #include "nodes/LMNode.h"
 #include "support/LMArray.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 #include "textures/LMTextureAtlas.h"
 
@@ -80,6 +81,6 @@ private:
     void moveDescendant(LMSprite* sprite, uint64_t index);
 
     LMRef<LMTextureAtlas> textureAtlas_;
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     LMRef<LMArray> descendants_;
 };

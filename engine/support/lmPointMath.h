@@ -4,6 +4,13 @@
 
 #include "Geometry.h"
 
+// Degrees to radians through this single-precision factor, as every rotation and skew turns them.
+inline constexpr float kLMDegreesToRadians = 0.017453292f;
+constexpr float lmDegreesToRadians(float degrees)
+{
+    return degrees * kLMDegreesToRadians;
+}
+
 double lmPointLength(Point v);
 double lmPointDistance(Point a, Point b);
 // Divides by zero for (0, 0): callers avoid it.

@@ -1,6 +1,7 @@
 #include "textures/LMTextureAtlas.h"
 
 #include "nodes/lmClassName.h"
+#include "support/lmQuadIndices.h"
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
@@ -12,8 +13,7 @@
 namespace {
 
 constexpr size_t kQuadBytes = sizeof(lmV3F_C4B_T2F_Quad);
-constexpr size_t kIndicesPerQuad = 6;
-constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
+constexpr size_t kIndexBytesPerQuad = kLMIndicesPerQuad * sizeof(GLushort);
 constexpr size_t kVertexStride = sizeof(lmV3F_C4B_T2F);
 
 // Zeroed arrays for `capacity` quads; both null for a capacity of 0. False when memory runs out
@@ -25,7 +25,7 @@ bool allocateArrays(uint64_t capacity, lmV3F_C4B_T2F_Quad** quads, GLushort** in
     if (capacity == 0)
         return true;
     *quads = static_cast<lmV3F_C4B_T2F_Quad*>(std::calloc(capacity, kQuadBytes));
-    *indices = static_cast<GLushort*>(std::calloc(capacity * kIndicesPerQuad, sizeof(GLushort)));
+    *indices = static_cast<GLushort*>(std::calloc(capacity * kLMIndicesPerQuad, sizeof(GLushort)));
     if (*quads && *indices)
         return true;
     std::free(*quads);
@@ -97,16 +97,7 @@ std::string LMTextureAtlas::description() const
 
 void LMTextureAtlas::initIndices()
 {
-    for (uint64_t i = 0; i < capacity_; i++) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* quad = indices_ + i * kIndicesPerQuad;
-        quad[0] = first;
-        quad[1] = first + 1;
-        quad[2] = first + 2;
-        quad[3] = first + 3;
-        quad[4] = first + 2;
-        quad[5] = first + 1;
-    }
+    lmFillQuadIndices(indices_, capacity_);
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
     glBufferData(GL_ARRAY_BUFFER, bufferBytes(capacity_, kQuadBytes), quads_, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
@@ -242,7 +233,7 @@ void LMTextureAtlas::drawNumberOfQuads(uint64_t count, uint64_t start)
                       reinterpret_cast<const GLvoid*>(offsetof(lmV3F_C4B_T2F, texCoords)));
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * kIndicesPerQuad), GL_UNSIGNED_SHORT,
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * kLMIndicesPerQuad), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const GLvoid*>(start * kIndexBytesPerQuad));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -1,7 +1,19 @@
 #include "Application.h"
 
+#include "LMSingleton.h"
+
+namespace {
+
+constinit LMSingleton<Application> gShared;
+
+} // namespace
+
 Application& Application::sharedApplication()
 {
-    static Application application;
-    return application;
+    return *gShared.instance([] { return LMRef<Application>::adopt(new Application); });
+}
+
+Application::Application()
+{
+    gShared.refuseSecond();
 }

@@ -32,56 +32,59 @@ inline constexpr const char* kApplicationLaunchOptionsURLKey = "UIApplicationLau
 // opening it does nothing.
 inline constexpr const char* kApplicationOpenSettingsURLString = "app-settings:";
 
-class Application {
+class Application : public LMObject {
 public:
+    // Made on first use; lives for the rest of the process.
     static Application& sharedApplication();
 
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-
     // The application holds its delegate for the life of the process.
-    ApplicationDelegate* delegate() const { return delegate_.get(); }
-    void setDelegate(LMRef<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+    ApplicationDelegate* delegate() const { return fields_.delegate.get(); }
+    void setDelegate(LMRef<ApplicationDelegate> delegate) { fields_.delegate = std::move(delegate); }
 
     // The window that takes keyboard focus and that screens present from (see Window).
     Window* keyWindow() const { return Window::keyWindow(); }
 
     // Inactive until the launch has become active.
-    ApplicationState applicationState() const { return state_; }
+    ApplicationState applicationState() const { return fields_.state; }
 
-    int64_t applicationIconBadgeNumber() const { return badgeNumber_; }
-    void setApplicationIconBadgeNumber(int64_t number) { badgeNumber_ = number; }
+    int64_t applicationIconBadgeNumber() const { return fields_.badgeNumber; }
+    void setApplicationIconBadgeNumber(int64_t number) { fields_.badgeNumber = number; }
 
-    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
-    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    bool isIdleTimerDisabled() const { return fields_.idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { fields_.idleTimerDisabled = disabled; }
 
-    bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool isStatusBarHidden() const { return fields_.statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { fields_.statusBarHidden = hidden; }
 
-    bool isNetworkActivityIndicatorVisible() const { return networkActivityVisible_; }
-    void setNetworkActivityIndicatorVisible(bool visible) { networkActivityVisible_ = visible; }
+    bool isNetworkActivityIndicatorVisible() const { return fields_.networkActivityVisible; }
+    void setNetworkActivityIndicatorVisible(bool visible) { fields_.networkActivityVisible = visible; }
 
     // Recorded only: there is no push service here, so the answer (a token or an error) arrives
     // when a driver delivers one.
-    void registerForRemoteNotifications() { registeredForRemoteNotifications_ = true; }
-    bool isRegisteredForRemoteNotifications() const { return registeredForRemoteNotifications_; }
+    void registerForRemoteNotifications() { fields_.registeredForRemoteNotifications = true; }
+    bool isRegisteredForRemoteNotifications() const { return fields_.registeredForRemoteNotifications; }
 
     // Opening URLs in other programs (see URLOpener for what passes).
-    bool canOpenURL(const std::string& url) const { return urlOpener_.canOpenURL(url); }
-    bool openURL(const std::string& url) { return urlOpener_.openURL(url); }
-    URLOpener& urlOpener() { return urlOpener_; }
+    bool canOpenURL(const std::string& url) const { return fields_.urlOpener.canOpenURL(url); }
+    bool openURL(const std::string& url) { return fields_.urlOpener.openURL(url); }
+    URLOpener& urlOpener() { return fields_.urlOpener; }
 
 private:
     friend class ApplicationDriver;
-    Application() = default;
-    Application& operator=(Application&&) = default;  // the driver's reset
 
-    LMRef<ApplicationDelegate> delegate_;
-    ApplicationState state_ = ApplicationState::Inactive;
-    int64_t badgeNumber_ = 0;
-    bool idleTimerDisabled_ = false;
-    bool statusBarHidden_ = false;
-    bool networkActivityVisible_ = false;
-    bool registeredForRemoteNotifications_ = false;
-    URLOpener urlOpener_;
+    // All the driver's reset forgets.
+    struct Fields {
+        LMRef<ApplicationDelegate> delegate;
+        ApplicationState state = ApplicationState::Inactive;
+        int64_t badgeNumber = 0;
+        bool idleTimerDisabled = false;
+        bool statusBarHidden = false;
+        bool networkActivityVisible = false;
+        bool registeredForRemoteNotifications = false;
+        URLOpener urlOpener;
+    };
+
+    Application();
+
+    Fields fields_;
 };

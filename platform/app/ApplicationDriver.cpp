@@ -18,7 +18,7 @@ void ApplicationDriver::post(const char* name, PropertyValue::Dictionary userInf
 
 bool ApplicationDriver::launch(const PropertyValue::Dictionary& options)
 {
-    app().state_ = ApplicationState::Inactive;
+    app().fields_.state = ApplicationState::Inactive;
     bool answer = true;
     if (ApplicationDelegate* delegate = app().delegate())
         answer = delegate->applicationDidFinishLaunchingWithOptions(app(), options);
@@ -29,9 +29,9 @@ bool ApplicationDriver::launch(const PropertyValue::Dictionary& options)
 
 void ApplicationDriver::resignActive()
 {
-    if (app().state_ != ApplicationState::Active)
+    if (app().fields_.state != ApplicationState::Active)
         return;
-    app().state_ = ApplicationState::Inactive;
+    app().fields_.state = ApplicationState::Inactive;
     if (ApplicationDelegate* delegate = app().delegate())
         delegate->applicationWillResignActive(app());
     post(kApplicationWillResignActiveNotification);
@@ -39,10 +39,10 @@ void ApplicationDriver::resignActive()
 
 void ApplicationDriver::enterBackground()
 {
-    if (app().state_ == ApplicationState::Background)
+    if (app().fields_.state == ApplicationState::Background)
         return;
     resignActive();
-    app().state_ = ApplicationState::Background;
+    app().fields_.state = ApplicationState::Background;
     if (ApplicationDelegate* delegate = app().delegate())
         delegate->applicationDidEnterBackground(app());
     post(kApplicationDidEnterBackgroundNotification);
@@ -50,9 +50,9 @@ void ApplicationDriver::enterBackground()
 
 void ApplicationDriver::enterForeground()
 {
-    if (app().state_ != ApplicationState::Background)
+    if (app().fields_.state != ApplicationState::Background)
         return;
-    app().state_ = ApplicationState::Inactive;
+    app().fields_.state = ApplicationState::Inactive;
     if (ApplicationDelegate* delegate = app().delegate())
         delegate->applicationWillEnterForeground(app());
     post(kApplicationWillEnterForegroundNotification);
@@ -60,10 +60,10 @@ void ApplicationDriver::enterForeground()
 
 void ApplicationDriver::becomeActive()
 {
-    if (app().state_ == ApplicationState::Active)
+    if (app().fields_.state == ApplicationState::Active)
         return;
     enterForeground();
-    app().state_ = ApplicationState::Active;
+    app().fields_.state = ApplicationState::Active;
     if (ApplicationDelegate* delegate = app().delegate())
         delegate->applicationDidBecomeActive(app());
     post(kApplicationDidBecomeActiveNotification);
@@ -116,5 +116,5 @@ bool ApplicationDriver::openURL(const std::string& url, const PropertyValue::Dic
 
 void ApplicationDriver::reset()
 {
-    app() = Application();
+    app().fields_ = Application::Fields();
 }

@@ -1,5 +1,6 @@
 #include "DevicePermissions.h"
 
+#include "LMSingleton.h"
 #include "foundation/RunLoop.h"
 
 namespace {
@@ -9,17 +10,19 @@ constexpr AuthorizationStatus kCameraPromptAnswer = AuthorizationStatus::Denied;
 constexpr AuthorizationStatus kLibraryStart = AuthorizationStatus::Authorized;
 constexpr AuthorizationStatus kLibraryPromptAnswer = AuthorizationStatus::Authorized;
 
+constinit LMSingleton<DevicePermissions> gShared;
+
 } // namespace
 
 DevicePermissions& DevicePermissions::shared()
 {
-    static DevicePermissions permissions;
-    return permissions;
+    return *gShared.instance([] { return LMRef<DevicePermissions>::adopt(new DevicePermissions); });
 }
 
 DevicePermissions::DevicePermissions()
     : camera_{kCameraStart, kCameraPromptAnswer}, library_{kLibraryStart, kLibraryPromptAnswer}
 {
+    gShared.refuseSecond();
 }
 
 DevicePermissions::~DevicePermissions()

@@ -5,6 +5,7 @@
 // permission service as the system does, never inline.
 
 #include "LMMutex.h"
+#include "LMObject.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,14 +16,12 @@ enum class AuthorizationStatus : int32_t { NotDetermined = 0, Restricted = 1, De
 
 enum class PermissionKind { Camera, PhotoLibrary };
 
-class DevicePermissions {
+class DevicePermissions : public LMObject {
 public:
     using Completion = std::function<void(AuthorizationStatus)>;
 
+    // Made on first use, from any thread; lives for the rest of the process.
     static DevicePermissions& shared();
-    ~DevicePermissions();
-    DevicePermissions(const DevicePermissions&) = delete;
-    DevicePermissions& operator=(const DevicePermissions&) = delete;
 
     // Safe from any thread.
     AuthorizationStatus authorizationStatus(PermissionKind kind) const;
@@ -48,6 +47,7 @@ private:
         int prompts = 0;
     };
     DevicePermissions();
+    ~DevicePermissions() override;
     Entry& entry(PermissionKind kind) LM_REQUIRES(mutex_) { return kind == PermissionKind::Camera ? camera_ : library_; }
     const Entry& entry(PermissionKind kind) const LM_REQUIRES(mutex_)
     {

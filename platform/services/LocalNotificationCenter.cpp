@@ -1,29 +1,40 @@
 #include "LocalNotificationCenter.h"
 
+#include "LMSingleton.h"
 #include "foundation/RunLoop.h"
+
+namespace {
+
+constinit LMSingleton<LocalNotificationCenter> gShared;
+
+} // namespace
 
 LocalNotificationCenter& LocalNotificationCenter::shared()
 {
-    static LocalNotificationCenter center;
-    return center;
+    return *gShared.instance([] { return LMRef<LocalNotificationCenter>::adopt(new LocalNotificationCenter); });
+}
+
+LocalNotificationCenter::LocalNotificationCenter()
+{
+    gShared.refuseSecond();
 }
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification)
 {
-    scheduled_.push_back(notification);
+    state_.scheduled.push_back(notification);
 }
 
 void LocalNotificationCenter::decide()
 {
-    if (status_ == NotificationAuthorizationStatus::NotDetermined)
-        status_ = promptGrants_ ? NotificationAuthorizationStatus::Authorized : NotificationAuthorizationStatus::Denied;
+    if (state_.status == NotificationAuthorizationStatus::NotDetermined)
+        state_.status = state_.promptGrants ? NotificationAuthorizationStatus::Authorized : NotificationAuthorizationStatus::Denied;
 }
 
 void LocalNotificationCenter::requestAuthorization(uint32_t types, AuthorizationCompletion completion)
 {
-    registeredTypes_ = types;
+    state_.registeredTypes = types;
     decide();
-    const bool granted = status_ == NotificationAuthorizationStatus::Authorized;
+    const bool granted = state_.status == NotificationAuthorizationStatus::Authorized;
     RunLoop::main()->post([granted, completion = std::move(completion)] {
         if (completion)
             completion(granted);
@@ -37,7 +48,7 @@ void LocalNotificationCenter::registerUserNotificationSettings(uint32_t types)
 
 void LocalNotificationCenter::getNotificationSettings(SettingsCompletion completion) const
 {
-    RunLoop::main()->post([status = status_, completion = std::move(completion)] {
+    RunLoop::main()->post([status = state_.status, completion = std::move(completion)] {
         if (completion)
             completion(status);
     });

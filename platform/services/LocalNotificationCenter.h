@@ -3,6 +3,7 @@
 // recorded: nothing here shows a notification when its date comes. Authorisation answers arrive
 // on the main run loop, never inline. Main thread.
 
+#include "LMObject.h"
 #include "foundation/PropertyValue.h"
 
 #include <cstdint>
@@ -32,38 +33,43 @@ struct LocalNotification {
     friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
 };
 
-class LocalNotificationCenter {
+class LocalNotificationCenter : public LMObject {
 public:
     using AuthorizationCompletion = std::function<void(bool granted)>;
     using SettingsCompletion = std::function<void(NotificationAuthorizationStatus)>;
 
+    // Made on first use; lives for the rest of the process.
     static LocalNotificationCenter& shared();
 
     void scheduleLocalNotification(const LocalNotification& notification);
-    void cancelAllLocalNotifications() { scheduled_.clear(); }
+    void cancelAllLocalNotifications() { state_.scheduled.clear(); }
     // In the order scheduled.
-    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return scheduled_; }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return state_.scheduled; }
 
     // Asks the user once (the prompt answer below decides); later calls answer the decision.
     void requestAuthorization(uint32_t types, AuthorizationCompletion completion);
     // The older form: records the types and asks like `requestAuthorization`, without an answer.
     void registerUserNotificationSettings(uint32_t types);
-    uint32_t registeredTypes() const { return registeredTypes_; }
+    uint32_t registeredTypes() const { return state_.registeredTypes; }
     void getNotificationSettings(SettingsCompletion completion) const;
-    NotificationAuthorizationStatus authorizationStatus() const { return status_; }
+    NotificationAuthorizationStatus authorizationStatus() const { return state_.status; }
 
-    // Test and program hooks: the user's answer to the prompt (granted unless changed) and a
-    // fresh centre.
-    void setPromptAnswer(bool grant) { promptGrants_ = grant; }
-    void reset() { *this = LocalNotificationCenter(); }
+    // Test and program hooks: the user's answer to the prompt (granted unless changed) and the
+    // state of a fresh centre.
+    void setPromptAnswer(bool grant) { state_.promptGrants = grant; }
+    void reset() { state_ = State(); }
 
 private:
-    LocalNotificationCenter() = default;
-    LocalNotificationCenter& operator=(LocalNotificationCenter&&) = default;
+    // All a reset forgets.
+    struct State {
+        std::vector<LocalNotification> scheduled;
+        NotificationAuthorizationStatus status = NotificationAuthorizationStatus::NotDetermined;
+        uint32_t registeredTypes = 0;
+        bool promptGrants = true;
+    };
+
+    LocalNotificationCenter();
     void decide();
 
-    std::vector<LocalNotification> scheduled_;
-    NotificationAuthorizationStatus status_ = NotificationAuthorizationStatus::NotDetermined;
-    uint32_t registeredTypes_ = 0;
-    bool promptGrants_ = true;
+    State state_;
 };

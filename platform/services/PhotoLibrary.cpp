@@ -1,5 +1,6 @@
 #include "PhotoLibrary.h"
 
+#include "LMSingleton.h"
 #include "Log.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kPrefix = "IMG_";
 constexpr const char* kExtension = ".png";
 constexpr int kMaxNameAttempts = 1000;  // names taken by savers racing this one
+
+constinit LMSingleton<PhotoLibrary> gShared;
 
 bool hasImageExtension(const std::string& name)
 {
@@ -72,8 +75,12 @@ std::string reserveName(const std::string& folder)
 
 PhotoLibrary& PhotoLibrary::shared()
 {
-    static PhotoLibrary library;
-    return library;
+    return *gShared.instance([] { return LMRef<PhotoLibrary>::adopt(new PhotoLibrary); });
+}
+
+PhotoLibrary::PhotoLibrary()
+{
+    gShared.refuseSecond();
 }
 
 std::string PhotoLibrary::folder() const

@@ -17,13 +17,14 @@
 // unfinished save among them) are left out. None for a folder that cannot be read.
 std::vector<std::string> pictureFilesIn(const std::string& folder);
 
-class PhotoLibrary {
+class PhotoLibrary : public LMObject {
 public:
     // Completion of a save: no error, or why nothing was saved.
     using Completion = std::function<void(const std::optional<PlatformError>& error)>;
 
     enum ErrorCode : int64_t { kNoImage = 1, kFolderUnavailable = 2, kEncodingFailed = 3, kWriteFailed = 4 };
 
+    // Made on first use, from any thread; lives for the rest of the process.
     static PhotoLibrary& shared();
 
     // The library's folder; empty means the user's pictures folder of the moment.
@@ -41,7 +42,7 @@ public:
     std::string saveImage(const Image* image, std::optional<PlatformError>& error);
 
 private:
-    PhotoLibrary() = default;
+    PhotoLibrary();
 
     mutable LMMutex mutex_;
     std::string folder_ LM_GUARDED_BY(mutex_);

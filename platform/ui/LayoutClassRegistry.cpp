@@ -13,14 +13,22 @@
 #include "TextView.h"
 #include "WebView.h"
 
+#include "LMSingleton.h"
+
+namespace {
+
+constinit LMSingleton<LayoutClassRegistry> gShared;
+
+} // namespace
+
 LayoutClassRegistry& LayoutClassRegistry::shared()
 {
-    static LayoutClassRegistry registry;
-    return registry;
+    return *gShared.instance([] { return LMRef<LayoutClassRegistry>::adopt(new LayoutClassRegistry); });
 }
 
 LayoutClassRegistry::LayoutClassRegistry()
 {
+    gShared.refuseSecond();
     views_ = {
         {"View", [] { return View::view(); }},
         {"ImageView", [] { return LMRef<View>(ImageView::imageView()); }},

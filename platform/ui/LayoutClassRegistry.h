@@ -12,11 +12,12 @@
 class View;
 class ViewController;
 
-class LayoutClassRegistry {
+class LayoutClassRegistry : public LMObject {
 public:
     using ViewFactory = std::function<LMRef<View>()>;
     using ControllerFactory = std::function<LMRef<ViewController>()>;
 
+    // Made on first use; lives for the rest of the process.
     static LayoutClassRegistry& shared();
 
     // A later registration of a name replaces the earlier one.

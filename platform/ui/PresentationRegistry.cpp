@@ -1,11 +1,23 @@
 #include "PresentationRegistry.h"
 
+#include "LMSingleton.h"
+
 #include <algorithm>
+
+namespace {
+
+constinit LMSingleton<PresentationRegistry> gShared;
+
+} // namespace
 
 PresentationRegistry& PresentationRegistry::shared()
 {
-    static PresentationRegistry registry;
-    return registry;
+    return *gShared.instance([] { return LMRef<PresentationRegistry>::adopt(new PresentationRegistry); });
+}
+
+PresentationRegistry::PresentationRegistry()
+{
+    gShared.refuseSecond();
 }
 
 void PresentationRegistry::add(LMObject* object, PendingPresentation* presentation)

@@ -34,8 +34,9 @@ private:
     uint64_t revision_ = 0;
 };
 
-class PresentationRegistry {
+class PresentationRegistry : public LMObject {
 public:
+    // Made on first use; lives for the rest of the process.
     static PresentationRegistry& shared();
 
     // `object` is retained while registered; adding it again moves it to the top.
@@ -51,7 +52,7 @@ public:
     void clear() { entries_.clear(); }
 
 private:
-    PresentationRegistry() = default;
+    PresentationRegistry();
 
     struct Entry {
         LMRef<LMObject> owner;

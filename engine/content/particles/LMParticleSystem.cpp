@@ -4,6 +4,8 @@
 #include "files/ZipUtils.h"
 #include "files/base64.h"
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
+#include "support/lmPointMath.h"
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kGravityOnlyText = "Particle Mode should be Gravity";
 constexpr const char* kRadiusOnlyText = "Particle Mode should be Radius";
 
@@ -209,7 +209,7 @@ bool LMParticleSystem::initWithTotalParticles(uint64_t numberOfParticles)
     }
     totalParticles_ = allocatedParticles_ = numberOfParticles;
     active_ = true;
-    blendFunc_ = kStandingBlend;
+    blendFunc_ = kLMBlendFuncDefault;
     positionType_ = kLMPositionTypeFree;
     emitterMode_ = kLMParticleModeGravity;
     autoRemoveOnFinish_ = false;
@@ -264,7 +264,7 @@ void LMParticleSystem::initParticle(sLMParticle* particle)
     if (positionType_ != kLMPositionTypeGrouped)
         particle->startPos = referencePosition();
 
-    const float direction = vary(angle_, angleVar_) * kDegreesToRadians;
+    const float direction = lmDegreesToRadians(vary(angle_, angleVar_));
     if (emitterMode_ == kLMParticleModeGravity)
         initModeGravity(particle, direction);
     else
@@ -292,7 +292,7 @@ void LMParticleSystem::initModeRadius(sLMParticle* particle, float direction)
     }
     particle->mode.B.angle = direction;
     particle->mode.B.degreesPerSecond =
-        vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar) * kDegreesToRadians;
+        lmDegreesToRadians(vary(mode_.B.rotatePerSecond, mode_.B.rotatePerSecondVar));
 }
 
 Point LMParticleSystem::referencePosition()
@@ -420,8 +420,8 @@ void LMParticleSystem::postStep() {}
 void LMParticleSystem::setTexture(LMTexture2D* texture)
 {
     texture_ = LMRef<LMTexture2D>(texture);
-    if (texture && !texture->hasPremultipliedAlpha() && blendFunc_ == kStandingBlend)
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    if (texture && !texture->hasPremultipliedAlpha() && blendFunc_ == kLMBlendFuncDefault)
+        blendFunc_ = kLMBlendFuncStraightAlpha;
 }
 
 bool LMParticleSystem::blendAdditive() const
@@ -434,9 +434,9 @@ void LMParticleSystem::setBlendAdditive(bool additive)
     if (additive)
         blendFunc_ = {GL_SRC_ALPHA, GL_ONE};
     else if (texture_ && !texture_->hasPremultipliedAlpha())
-        blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        blendFunc_ = kLMBlendFuncStraightAlpha;
     else
-        blendFunc_ = kStandingBlend;
+        blendFunc_ = kLMBlendFuncDefault;
 }
 
 // --- Mode-specific properties -------------------------------------------------------------------

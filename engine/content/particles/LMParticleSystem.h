@@ -9,6 +9,7 @@
 // speeds, accelerations and radii are given in points and held in pixels.
 
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
 #include "textures/LMTexture2D.h"
@@ -252,7 +253,7 @@ protected:
     float emissionRate_ = 0;
     float emitCounter_ = 0;
     LMRef<LMTexture2D> texture_;
-    lmBlendFunc blendFunc_{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     int32_t positionType_ = kLMPositionTypeFree;
     bool autoRemoveOnFinish_ = false;
     uint64_t particleIdx_ = 0;

@@ -1,12 +1,12 @@
 #include "content/particles/LMParticleSystemPoint.h"
 
 #include "Log.h"
+#include "support/lmBlend.h"
 
 #include <cstdlib>
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr const char* kNoSpinText = "PointParticleSystem doesn't support spinning";
 constexpr const char* kSizeText = "PointParticleSystem only supports 0 <= size <= 64";
 
@@ -120,12 +120,8 @@ void LMParticleSystemPoint::draw()
     glEnableClientState(GL_POINT_SIZE_ARRAY_OES);
     glPointSizePointerOES(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(_lmPointSprite, size)));
 
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particleIdx_));
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_POINT_SIZE_ARRAY_OES);

@@ -2,6 +2,9 @@
 
 #include "files/lmContentScale.h"
 #include "sprites/LMSpriteFrame.h"
+#include "support/lmBlend.h"
+#include "support/lmPointMath.h"
+#include "support/lmQuadIndices.h"
 
 #include "Log.h"
 
@@ -9,9 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-constexpr float kDegreesToRadians = 0.017453292f;
 
 GLuint glName(const LMTexture2D* texture)
 {
@@ -49,7 +49,7 @@ bool LMParticleSystemQuad::initWithTotalParticles(uint64_t numberOfParticles)
     if (!LMParticleSystem::initWithTotalParticles(numberOfParticles))
         return false;
     quads_ = static_cast<lmV2F_C4B_T2F_Quad*>(std::calloc(numberOfParticles, sizeof(lmV2F_C4B_T2F_Quad)));
-    indices_ = static_cast<GLushort*>(std::calloc(numberOfParticles * 6, sizeof(GLushort)));
+    indices_ = static_cast<GLushort*>(std::calloc(numberOfParticles * kLMIndicesPerQuad, sizeof(GLushort)));
     if (numberOfParticles > 0 && (!quads_ || !indices_)) {
         LUMARALOG("Particle system: not enough memory");
         return false;
@@ -108,16 +108,7 @@ void LMParticleSystemQuad::setDisplayFrame(const LMSpriteFrame* spriteFrame)
 
 void LMParticleSystemQuad::initIndices()
 {
-    for (uint64_t i = 0; i < totalParticles_; i++) {
-        const auto v = static_cast<GLushort>(i * 4);
-        GLushort* quad = &indices_[i * 6];
-        quad[0] = v;
-        quad[1] = v + 1;
-        quad[2] = v + 2;
-        quad[3] = v + 3;
-        quad[4] = v + 2;
-        quad[5] = v + 1;
-    }
+    lmFillQuadIndices(indices_, totalParticles_);
 }
 
 void LMParticleSystemQuad::updateQuadWithParticle(sLMParticle* particle, Point newPosition)
@@ -137,7 +128,7 @@ void LMParticleSystemQuad::updateQuadWithParticle(sLMParticle* particle, Point n
         return;
     }
     // Negated so that positive rotations turn clockwise on screen.
-    const float t = -particle->rotation * kDegreesToRadians;
+    const float t = lmDegreesToRadians(-particle->rotation);
     const float c = std::cos(t);
     const float s = std::sin(t);
     const float x1 = -h, y1 = -h, x2 = h, y2 = h;
@@ -165,12 +156,8 @@ void LMParticleSystemQuad::draw()
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(lmV2F_C4B_T2F, colors)));
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(lmV2F_C4B_T2F, texCoords)));
 
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     LMAssert(particleIdx_ == particleCount_, "Abnormal error in particle quad");
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * 6), GL_UNSIGNED_SHORT, indices_);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(particleIdx_ * kLMIndicesPerQuad), GL_UNSIGNED_SHORT, indices_);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

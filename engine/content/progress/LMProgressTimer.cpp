@@ -1,5 +1,6 @@
 #include "content/progress/LMProgressTimer.h"
 
+#include "support/lmBlend.h"
 #include "support/lmPointMath.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 // The corners walked by the radial types, two bits per corner.
 constexpr unsigned kProgressTextureCoords = 0x1E;
 constexpr int kProgressTextureCoordsCount = 4;
@@ -255,10 +255,7 @@ void LMProgressTimer::draw()
     LMNode::draw();
     if (vertexData_.empty() || !sprite_)
         return;
-    const lmBlendFunc blend = sprite_->blendFunc();
-    const bool newBlend = blend != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blend.src, blend.dst);
+    const lmBlendScope blendScope(sprite_->blendFunc());
     const LMTexture2D* texture = sprite_->texture();
     glBindTexture(GL_TEXTURE_2D, texture ? texture->name() : 0);
 
@@ -269,7 +266,4 @@ void LMProgressTimer::draw()
     glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + offsetof(lmV2F_C4B_T2F, colors));
     const GLenum mode = isRadial(type_) ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP;
     glDrawArrays(mode, 0, static_cast<GLsizei>(vertexData_.size()));
-
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
 }

@@ -1,6 +1,7 @@
 #include "content/ribbon/LMRibbon.h"
 
 #include "files/lmContentScale.h"
+#include "support/lmBlend.h"
 #include "support/lmPointMath.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStandingBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr lmTexParams kRepeatingLinear{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};
 
 Point add(Point a, Point b)
@@ -44,7 +44,7 @@ bool LMRibbon::initWithWidth(float width, const std::string& image, float length
     texVPos_ = 0;
     curTime_ = 0;
     pastFirstPoint_ = false;
-    blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    blendFunc_ = kLMBlendFuncStraightAlpha;
     setTexture(texture.get());
     texture->setTexParameters(&kRepeatingLinear);
     return true;
@@ -162,12 +162,8 @@ void LMRibbon::draw()
         return;
     glDisableClientState(GL_COLOR_ARRAY);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
-    const bool newBlend = blendFunc_ != kStandingBlend;
-    if (newBlend)
-        glBlendFunc(blendFunc_.src, blendFunc_.dst);
+    const lmBlendScope blendScope(blendFunc_);
     for (const LMRef<LMRibbonSegment>& segment : segments_)
         segment->draw(curTime_, fadeTime_, color_);
-    if (newBlend)
-        glBlendFunc(kStandingBlend.src, kStandingBlend.dst);
     glEnableClientState(GL_COLOR_ARRAY);
 }

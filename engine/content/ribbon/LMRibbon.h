@@ -6,6 +6,7 @@
 
 #include "content/ribbon/LMRibbonSegment.h"
 #include "nodes/LMNode.h"
+#include "support/lmBlend.h"
 #include "support/LMProtocols.h"
 
 #include <string>
@@ -67,5 +68,5 @@ private:
     LMRef<LMTexture2D> texture_;
     float textureLength_ = 0;
     lmColor4B color_;
-    lmBlendFunc blendFunc_{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    lmBlendFunc blendFunc_ = kLMBlendFuncStraightAlpha;
 };

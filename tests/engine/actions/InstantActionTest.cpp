@@ -1,4 +1,5 @@
 #include "ActionTestSupport.h"
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 #include "actions/LMActionInstant.h"
@@ -13,9 +14,12 @@ namespace {
 using InstantActionTest = ActionTest;
 
 // Receives the call-backs and journals them.
-class Listener : public LMObject {
+class Listener : public LMObject, public Mortal {
 public:
-    static LMRef<Listener> make(Journal& journal) { return LMRef<Listener>::adopt(new Listener(journal)); }
+    static LMRef<Listener> make(Journal& journal, std::string name = "")
+    {
+        return LMRef<Listener>::adopt(new Listener(journal, std::move(name)));
+    }
 
     void first() { journal_.push_back("first"); }
     void second() { journal_.push_back("second"); }
@@ -27,11 +31,12 @@ public:
     {
         journal_.push_back(lmFormat("node %s, data %d", node ? "given" : "missing", *static_cast<int*>(data)));
     }
-    void withObject(LMObject* object) { journal_.push_back(lmFormat("object count %u", object->retainCount())); }
+    void withObject(LMObject* object) { journal_.push_back("object " + static_cast<Listener*>(object)->name_); }
 
 private:
-    explicit Listener(Journal& journal) : journal_(journal) {}
+    Listener(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
     Journal& journal_;
+    std::string name_;
 };
 
 class FlipNode : public LMNode, public LMFlipProtocol {
@@ -137,12 +142,11 @@ TEST_F(InstantActionTest, CallbacksPassTheirNodeDataOrObject)
 {
     LMRef<Listener> listener = Listener::make(journal);
     int data = 42;
-    LMRef<LMObject> object = LMRef<LMObject>::adopt(Listener::make(journal).leak());
+    LMRef<Listener> object = Listener::make(journal, "o");
     LMRef<LMCallFuncND> withData =
         LMCallFuncND::actionWithTarget(listener.get(), LM_SELECTOR(Listener, withNodeAndData), &data);
     LMRef<LMCallFuncO> withObject =
         LMCallFuncO::actionWithTarget(listener.get(), LM_SELECTOR(Listener, withObject), object.get());
-    EXPECT_EQ(object->retainCount(), 2u);
     node->runAction(withData.get());
     node->runAction(withObject.get());
     // Copies call the same target with the same arguments.
@@ -154,22 +158,32 @@ TEST_F(InstantActionTest, CallbacksPassTheirNodeDataOrObject)
     node->runAction(LMCallBlock::actionWithBlock([&] { blockRan = true; })->copy().get());
     node->runAction(LMCallBlockN::actionWithBlock([&](LMNode* n) { blockNode = n; }).get());
 
-    EXPECT_EQ(journal, (Journal{"node given, data 42", "object count 2", "node given, data 42", "object count 3"}));
+    EXPECT_EQ(journal, (Journal{"node given, data 42", "object o", "node given, data 42", "object o"}));
     EXPECT_TRUE(blockRan);
     EXPECT_EQ(blockNode, node.get());
 }
 
+TEST_F(InstantActionTest, AnObjectCallbackAndItsCopyKeepTheirObject)
+{
+    LMRef<Listener> listener = Listener::make(journal);
+    LMRef<Listener> object = Listener::make(journal, "o");
+    LMRef<LMCallFuncO> action =
+        LMCallFuncO::actionWithTarget(listener.get(), LM_SELECTOR(Listener, withObject), object.get());
+    EXPECT_TRUE(heldElsewhere(object));
+    LMRef<LMAction> copy = action->copy();
+    action = nullptr;
+    EXPECT_TRUE(heldElsewhere(object)) << "the copy keeps it too";
+    copy = nullptr;
+    EXPECT_TRUE(endsWhenReleased(object));
+}
+
 TEST_F(InstantActionTest, ACallbackKeepsItsTargetAliveAndDoesNothingWithoutOne)
 {
-    Journal gone;
-    LMRef<LMCallFunc> callback;
-    {
-        LMRef<Listener> listener = Listener::make(journal);
-        callback = LMCallFunc::actionWithTarget(listener.get(), LM_SELECTOR(Listener, first));
-        EXPECT_EQ(listener->retainCount(), 2u);
-    }
+    LMRef<Listener> listener = Listener::make(journal);
+    LMRef<LMCallFunc> callback = LMCallFunc::actionWithTarget(listener.get(), LM_SELECTOR(Listener, first));
+    EXPECT_TRUE(heldElsewhere(listener));
+    listener = nullptr;
     ASSERT_NE(callback->targetCallback(), nullptr);
-    EXPECT_EQ(callback->targetCallback()->retainCount(), 1u);
     node->runAction(callback.get());
     EXPECT_EQ(journal, Journal{"first"});
 

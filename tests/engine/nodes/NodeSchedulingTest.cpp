@@ -72,7 +72,7 @@ TEST_F(NodeScheduling, RunningNodesRegisterUnpausedAndCleanupRemovesEverything)
     tick();
     EXPECT_EQ(log, Log{});
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
-    EXPECT_EQ(node->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(node));
 }
 
 TEST_F(NodeScheduling, SingleRegistrationsCanBeUndone)

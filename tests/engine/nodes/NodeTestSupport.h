@@ -1,13 +1,14 @@
 #pragma once
 // Nodes that record what happens to them, shared by the node tests.
 
+#include "Lifetime.h"
 #include "nodes/LMNode.h"
 
 #include <string>
 #include <vector>
 
 // Appends "<name>:<event>" lines to a shared log.
-class RecordingNode : public LMNode {
+class RecordingNode : public LMNode, public Mortal {
 public:
     static LMRef<RecordingNode> named(std::vector<std::string>* log, std::string name)
     {

@@ -41,7 +41,7 @@ TEST_F(NodeTree, ChildrenAreSortedByZAndStableAmongEquals)
 TEST_F(NodeTree, AddChildKeepsTheChildsOwnZAndTagUnlessGiven)
 {
     LMRef<LMNode> parent = LMNode::node();
-    LMRef<LMNode> child = LMNode::node();
+    LMRef<RecordingNode> child = make("child");
     child->setTag(4);
     child->_setZOrder(3);
     parent->addChild(child.get());
@@ -50,7 +50,7 @@ TEST_F(NodeTree, AddChildKeepsTheChildsOwnZAndTagUnlessGiven)
     EXPECT_EQ(child->parent(), parent.get());
     EXPECT_EQ(parent->getChildByTag(4), child.get());
     EXPECT_EQ(parent->getChildByTag(5), nullptr);
-    EXPECT_EQ(child->retainCount(), 2u);
+    EXPECT_TRUE(heldElsewhere(child));
 
     LMRef<LMNode> other = LMNode::node();
     parent->addChild(other.get(), -2, 9);
@@ -90,7 +90,7 @@ TEST_F(NodeTree, ReorderingANodeThatIsNotAChildLeavesBothTreesIntact)
 TEST_F(NodeTree, RemovingIgnoresNodesThatAreNotChildren)
 {
     LMRef<LMNode> parent = LMNode::node();
-    LMRef<LMNode> child = LMNode::node();
+    LMRef<RecordingNode> child = make("child");
     LMRef<LMNode> stranger = LMNode::node();
     parent->removeChild(child.get(), true); // no children list yet
     parent->addChild(child.get(), 0, 3);
@@ -102,7 +102,7 @@ TEST_F(NodeTree, RemovingIgnoresNodesThatAreNotChildren)
     parent->removeChildByTag(3, true);
     EXPECT_EQ(parent->children()->count(), 0u);
     EXPECT_EQ(child->parent(), nullptr);
-    EXPECT_EQ(child->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(child));
 }
 
 TEST_F(NodeTree, AddingToARunningParentEntersAtOnceAndRemovalLeavesInOrder)
@@ -214,13 +214,13 @@ TEST_F(NodeTree, RemoveAllChildrenSurvivesCallBacksThatChangeTheList)
 
 TEST_F(NodeTree, DeallocClearsTheChildrensParent)
 {
-    LMRef<LMNode> child = LMNode::node();
+    LMRef<RecordingNode> child = make("child");
     {
         LMRef<LMNode> parent = LMNode::node();
         parent->addChild(child.get());
     }
     EXPECT_EQ(child->parent(), nullptr);
-    EXPECT_EQ(child->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(child));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "content/parallax/LMParallaxNode.h"
 
 #include "GLTestFixture.h"
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -121,16 +122,22 @@ TEST_F(ParallaxNodeTest, PlainAddChildIsRefused)
     EXPECT_EQ(parallax->parallaxArray()->count, 0u);
 }
 
+class MortalNode : public LMNode, public Mortal {
+public:
+    static LMRef<MortalNode> make() { return lmInit(new MortalNode, [](MortalNode& node) { return node.init(); }); }
+};
+
 TEST(CGPointObjectTest, HoldsRatioOffsetAndChild)
 {
     LMRef<CGPointObject> record = CGPointObject::pointWithCGPoint(PointMake(0.5, 2), PointMake(3, 4));
     EXPECT_EQ(record->ratio(), PointMake(0.5, 2));
     EXPECT_EQ(record->offset(), PointMake(3, 4));
     EXPECT_EQ(record->child(), nullptr);
-    LMRef<LMNode> child = LMNode::node();
-    const uint32_t count = child->retainCount();
+    LMRef<MortalNode> child = MortalNode::make();
     record->setChild(child.get());
-    EXPECT_EQ(child->retainCount(), count);
+    EXPECT_EQ(record->child(), child.get());
+    // From here on the record's pointer is only kept, never reached through.
+    EXPECT_TRUE(endsWhenReleased(child)) << "a record does not keep its child";
 }
 
 } // namespace

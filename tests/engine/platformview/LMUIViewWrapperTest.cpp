@@ -1,7 +1,9 @@
 #include "director/LMDirector.h"
+#include "foundation/RunLoop.h"
 #include "platformview/LMUIViewWrapper.h"
 #include "scenes/LMScene.h"
 
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,14 @@ public:
 
     LMRef<View> root = View::viewWithFrame(RectMake(0, 0, 320, 480));
     bool tablet = false;
+};
+
+class MortalView : public View, public Mortal {
+public:
+    static LMRef<MortalView> make()
+    {
+        return lmInit(new MortalView, [](MortalView& view) { return view.initWithFrame(RectZero); });
+    }
 };
 
 class UIViewWrapperTest : public ::testing::Test {
@@ -35,7 +45,7 @@ protected:
     }
 
     TestHost host;
-    LMRef<View> view = View::view();
+    LMRef<MortalView> view = MortalView::make();
     LMRef<LMScene> scene = LMScene::node();
 };
 
@@ -89,9 +99,9 @@ TEST_F(UIViewWrapperTest, OpacityAndVisibilityReachTheView)
     EXPECT_EQ(view->superview(), host.root.get()) << "hidden, not removed";
     w->removeFromParentAndCleanup(true);
     EXPECT_EQ(view->superview(), nullptr);
-    const uint32_t held = view->retainCount();
     w = nullptr;
-    EXPECT_EQ(view->retainCount(), held - 1) << "the wrapper lets the view go";
+    RunLoop::main()->runOnce();  // the layout pass holds the view until the end of the turn
+    EXPECT_TRUE(endsWhenReleased(view)) << "the wrapper lets the view go";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "scenes/LMLayerMultiplex.h"
 #include "scenes/LMScene.h"
 
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace {
 
-class RecordingLayer : public LMLayer {
+class RecordingLayer : public LMLayer, public Mortal {
 public:
     static LMRef<RecordingLayer> make(const std::string& name, std::vector<std::string>& log)
     {
@@ -69,9 +70,8 @@ TEST_F(LMLayerMultiplexTest, ShowsOneLayerAtATime)
 
 TEST_F(LMLayerMultiplexTest, ReleasedLayerIsLetGoAndCannotBeShownAgain)
 {
-    const uint32_t held = a_->retainCount();
     multiplex_->switchToAndReleaseMe(1);
-    EXPECT_EQ(a_->retainCount(), held - 2) << "neither a child nor kept by the multiplex";
+    EXPECT_TRUE(endsWhenReleased(a_)) << "neither a child nor kept by the multiplex";
     EXPECT_TRUE(shows(b_.get()));
     EXPECT_LM_ASSERT(multiplex_->switchTo(0), "Released layer in MultiplexLayer switchTo message");
     EXPECT_LM_ASSERT(multiplex_->switchToAndReleaseMe(1), "Released layer in MultiplexLayer switchTo message");

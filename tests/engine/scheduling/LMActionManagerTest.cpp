@@ -28,8 +28,8 @@ TEST_F(LMActionManagerTest, ActionsStartWhenAddedAndStepEveryFrame)
     manager()->addAction(action.get(), node.get(), false);
     EXPECT_EQ(journal, (Journal{"a.start"}));
     EXPECT_EQ(action->target(), node.get());
-    EXPECT_EQ(node->retainCount(), 2u);
-    EXPECT_EQ(action->retainCount(), 2u);
+    EXPECT_TRUE(heldElsewhere(node));
+    EXPECT_TRUE(heldElsewhere(action));
 
     scheduler()->tick(0.25f);
     scheduler()->tick(0.25f);
@@ -38,8 +38,8 @@ TEST_F(LMActionManagerTest, ActionsStartWhenAddedAndStepEveryFrame)
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node.get()), 0u);
     EXPECT_EQ(action->target(), nullptr);
     EXPECT_EQ(action->originalTarget(), node.get());
-    EXPECT_EQ(node->retainCount(), 1u);
-    EXPECT_EQ(action->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(node));
+    EXPECT_TRUE(endsWhenReleased(action));
 }
 
 TEST_F(LMActionManagerTest, TheManagerIsThePriorityZeroUpdate)
@@ -108,9 +108,9 @@ TEST_F(LMActionManagerTest, StepsMayRemoveAndAddActions)
         EXPECT_EQ(journal, c.secondFrame);
 
         manager()->removeAllActionsFromTarget(t.node.get());
-        EXPECT_EQ(t.node->retainCount(), 1u);
-        for (ProbeAction* action : {t.a.get(), t.b.get(), t.c.get(), extra.get()})
-            EXPECT_EQ(action->retainCount(), 1u);
+        EXPECT_TRUE(endsWhenReleased(t.node));
+        for (LMRef<ProbeAction>* action : {&t.a, &t.b, &t.c, &extra})
+            EXPECT_TRUE(endsWhenReleased(*action));
     }
 }
 
@@ -134,14 +134,14 @@ TEST_F(LMActionManagerTest, StoppingAllFromACallbackFreesTheTargetAfterItsTurn)
     t.a->onStep = [&] {
         manager()->removeAllActionsFromTarget(t.node.get());
         // The running action is kept alive until its step has returned.
-        EXPECT_EQ(t.a->retainCount(), 2u);
-        EXPECT_EQ(t.node->retainCount(), 2u);
+        EXPECT_TRUE(heldElsewhere(t.a));
+        EXPECT_TRUE(heldElsewhere(t.node));
     };
     scheduler()->tick(0.25f);
     EXPECT_EQ(journal, (Journal{"a.step", "x.step"}));
-    EXPECT_EQ(t.a->retainCount(), 1u);
-    EXPECT_EQ(t.node->retainCount(), 1u);
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(t.node.get()), 0u);
+    EXPECT_TRUE(endsWhenReleased(t.a));
+    EXPECT_TRUE(endsWhenReleased(t.node));
 }
 
 TEST_F(LMActionManagerTest, PausedTargetsKeepTheirActionsUnstepped)
@@ -183,7 +183,7 @@ TEST_F(LMActionManagerTest, TagLookUpFindsTheFirstAdded)
     EXPECT_EQ(manager()->getActionByTag(3, node.get()), second.get());
     manager()->removeActionByTag(3, node.get());
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node.get()), 0u);
-    EXPECT_EQ(node->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(node));
 }
 
 TEST_F(LMActionManagerTest, MisuseFailsWithItsMessage)
@@ -218,7 +218,7 @@ TEST_F(LMActionManagerTest, OneActionRunsOnOneTargetAtATime)
     manager()->addAction(action.get(), second.get(), false);
     scheduler()->tick(0.25f);
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(second.get()), 0u);
-    EXPECT_EQ(action->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(action));
 }
 
 class SecondManager : public LMActionManager {};
@@ -237,10 +237,12 @@ TEST_F(LMActionManagerTest, PurgingReleasesActionsAndTargets)
     auto action = ProbeAction::make("a", journal);
     manager()->addAction(action.get(), node.get(), false);
     LMActionManager::purgeSharedManager();
-    EXPECT_EQ(node->retainCount(), 1u);
-    EXPECT_EQ(action->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(node));
+    EXPECT_TRUE(endsWhenReleased(action));
 
     // A fresh manager registers itself again.
+    node = Probe::make("node", journal);
+    action = ProbeAction::make("a", journal);
     manager()->addAction(action.get(), node.get(), false);
     journal.clear();
     scheduler()->tick(0.25f);
@@ -252,9 +254,10 @@ TEST_F(LMActionManagerTest, PurgingTheSchedulerPurgesTheManagerFirst)
     auto node = Probe::make("node", journal);
     manager()->addAction(ProbeAction::make("a", journal).get(), node.get(), false);
     LMScheduler::purgeSharedScheduler();
-    EXPECT_EQ(node->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(node));
 
     // Without this the manager would have outlived its registration and never step again.
+    node = Probe::make("node", journal);
     auto action = ProbeAction::make("b", journal);
     manager()->addAction(action.get(), node.get(), false);
     scheduler()->tick(0.25f);
@@ -277,8 +280,8 @@ TEST_F(LMActionManagerTest, PurgeDuringTheUpdateFreesTheManagerAfterIt)
         };
         frame();
         EXPECT_EQ(journal, (Journal{"a.step", "b.step", "c.step"}));
-        EXPECT_EQ(t.node->retainCount(), 1u);
-        EXPECT_EQ(t.a->retainCount(), 1u);
+        EXPECT_TRUE(endsWhenReleased(t.node));
+        EXPECT_TRUE(endsWhenReleased(t.a));
     }
 }
 

@@ -1,11 +1,12 @@
 #include "actions/LMAction.h"
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 #include <gmock/gmock.h>
 
 namespace {
 
-class Target : public LMObject {};
+class Target : public LMObject, public Mortal {};
 
 TEST(LMAction, StartsOnATargetAndForgetsItOnStop)
 {
@@ -16,14 +17,16 @@ TEST(LMAction, StartsOnATargetAndForgetsItOnStop)
     EXPECT_TRUE(action->isDone());
 
     LMRef<Target> target = LMRef<Target>::adopt(new Target);
+    const Target* started = target.get();
     action->startWithTarget(target.get());
-    EXPECT_EQ(action->target(), target.get());
-    EXPECT_EQ(action->originalTarget(), target.get());
-    EXPECT_EQ(target->retainCount(), 1u);
+    EXPECT_EQ(action->target(), started);
+    EXPECT_EQ(action->originalTarget(), started);
+    // Only compared from here on, never reached through.
+    EXPECT_TRUE(endsWhenReleased(target)) << "an action never holds its target";
 
     action->stop();
     EXPECT_EQ(action->target(), nullptr);
-    EXPECT_EQ(action->originalTarget(), target.get());
+    EXPECT_EQ(action->originalTarget(), started);
 }
 
 TEST(LMAction, CopyIsUnstartedWithTheSameTag)

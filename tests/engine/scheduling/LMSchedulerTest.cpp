@@ -105,13 +105,13 @@ TEST_F(LMSchedulerTest, RegisteredTargetsAreRetainedUntilUnscheduled)
     scheduler()->scheduleSelector(kFire, probe.get(), 0, false);
     scheduler()->scheduleSelector(kOther, probe.get(), 0, false);
     scheduler()->scheduleUpdateForTarget(probe.get(), 0, false);
-    EXPECT_EQ(probe->retainCount(), 3u);
+    EXPECT_TRUE(heldElsewhere(probe));
     scheduler()->unscheduleSelector(kFire, probe.get());
-    EXPECT_EQ(probe->retainCount(), 3u);
+    EXPECT_TRUE(heldElsewhere(probe));
     scheduler()->unscheduleSelector(kOther, probe.get());
-    EXPECT_EQ(probe->retainCount(), 2u);
+    EXPECT_TRUE(heldElsewhere(probe)) << "the update entry holds it";
     scheduler()->unscheduleUpdateForTarget(probe.get());
-    EXPECT_EQ(probe->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(probe));
 }
 
 TEST_F(LMSchedulerTest, PausedTargetsAreSkippedUntilResumed)
@@ -215,7 +215,7 @@ TEST_F(LMSchedulerTest, TimerCallbacksMayUnscheduleTimersOfTheirOwnTarget)
         EXPECT_EQ(journal, c.secondTick);
 
         scheduler()->unscheduleAllSelectorsForTarget(probe.get());
-        EXPECT_EQ(probe->retainCount(), 1u);
+        EXPECT_TRUE(endsWhenReleased(probe));
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(LMSchedulerTest, TimerCallbacksMayChangeOtherTargets)
     };
     scheduler()->tick(0.25f);
     EXPECT_EQ(journal, (Journal{"a.fire", "c.fire"}));
-    EXPECT_EQ(b->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(b));
 }
 
 TEST_F(LMSchedulerTest, UpdatesRemovedDuringTheTickAreSkippedAndDroppedAtItsEnd)
@@ -251,12 +251,12 @@ TEST_F(LMSchedulerTest, UpdatesRemovedDuringTheTickAreSkippedAndDroppedAtItsEnd)
         // Rescheduling clears the pending removal; priority and pause state stay as they were.
         scheduler()->scheduleUpdateForTarget(c.get(), -5, true);
         scheduler()->unscheduleUpdateForTarget(a.get());
-        EXPECT_EQ(b->retainCount(), 2u);
+        EXPECT_TRUE(heldElsewhere(b)) << "kept until the tick ends";
     };
     scheduler()->tick(0.25f);
     EXPECT_EQ(journal, (Journal{"a.update", "c.update"}));
-    EXPECT_EQ(a->retainCount(), 1u);
-    EXPECT_EQ(b->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(a));
+    EXPECT_TRUE(endsWhenReleased(b));
 
     journal.clear();
     scheduler()->tick(0.25f);
@@ -279,7 +279,7 @@ TEST_F(LMSchedulerTest, PurgeDuringTheTickFreesTheSchedulerAfterIt)
     // The old scheduler finished its tick, then let go of everything it held; its end did not
     // take the new shared instance with it.
     EXPECT_EQ(journal, (Journal{"a.update", "a.fire"}));
-    EXPECT_EQ(a->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(a));
     ASSERT_EQ(LMScheduler::sharedScheduler(), fresh);
     journal.clear();
     fresh->tick(0.25f);

@@ -5,6 +5,7 @@
 #include "actions/LMAction.h"
 #include "scheduling/LMActionManager.h"
 #include "scheduling/LMScheduler.h"
+#include "Lifetime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 
 using Journal = std::vector<std::string>;
 
-class Probe : public LMUpdatable {
+class Probe : public LMUpdatable, public Mortal {
 public:
     static LMRef<Probe> make(std::string name, Journal& journal)
     {
@@ -48,7 +49,7 @@ private:
 };
 
 // Done after a set number of steps (0: never); journals "name.step" and "name.stop".
-class ProbeAction : public LMAction {
+class ProbeAction : public LMAction, public Mortal {
 public:
     static LMRef<ProbeAction> make(std::string name, Journal& journal, int stepsUntilDone = 0)
     {

@@ -158,7 +158,8 @@ TEST(lmTargetLists, ATargetEmptiedDuringItsTurnIsDroppedAfterIt)
     visitAll(lists);
     EXPECT_EQ(journal, (Journal{"a", "a freed"}));
     EXPECT_EQ(lists.find(target.get()), nullptr);
-    EXPECT_EQ(target->retainCount(), 1u);
+    target = nullptr;
+    EXPECT_EQ(journal.back(), "target freed") << "the table let go of it";
 }
 
 TEST(lmTargetLists, PausedTargetsAreSkippedAndTheTableReleasesEverythingAtItsEnd)

@@ -1,9 +1,10 @@
 #include "support/LMArray.h"
+#include "Lifetime.h"
 #include "TestSupport.h"
 
 namespace {
 
-class Item : public LMObject {
+class Item : public LMObject, public Mortal {
 public:
     static LMRef<Item> item(std::string name) { return LMRef<Item>::adopt(new Item(std::move(name))); }
     std::string description() const override { return name; }
@@ -57,13 +58,12 @@ TEST(LMArray, RetainsPerSlotAndReleasesOnRemoval)
 {
     Fixture f;
     LMRef<LMArray> array = f.filled({f.a.get(), f.b.get(), f.a.get()});
-    EXPECT_EQ(f.a->retainCount(), 3u);
     array->removeObject(f.a.get());
     EXPECT_EQ(names(*array), "BA");
-    EXPECT_EQ(f.a->retainCount(), 2u);
+    EXPECT_TRUE(heldElsewhere(f.a)) << "its other slot holds it";
     array = nullptr;
-    EXPECT_EQ(f.a->retainCount(), 1u);
-    EXPECT_EQ(f.b->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(f.a));
+    EXPECT_TRUE(endsWhenReleased(f.b));
 }
 
 TEST(LMArray, OrderChangingOperations)
@@ -132,10 +132,9 @@ TEST(LMArray, OperationsWithItself)
     LMRef<LMArray> array = f.filled({f.a.get(), f.b.get()});
     array->addObjectsFromArray(array.get());
     EXPECT_EQ(names(*array), "ABAB");
-    EXPECT_EQ(f.a->retainCount(), 3u);
     array->removeObjectsInArray(array.get());
     EXPECT_EQ(array->count(), 0u);
-    EXPECT_EQ(f.a->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(f.a));
 }
 
 // A receiver that takes itself out of the array lives until its call returns.

@@ -1,3 +1,4 @@
+#include "Lifetime.h"
 #include "TestSupport.h"
 #include "touch/LMTouchDispatcher.h"
 
@@ -11,7 +12,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A delegate of either kind (or both) that logs its calls and can run an action inside one.
-class Recorder : public LMObject, public LMStandardTouchDelegate, public LMTargetedTouchDelegate {
+class Recorder : public LMObject, public LMStandardTouchDelegate, public LMTargetedTouchDelegate, public Mortal {
 public:
     static LMRef<Recorder> make(Log* log, std::string name) { return LMRef<Recorder>::adopt(new Recorder(log, std::move(name))); }
     ~Recorder() override
@@ -202,7 +203,7 @@ TEST_F(TouchDispatch, RemovingADelegateRemovesItFromBothLists)
     EXPECT_TRUE(dispatcher()->targetedHandlers().empty());
     ASSERT_EQ(dispatcher()->standardHandlers().size(), 1u);
     EXPECT_EQ(dispatcher()->findHandler(both.get()), nullptr);
-    EXPECT_EQ(both->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(both));
 
     dispatcher()->removeAllDelegates();
     EXPECT_TRUE(dispatcher()->standardHandlers().empty());
@@ -258,7 +259,7 @@ TEST_F(TouchDispatch, APurgeFromACallBackWaitsForTheDispatchToEnd)
     first->during = [] { LMTouchDispatcher::purgeSharedDispatcher(); };
     dispatcher()->touchesBegan(TouchSet{one.get()}, nullptr);
     EXPECT_EQ(log, (Log{"first:touchesBegan 1", "second:touchesBegan 1"}));
-    EXPECT_EQ(first->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(first));
 }
 
 // The purge lets the dispatcher go after unlocking: a delegate freed with it may ask for the

@@ -1,5 +1,6 @@
 #include "echora/ECFader.h"
 #include "echora/ECPropertyModifier.h"
+#include "Lifetime.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(FloatInterpolatorTest, CurvesAtFixedPoints)
 }
 
 // A target whose property is a plain field, counting its stops.
-class Dial : public LMObject {
+class Dial : public LMObject, public Mortal {
 public:
     static LMRef<Dial> create() { return LMRef<Dial>::adopt(new Dial); }
     void setValue(float v) { value = v; }
@@ -87,13 +88,13 @@ TEST(PropertyModifierTest, TheBaseModifierKeepsItsTargetAndTouchesNothing)
 {
     LMRef<Dial> dial = Dial::create();
     LMRef<ECPropertyModifier> modifier = ECPropertyModifier::create(dial.get(), ECInterpolationLinear, 0, 1);
-    EXPECT_EQ(dial->retainCount(), 2u);
+    EXPECT_TRUE(heldElsewhere(dial));
     modifier->setStopTargetWhenComplete(true);
     modifier->modify(1.0f);
     EXPECT_EQ(dial->value, -1.0f);
     EXPECT_EQ(dial->stops, 0);
     modifier = nullptr;
-    EXPECT_EQ(dial->retainCount(), 1u);
+    EXPECT_TRUE(endsWhenReleased(dial));
 }
 
 class FaderTest : public ::testing::Test {
