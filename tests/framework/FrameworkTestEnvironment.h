@@ -25,6 +25,17 @@
 #include <string>
 #include <thread>
 
+// Forgets the framework's shared instances and its clients' settings; stored files stay.
+inline void forgetFrameworkInstances()
+{
+    PlovioManager::purgeShared();
+    RemoteConfigManager::purgeShared();
+    RemoteConfig::purgeShared();
+    CloudApp::reset();
+    EventSink::analytics().reset();
+    EventSink::crashReporter().reset();
+}
+
 class FrameworkTest : public ::testing::Test {
 protected:
     FrameworkTest()
@@ -66,12 +77,7 @@ protected:
     // stored files stay.
     void forgetFramework()
     {
-        PlovioManager::purgeShared();
-        RemoteConfigManager::purgeShared();
-        RemoteConfig::purgeShared();
-        CloudApp::reset();
-        EventSink::analytics().reset();
-        EventSink::crashReporter().reset();
+        forgetFrameworkInstances();
         StoreReviewController::resetRequestCount();
         UserDefaults::resetStandardUserDefaults(data_.path());
     }

@@ -6,11 +6,7 @@
 
 #include "launch/grafonaAppDelegate.h"
 
-#include "PlovioManager.h"
-#include "cloud/CloudApp.h"
-#include "cloud/EventSink.h"
-#include "cloud/RemoteConfig.h"
-#include "remoteconfig/RemoteConfigManager.h"
+#include "../../framework/FrameworkTestEnvironment.h"
 
 #include "director/LMConfiguration.h"
 #include "director/LMDirector.h"
@@ -68,12 +64,7 @@ protected:
         LMActionManager::purgeSharedManager();
         LMTouchDispatcher::purgeSharedDispatcher();
         LMTextureCache::purgeSharedTextureCache();
-        PlovioManager::purgeShared();
-        RemoteConfigManager::purgeShared();
-        RemoteConfig::purgeShared();
-        CloudApp::reset();
-        EventSink::analytics().reset();
-        EventSink::crashReporter().reset();
+        forgetFrameworkInstances();
         NotificationCenter::purgeDefaultCenter();
         RunLoop::purgeMain();
         LMConfiguration::purgeSharedConfiguration();

@@ -55,16 +55,7 @@ protected:
     void stop()
     {
         layer_ = nullptr;
-        LMDirector::sharedDirector()->end();
-        LMDirector::purgeSharedDirector();
-        LMScheduler::purgeSharedScheduler();
-        LMActionManager::purgeSharedManager();
-        LMTouchDispatcher::purgeSharedDispatcher();
-        view_ = nullptr;
-        display_ = nullptr;
-        RunLoop::purgeMain();
-        LMConfiguration::purgeSharedConfiguration();
-        EAGLContext::setCurrentContext(nullptr);
+        endHeadlessDirector(view_, display_);
         LMUIViewHost::setCurrent(nullptr);
         host_ = nullptr;
         DeviceProfile::resetCurrent();

@@ -16,6 +16,22 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Ends the director and what it made, then the main run loop and the GL context. The view and
+// the display go before the loop, so that what they post is dropped with it.
+inline void endHeadlessDirector(LMRef<EAGLView>& view, LMRef<HeadlessDisplay>& display)
+{
+    LMDirector::sharedDirector()->end();
+    LMDirector::purgeSharedDirector();
+    LMScheduler::purgeSharedScheduler();
+    LMActionManager::purgeSharedManager();
+    LMTouchDispatcher::purgeSharedDispatcher();
+    view = nullptr;
+    display = nullptr;
+    RunLoop::purgeMain();
+    LMConfiguration::purgeSharedConfiguration();
+    EAGLContext::setCurrentContext(nullptr);
+}
+
 class DirectorFixture : public ::testing::Test {
 protected:
     static constexpr double kWidth = 48;
@@ -35,16 +51,7 @@ protected:
 
     void TearDown() override
     {
-        LMDirector::sharedDirector()->end();
-        LMDirector::purgeSharedDirector();
-        LMScheduler::purgeSharedScheduler();
-        LMActionManager::purgeSharedManager();
-        LMTouchDispatcher::purgeSharedDispatcher();
-        view_ = nullptr;
-        display_ = nullptr;
-        RunLoop::purgeMain();
-        LMConfiguration::purgeSharedConfiguration();
-        EAGLContext::setCurrentContext(nullptr);
+        endHeadlessDirector(view_, display_);
         lmContentScaleFactor = 1;
     }
 
