@@ -4,6 +4,8 @@
 #include "launch/grafonaAppDelegate.h"
 #include "launch/RemoteNotification.h"
 
+#include "effects/ImageConversions.h"
+
 #include "PlovioManager.h"
 
 #include "director/LMDirector.h"
@@ -13,7 +15,6 @@
 #include "app/Application.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
-#include "image/BitmapContext.h"
 #include "services/StoreReviewController.h"
 
 #include <cmath>
@@ -163,14 +164,7 @@ void grafonaAppDelegate::startLumara()
 
 LMRef<Image> grafonaAppDelegate::imageWithImage(const Image& image, Size size)
 {
-    const int width = std::max(1, static_cast<int>(std::lround(size.width)));
-    const int height = std::max(1, static_cast<int>(std::lround(size.height)));
-    LMRef<BitmapContext> context =
-        BitmapContext::create(nullptr, width, height, 8, 0, ColorModel::RGB, kImageAlphaPremultipliedLast);
-    if (!context)
-        return nullptr;
-    context->drawImage({PointZero, {static_cast<double>(width), static_cast<double>(height)}}, image);
-    return context->makeImage();
+    return ::imageWithImage(image, size);
 }
 
 void grafonaAppDelegate::resizeViewForiPad(View* view) const

@@ -1,19 +1,8 @@
 #include "GLTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
-
-namespace {
-
-int nextPowerOfTwo(int value)
-{
-    int result = 1;
-    while (result < value)
-        result *= 2;
-    return result;
-}
-
-} // namespace
 
 GLTexture::GLTexture(GLTexture&& other) noexcept
 {
@@ -59,8 +48,8 @@ void GLTexture::upload(int width, int height, const uint8_t* rgba, bool smooth)
     }
     glBindTexture(GL_TEXTURE_2D, name_);
     if (width > storageWidth_ || height > storageHeight_) {
-        storageWidth_ = std::max(storageWidth_, nextPowerOfTwo(width));
-        storageHeight_ = std::max(storageHeight_, nextPowerOfTwo(height));
+        storageWidth_ = std::max(storageWidth_, static_cast<int>(std::bit_ceil(static_cast<unsigned>(width))));
+        storageHeight_ = std::max(storageHeight_, static_cast<int>(std::bit_ceil(static_cast<unsigned>(height))));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, storageWidth_, storageHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
     const int filter = smooth ? GL_LINEAR : GL_NEAREST;
