@@ -62,16 +62,9 @@ struct ButtonSpec {
 
 Point add(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
-// The bundle keeps its pictures in "images"; the engine looks names up at the bundle's root.
-std::string imageFile(const std::string& name)
-{
-    const std::string path = Bundle::mainBundle().pathForResource(name, "", "images");
-    return path.empty() ? name : path;
-}
-
 LMRef<LMSprite> spriteOfImage(const std::string& name)
 {
-    return LMSprite::spriteWithFile(imageFile(name));
+    return LMSprite::spriteWithFile(name);
 }
 
 } // namespace
@@ -269,7 +262,7 @@ void HelloWorld::setupMenuItems()
 
     // Built and kept for the screens that read them; never added, so never drawn or touched.
     const auto item = [](const char* normal, const char* selected, Point position) {
-        LMRef<LMMenuItem> made = LMMenuItemImage::itemFromNormalImage(imageFile(normal), imageFile(selected));
+        LMRef<LMMenuItem> made = LMMenuItemImage::itemFromNormalImage(normal, selected);
         made->setPosition(position);
         return made;
     };

@@ -133,6 +133,8 @@ std::string LMFileUtils::fullPathFromRelativePath(const std::string& relativePat
         return getDoubleResolutionImage(relativePath);
     std::string directory = deletingLastPathComponent(relativePath);
     lmLog("imageDirectory! %s", directory.c_str());
-    std::string found = Bundle::mainBundle().pathForResource(lastPathComponent(relativePath), "", directory);
+    const Bundle& bundle = Bundle::mainBundle();
+    std::string found = directory.empty() ? bundle.pathForImage(relativePath, "")
+                                          : bundle.pathForResource(lastPathComponent(relativePath), "", directory);
     return getDoubleResolutionImage(found.empty() ? relativePath : found);
 }

@@ -105,6 +105,12 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
     return pathForResource(name, type, "");
 }
 
+std::string Bundle::pathForImage(const std::string& name, const std::string& type) const
+{
+    std::string path = pathForResource(name, type);
+    return path.empty() ? pathForResource(name, type, "images") : path;
+}
+
 std::string Bundle::pathForResource(const std::string& name, const std::string& type, const std::string& directory) const
 {
     if (name.empty())

@@ -29,6 +29,9 @@ public:
     // root: absolute paths and ".." components answer "".
     std::string pathForResource(const std::string& name, const std::string& type) const;
     std::string pathForResource(const std::string& name, const std::string& type, const std::string& directory) const;
+    // The same for a picture: at the root, else in the "images" folder where the application's
+    // bundle keeps its pictures.
+    std::string pathForImage(const std::string& name, const std::string& type) const;
 
     static constexpr const char* kInfoFileName = "Info.plist";
 

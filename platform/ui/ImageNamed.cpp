@@ -13,11 +13,7 @@ std::string findImage(const std::string& name, const Bundle& bundle)
     const std::filesystem::path file(name);
     const std::string stem = file.has_extension() ? file.stem().string() : name;
     const std::string type = file.has_extension() ? file.extension().string().substr(1) : "png";
-    for (const char* folder : {"", "images"}) {
-        if (std::string path = bundle.pathForResource(stem, type, folder); !path.empty())
-            return path;
-    }
-    return "";
+    return bundle.pathForImage(stem, type);
 }
 
 } // namespace
