@@ -21,11 +21,12 @@ function(grafona_strict_warnings target)
   target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
-# One GoogleTest executable per test folder (tests/<subsystem>/<area>/ becomes
-# tests_<subsystem>_<area>); every test case becomes a CTest test.
+# One GoogleTest executable per test folder, which mirrors the source folder it tests:
+# tests/<subsystem>/ becomes tests_<subsystem>, tests/engine/content/grid/ tests_engine_content_grid.
+# Every test case becomes a CTest test.
 function(grafona_test_executable name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT found)
     return()
   endif()
@@ -40,11 +41,13 @@ function(grafona_test_executable name dir)
 endfunction()
 
 function(grafona_test_folder subsystem)
-  file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*)
-  foreach(area IN LISTS areas)
-    if(IS_DIRECTORY ${area})
-      get_filename_component(areaName ${area} NAME)
-      grafona_test_executable(tests_${subsystem}_${areaName} ${area} ${ARGN})
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem})
+  file(GLOB_RECURSE folders CONFIGURE_DEPENDS LIST_DIRECTORIES true ${root}/*)
+  foreach(folder IN ITEMS ${root} LISTS folders)
+    if(IS_DIRECTORY ${folder})
+      file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+      string(REPLACE "/" "_" name "tests_${relative}")
+      grafona_test_executable(${name} ${folder} ${ARGN})
     endif()
   endforeach()
 endfunction()
