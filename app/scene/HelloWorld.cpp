@@ -77,6 +77,7 @@ HelloWorld::~HelloWorld()
         if (timer)
             timer->invalidate();
     }
+    detachFromQuestions();
 }
 
 bool HelloWorld::init()
