@@ -94,6 +94,15 @@ public:
     bool didJustSave() const { return didJustSave_; }
     void setDidJustSave(bool saved) { didJustSave_ = saved; }
 
+    // Owned by another area; defined in HelloWorldPending.cpp until it lands
+    void hideBrushSizeView();
+    void undoAction();
+    void clearPaintLayer();
+    void photoSourceSheetClickedButtonAtIndex(int64_t index);
+    void saveImage();
+    void emailButton();
+    void instagramButton();
+
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
     void startLumara();
