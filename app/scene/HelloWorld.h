@@ -131,6 +131,9 @@ public:
     void setPaintPresent(bool present) { paintPresent_ = present; }
     bool needsRefresh() const { return needsRefresh_; }
     void setNeedsRefresh(bool refresh) { needsRefresh_ = refresh; }
+    // 0 sketch mode, 1 paint mode.
+    int currentMode() const { return currentMode_; }
+    void setCurrentMode(int mode) { currentMode_ = mode; }
     bool touchInProgress() const { return touchInProgress_; }
     void setTouchInProgress(bool touching) { touchInProgress_ = touching; }
     int frameCount() const { return frameCount_; }

@@ -44,6 +44,8 @@ TEST_F(HelloWorldEffectSwitchTest, ArrowsWrapAroundAndEachEffectHasItsDotImagesA
         EXPECT_EQ(layer_->swipeItem()->selectedImage(), layer_->dotsSpriteSelected(effect + 1));
         EXPECT_EQ(layer_->panelForEffect(effect), layer_->panel(panelOf[effect]));
         waitOutSwitchLock();
+        // Once the slide has ended: the threshold's ink lies over the paint, shown fully under it.
+        EXPECT_EQ(layer_->paintLayer()->sprite()->opacity(), effect == 2 ? 255 : 150);
     }
     press("previous");
     EXPECT_EQ(layer_->currentSketchEffect(), 6);
