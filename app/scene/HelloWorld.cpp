@@ -73,7 +73,8 @@ HelloWorld* HelloWorld::layerOfScene(LMScene* scene)
 HelloWorld::~HelloWorld()
 {
     // Their callbacks reach into the layer.
-    for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_}) {
+    for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_,
+                                      settingsReturnTimer_, deferredSwipeTimer_}) {
         if (timer)
             timer->invalidate();
     }
