@@ -198,12 +198,6 @@ void HelloWorld::slideSettingsView(double translation)
 void HelloWorld::swipeButton()
 {
     mHelperSpriteArrow_->setVisible(false);
-    if (cogPressedOnce_ && !swipePressedOnce_) {
-        swipePressedOnce_ = true;
-        swipeItem_->stopAllActions();
-        swipeItem_->setScale(1.0f);
-        hideHelpEffect();
-    }
     switchEffectBy(1);
 }
 
@@ -214,6 +208,13 @@ void HelloWorld::swipeBackButton()
 
 void HelloWorld::switchEffectBy(int step)
 {
+    if (cogPressedOnce_ && !swipePressedOnce_) {
+        // First-use hint: the first switch after the cog's pulse stops the dots' pulse.
+        swipePressedOnce_ = true;
+        swipeItem_->stopAllActions();
+        swipeItem_->setScale(1.0f);
+        hideHelpEffect();
+    }
     if (!swipeReleased_)
         return;
     swipeReleased_ = false;
