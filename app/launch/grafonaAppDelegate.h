@@ -79,6 +79,7 @@ public:
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
     double zoomScale() const override;
+    void resetZoom() override;
 
     // --- Accessors ----------------------------------------------------------------------------------
     Window* window() const { return window_.get(); }

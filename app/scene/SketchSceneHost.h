@@ -20,6 +20,8 @@ public:
     bool isIphone5() const { return deviceClass() == DeviceClass::Phone568; }
     // The zoom scale of the scroll view that holds the GL view.
     virtual double zoomScale() const = 0;
+    // Zoom 1 and the scroll view's bounds back at the origin, their size kept.
+    virtual void resetZoom() = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
 };
@@ -41,6 +43,7 @@ public:
     DeviceClass deviceClass() const override { return profile_.deviceClass; }
     double zoomScale() const override { return zoomScale_; }
     void setZoomScale(double zoom) { zoomScale_ = zoom; }
+    void resetZoom() override { zoomScale_ = 1; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
 
