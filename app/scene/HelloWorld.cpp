@@ -30,14 +30,6 @@ constexpr int kDefaultPaper = 22;
 constexpr int kBlankPaper = -1;
 constexpr lmBlendFunc kStraightAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 
-// The on-canvas buttons of the set-up, in the order they are made.
-struct ButtonSpec {
-    const char* name;
-    const char* image;
-    const char* highlighted;
-    double frameScale;
-};
-
 Point add(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
 LMRef<LMSprite> spriteOfImage(const std::string& name)
