@@ -127,6 +127,7 @@ bool HelloWorld::init()
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
     setupButtons();
     setupDots();
+    setupSharing();
     lmLog("Window size height is %f", size_.height);
     if (!loadPaper(kDefaultPaper))
         return false;
@@ -553,20 +554,12 @@ void HelloWorld::switchEffectBy(int step)
 
 void HelloWorld::stopLumara()
 {
-    LMDirector* director = LMDirector::sharedDirector();
-    director->stopAnimation();
-    director->pause();
+    host_.stopLumara();
 }
 
 void HelloWorld::startLumara()
 {
-    stopLumara();
-    LMDirector* director = LMDirector::sharedDirector();
-    director->pause();
-    if (director->isPaused()) {
-        director->resume();
-        director->startAnimation();
-    }
+    host_.startLumara();
 }
 
 void HelloWorld::onEnterTransitionDidFinish()
