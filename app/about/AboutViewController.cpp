@@ -84,7 +84,7 @@ void AboutViewController::registerBindings(LayoutBindings& bindings)
 
 void AboutViewController::addDots()
 {
-    if (host_.isTablet() || !view() || !sV_)
+    if (!view() || !sV_ || host_.isTablet())
         return;
     const double x = sV_->frame().origin.x;
     const double y = host_.isIphone5() ? kDotRowTall : kDotRow;

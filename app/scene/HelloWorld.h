@@ -20,6 +20,8 @@
 #include "foundation/PlatformError.h"
 #include "foundation/RunLoop.h"
 #include "services/MailComposeViewController.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ViewController.h"
 
@@ -32,7 +34,10 @@
 #include <string_view>
 #include <vector>
 
-class HelloWorld : public LMLayer, public MailComposeViewControllerDelegate {
+class HelloWorld : public LMLayer,
+                   public AlertViewDelegate,
+                   public ActionSheetDelegate,
+                   public MailComposeViewControllerDelegate {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -58,9 +63,24 @@ public:
     int currentSketchEffect() const { return currentSketchEffect_; }
     void setCurrentSketchEffect(int effect);
 
+    // --- Alerts, sheets and sounds (HelloWorldAlerts.cpp) -----------------------------------------
+    // An alert with that title (and message), the layer as its delegate and the one button "OK".
+    void showAlert(const std::string& title);
+    void showAlertWithTitle(const std::string& title, const std::string& message);
+    void playSelectSound();
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index) override;
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
+    // Set once a save completed; the rating hook reads it.
+    bool didJustSave() const { return didJustSave_; }
+    void setDidJustSave(bool saved) { didJustSave_ = saved; }
+
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
     void startLumara();
+
+    // Owned by another area; defined in HelloWorldPending.cpp until it lands
+    void hideSettingsView();
 
     // --- Saving and sharing (HelloWorldSharing.cpp) -----------------------------------------------
     // The share sheet (tag kShareSheetTag): "Save to Photo Library", "E-mail", "Facebook",
@@ -147,6 +167,9 @@ protected:
     bool init() override;
 
 private:
+    // Questions still on screen stop reporting to the layer (it is going away).
+    void detachFromQuestions();
+
     // --- Set-up (HelloWorldSetup.cpp) ---------------------------------------------------------
     void readFirstRun();
     void setupPhoto();
@@ -242,6 +265,7 @@ private:
     double mainThreadPriority_ = 1.0;
     LMRef<ProgressOverlay> progressHUD_;
     bool needToShowHelp_ = false;
+    bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
     LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_;
 
