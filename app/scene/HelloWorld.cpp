@@ -414,7 +414,7 @@ void HelloWorld::setupButtons()
     Point share{a.bottomRight.x - s.width / 2, a.bottomRight.y + s.height / 2};
     if (tablet)
         share = add(share, 5, -5);
-    a.bottomRight = place("share", "gf1_btn_share.png", "", 1, share, {});
+    a.bottomRight = place("share", "gf1_btn_share.png", "", 1, share, [this] { shareButton(); });
     s = imageSize("gf1_btn_previous.png");
     a.leftArrowStartPoint = place("previous", "gf1_btn_previous.png", "gf1_btn_previous_selected.png", 0.9,
                                   {a.leftArrowStartPoint.x - s.width / 2, a.leftArrowStartPoint.y + s.height / 2},

@@ -176,13 +176,15 @@ TEST_F(HelloWorldSharingTest, MailThatCannotGoSaysSoAndRestartsTheEngine)
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Failed"});
 }
 
-TEST_F(HelloWorldSharingTest, TheShareSheetOffersTheFiveWaysUnlessTheHelpShows)
+TEST_F(HelloWorldSharingTest, TheShareButtonOffersTheFiveWaysUnlessTheHelpShows)
 {
+    auto* button = dynamic_cast<Control*>(layer_->buttonWrapper("share")->uiItem());
+    ASSERT_NE(button, nullptr);
     host_->setHelpOnDisplay(true);
-    layer_->shareButton();
+    button->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
     host_->setHelpOnDisplay(false);
-    layer_->shareButton();
+    button->sendActionsForControlEvents(kControlEventTouchUpInside);
     auto* sheet = dynamic_cast<ActionSheet*>(PresentationRegistry::shared().top());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), "");
