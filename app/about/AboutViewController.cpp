@@ -22,7 +22,6 @@ constexpr double kDotRowTall = 280;
 constexpr double kDotRow = 205;
 constexpr const char* kRatingMessage = "If you like this app please rate it on the App Store. You can request new "
                                        "features in your review! We always listen to feedback.";
-constexpr const char* kStoreWebHost = "https://apps.store";
 
 LMRef<ImageView> dotAt(const char* image, Point origin)
 {
@@ -50,7 +49,7 @@ std::string AboutViewController::layoutNameFor(const SketchSceneHost& host)
 std::string AboutViewController::reviewPageURL()
 {
     return std::string(kStoreWebHost) + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" +
-           std::to_string(kStoreItemIdentifier) + "&onlyLatestVersion=false&type=Purple+Software";
+           kApplicationStoreItem + "&onlyLatestVersion=false&type=Purple+Software";
 }
 
 bool AboutViewController::initWithLayoutName(const std::string& layoutName)

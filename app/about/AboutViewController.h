@@ -37,7 +37,7 @@ public:
     void setDisplayed() { isDisplayed_ = true; }
     ScrollView* sV() const { return sV_.get(); }
     int32_t currentPage() const { return currentPage_; }
-    // The selected dot and the three plain ones; null on the tablet, which has no dots.
+    // The selected dot, and plain dots 1 to 3; null on the tablet, which has no dots.
     ImageView* blueOne() const { return dots_[0].get(); }
     ImageView* plainDot(int n) const { return dots_.at(static_cast<size_t>(n)).get(); }
     // Where dot n (1..4) sits: its frame's origin.
@@ -71,8 +71,7 @@ public:
     static constexpr int64_t kRatingAlertTag = 99;
     static constexpr double kFlipDuration = 0.3;
     static constexpr const char* kSupportAddress = "support@ostrevan.com";
-    // The application's store item, and the two products flyer pages 0 and 1 promote.
-    static constexpr int64_t kStoreItemIdentifier = 1047321956;
+    // The two products flyer pages 0 and 1 promote.
     static constexpr std::array<int64_t, 2> kPromotedItems = {1047321957, 1047321958};
     // The web pages of flyer pages 2 and 3.
     static constexpr std::array<const char*, 2> kFlyerPages = {"https://www.ostrevan.com/apps",

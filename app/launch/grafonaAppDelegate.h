@@ -110,7 +110,7 @@ public:
     static constexpr int64_t kReviewResumeCount = 4;
     static constexpr const char* kAffiliateToken = kStoreAffiliateToken;
     static constexpr const char* kApplicationIdentifier = "grafona";
-    static constexpr const char* kStoreItemIdentifier = "1047321956";
+    static constexpr const char* kStoreItemIdentifier = kApplicationStoreItem;
 
     // The oldest models, which draw 30 frames a second.
     static bool isOldDevice(const std::string& machineName);

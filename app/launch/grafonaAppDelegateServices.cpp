@@ -182,7 +182,7 @@ void grafonaAppDelegate::alertViewDidDismissWithButtonIndex(AlertView& alert, in
 {
     if (alert.tag() != kReviewAlertTag || index != 1)
         return;
-    Application::sharedApplication().openURL(std::string("https://apps.store/app/id") + kStoreItemIdentifier
+    Application::sharedApplication().openURL(std::string(kStoreWebHost) + "/app/id" + kStoreItemIdentifier
                                              + "?mt=8&uo=4&at=" + kAffiliateToken);
 }
 
