@@ -10,6 +10,7 @@
 
 #include "launch/LaunchLayout.h"
 #include "launch/PushRegistration.h"
+#include "launch/StoreSheet.h"
 #include "root/RootViewController.h"
 
 #include "scene/SketchSceneHost.h"
@@ -53,10 +54,6 @@ public:
     void applicationDidReceiveRemoteNotification(Application&, const PropertyValue::Dictionary& payload) override;
 
     // --- Services ---------------------------------------------------------------------------------
-    // Stops the frame timer and pauses the director.
-    void stopLumara();
-    // Restarts the engine from a stopped state: stop, resume when paused, start the timer.
-    void startLumara();
     // A new image of `image` drawn at `size` points.
     static LMRef<Image> imageWithImage(const Image& image, Size size);
     // On the tablet: the view moves to the origin at 0.75 of its size; elsewhere nothing.
@@ -80,9 +77,11 @@ public:
     DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
     double zoomScale() const override;
     void resetZoom() override;
+    ViewController* rootViewController() const override { return viewController_; }
+    void showHelpAgain() override;
 
     // --- Accessors ----------------------------------------------------------------------------------
-    Window* window() const { return window_.get(); }
+    Window* window() const override { return window_.get(); }
     MyScrollView* sV() const { return sV_; }
     RootViewController* viewController() const { return viewController_; }
     View* blackView() const { return blackView_.get(); }
@@ -92,7 +91,7 @@ public:
     EAGLView* glView() const { return glView_.get(); }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show) { showHelp_ = show; }
-    bool helpOnDisplay() const { return helpOnDisplay_; }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
     void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
@@ -110,9 +109,9 @@ public:
     static constexpr int64_t kReviewAlertTag = 9119;
     static constexpr double kReviewRequestDelay = 1.0;
     static constexpr int64_t kReviewResumeCount = 4;
-    static constexpr const char* kAffiliateToken = "7kRw2z";
+    static constexpr const char* kAffiliateToken = kStoreAffiliateToken;
     static constexpr const char* kApplicationIdentifier = "grafona";
-    static constexpr const char* kStoreItemIdentifier = "1047321956";
+    static constexpr const char* kStoreItemIdentifier = kApplicationStoreItem;
 
     // The oldest models, which draw 30 frames a second.
     static bool isOldDevice(const std::string& machineName);

@@ -3,6 +3,7 @@
 
 #include "launch/grafonaAppDelegate.h"
 #include "launch/RemoteNotification.h"
+#include "launch/StoreSheet.h"
 
 #include "effects/ImageConversions.h"
 
@@ -148,18 +149,10 @@ void grafonaAppDelegate::applicationDidReceiveRemoteNotification(Application& ap
 
 // --- Services ----------------------------------------------------------------------------------------
 
-void grafonaAppDelegate::stopLumara()
+void grafonaAppDelegate::showHelpAgain()
 {
-    director()->stopAnimation();
-    director()->pause();
-}
-
-void grafonaAppDelegate::startLumara()
-{
-    stopLumara();
-    if (director()->isPaused())
-        director()->resume();
-    director()->startAnimation();
+    setShowHelp(true);
+    viewController_->showHelpAfterTimer();
 }
 
 LMRef<Image> grafonaAppDelegate::imageWithImage(const Image& image, Size size)
@@ -177,22 +170,7 @@ void grafonaAppDelegate::resizeViewForiPad(View* view) const
 
 void grafonaAppDelegate::displayAppStoreWithAppId(int itemIdentifier)
 {
-    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
-    sheet->setDelegate(this);
-    LMRef<ViewController> root(window_->rootViewController());
-    const PropertyValue::Dictionary parameters = {
-        {kStoreProductParameterITunesItemIdentifier, PropertyValue(itemIdentifier)},
-        {kStoreProductParameterAffiliateToken, PropertyValue(kAffiliateToken)},
-    };
-    // By the time a load fails the sheet may be gone or never shown: only the sheet itself is
-    // dismissed, never a screen presented in its place.
-    sheet->loadProductWithParameters(parameters, [root, sheet](bool, const std::optional<PlatformError>& error) {
-        if (error && root->presentedViewController() == sheet.get())
-            root->dismissViewController(true);
-        Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    });
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
-    root->presentViewController(sheet.get(), true);
+    presentStoreSheet(*window_->rootViewController(), this, itemIdentifier);
 }
 
 void grafonaAppDelegate::productViewControllerDidFinish(StoreProductViewController&)
@@ -204,7 +182,7 @@ void grafonaAppDelegate::alertViewDidDismissWithButtonIndex(AlertView& alert, in
 {
     if (alert.tag() != kReviewAlertTag || index != 1)
         return;
-    Application::sharedApplication().openURL(std::string("https://apps.store/app/id") + kStoreItemIdentifier
+    Application::sharedApplication().openURL(std::string(kStoreWebHost) + "/app/id" + kStoreItemIdentifier
                                              + "?mt=8&uo=4&at=" + kAffiliateToken);
 }
 

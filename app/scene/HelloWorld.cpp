@@ -99,6 +99,7 @@ bool HelloWorld::init()
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
     setupButtons();
     setupDots();
+    setupSharing();
     lmLog("Window size height is %f", size_.height);
     if (!loadPaper(kDefaultPaper))
         return false;
@@ -350,7 +351,7 @@ void HelloWorld::setupButtons()
     Point share{a.bottomRight.x - s.width / 2, a.bottomRight.y + s.height / 2};
     if (tablet)
         share = add(share, 5, -5);
-    a.bottomRight = place("share", "gf1_btn_share.png", "", 1, share, {});
+    a.bottomRight = place("share", "gf1_btn_share.png", "", 1, share, [this] { shareButton(); });
     s = imageSize("gf1_btn_previous.png");
     a.leftArrowStartPoint = place("previous", "gf1_btn_previous.png", "gf1_btn_previous_selected.png", 0.9,
                                   {a.leftArrowStartPoint.x - s.width / 2, a.leftArrowStartPoint.y + s.height / 2},
@@ -471,20 +472,12 @@ void HelloWorld::setCurrentSketchEffect(int effect)
 
 void HelloWorld::stopLumara()
 {
-    LMDirector* director = LMDirector::sharedDirector();
-    director->stopAnimation();
-    director->pause();
+    host_.stopLumara();
 }
 
 void HelloWorld::startLumara()
 {
-    stopLumara();
-    LMDirector* director = LMDirector::sharedDirector();
-    director->pause();
-    if (director->isPaused()) {
-        director->resume();
-        director->startAnimation();
-    }
+    host_.startLumara();
 }
 
 void HelloWorld::onEnterTransitionDidFinish()

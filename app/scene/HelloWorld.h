@@ -4,6 +4,7 @@
 // settings panels. Each frame without a sketch starts one effect run on a worker; a later frame
 // turns its result into the sketch sprite. Main thread only (the worker sees a job, not this).
 
+#include "about/AboutViewController.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -16,19 +17,27 @@
 #include "scenes/LMScene.h"
 #include "sprites/LMSprite.h"
 
+#include "foundation/PlatformError.h"
 #include "foundation/RunLoop.h"
+#include "services/MailComposeViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
+#include "ui/ProgressOverlay.h"
 #include "ui/ViewController.h"
 
 #include <array>
 #include <functional>
 #include <map>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class HelloWorld : public LMLayer, public AlertViewDelegate, public ActionSheetDelegate {
+class HelloWorld : public LMLayer,
+                   public AlertViewDelegate,
+                   public ActionSheetDelegate,
+                   public MailComposeViewControllerDelegate {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -99,13 +108,34 @@ public:
     void undoAction();
     void clearPaintLayer();
     void photoSourceSheetClickedButtonAtIndex(int64_t index);
-    void saveImage();
-    void emailButton();
-    void instagramButton();
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
     void startLumara();
+
+    // --- Saving and sharing (HelloWorldSharing.cpp) -----------------------------------------------
+    // The share sheet (tag kShareSheetTag): "Save to Photo Library", "E-mail", "Facebook",
+    // "Twitter", "Instagram" at 0 to 4, then "Cancel". The layer's sheet dispatcher answers it.
+    void shareButton();
+    // Writes the canvas into the photo library under the "Saving" overlay; an alert then says
+    // whether it was saved.
+    void saveImage();
+    // The canvas as "Grafona.png" in a new e-mail, the engine stopped while the composer shows.
+    void emailButton();
+    // The canvas to the photo-sharing program, when one is installed.
+    void instagramButton();
+    // Flips the about screen onto the window and stops the engine; its back button undoes both.
+    void showInfoView();
+    void mailComposeControllerDidFinish(MailComposeViewController& composer, MailComposeResult result,
+                                        const std::optional<PlatformError>& error) override;
+    // Base64 with a line break after every group of four characters that reaches `lineLength`
+    // (0: no breaks), as the e-mail's encoder counts its columns.
+    static std::string base64EncodingWithLineLength(uint32_t lineLength, std::string_view data);
+    AboutViewController* aboutController() const { return aboutController_.get(); }
+    ProgressOverlay* progressHUD() const { return progressHUD_.get(); }
+
+    static constexpr double kInfoFlipDuration = 0.6;
+    static constexpr const char* kProductPage = "https://www.ostrevan.com/grafona";
 
     // --- Frame drawing ---------------------------------------------------------------------------
     void draw() override;
@@ -139,8 +169,8 @@ public:
     int frameCount() const { return frameCount_; }
     // The main thread's priority as the run last set it (recorded only: the platform has none).
     double mainThreadPriority() const { return mainThreadPriority_; }
-    // The "Sketching" overlay, while it shows.
-    bool progressShown() const { return progressShown_; }
+    // The progress overlay ("Sketching", "Saving"), while it shows.
+    bool progressShown() const { return progressHUD_ != nullptr; }
 
     // Controls, anchors and panels as the set-up placed them.
     struct Anchors {
@@ -247,8 +277,16 @@ private:
     void abandonSketchRun(const std::string& reason);
     void captureSketchWithPaint();
     void showHelperArrowAfterFirstSketch();
+
+    // --- Saving and sharing (HelloWorldSharing.cpp) ---------------------------------------------
+    void setupSharing();
+    // At most one overlay; the GL view takes no touches from show to hide.
     void showProgressIndicator(const std::string& text);
     void hideProgressIndicator();
+    void finishSaving(const std::optional<PlatformError>& error);
+    void showEmailModalView();
+    void displayComposerSheet();
+    void launchMailAppOnDevice();
 
     SketchSceneHost& host_;
 
@@ -312,7 +350,7 @@ private:
     int frameCount_ = 0;
     int sketchRunsStarted_ = 0;
     double mainThreadPriority_ = 1.0;
-    bool progressShown_ = false;
+    LMRef<ProgressOverlay> progressHUD_;
     bool needToShowHelp_ = false;
     bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
@@ -331,4 +369,5 @@ private:
     LMRef<LMMenuItemSprite> swipeItem_;
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;
+    LMRef<AboutViewController> aboutController_;
 };

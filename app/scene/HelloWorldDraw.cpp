@@ -11,7 +11,6 @@
 
 #include "Log.h"
 #include "gl/GLES.h"
-#include "ui/ProgressOverlay.h"
 
 namespace {
 
@@ -229,21 +228,4 @@ void HelloWorld::showHelperArrowAfterFirstSketch()
                 plovio->showRatingPrompt();
         });
     });
-}
-
-void HelloWorld::showProgressIndicator(const std::string& text)
-{
-    if (progressShown_)
-        return;
-    ProgressOverlay* overlay = ProgressOverlay::showOverlayAddedTo(host_.rootView(), true);
-    overlay->setLabelText(text);
-    progressShown_ = true;
-}
-
-void HelloWorld::hideProgressIndicator()
-{
-    if (!progressShown_)
-        return;
-    (void)ProgressOverlay::hideOverlayForView(host_.rootView(), false);
-    progressShown_ = false;
 }

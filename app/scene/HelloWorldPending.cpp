@@ -5,6 +5,3 @@ void HelloWorld::hideBrushSizeView() {}
 void HelloWorld::undoAction() {}
 void HelloWorld::clearPaintLayer() {}
 void HelloWorld::photoSourceSheetClickedButtonAtIndex(int64_t) {}
-void HelloWorld::saveImage() {}
-void HelloWorld::emailButton() {}
-void HelloWorld::instagramButton() {}

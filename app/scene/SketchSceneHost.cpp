@@ -1,13 +1,34 @@
 #include "scene/SketchSceneHost.h"
 
-#include "ui/View.h"
+#include "director/LMDirector.h"
+
+void SketchSceneHost::stopLumara()
+{
+    LMDirector* director = LMDirector::sharedDirector();
+    director->stopAnimation();
+    director->pause();
+}
+
+void SketchSceneHost::startLumara()
+{
+    stopLumara();
+    LMDirector* director = LMDirector::sharedDirector();
+    if (director->isPaused())
+        director->resume();
+    director->startAnimation();
+}
 
 ProfileSceneHost::ProfileSceneHost(const DeviceProfile& profile)
     : profile_(profile),
       rootView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
-      glView_(View::viewWithFrame({{0, 0}, rootViewSize()}))
+      glView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
+      rootController_(ViewController::viewController()),
+      window_(Window::windowWithFrame({{0, 0}, rootViewSize()}))
 {
     rootView_->addSubview(glView_.get());
+    rootController_->setView(rootView_.get());
+    window_->setHidden(false);
+    window_->setRootViewController(rootController_.get());
 }
 
 Size ProfileSceneHost::rootViewSize() const

@@ -1,13 +1,16 @@
 #pragma once
 // What the sketch scene needs from the application that hosts it: the root view controller's
 // view (where its platform views go), the canvas size, the device class, the zoom of the
-// scroll view that holds the GL view, and the first-run flag. The launch provides the real one;
-// `ProfileSceneHost` answers from the device profile, for tests and the headless road.
+// scroll view that holds the GL view, the first-run flag and help, the window and root view
+// controller its modal screens use, and stopping the engine under them. The launch provides the
+// real one; `ProfileSceneHost` answers from the device profile, for tests and the headless road.
 
 #include "platformview/LMUIViewHost.h"
 
 #include "foundation/DeviceProfile.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 class SketchSceneHost : public LMUIViewHost {
 public:
@@ -24,6 +27,21 @@ public:
     virtual void resetZoom() = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
+
+    // The window the about screen flips onto.
+    virtual Window* window() const = 0;
+    // The controller that presents the scene's modal screens (the mail composer, the menu of
+    // programs that take a picture).
+    virtual ViewController* rootViewController() const = 0;
+    // While the first-run help overlay shows, the scene's buttons do nothing.
+    virtual bool helpOnDisplay() const = 0;
+    // Plays the first-run help again (the about screen's help button).
+    virtual void showHelpAgain() = 0;
+
+    // Under a modal screen the engine stands still: frame timer off, director paused.
+    void stopLumara();
+    // Restarts it from any state: stop, resume when paused, start the timer.
+    void startLumara();
 };
 
 // A host made from a device profile: a root view of the canvas's container with a plain view
@@ -46,6 +64,13 @@ public:
     void resetZoom() override { zoomScale_ = 1; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
+    Window* window() const override { return window_.get(); }
+    ViewController* rootViewController() const override { return rootController_.get(); }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
+    void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
+    // Counts the calls: there is no help overlay here.
+    void showHelpAgain() override { ++helpShown_; }
+    int helpShown() const { return helpShown_; }
 
     static constexpr double kTabletScale = static_cast<double>(2.15f);
 
@@ -53,6 +78,10 @@ private:
     DeviceProfile profile_;
     LMRef<View> rootView_;
     LMRef<View> glView_;
+    LMRef<ViewController> rootController_;
+    LMRef<Window> window_;
     double zoomScale_ = 1;
     bool firstTime_ = false;
+    bool helpOnDisplay_ = false;
+    int helpShown_ = 0;
 };

@@ -126,6 +126,11 @@ std::string userDataDirectory()
     return homeDirectory() + "/.local/share/grafona";
 }
 
+std::string userDocumentsDirectory()
+{
+    return userDataDirectory() + "/Documents";
+}
+
 std::string userPicturesDirectory()
 {
     if (std::string dir = environment("GRAFONA_PICTURES_DIR"); !dir.empty())

@@ -10,6 +10,9 @@
 // ~/.local/share/grafona. Read from the environment on every call; not created here.
 std::string userDataDirectory();
 
+// The application's documents: "Documents" in the user's data folder. Not created here.
+std::string userDocumentsDirectory();
+
 // The user's pictures folder: $GRAFONA_PICTURES_DIR if set, else $XDG_PICTURES_DIR, else the
 // XDG_PICTURES_DIR line of the user-dirs file ($XDG_CONFIG_HOME or ~/.config, "user-dirs.dirs"),
 // else ~/Pictures. Read on every call; not created here.

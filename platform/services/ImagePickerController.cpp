@@ -3,18 +3,15 @@
 #include "PhotoLibrary.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/ScrollView.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr Color kBarColor = ColorMake(0.97, 0.97, 0.97);
 constexpr Color kPlaceholderColor = ColorMake(0.85, 0.85, 0.87);
 // Thumbnails carry this many pixels per point, so they stay sharp in a magnified window.
 constexpr double kThumbnailScale = 2;
-constexpr double kCancelWidth = 80;
 
 std::string& additionalFolderSetting()
 {
@@ -62,27 +59,11 @@ void ImagePickerController::loadView()
     View* root = view();
     root->setBackgroundColor(Color::white());
     const Rect bounds = root->bounds();
-    root->addSubview(makeBar(bounds.size.width).get());
+    root->addSubview(makeModalBar(bounds.size.width, "Photos", {}, {"Cancel", [this] { cancel(); }}).get());
     LMRef<ScrollView> grid = ScrollView::scrollViewWithFrame(
         RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
     addCells(*grid, bounds.size.width);
     root->addSubview(grid.get());
-}
-
-LMRef<View> ImagePickerController::makeBar(double width)
-{
-    LMRef<View> bar = View::viewWithFrame(RectMake(0, 0, width, kBarHeight));
-    bar->setBackgroundColor(kBarColor);
-    LMRef<Label> title = Label::labelWithFrame(RectMake(kCancelWidth, 0, width - 2 * kCancelWidth, kBarHeight));
-    title->setText("Photos");
-    title->setTextAlignment(kTextAlignmentCenter);
-    bar->addSubview(title.get());
-    LMRef<Button> cancelButton = Button::buttonWithType(ButtonType::System);
-    cancelButton->setFrame(RectMake(width - kCancelWidth, 0, kCancelWidth, kBarHeight));
-    cancelButton->setTitle("Cancel", kControlStateNormal);
-    cancelButton->addAction([this](Control*) { cancel(); }, kControlEventTouchUpInside);
-    bar->addSubview(cancelButton.get());
-    return bar;
 }
 
 void ImagePickerController::addCells(View& grid, double width)

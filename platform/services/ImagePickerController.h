@@ -7,6 +7,7 @@
 
 #include "ThumbnailLoader.h"
 #include "image/Image.h"
+#include "ui/ModalBar.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -62,7 +63,7 @@ public:
     // The user's cancel.
     void cancel();
 
-    static constexpr double kBarHeight = 44;
+    static constexpr double kBarHeight = kModalBarHeight;
     static constexpr int kColumns = 4;
     static constexpr double kCellSpacing = 2;
 
@@ -73,7 +74,6 @@ protected:
     void loadView() override;
 
 private:
-    LMRef<View> makeBar(double width);
     void addCells(View& grid, double width);
     void showThumbnail(size_t index, Image* thumbnail);
 

@@ -2,6 +2,8 @@
 
 #include "Log.h"
 #include "foundation/FileSystem.h"
+#include "ui/Label.h"
+#include "ui/ModalBar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,24 @@ std::string mailDate(const std::tm& utc)
     return text;
 }
 
+constexpr double kMargin = 12;
+constexpr double kSummaryHeight = 120;
+
+// "To: a, b" and "Attached: x.png" lines, or what is missing.
+std::string summaryOf(const MailMessage& message)
+{
+    const auto joined = [](const std::vector<std::string>& items) {
+        std::string text;
+        for (const std::string& item : items)
+            text += (text.empty() ? "" : ", ") + item;
+        return text;
+    };
+    std::vector<std::string> names;
+    for (const MailAttachment& attachment : message.attachments)
+        names.push_back(attachment.fileName);
+    return "To: " + joined(message.toRecipients) + "\nAttached: " + (names.empty() ? "nothing" : joined(names));
+}
+
 PlatformError mailError(int64_t code, const std::string& description)
 {
     lmLog("Mail: %s", description.c_str());
@@ -57,6 +77,21 @@ LMRef<MailComposeViewController> MailComposeViewController::mailComposeViewContr
     if (!canSendMail())
         return nullptr;
     return lmInit(new MailComposeViewController, [](MailComposeViewController& composer) { return composer.init(); });
+}
+
+void MailComposeViewController::loadView()
+{
+    ViewController::loadView();
+    View* root = view();
+    root->setBackgroundColor(Color::white());
+    const double width = root->bounds().size.width;
+    const std::string title = message_.subject.empty() ? "New Message" : message_.subject;
+    root->addSubview(makeModalBar(width, title, {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }}).get());
+    LMRef<Label> summary =
+        Label::labelWithFrame(RectMake(kMargin, kModalBarHeight + kMargin, width - 2 * kMargin, kSummaryHeight));
+    summary->setNumberOfLines(0);
+    summary->setText(summaryOf(message_));
+    root->addSubview(summary.get());
 }
 
 void MailComposeViewController::setMessageBody(const std::string& body, bool isHTML)

@@ -3,7 +3,7 @@
 // the outbox folder of the user's data folder (a mail program of the user's takes it from there);
 // saving writes it into the drafts folder. The delegate hears how the screen ended; dismissing it
 // is the presenter's work, as on the platform. The user's actions are `send`, `saveDraft` and
-// `cancel` (a test, or the window's buttons). Main thread.
+// `cancel` (a test, or the screen's buttons). Main thread.
 
 #include "MailMessage.h"
 #include "foundation/PlatformError.h"
@@ -68,6 +68,8 @@ public:
 
 protected:
     MailComposeViewController() = default;
+    // The screen: a bar with Cancel, the subject and Send, then the recipients and attachments.
+    void loadView() override;
 
 private:
     // Writes the message into `folder`; the error when it could not.

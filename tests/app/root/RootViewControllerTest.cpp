@@ -147,4 +147,15 @@ TEST_F(RootViewControllerTest, AskingAgainWhileTheHelpRunsDoesNothing)
     EXPECT_TRUE(app.helpOnDisplay());
 }
 
+TEST_F(RootViewControllerTest, TheSceneCanPlayTheHelpAgain)
+{
+    launch(DeviceClass::Phone);
+    SketchSceneHost& host = *delegate_;
+    helpAsked_ = clock_->now();
+    host.showHelpAgain();
+    EXPECT_TRUE(delegate_->showHelp());
+    runTo(1.21);
+    EXPECT_TRUE(host.helpOnDisplay());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "services/MailComposeViewController.h"
+#include "ui/Button.h"
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -128,6 +129,24 @@ TEST_F(MailComposeViewControllerTest, NoComposerWhenMailCannotBeSent)
     EXPECT_FALSE(MailComposeViewController::mailComposeViewController());
     MailComposeViewController::setCanSendMail(true);
     EXPECT_TRUE(MailComposeViewController::mailComposeViewController());
+}
+
+// The screen's bar: Cancel at the left end, the subject, Send at the right end.
+TEST_F(MailComposeViewControllerTest, TheScreensButtonsCancelAndSend)
+{
+    composeSketchMail();
+    const auto tap = [&](const std::string& title) {
+        View* bar = composer_->view()->subviews().at(0).get();
+        for (const LMRef<View>& item : bar->subviews()) {
+            if (auto* button = dynamic_cast<Button*>(item.get()); button && button->currentTitle() == title)
+                return button->sendActionsForControlEvents(kControlEventTouchUpInside);
+        }
+        ADD_FAILURE() << "no button " << title;
+    };
+    tap("Cancel");
+    tap("Send");
+    EXPECT_EQ(delegate_.results, (std::vector<MailComposeResult>{MailComposeResult::Cancelled, MailComposeResult::Sent}));
+    EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// The about screen as the scene made it: opening and closing over the window, the pager's page
+// and dots, and where its buttons lead.
+#include "SceneFixture.h"
+
+#include "app/Application.h"
+#include "ui/PresentationRegistry.h"
+
+class AboutViewControllerTest : public SceneFixture {
+protected:
+    void TearDown() override
+    {
+        SceneFixture::TearDown();
+        PresentationRegistry::shared().clear();
+        Application::sharedApplication().urlOpener() = URLOpener();
+    }
+
+    AboutViewController& about() { return *layer_->aboutController(); }
+    bool engineStopped() const { return LMDirector::sharedDirector()->isPaused(); }
+    const std::vector<std::string>& openedURLs() { return Application::sharedApplication().urlOpener().openedURLs(); }
+};
+
+TEST(AboutPagesTest, ThePageSwitchesPastHalfOfTheNextAndAZeroWidthGivesNone)
+{
+    struct Case {
+        double offset, width;
+        std::optional<int32_t> page;
+    };
+    const Case cases[] = {
+        {0, 320, 0},   {159, 320, 0},  {160, 320, 1},  {320, 320, 1},   {479, 320, 1},
+        {640, 320, 2}, {960, 320, 3},  {1120, 320, 4}, {-161, 320, -1}, {200, 0, std::nullopt},
+        {200, -5, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AboutViewController::pageForOffset(c.offset, c.width), c.page) << c.offset << " / " << c.width;
+}
+
+TEST_F(AboutViewControllerTest, TheLayoutFollowsTheDeviceClass)
+{
+    start(DeviceClass::Phone568);
+    EXPECT_EQ(about().layoutName(), "AboutView_ip5");
+    EXPECT_EQ(about().dotPosition(1).y, 280);
+}
+
+TEST_F(AboutViewControllerTest, ScrollingMovesTheSelectedDotAndTheOthersFillTheRest)
+{
+    start();
+    EXPECT_EQ(about().layoutName(), "AboutView");
+    ScrollView* pager = about().sV();
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->contentSize(), (Size{1280, 240}));
+    EXPECT_TRUE(pager->isPagingEnabled());
+    const double x = pager->frame().origin.x;
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(about().dotPosition(n), (Point{x + 127 + 18 * (n - 1), 205})) << n;
+    EXPECT_EQ(about().blueOne()->frame().origin, about().dotPosition(1));
+
+    pager->setContentOffset({640, 0});
+    EXPECT_EQ(about().currentPage(), 2);
+    EXPECT_EQ(about().blueOne()->frame().origin, about().dotPosition(3));
+    EXPECT_EQ(about().plainDot(1)->frame().origin, about().dotPosition(1));
+    EXPECT_EQ(about().plainDot(2)->frame().origin, about().dotPosition(2));
+    EXPECT_EQ(about().plainDot(3)->frame().origin, about().dotPosition(4));
+
+    pager->setContentOffset({170, 0});
+    EXPECT_EQ(about().blueOne()->frame().origin, about().dotPosition(2));
+}
+
+TEST_F(AboutViewControllerTest, OnTheTabletThereAreNoDotsAndThePagerHasNoDelegate)
+{
+    start(DeviceClass::Tablet);
+    EXPECT_EQ(about().layoutName(), "AboutView_iPad");
+    EXPECT_EQ(about().blueOne(), nullptr);
+    EXPECT_EQ(about().sV()->delegate(), nullptr);
+}
+
+TEST_F(AboutViewControllerTest, TheInfoButtonFlipsItInAndBackGoesOutAgain)
+{
+    start();
+    frame();
+    host_->setHelpOnDisplay(true);
+    layer_->panel(3)->infoButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_FALSE(about().isDisplayed());
+
+    host_->setHelpOnDisplay(false);
+    layer_->panel(3)->infoButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(about().view()->superview(), host_->window());
+    EXPECT_TRUE(about().isDisplayed());
+    EXPECT_TRUE(engineStopped());
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey("aboutCount1"), 1);
+
+    about().backButton();
+    EXPECT_EQ(about().view()->superview(), nullptr);
+    EXPECT_FALSE(engineStopped());
+}
+
+TEST_F(AboutViewControllerTest, HelpPlaysTheFirstRunHelpAndLeaves)
+{
+    start();
+    layer_->showInfoView();
+    about().showHelp();
+    EXPECT_EQ(host_->helpShown(), 1);
+    EXPECT_EQ(about().view()->superview(), nullptr);
+    EXPECT_FALSE(engineStopped());
+}
+
+TEST_F(AboutViewControllerTest, OnlySureOnTheRatingAlertOpensTheReviewPage)
+{
+    start();
+    about().rateButtonPressed();
+    auto* alert = dynamic_cast<AlertView*>(PresentationRegistry::shared().top());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Like this app?");
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"No thanks", "Sure!"}));
+    EXPECT_EQ(alert->tag(), 99);
+    EXPECT_TRUE(PresentationRegistry::shared().answerTop(0));
+    EXPECT_TRUE(openedURLs().empty());
+
+    about().rateButtonPressed2(true);
+    EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Please Rate Us!");
+    EXPECT_TRUE(PresentationRegistry::shared().answerTop(1));
+    ASSERT_EQ(openedURLs().size(), 1u);
+    EXPECT_EQ(openedURLs()[0].rfind("https://", 0), 0u);
+    EXPECT_NE(openedURLs()[0].find("/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=1047321956"
+                                   "&onlyLatestVersion=false&type=Purple+Software"),
+              std::string::npos);
+}
+
+TEST_F(AboutViewControllerTest, TheFlyerLeadsToTheStoreOrTheWebByPage)
+{
+    start();
+    layer_->showInfoView();
+    about().flyerButton();
+    auto* sheet = dynamic_cast<StoreProductViewController*>(about().presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterITunesItemIdentifier).integer(),
+              AboutViewController::kPromotedItems[0]);
+    EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterAffiliateToken).string(), "7kRw2z");
+    sheet->finish();
+    EXPECT_EQ(about().presentedViewController(), nullptr);
+
+    about().sV()->setContentOffset({960, 0});
+    about().flyerButton();
+    EXPECT_EQ(openedURLs(), std::vector<std::string>{AboutViewController::kFlyerPages[1]});
+}
+
+TEST_F(AboutViewControllerTest, FeedbackOpensTheComposerAddressedToSupport)
+{
+    start();
+    layer_->showInfoView();
+    about().mailButton();
+    auto* composer = dynamic_cast<MailComposeViewController*>(about().presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->message().subject, "Grafona! Feedback");
+    EXPECT_EQ(composer->message().toRecipients, std::vector<std::string>{AboutViewController::kSupportAddress});
+    EXPECT_EQ(composer->message().body, "Hi Ostrevan developers,");
+    EXPECT_FALSE(composer->message().bodyIsHTML);
+    composer->cancel();
+    EXPECT_EQ(about().presentedViewController(), nullptr);
+}
