@@ -76,6 +76,7 @@ public:
     bool isTablet() const override { return isIpad_; }
     Point tabletScale() const override { return iPadScale_; }
     View* glLayerView() const override { return glLayerView_.get(); }
+    ViewController* rootViewController() const override { return viewController_; }
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
     double zoomScale() const override;
@@ -91,7 +92,7 @@ public:
     EAGLView* glView() const { return glView_.get(); }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show) { showHelp_ = show; }
-    bool helpOnDisplay() const { return helpOnDisplay_; }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
     void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }

@@ -4,10 +4,11 @@
 
 ProfileSceneHost::ProfileSceneHost(const DeviceProfile& profile)
     : profile_(profile),
-      rootView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
+      rootController_(ViewController::viewController()),
       glView_(View::viewWithFrame({{0, 0}, rootViewSize()}))
 {
-    rootView_->addSubview(glView_.get());
+    rootController_->setView(View::viewWithFrame({{0, 0}, rootViewSize()}).get());
+    rootController_->view()->addSubview(glView_.get());
 }
 
 Size ProfileSceneHost::rootViewSize() const

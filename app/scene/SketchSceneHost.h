@@ -8,11 +8,14 @@
 
 #include "foundation/DeviceProfile.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
 
 class SketchSceneHost : public LMUIViewHost {
 public:
     // The platform view that shows the engine's GL view; the settings panels go into it.
     virtual View* glLayerView() const = 0;
+    // The controller of the root view: it presents the picker and the alerts of the intake.
+    virtual ViewController* rootViewController() const = 0;
     // The size of the root view controller's view, in points.
     virtual Size rootViewSize() const = 0;
     virtual DeviceClass deviceClass() const = 0;
@@ -22,16 +25,19 @@ public:
     virtual double zoomScale() const = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
+    // The first-run help overlay is on display: the scene's buttons do nothing meanwhile.
+    virtual bool helpOnDisplay() const = 0;
 };
 
-// A host made from a device profile: a root view of the canvas's container with a plain view
-// standing in for the GL view, zoom 1.
+// A host made from a device profile: a root view controller whose view is the canvas's
+// container, with a plain view standing in for the GL view, zoom 1.
 class ProfileSceneHost final : public SketchSceneHost {
 public:
     explicit ProfileSceneHost(const DeviceProfile& profile);
 
-    View* rootView() const override { return rootView_.get(); }
+    View* rootView() const override { return rootController_->view(); }
     View* glLayerView() const override { return glView_.get(); }
+    ViewController* rootViewController() const override { return rootController_.get(); }
     bool isTablet() const override { return profile_.idiom == UserInterfaceIdiom::Pad; }
     // The tablet shows the phone's 320 x 480 canvas enlarged by 2.15.
     Point tabletScale() const override { return {kTabletScale, kTabletScale}; }
@@ -43,13 +49,16 @@ public:
     void setZoomScale(double zoom) { zoomScale_ = zoom; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
+    void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
 
     static constexpr double kTabletScale = static_cast<double>(2.15f);
 
 private:
     DeviceProfile profile_;
-    LMRef<View> rootView_;
+    LMRef<ViewController> rootController_;
     LMRef<View> glView_;
     double zoomScale_ = 1;
     bool firstTime_ = false;
+    bool helpOnDisplay_ = false;
 };

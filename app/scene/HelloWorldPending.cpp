@@ -1,0 +1,9 @@
+// Methods of the scene that other areas own: do-nothing bodies until they land.
+
+#include "scene/HelloWorld.h"
+
+void HelloWorld::playSelectSound() {}
+void HelloWorld::showAlertWithTitle(const std::string&, const std::string&) {}
+void HelloWorld::hideSettingsView() {}
+void HelloWorld::clearPaintLayer() {}
+void HelloWorld::showInfoView() {}
