@@ -18,12 +18,12 @@ namespace {
 constexpr int kPhotoWidth = 64;
 constexpr int kPhotoHeight = 32;
 
-// A JPEG whose stored pixels are black on the left half and white on the right, carrying the
-// EXIF orientation tag (0: none).
-std::string halfBlackJpeg(uint16_t orientation)
+// A JPEG whose stored pixels are white with a black top-left quarter, carrying the EXIF
+// orientation tag (0: none).
+std::string blackCornerJpeg(uint16_t orientation)
 {
     std::vector<uint8_t> pixels(kPhotoWidth * kPhotoHeight * 3, 255);
-    for (int y = 0; y < kPhotoHeight; ++y)
+    for (int y = 0; y < kPhotoHeight / 2; ++y)
         std::fill_n(pixels.begin() + y * kPhotoWidth * 3, kPhotoWidth / 2 * 3, 0);
     LMRef<Image> image = Image::imageWithPixels(kPhotoWidth, kPhotoHeight, 8, 24, kPhotoWidth * 3, ColorModel::RGB,
                                                 kImageAlphaNone, std::move(pixels));
@@ -213,7 +213,7 @@ TEST_F(PhotoIntakeTest, CancelledPickerKeepsThePhotoAndRestartsTheEngine)
 
 TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOncePerFourSeconds)
 {
-    pictures_.write("broken.jpg", halfBlackJpeg(0).substr(0, 200));
+    pictures_.write("broken.jpg", blackCornerJpeg(0).substr(0, 200));
     LMSprite* before = layer_->baby();
     ASSERT_TRUE(waitForSketch());
     ASSERT_TRUE(openPicker());
@@ -234,7 +234,8 @@ TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOnceP
 
 struct OrientationCase {
     uint16_t exif;
-    const char* blackSide;  // where the stored left half shows once upright
+    bool turned;  // a quarter turn: the upright photo is as tall as the stored one is wide
+    bool blackRight, blackBottom;  // where the stored top-left quarter shows once upright
 };
 
 class PhotoIntakeOrientationTest : public PhotoIntakeTest, public ::testing::WithParamInterface<OrientationCase> {};
@@ -242,7 +243,7 @@ class PhotoIntakeOrientationTest : public PhotoIntakeTest, public ::testing::Wit
 TEST_P(PhotoIntakeOrientationTest, PickedPhotoIsShownUprightAndReplacesTheSketch)
 {
     const OrientationCase c = GetParam();
-    pictures_.write("photo.jpg", halfBlackJpeg(c.exif));
+    pictures_.write("photo.jpg", blackCornerJpeg(c.exif));
     ASSERT_TRUE(waitForSketch());
     const Point oldPosition = layer_->baby()->position();
     ASSERT_TRUE(openPicker());
@@ -253,39 +254,33 @@ TEST_P(PhotoIntakeOrientationTest, PickedPhotoIsShownUprightAndReplacesTheSketch
     EXPECT_FALSE(layer_->problemShown());
     EXPECT_TRUE(settleUntil([this] { return !picker(); }));
 
-    const bool turned = std::string(c.blackSide) == "top" || std::string(c.blackSide) == "bottom";
-    EXPECT_EQ(layer_->baby()->contentSize(),
-              turned ? SizeMake(kPhotoHeight, kPhotoWidth) : SizeMake(kPhotoWidth, kPhotoHeight));
+    const Size upright = c.turned ? SizeMake(kPhotoHeight, kPhotoWidth) : SizeMake(kPhotoWidth, kPhotoHeight);
+    EXPECT_EQ(layer_->baby()->contentSize(), upright);
     EXPECT_EQ(layer_->baby()->position(), oldPosition);
+    // The frame without a sketch shows the photo at the canvas centre: probe each quarter's middle.
     frame();
     LMRef<Image> shown = targetImage();
     const int cx = static_cast<int>(layer_->size().width / 2), cy = static_cast<int>(layer_->size().height / 2);
-    const struct { const char* side; int x, y; } probes[] = {
-        {"left", cx - 16, cy}, {"right", cx + 16, cy}, {"top", cx, cy - 16}, {"bottom", cx, cy + 16}};
-    const char* opposite = std::string(c.blackSide) == "left"    ? "right"
-                           : std::string(c.blackSide) == "right" ? "left"
-                           : std::string(c.blackSide) == "top"   ? "bottom"
-                                                                 : "top";
-    for (const auto& probe : probes) {
-        const int seen = brightness(shown->pixelAt(probe.x, probe.y));
-        if (std::string(probe.side) == c.blackSide) {
-            EXPECT_LT(seen, 30) << probe.side;
-        } else if (std::string(probe.side) == opposite) {
-            EXPECT_GT(seen, 225) << probe.side;
+    const int dx = static_cast<int>(upright.width / 4), dy = static_cast<int>(upright.height / 4);
+    for (const bool right : {false, true}) {
+        for (const bool bottom : {false, true}) {
+            const int seen = brightness(shown->pixelAt(right ? cx + dx : cx - dx, bottom ? cy + dy : cy - dy));
+            const bool black = right == c.blackRight && bottom == c.blackBottom;
+            EXPECT_EQ(seen < 128, black) << "right " << right << " bottom " << bottom << ": " << seen;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ExifOrientations, PhotoIntakeOrientationTest,
-                         ::testing::Values(OrientationCase{0, "left"}, OrientationCase{1, "left"},
-                                           OrientationCase{2, "right"}, OrientationCase{3, "right"},
-                                           OrientationCase{4, "left"}, OrientationCase{5, "top"},
-                                           OrientationCase{6, "top"}, OrientationCase{7, "bottom"},
-                                           OrientationCase{8, "bottom"}));
+                         ::testing::Values(OrientationCase{0, false, false, false}, OrientationCase{1, false, false, false},
+                                           OrientationCase{2, false, true, false}, OrientationCase{3, false, true, true},
+                                           OrientationCase{4, false, false, true}, OrientationCase{5, true, false, false},
+                                           OrientationCase{6, true, true, false}, OrientationCase{7, true, true, true},
+                                           OrientationCase{8, true, false, true}));
 
 TEST_F(PhotoIntakeTest, PickAfterAThresholdSketchChoosesANewThresholdAndDropsThePaint)
 {
-    pictures_.write("photo.jpg", halfBlackJpeg(0));
+    pictures_.write("photo.jpg", blackCornerJpeg(0));
     layer_->setCurrentSketchEffect(kEffectInkThreshold);
     ASSERT_TRUE(waitForSketch());
     ASSERT_FALSE(layer_->firstThresh());
