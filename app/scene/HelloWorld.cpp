@@ -103,6 +103,7 @@ HelloWorld::~HelloWorld()
     // The root view would keep the chooser's view, whose buttons call the chooser.
     if (paperViewController_ && paperViewController_->isViewLoaded())
         paperViewController_->view()->removeFromSuperview();
+    detachFromQuestions();
 }
 
 bool HelloWorld::init()

@@ -20,6 +20,7 @@
 
 #include "foundation/RunLoop.h"
 #include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/ViewController.h"
 
 #include <array>
@@ -29,7 +30,8 @@
 #include <string>
 #include <vector>
 
-class HelloWorld : public LMLayer, public ActionSheetDelegate, public qvImagePickerHelperDelegate {
+class HelloWorld : public LMLayer, public AlertViewDelegate, public ActionSheetDelegate,
+                   public qvImagePickerHelperDelegate {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -91,11 +93,21 @@ public:
     static constexpr double kProblemPause = 4.0;
 
     // --- Owned by another area; defined in HelloWorldPending.cpp until it lands -----------------
-    void playSelectSound();
-    void showAlertWithTitle(const std::string& title, const std::string& message);
     void hideSettingsView();
     void clearPaintLayer();
     void showInfoView();
+
+    // --- Alerts, sheets and sounds (HelloWorldAlerts.cpp) -----------------------------------------
+    // An alert with that title (and message), the layer as its delegate and the one button "OK".
+    void showAlert(const std::string& title);
+    void showAlertWithTitle(const std::string& title, const std::string& message);
+    void playSelectSound();
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index) override;
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
+    // Set once a save completed; the rating hook reads it.
+    bool didJustSave() const { return didJustSave_; }
+    void setDidJustSave(bool saved) { didJustSave_ = saved; }
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
@@ -161,6 +173,9 @@ protected:
     bool init() override;
 
 private:
+    // Questions still on screen stop reporting to the layer (it is going away).
+    void detachFromQuestions();
+
     // --- Set-up (HelloWorldSetup.cpp) ---------------------------------------------------------
     void readFirstRun();
     void setupPhoto();
@@ -256,6 +271,7 @@ private:
     double mainThreadPriority_ = 1.0;
     bool progressShown_ = false;
     bool needToShowHelp_ = false;
+    bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
     LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, problemTimer_, paperScrollTimer_,
         paperRefreshTimer_;

@@ -2,8 +2,6 @@
 
 #include "scene/HelloWorld.h"
 
-void HelloWorld::playSelectSound() {}
-void HelloWorld::showAlertWithTitle(const std::string&, const std::string&) {}
 void HelloWorld::hideSettingsView() {}
 void HelloWorld::clearPaintLayer() {}
 void HelloWorld::showInfoView() {}

@@ -221,15 +221,22 @@ TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOnceP
     EXPECT_TRUE(engineRunning());
     EXPECT_EQ(layer_->baby(), before);
     EXPECT_TRUE(layer_->finalSprite3());
-    EXPECT_TRUE(layer_->problemShown());
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->presentationTitle(), "Problem accessing image");
+    EXPECT_EQ(question()->presentationMessage(),
+              "If you've recently upgraded to iOS4, please try re-syncing your Photo Library images through "
+              "iTunes and trying again.");
+    EXPECT_EQ(question()->buttonTitles(), std::vector<std::string>{"OK"});
     ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
 
     // Within 4 s a second failure shows nothing more; afterwards it shows again.
     layer_->showProblem();
-    EXPECT_TRUE(layer_->problemShown());
+    EXPECT_FALSE(question());
     clock_->advance(HelloWorld::kProblemPause);
     RunLoop::main()->runUntilIdle();
-    EXPECT_FALSE(layer_->problemShown());
+    layer_->showProblem();
+    EXPECT_TRUE(question());
 }
 
 struct OrientationCase {
