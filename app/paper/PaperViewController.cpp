@@ -96,6 +96,8 @@ void PaperViewController::doneButton()
 
 void PaperViewController::scrollToTop()
 {
+    if (!sV_)
+        return;
     View::beginAnimations("scrolltotop");
     View::setAnimationDuration(kScrollToTopDuration);
     sV_->setContentOffset({0, 0});

@@ -58,7 +58,6 @@ void qvImagePickerHelper::route(ImagePickerSourceType source, ViewController* vi
                                 qvImagePickerHelperDelegate* delegate)
 {
     delegate_ = delegate;
-    pickerSourceType_ = source;
     if (UserDefaults::standardUserDefaults()->objectForKey(explanationFor(source).key))
         libraryImagePicker(source, viewController);
     else

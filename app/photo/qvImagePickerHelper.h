@@ -37,8 +37,6 @@ public:
     void presentImagePickerController(ImagePickerController* picker, ViewController* viewController);
     void presentAlertViewController(AlertController* alert, ViewController* viewController);
 
-    // The source of the request in progress.
-    ImagePickerSourceType pickerSourceType() const { return pickerSourceType_; }
     qvImagePickerHelperDelegate* delegate() const { return delegate_; }
 
     static constexpr const char* kPhotoPromptKey = "PromptUserPhotoAccess";
@@ -52,6 +50,5 @@ private:
     void showAccessDenied(ViewController* viewController);
     void endWithoutPicker();
 
-    ImagePickerSourceType pickerSourceType_ = ImagePickerSourceType::PhotoLibrary;
     qvImagePickerHelperDelegate* delegate_ = nullptr;
 };

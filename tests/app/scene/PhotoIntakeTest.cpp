@@ -42,9 +42,11 @@ protected:
         DevicePermissions::shared().reset();
         PresentationRegistry::shared().clear();
         PhotoLibrary::shared().setFolder(pictures_.path());
-        start();
+        start(deviceClass());
         frame();
     }
+
+    virtual DeviceClass deviceClass() const { return DeviceClass::Phone; }
 
     void TearDown() override
     {
@@ -237,6 +239,16 @@ TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOnceP
     RunLoop::main()->runUntilIdle();
     layer_->showProblem();
     EXPECT_TRUE(question());
+}
+
+class TabletPhotoIntakeTest : public PhotoIntakeTest {
+    DeviceClass deviceClass() const override { return DeviceClass::Tablet; }
+};
+
+TEST_F(TabletPhotoIntakeTest, PickerCoversTheFullScreenWithoutHidingTheCanvas)
+{
+    ASSERT_TRUE(openPicker());
+    EXPECT_EQ(picker()->modalPresentationStyle(), ModalPresentationStyle::OverFullScreen);
 }
 
 struct OrientationCase {
