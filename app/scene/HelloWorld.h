@@ -83,7 +83,7 @@ public:
     // Re-sketches when the paper changed.
     void checkNeedsRefresh();
     enum class PaperChooserState { Hidden, Opening, Shown, Closing };
-    PaperChooserState paperChooserState() const { return paperChooserState_; }
+    PaperChooserState paperChooserState() const;
     PaperViewController* paperViewController() const { return paperViewController_.get(); }
 
     // Seconds of the chooser's slides, its first scroll's delay, and the problem alert's pause.
@@ -196,7 +196,7 @@ private:
     void setupPaperChooser();
     void openPaperChooser(bool withSound);
     void closePaperChooser();
-    void slidePaperChooser(double duration, double translation, PaperChooserState end);
+    void slidePaperChooser(double duration, bool shown);
 
     // --- Frame loop (HelloWorldDraw.cpp) ------------------------------------------------------
     void updateBrushScale();
@@ -236,7 +236,9 @@ private:
     bool needsRefresh_ = false;
     bool doneScroll_ = false;
     LMRef<PaperViewController> paperViewController_;
-    PaperChooserState paperChooserState_ = PaperChooserState::Hidden;
+    // Where the chooser is or is going, and the run-loop time its slide ends.
+    bool paperChooserShown_ = false;
+    double paperSlideEnd_ = 0;
     bool problemShown_ = false;
 
     // Brushes and help.

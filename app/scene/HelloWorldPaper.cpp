@@ -13,13 +13,21 @@ void HelloWorld::setupPaperChooser()
     chooser->setTransform(AffineTransformMakeTranslation(0, size_.height));
 }
 
+HelloWorld::PaperChooserState HelloWorld::paperChooserState() const
+{
+    const bool moving = RunLoop::main()->now() < paperSlideEnd_;
+    if (paperChooserShown_)
+        return moving ? PaperChooserState::Opening : PaperChooserState::Shown;
+    return moving ? PaperChooserState::Closing : PaperChooserState::Hidden;
+}
+
 void HelloWorld::paperButton(bool withSound)
 {
     if (host_.helpOnDisplay())
         return;
     host_.rootView()->bringSubviewToFront(paperViewController_->view());
-    // The slides are tracked here: the view's transform is already at its end while it moves.
-    switch (paperChooserState_) {
+    // The slides are timed here: the view's transform is already at its end while it moves.
+    switch (paperChooserState()) {
     case PaperChooserState::Hidden: return openPaperChooser(withSound);
     case PaperChooserState::Shown: return closePaperChooser();
     case PaperChooserState::Opening:
@@ -32,7 +40,7 @@ void HelloWorld::openPaperChooser(bool withSound)
     if (withSound)
         playSelectSound();
     stopLumara();
-    slidePaperChooser(kPaperOpenDuration, 0, PaperChooserState::Opening);
+    slidePaperChooser(kPaperOpenDuration, true);
     if (doneScroll_)
         return;
     doneScroll_ = true;
@@ -45,23 +53,20 @@ void HelloWorld::openPaperChooser(bool withSound)
 void HelloWorld::closePaperChooser()
 {
     startLumara();
-    slidePaperChooser(kPaperCloseDuration, paperViewController_->view()->bounds().size.height,
-                      PaperChooserState::Closing);
+    slidePaperChooser(kPaperCloseDuration, false);
     paperRefreshTimer_ =
         RunLoop::main()->scheduleTimer(kPaperCloseDuration, false, [this](Timer&) { checkNeedsRefresh(); });
     checkNeedsRefresh();
 }
 
-void HelloWorld::slidePaperChooser(double duration, double translation, PaperChooserState moving)
+void HelloWorld::slidePaperChooser(double duration, bool shown)
 {
-    paperChooserState_ = moving;
-    const PaperChooserState rest =
-        moving == PaperChooserState::Opening ? PaperChooserState::Shown : PaperChooserState::Hidden;
+    paperChooserShown_ = shown;
+    paperSlideEnd_ = RunLoop::main()->now() + duration;
     View* chooser = paperViewController_->view();
-    LMRef<HelloWorld> self(this);
-    View::animateWithDuration(
-        duration, [chooser, translation] { chooser->setTransform(AffineTransformMakeTranslation(0, translation)); },
-        [self, rest](bool) { self->paperChooserState_ = rest; });
+    const double translation = shown ? 0 : chooser->bounds().size.height;
+    View::animateWithDuration(duration,
+                              [chooser, translation] { chooser->setTransform(AffineTransformMakeTranslation(0, translation)); });
 }
 
 void HelloWorld::checkNeedsRefresh()
