@@ -66,10 +66,14 @@ HelloWorld::~HelloWorld()
 {
     // Their callbacks reach into the layer.
     for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_,
-                                      settingsReturnTimer_, deferredSwipeTimer_}) {
+                                      settingsReturnTimer_, deferredSwipeTimer_, problemTimer_, paperScrollTimer_,
+                                      paperRefreshTimer_}) {
         if (timer)
             timer->invalidate();
     }
+    // The root view would keep the chooser's view, whose buttons call the chooser.
+    if (paperViewController_ && paperViewController_->isViewLoaded())
+        paperViewController_->view()->removeFromSuperview();
     detachFromQuestions();
 }
 
@@ -100,6 +104,7 @@ bool HelloWorld::init()
     setupButtons();
     setupDots();
     setupSharing();
+    setupPaperChooser();
     lmLog("Window size height is %f", size_.height);
     if (!loadPaper(kDefaultPaper))
         return false;
@@ -325,7 +330,8 @@ void HelloWorld::setupButtons()
         return loaded ? loaded->size() : Size{};
     };
     Size s = imageSize("gf1_btn_camera.png");
-    a.topLeft = place("camera", "gf1_btn_camera.png", "", 1, {a.topLeft.x - s.width / 2, a.topLeft.y + s.height / 2}, {});
+    a.topLeft = place("camera", "gf1_btn_camera.png", "", 1, {a.topLeft.x - s.width / 2, a.topLeft.y + s.height / 2},
+                      [this] { cameraButton(); });
     s = imageSize("gf1_btn_switch.png");
     a.topLeftInOne = place("rotate", "gf1_btn_switch.png", "", 1,
                            {size_.width / 2 + 6 - s.width / 2, a.topLeftInOne.y + s.height / 2},
@@ -343,10 +349,11 @@ void HelloWorld::setupButtons()
                        [this] { cogButton(); });
     s = imageSize("gf1_btn_paper.png");
     a.bottomLeft = place("paper", "gf1_btn_paper.png", "", 0.93,
-                         {a.bottomLeft.x - s.width / 2, a.bottomLeft.y + s.height / 2 - (tablet ? 5 : 0)}, {});
+                         {a.bottomLeft.x - s.width / 2, a.bottomLeft.y + s.height / 2 - (tablet ? 5 : 0)},
+                         [this] { paperButton(true); });
     s = imageSize("gf1_btn_brush.png");
     place("mail", "gf1_btn_brush.png", "", 1, {a.bottomCenter.x - s.width / 2, a.bottomCenter.y + s.height / 2 + 5},
-          {}, false);
+          [this] { paperButton(true); }, false);
     s = imageSize("gf1_btn_share.png");
     Point share{a.bottomRight.x - s.width / 2, a.bottomRight.y + s.height / 2};
     if (tablet)
@@ -458,6 +465,10 @@ bool HelloWorld::newBaseImage(const Image& image)
     sprite->setPosition(baby_->position());
     baby_ = sprite;
     newBaseSprite();
+    // A new photo picks its own threshold, and paint made for the old one goes.
+    firstThresh_ = true;
+    paintPresent_ = false;
+    clearPaintLayer();
     return true;
 }
 

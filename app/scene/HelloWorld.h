@@ -5,6 +5,8 @@
 // turns its result into the sketch sprite. Main thread only (the worker sees a job, not this).
 
 #include "about/AboutViewController.h"
+#include "paper/PaperViewController.h"
+#include "photo/qvImagePickerHelper.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -37,7 +39,8 @@
 class HelloWorld : public LMLayer,
                    public AlertViewDelegate,
                    public ActionSheetDelegate,
-                   public MailComposeViewControllerDelegate {
+                   public MailComposeViewControllerDelegate,
+                   public qvImagePickerHelperDelegate {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -50,8 +53,9 @@ public:
     // Drops the sketch: the next frame sketches again (with the photo, effect and paper then in
     // force). A run in progress is left to finish and its result is dropped.
     void newBaseSprite();
-    // A picked photo, turned upright and scaled, replaces the photo at the old one's position.
-    // False, changing nothing, when the image cannot be turned into a texture.
+    // A picked photo, turned upright and scaled, replaces the photo at the old one's position;
+    // the sketch and the paint go, and the threshold effect picks its threshold anew. Each photo
+    // gets its own texture. False, changing nothing, when the image cannot become a texture.
     bool newBaseImage(const Image& image);
     // Paper n (1..22), or -1 for the blank paper. While paint is present the change waits for
     // the paint warning. A missing paper file keeps the old paper, logs a line and answers false.
@@ -91,6 +95,40 @@ public:
     void showHelpPaint();
     void hideHelpPaint();
 
+    // --- Photo intake (HelloWorldIntake.cpp) -----------------------------------------------------
+    // The camera button: stops the engine and offers the photo sources in a sheet.
+    void cameraButton();
+    // The source sheet's answer: 0 the photo library, 1 the camera, 2 the about screen, any other
+    // (cancel) restarts the engine.
+    void photoSourceSheetClickedButtonAtIndex(int64_t index);
+    // Hands the request to the picker object: 0 the photo library, 1 the camera.
+    void dismissWithClickedButtonIndex(int64_t index);
+    // A picked photo replaces the old one; one that cannot be read keeps it and shows the
+    // problem alert. Every way out restarts the engine.
+    void imagePickerControllerDidFinishPickingImage(ImagePickerController& picker, Image* image) override;
+    void imagePickerControllerDidCancel(ImagePickerController& picker) override;
+    void imagePickerHelperDidEndWithoutPicker() override;
+    // The "Problem accessing image" alert, at most once per 4 s.
+    void showProblem();
+    bool problemShown() const { return problemShown_; }
+    bool firstThresh() const { return firstThresh_; }
+
+    // --- Paper chooser (HelloWorldPaper.cpp) ----------------------------------------------------
+    // Slides the chooser in (stopping the engine) or out (restarting it and re-sketching when the
+    // paper changed); presses while it moves are ignored. `withSound` is the button's press.
+    void paperButton(bool withSound);
+    // Re-sketches when the paper changed.
+    void checkNeedsRefresh();
+    enum class PaperChooserState { Hidden, Opening, Shown, Closing };
+    PaperChooserState paperChooserState() const;
+    PaperViewController* paperViewController() const { return paperViewController_.get(); }
+
+    // Seconds of the chooser's slides, its first scroll's delay, and the problem alert's pause.
+    static constexpr double kPaperOpenDuration = 0.4;
+    static constexpr double kPaperCloseDuration = 0.3;
+    static constexpr double kPaperScrollDelay = 0.3;
+    static constexpr double kProblemPause = 4.0;
+
     // --- Alerts, sheets and sounds (HelloWorldAlerts.cpp) -----------------------------------------
     // An alert with that title (and message), the layer as its delegate and the one button "OK".
     void showAlert(const std::string& title);
@@ -107,7 +145,6 @@ public:
     void hideBrushSizeView();
     void undoAction();
     void clearPaintLayer();
-    void photoSourceSheetClickedButtonAtIndex(int64_t index);
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
@@ -261,6 +298,10 @@ private:
     void hideHelpCard(LMSprite& card, bool& displayed);
     bool loadPaper(int paper);
     std::string paperFileName(int paper) const;
+    void setupPaperChooser();
+    void openPaperChooser(bool withSound);
+    void closePaperChooser();
+    void slidePaperChooser(double duration, bool shown);
 
     // --- Frame loop (HelloWorldDraw.cpp) ------------------------------------------------------
     void updateBrushScale();
@@ -306,6 +347,12 @@ private:
     bool finishPaper_ = false;
     bool blankPaper_ = false;
     bool needsRefresh_ = false;
+    bool doneScroll_ = false;
+    LMRef<PaperViewController> paperViewController_;
+    // Where the chooser is or is going, and the run-loop time its slide ends.
+    bool paperChooserShown_ = false;
+    double paperSlideEnd_ = 0;
+    bool problemShown_ = false;
 
     // Brushes and help.
     LMRef<LMSprite> brushStroke_, rollingPin_, brush_, brushSizeFiller_;
@@ -355,7 +402,7 @@ private:
     bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
     LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_, settingsReturnTimer_,
-        deferredSwipeTimer_;
+        deferredSwipeTimer_, problemTimer_, paperScrollTimer_, paperRefreshTimer_;
 
     // Controls, help and panels.
     LMRef<ViewController> viewController_;

@@ -4,4 +4,3 @@
 void HelloWorld::hideBrushSizeView() {}
 void HelloWorld::undoAction() {}
 void HelloWorld::clearPaintLayer() {}
-void HelloWorld::photoSourceSheetClickedButtonAtIndex(int64_t) {}

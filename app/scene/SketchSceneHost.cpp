@@ -20,13 +20,12 @@ void SketchSceneHost::startLumara()
 
 ProfileSceneHost::ProfileSceneHost(const DeviceProfile& profile)
     : profile_(profile),
-      rootView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
-      glView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
       rootController_(ViewController::viewController()),
+      glView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
       window_(Window::windowWithFrame({{0, 0}, rootViewSize()}))
 {
-    rootView_->addSubview(glView_.get());
-    rootController_->setView(rootView_.get());
+    rootController_->setView(View::viewWithFrame({{0, 0}, rootViewSize()}).get());
+    rootController_->view()->addSubview(glView_.get());
     window_->setHidden(false);
     window_->setRootViewController(rootController_.get());
 }

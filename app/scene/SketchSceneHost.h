@@ -30,7 +30,7 @@ public:
 
     // The window the about screen flips onto.
     virtual Window* window() const = 0;
-    // The controller that presents the scene's modal screens (the mail composer, the menu of
+    // The controller that presents the scene's modal screens (the picker, the mail composer, the menu of
     // programs that take a picture).
     virtual ViewController* rootViewController() const = 0;
     // While the first-run help overlay shows, the scene's buttons do nothing.
@@ -44,13 +44,13 @@ public:
     void startLumara();
 };
 
-// A host made from a device profile: a root view of the canvas's container with a plain view
-// standing in for the GL view, zoom 1.
+// A host made from a device profile: a root view controller whose view is the canvas's
+// container, with a plain view standing in for the GL view, zoom 1.
 class ProfileSceneHost final : public SketchSceneHost {
 public:
     explicit ProfileSceneHost(const DeviceProfile& profile);
 
-    View* rootView() const override { return rootView_.get(); }
+    View* rootView() const override { return rootController_->view(); }
     View* glLayerView() const override { return glView_.get(); }
     bool isTablet() const override { return profile_.idiom == UserInterfaceIdiom::Pad; }
     // The tablet shows the phone's 320 x 480 canvas enlarged by 2.15.
@@ -76,9 +76,8 @@ public:
 
 private:
     DeviceProfile profile_;
-    LMRef<View> rootView_;
-    LMRef<View> glView_;
     LMRef<ViewController> rootController_;
+    LMRef<View> glView_;
     LMRef<Window> window_;
     double zoomScale_ = 1;
     bool firstTime_ = false;

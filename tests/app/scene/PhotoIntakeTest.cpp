@@ -1,0 +1,316 @@
+// Photo intake: the source sheet's answers, the one-time explanations, permissions, the picker
+// and the picked photo, driven through the scene with the virtual clock. Permission answers come
+// from another thread, so the helpers step the run loop until the awaited state shows.
+
+#include "SceneFixture.h"
+
+#include "photo/qvImagePickerHelper.h"
+
+#include "services/DevicePermissions.h"
+#include "services/PhotoLibrary.h"
+#include "ui/PresentationRegistry.h"
+
+#include "ImageFixtures.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 64;
+constexpr int kPhotoHeight = 32;
+
+// A JPEG whose stored pixels are white with a black top-left quarter, carrying the EXIF
+// orientation tag (0: none).
+std::string blackCornerJpeg(uint16_t orientation)
+{
+    std::vector<uint8_t> pixels(kPhotoWidth * kPhotoHeight * 3, 255);
+    for (int y = 0; y < kPhotoHeight / 2; ++y)
+        std::fill_n(pixels.begin() + y * kPhotoWidth * 3, kPhotoWidth / 2 * 3, 0);
+    LMRef<Image> image = Image::imageWithPixels(kPhotoWidth, kPhotoHeight, 8, 24, kPhotoWidth * 3, ColorModel::RGB,
+                                                kImageAlphaNone, std::move(pixels));
+    fixtures::Bytes jpeg = image->jpegRepresentation(1.0);
+    if (orientation)
+        jpeg = fixtures::withExifOrientation(jpeg, orientation);
+    return {jpeg.begin(), jpeg.end()};
+}
+
+int brightness(PixelRGBA p) { return (p.r + p.g + p.b) / 3; }
+
+class PhotoIntakeTest : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        DevicePermissions::shared().reset();
+        PresentationRegistry::shared().clear();
+        PhotoLibrary::shared().setFolder(pictures_.path());
+        start(deviceClass());
+        frame();
+    }
+
+    virtual DeviceClass deviceClass() const { return DeviceClass::Phone; }
+
+    void TearDown() override
+    {
+        SceneFixture::TearDown();
+        PresentationRegistry::shared().clear();
+        PhotoLibrary::shared().setFolder("");
+        DevicePermissions::shared().reset();
+    }
+
+    // Steps the virtual clock and the run loop until `done` (true) or 5 s of real time.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            clock_->advance(0.05);
+            RunLoop::main()->runUntilIdle();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    ImagePickerController* picker() const
+    {
+        return dynamic_cast<ImagePickerController*>(host_->rootViewController()->presentedViewController());
+    }
+
+    PendingPresentation* question() const { return PresentationRegistry::shared().top(); }
+
+    bool engineRunning() const { return !LMDirector::sharedDirector()->isPaused(); }
+
+    // The user chose the photo library in the sheet, the engine stopped by the camera button.
+    void chooseSource(int64_t index)
+    {
+        layer_->stopLumara();
+        layer_->photoSourceSheetClickedButtonAtIndex(index);
+    }
+
+    // Both explanations were shown before.
+    void explanationsSeen()
+    {
+        LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+        defaults->setObject(qvImagePickerHelper::kPhotoPromptKey, PropertyValue(std::string("Yes")));
+        defaults->setObject(qvImagePickerHelper::kCameraPromptKey, PropertyValue(std::string("Yes")));
+    }
+
+    // Opens the picker from the library route (explanations already seen).
+    ImagePickerController* openPicker()
+    {
+        explanationsSeen();
+        chooseSource(0);
+        settleUntil([this] { return picker() != nullptr; });
+        return picker();
+    }
+
+    TempFolder pictures_;
+};
+
+TEST_F(PhotoIntakeTest, CameraButtonStopsTheEngineAndOffersTheSources)
+{
+    ASSERT_TRUE(engineRunning());
+    layer_->cameraButton();
+    EXPECT_FALSE(engineRunning());
+    ASSERT_TRUE(question());
+    EXPECT_TRUE(question()->isSheet());
+    EXPECT_EQ(question()->presentationTitle(), "");
+    EXPECT_EQ(question()->buttonTitles(),
+              (std::vector<std::string>{"Use Photo from Library", "Take Photo with Camera", "More", "Cancel"}));
+}
+
+TEST_F(PhotoIntakeTest, CameraButtonDoesNothingWhileTheHelpIsOnDisplay)
+{
+    host_->setHelpOnDisplay(true);
+    layer_->cameraButton();
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(question());
+}
+
+TEST_F(PhotoIntakeTest, FirstLibraryPickExplainsOnceThenGoesStraightToThePicker)
+{
+    chooseSource(0);
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->presentationTitle(), "Allow access to your Photo Library");
+    EXPECT_EQ(question()->presentationMessage(),
+              "You will be prompted to allow access to your photo albums, please tap yes to enable access!");
+    EXPECT_EQ(question()->buttonTitles(), std::vector<std::string>{"Ok"});
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(qvImagePickerHelper::kPhotoPromptKey), "Yes");
+    EXPECT_FALSE(picker());
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    ASSERT_TRUE(settleUntil([this] { return picker() != nullptr; }));
+    EXPECT_EQ(picker()->delegate(), layer_);
+    EXPECT_EQ(picker()->sourceType(), ImagePickerSourceType::PhotoLibrary);
+    EXPECT_FALSE(picker()->allowsEditing());
+    EXPECT_FALSE(engineRunning());
+
+    picker()->cancel();
+    ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+    EXPECT_TRUE(engineRunning());
+    chooseSource(0);
+    EXPECT_FALSE(question());
+    EXPECT_TRUE(settleUntil([this] { return picker() != nullptr; }));
+}
+
+TEST_F(PhotoIntakeTest, LimitedAccessCountsAsAuthorised)
+{
+    DevicePermissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, AuthorizationStatus::Limited);
+    EXPECT_TRUE(openPicker());
+}
+
+TEST_F(PhotoIntakeTest, EachAnswerToTheRefusalRestartsTheEngine)
+{
+    for (size_t button : {0u, 1u}) {
+        SCOPED_TRACE(button);
+        DevicePermissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, AuthorizationStatus::Denied);
+        explanationsSeen();
+        chooseSource(0);
+        ASSERT_TRUE(settleUntil([this] { return question() != nullptr; }));
+        EXPECT_EQ(question()->presentationTitle(), "");
+        EXPECT_EQ(question()->presentationMessage(), "You have disabled Photos access");
+        EXPECT_EQ(question()->buttonTitles(), (std::vector<std::string>{"Open Settings", "Cancel"}));
+        EXPECT_FALSE(engineRunning());
+        ASSERT_TRUE(PresentationRegistry::shared().answerTop(button));
+        EXPECT_TRUE(settleUntil([this] { return engineRunning(); }));
+        EXPECT_FALSE(picker());
+    }
+}
+
+TEST_F(PhotoIntakeTest, TheUnavailableCameraExplainsOnceAndRestartsTheEngine)
+{
+    chooseSource(1);
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->presentationTitle(), "Allow access to your Camera");
+    EXPECT_EQ(question()->presentationMessage(),
+              "You will be prompted to allow access to your camera, please tap yes to enable access!");
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    EXPECT_TRUE(settleUntil([this] { return engineRunning(); }));
+    EXPECT_EQ(DevicePermissions::shared().promptCount(PermissionKind::Camera), 0);
+
+    chooseSource(1);
+    EXPECT_FALSE(question());
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(picker());
+}
+
+TEST_F(PhotoIntakeTest, CancelRestartsTheEngineAndMoreOpensTheAboutScreen)
+{
+    chooseSource(3);
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(question());
+
+    chooseSource(2);
+    EXPECT_FALSE(question());
+    EXPECT_TRUE(layer_->aboutController()->isDisplayed());
+    EXPECT_FALSE(engineRunning()) << "the about screen stops the engine under it";
+}
+
+TEST_F(PhotoIntakeTest, CancelledPickerKeepsThePhotoAndRestartsTheEngine)
+{
+    LMSprite* before = layer_->baby();
+    ASSERT_TRUE(openPicker());
+    CaptureLog log;
+    picker()->cancel();
+    EXPECT_TRUE(engineRunning());
+    EXPECT_TRUE(log.contains("dismissModalViewController animated!"));
+    EXPECT_TRUE(settleUntil([this] { return !picker(); }));
+    EXPECT_EQ(layer_->baby(), before);
+}
+
+TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOncePerFourSeconds)
+{
+    pictures_.write("broken.jpg", blackCornerJpeg(0).substr(0, 200));
+    LMSprite* before = layer_->baby();
+    ASSERT_TRUE(waitForSketch());
+    ASSERT_TRUE(openPicker());
+    picker()->pickImageAtPath(pictures_.file("broken.jpg"));
+    EXPECT_TRUE(engineRunning());
+    EXPECT_EQ(layer_->baby(), before);
+    EXPECT_TRUE(layer_->finalSprite3());
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->presentationTitle(), "Problem accessing image");
+    EXPECT_EQ(question()->presentationMessage(),
+              "If you've recently upgraded to iOS4, please try re-syncing your Photo Library images through "
+              "iTunes and trying again.");
+    EXPECT_EQ(question()->buttonTitles(), std::vector<std::string>{"OK"});
+    ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+
+    // Within 4 s a second failure shows nothing more; afterwards it shows again.
+    layer_->showProblem();
+    EXPECT_FALSE(question());
+    clock_->advance(HelloWorld::kProblemPause);
+    RunLoop::main()->runUntilIdle();
+    layer_->showProblem();
+    EXPECT_TRUE(question());
+}
+
+class TabletPhotoIntakeTest : public PhotoIntakeTest {
+    DeviceClass deviceClass() const override { return DeviceClass::Tablet; }
+};
+
+TEST_F(TabletPhotoIntakeTest, PickerCoversTheFullScreenWithoutHidingTheCanvas)
+{
+    ASSERT_TRUE(openPicker());
+    EXPECT_EQ(picker()->modalPresentationStyle(), ModalPresentationStyle::OverFullScreen);
+}
+
+struct OrientationCase {
+    uint16_t exif;
+    bool turned;  // a quarter turn: the upright photo is as tall as the stored one is wide
+    bool blackRight, blackBottom;  // where the stored top-left quarter shows once upright
+};
+
+class PhotoIntakeOrientationTest : public PhotoIntakeTest, public ::testing::WithParamInterface<OrientationCase> {};
+
+TEST_P(PhotoIntakeOrientationTest, PickedPhotoIsShownUprightAndReplacesTheSketch)
+{
+    const OrientationCase c = GetParam();
+    pictures_.write("photo.jpg", blackCornerJpeg(c.exif));
+    ASSERT_TRUE(waitForSketch());
+    const Point oldPosition = layer_->baby()->position();
+    ASSERT_TRUE(openPicker());
+    picker()->pickImageAtPath(pictures_.file("photo.jpg"));
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(layer_->finalSprite3());
+    EXPECT_TRUE(layer_->firstThresh());
+    EXPECT_FALSE(layer_->problemShown());
+    EXPECT_TRUE(settleUntil([this] { return !picker(); }));
+
+    const Size upright = c.turned ? SizeMake(kPhotoHeight, kPhotoWidth) : SizeMake(kPhotoWidth, kPhotoHeight);
+    EXPECT_EQ(layer_->baby()->contentSize(), upright);
+    EXPECT_EQ(layer_->baby()->position(), oldPosition);
+    // The frame without a sketch shows the photo at the canvas centre: probe each quarter's middle.
+    frame();
+    LMRef<Image> shown = targetImage();
+    const int cx = static_cast<int>(layer_->size().width / 2), cy = static_cast<int>(layer_->size().height / 2);
+    const int dx = static_cast<int>(upright.width / 4), dy = static_cast<int>(upright.height / 4);
+    for (const bool right : {false, true}) {
+        for (const bool bottom : {false, true}) {
+            const int seen = brightness(shown->pixelAt(right ? cx + dx : cx - dx, bottom ? cy + dy : cy - dy));
+            const bool black = right == c.blackRight && bottom == c.blackBottom;
+            EXPECT_EQ(seen < 128, black) << "right " << right << " bottom " << bottom << ": " << seen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExifOrientations, PhotoIntakeOrientationTest,
+                         ::testing::Values(OrientationCase{0, false, false, false}, OrientationCase{1, false, false, false},
+                                           OrientationCase{2, false, true, false}, OrientationCase{3, false, true, true},
+                                           OrientationCase{4, false, false, true}, OrientationCase{5, true, false, false},
+                                           OrientationCase{6, true, true, false}, OrientationCase{7, true, true, true},
+                                           OrientationCase{8, true, false, true}));
+
+TEST_F(PhotoIntakeTest, PickAfterAThresholdSketchChoosesANewThresholdAndDropsThePaint)
+{
+    pictures_.write("photo.jpg", blackCornerJpeg(0));
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    ASSERT_TRUE(waitForSketch());
+    ASSERT_FALSE(layer_->firstThresh());
+    layer_->setPaintPresent(true);
+    ASSERT_TRUE(openPicker());
+    picker()->pickImageAtPath(pictures_.file("photo.jpg"));
+    EXPECT_TRUE(layer_->firstThresh());
+    EXPECT_FALSE(layer_->paintPresent());
+}
+
+} // namespace
