@@ -69,8 +69,12 @@ void LMTransitionScene::cleanup()
         outScene_->cleanup();
 }
 
+// A transition replaced before its actions ended is off the stage: it no longer touches the
+// scenes, and asks for no switch (which would keep it scheduled, and alive, for good).
 void LMTransitionScene::finish()
 {
+    if (!isRunning())
+        return;
     resetScene(inScene_.get(), true);
     resetScene(outScene_.get(), false);
     schedule(LM_SELECTOR(LMTransitionScene, setNewScene), 0);

@@ -114,11 +114,18 @@ TEST_F(TransitionTest, DroppedOrReplacedBeforeItFinishesTheTransitionTurnsTouche
     LMTransitionFade::transitionWithDuration(1, colourScene(kGreen).get());
     EXPECT_TRUE(touchesOn());
 
-    runTransition(LMTransitionFade::transitionWithDuration(1, colourScene(kGreen).get()).get(), 0.2);
+    LMRef<LMScene> out(director_->runningScene());
+    auto move = LMTransitionMoveInL::transitionWithDuration(0.5f, colourScene(kGreen).get());
+    runTransition(move.get(), 0.2);
     EXPECT_FALSE(touchesOn());
     director_->replaceScene(colourScene(kBlue).get());
     runFor(0.05);
     EXPECT_TRUE(touchesOn());
+    // The incoming scene's move still ends, but the dropped transition neither resets the
+    // scenes nor stays scheduled.
+    runFor(0.5);
+    EXPECT_TRUE(out->visible());
+    EXPECT_EQ(move->retainCount(), 1u);
 }
 
 TEST_F(TransitionTest, WithoutARunningSceneTheTransitionStartsFromAnEmptyOne)
