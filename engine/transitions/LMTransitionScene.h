@@ -37,10 +37,13 @@ public:
     // Visits both scenes in the order sceneOrder chose; they are not children.
     void draw() override;
     void onEnter() override;
+    // Exits the outgoing scene and completes the incoming one's entry. Left before the switch
+    // (replaced by another scene), the transition turns touch dispatching back on.
     void onExit() override;
     void cleanup() override;
 
-    // Resets both scenes and asks for the switch in the next scheduler tick.
+    // Resets both scenes and asks for the switch in the next scheduler tick; nothing once the
+    // transition is off the stage.
     void finish();
     // The switch: the director replaces the transition by the incoming scene.
     void setNewScene(lmTime dt);

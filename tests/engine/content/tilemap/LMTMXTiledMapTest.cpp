@@ -256,7 +256,8 @@ TEST_F(TMXTiledMapTest, AutomaticVertexZCountsRowsFromTheBack)
     MapSpec ortho{"orthogonal", 1, 10, 16, 16, 1, "", ""};
     ortho.body = layerXml("l", 1, 10, std::vector<uint32_t>(10, 1));
     ortho.body.insert(ortho.body.find("<data"), R"(<properties><property name="lm_vertexz" value="automatic"/></properties>)");
-    LMTMXLayer* layer = load(ortho)->layerNamed("l");
+    LMRef<LMTMXTiledMap> map = load(ortho);
+    LMTMXLayer* layer = map->layerNamed("l");
     EXPECT_EQ(layer->vertexZForPos({0, 0}), -10);
     EXPECT_EQ(layer->vertexZForPos({0, 9}), -1);
     EXPECT_EQ(layer->textureAtlas()->quads()[0].bl.vertices.z, -10);
