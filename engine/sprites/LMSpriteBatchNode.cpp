@@ -306,6 +306,33 @@ void LMSpriteBatchNode::increaseAtlasCapacity()
     LMAssert(resized, "XXX: LMSpriteBatchNode#increaseAtlasCapacity SHALL handle this assert");
 }
 
+// --- Quads without sprites -------------------------------------------------------------------------
+
+void LMSpriteBatchNode::addQuadFromSprite(LMSprite* sprite, uint64_t index)
+{
+    LMAssert(sprite != nullptr, "Argument must be non-nil");
+    while (index >= textureAtlas_->capacity() || textureAtlas_->totalQuads() == textureAtlas_->capacity())
+        increaseAtlasCapacity();
+    sprite->useBatchNode(this);
+    sprite->setAtlasIndex(index);
+    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
+    textureAtlas_->insertQuad(&quad, index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+LMSpriteBatchNode* LMSpriteBatchNode::addSpriteWithoutQuad(LMSprite* sprite, uint64_t index, int64_t tag)
+{
+    LMAssert(sprite != nullptr, "Argument must be non-nil");
+    sprite->setAtlasIndex(index);
+    uint64_t i = 0;
+    while (i < descendants_->count() && descendantAt(i)->atlasIndex() < index)
+        ++i;
+    descendants_->insertObject(sprite, i);
+    LMNode::addChild(sprite, static_cast<int64_t>(index), tag);
+    return this;
+}
+
 // --- Blending and texture -----------------------------------------------------------------------
 
 void LMSpriteBatchNode::updateBlendFunc()

@@ -56,6 +56,14 @@ public:
     // the atlas is already that large or cannot grow.
     void increaseAtlasCapacity();
 
+    // --- Quads without sprites (tile-map layers) ---------------------------------------------------
+    // Inserts the quad the sprite computes at `index` without adding the sprite: one sprite can
+    // so build the quads of many tiles. Grows the atlas as needed.
+    void addQuadFromSprite(LMSprite* sprite, uint64_t index);
+    // Adds the sprite as a child whose quad is already in the atlas at `index`; the sprite goes
+    // among the descendants before the first one at that index or later.
+    LMSpriteBatchNode* addSpriteWithoutQuad(LMSprite* sprite, uint64_t index, int64_t tag);
+
     // --- Blending, texture, atlas -------------------------------------------------------------
     lmBlendFunc blendFunc() const override { return blendFunc_; }
     void setBlendFunc(lmBlendFunc blendFunc) override { blendFunc_ = blendFunc; }

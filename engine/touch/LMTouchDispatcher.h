@@ -30,6 +30,8 @@ class LMTouchDispatcher : public LMObject, public EAGLTouchDelegate {
 public:
     // Created on first use.
     static LMTouchDispatcher* sharedDispatcher();
+    // The shared dispatcher if one exists; never creates it.
+    static LMTouchDispatcher* peekSharedDispatcher() { return shared_.peek(); }
     static void purgeSharedDispatcher();
 
     void addStandardDelegate(LMStandardTouchDelegate* delegate, int32_t priority);
