@@ -123,6 +123,7 @@ bool HelloWorld::init()
     setupRenderTextures();
     setupMenuItems();
     bindParameterControls();
+    setupPaintPanels();
     defaultBg_ = spriteOfImage("white.png");
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
     setupButtons();

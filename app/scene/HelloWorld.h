@@ -4,6 +4,10 @@
 // settings panels. Each frame without a sketch starts one effect run on a worker; a later frame
 // turns its result into the sketch sprite. Main thread only (the worker sees a job, not this).
 
+#include "paint/BrushSizeController.h"
+#include "paint/ChooseColorViewController.h"
+#include "paint/ColorPickerViewController.h"
+#include "paint/PaintViewController.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -104,6 +108,43 @@ public:
     LMMenu* starMenu() const { return starMenu_.get(); }
     LMMenu* menuAlt() const { return menuAlt_.get(); }
 
+    // --- Paint panels (HelloWorldPaintPanels.cpp) ------------------------------------------------
+    PaintViewController* paintViewController() const { return paintViewController_.get(); }
+    BrushSizeController* brushSizeController() const { return brushSizeController_.get(); }
+    ChooseColorViewController* chooseColorController() const { return chooseColorController_.get(); }
+    ColorPickerViewController* colorPickerViewController() const { return colorPickerViewController_.get(); }
+    LMUIViewWrapper* paintViewWrapper() const { return paintViewWrapper_.get(); }
+    // The palette's resting place in paint mode.
+    Point paintViewWrapperPoint() const { return paintViewWrapperPoint_; }
+    LMUIViewWrapper* brushSizeWrapper() const { return brushSizeWrapper_.get(); }
+    LMUIViewWrapper* chooseColorWrapper() const { return chooseColorWrapper_.get(); }
+    // The colour picker's wrapper.
+    LMUIViewWrapper* colorPickerView() const { return colorPickerWrapper_.get(); }
+
+    // Owned by another area; defined in HelloWorldPending.cpp until it lands
+    void playSelectSound();
+    void hideHelpPaint();
+    bool colorPickerViewHidden() const;
+    bool chooseColorViewHidden() const;
+    bool brushSizeViewHidden() const;
+    void showBrushSizeView();
+    void hideBrushSizeView();
+    void showChooseColorView();
+    void hideChooseColorView();
+    void showColorPickerView();
+    void hideColorPickerView();
+    void showColorPickerViewWithCrossHair(Point crosshair, Point gradient);
+    void setEraserEnabled();
+    void setEraserDisabled();
+    void setEraserNotUsed();
+    void eraserFinished();
+    void setPaintButtonColorWithR(float red, float green, float blue);
+    void clearAllButton();
+    void centerImageButton();
+    void sizeSliderDidChange();
+    void sizeSliderFinished();
+    void paintStrengthDidChange();
+
     // Seconds the effect switch stays locked, and the early rating prompt's delay after the
     // hand arrow shows.
     static constexpr double kSwipeLock = 0.6;
@@ -126,6 +167,8 @@ private:
     void bindParameterControls();
     void setupButtons();
     void setupDots();
+    // The paint palette, brush-size and swatch panels and the colour picker, wrapped and placed.
+    void setupPaintPanels();
     LMRef<LMUIViewWrapper> addPlatformButton(const std::string& image, const std::string& highlighted, double frameScale,
                                              std::function<void()> action);
     void resizeViewForiPad(View& view) const;
@@ -218,4 +261,13 @@ private:
     LMRef<LMMenuItemSprite> swipeItem_;
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;
+
+    // Paint panels.
+    LMRef<PaintViewController> paintViewController_;
+    LMRef<BrushSizeController> brushSizeController_;
+    LMRef<ChooseColorViewController> chooseColorController_;
+    LMRef<ColorPickerViewController> colorPickerViewController_;
+    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
+    Point paintViewWrapperPoint_;
+    int brushSizeFillerYPos_ = 240;
 };
