@@ -136,7 +136,6 @@ public:
     LMUIViewWrapper* colorPickerView() const { return colorPickerWrapper_.get(); }
 
     // Owned by another area; defined in HelloWorldPending.cpp until it lands
-    void playSelectSound();
     void hideHelpPaint();
     bool colorPickerViewHidden() const;
     bool chooseColorViewHidden() const;

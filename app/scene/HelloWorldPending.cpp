@@ -2,7 +2,6 @@
 
 #include "scene/HelloWorld.h"
 
-void HelloWorld::playSelectSound() {}
 void HelloWorld::hideHelpPaint() {}
 bool HelloWorld::colorPickerViewHidden() const { return colorPickerViewHidden_; }
 bool HelloWorld::chooseColorViewHidden() const { return true; }
