@@ -13,8 +13,6 @@ namespace {
 constexpr Color kYellow{1, 1, 0, 1};
 constexpr double kViewAnimationDuration = 0.3;
 
-std::string numberText(int value) { return std::to_string(value); }
-
 int timesByteScale(double component) { return static_cast<int>(component * 255); }
 
 } // namespace
@@ -173,7 +171,7 @@ void ColorPickerView::getStringForRGB(const Color& color)
         {Rcoords_.get(), color.red}, {Gcoords_.get(), color.green}, {Bcoords_.get(), color.blue}};
     for (const auto& readOut : readOuts) {
         if (readOut.label)
-            readOut.label->setText(numberText(timesByteScale(readOut.component)));
+            readOut.label->setText(std::to_string(timesByteScale(readOut.component)));
     }
 }
 
@@ -183,6 +181,6 @@ void ColorPickerView::getStringForHSL(float hue, float saturation, float lightne
         {Hcoords_.get(), hue}, {Scoords_.get(), saturation}, {Lcoords_.get(), lightness}};
     for (const auto& readOut : readOuts) {
         if (readOut.label)
-            readOut.label->setText(numberText(static_cast<int>(readOut.value * 255.0f)));
+            readOut.label->setText(std::to_string(static_cast<int>(readOut.value * 255.0f)));
     }
 }

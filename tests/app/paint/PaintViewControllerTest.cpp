@@ -174,3 +174,22 @@ TEST_F(PaintViewControllerTest, TheSwatchLayoutTagsItsFifteenButtonsInOrder)
     }
     EXPECT_NE(swatches->view()->viewWithTag(ChooseColorViewController::kPickerTag), nullptr);
 }
+
+TEST_F(PaintViewControllerTest, OnTheTabletThePaletteShowsItsIconsAtThreeQuartersAndANarrowerSecondPatch)
+{
+    start(DeviceClass::Tablet);
+    PaintViewController* p = palette();
+    const Rect patch = p->bucketView(2)->frame();
+    EXPECT_EQ(patch.origin, PointMake(87 + 3, 47));
+    EXPECT_NEAR(patch.size.width, 20 * 0.75, 1e-9);
+    EXPECT_NEAR(patch.size.height, 24 * 0.85, 1e-9);
+    // Scaled to whole pixels; bucket 1 gets the plain image back once the palette is set up.
+    const struct { Button* button; double side; } icons[] = {
+        {p->bucketButton(1), 50}, {p->bucketButton(2), 37.5}, {p->bucketButton(3), 37.5}, {p->button4(), 33},
+        {p->button5(), 37.5}};
+    for (const auto& icon : icons) {
+        const Size size = icon.button->imageForState(kControlStateNormal)->size();
+        EXPECT_NEAR(size.width, icon.side, 0.5);
+        EXPECT_NEAR(size.height, icon.side, 0.5);
+    }
+}
