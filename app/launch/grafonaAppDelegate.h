@@ -79,6 +79,12 @@ public:
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
     double zoomScale() const override;
+    ScrollView* zoomScrollView() const override { return sV_; }
+    Button* undoButton() const override { return viewController_ ? viewController_->undoButton() : nullptr; }
+    Button* paintExitButton() const override
+    {
+        return viewController_ ? viewController_->paintExitButton() : nullptr;
+    }
 
     // --- Accessors ----------------------------------------------------------------------------------
     Window* window() const { return window_.get(); }
@@ -91,7 +97,7 @@ public:
     EAGLView* glView() const { return glView_.get(); }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show) { showHelp_ = show; }
-    bool helpOnDisplay() const { return helpOnDisplay_; }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
     void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }

@@ -5,9 +5,18 @@
 ProfileSceneHost::ProfileSceneHost(const DeviceProfile& profile)
     : profile_(profile),
       rootView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
-      glView_(View::viewWithFrame({{0, 0}, rootViewSize()}))
+      scrollView_(ScrollView::scrollViewWithFrame({{0, 0}, rootViewSize()})),
+      glView_(View::viewWithFrame({{0, 0}, rootViewSize()})),
+      undoButton_(Button::buttonWithType(ButtonType::Custom)),
+      paintExitButton_(Button::buttonWithType(ButtonType::Custom))
 {
-    rootView_->addSubview(glView_.get());
+    scrollView_->setMinimumZoomScale(1);
+    scrollView_->setMaximumZoomScale(1);
+    scrollView_->setDelegate(this);
+    scrollView_->addSubview(glView_.get());
+    rootView_->addSubview(scrollView_.get());
+    rootView_->addSubview(undoButton_.get());
+    rootView_->addSubview(paintExitButton_.get());
 }
 
 Size ProfileSceneHost::rootViewSize() const

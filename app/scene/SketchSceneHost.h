@@ -1,12 +1,14 @@
 #pragma once
 // What the sketch scene needs from the application that hosts it: the root view controller's
-// view (where its platform views go), the canvas size, the device class, the zoom of the
-// scroll view that holds the GL view, and the first-run flag. The launch provides the real one;
+// view (where its platform views go), the canvas size, the device class, the scroll view that
+// zooms the GL view, the overlay buttons of paint mode, and the first-run flags. The launch provides the real one;
 // `ProfileSceneHost` answers from the device profile, for tests and the headless road.
 
 #include "platformview/LMUIViewHost.h"
 
 #include "foundation/DeviceProfile.h"
+#include "ui/Button.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 
 class SketchSceneHost : public LMUIViewHost {
@@ -20,13 +22,21 @@ public:
     bool isIphone5() const { return deviceClass() == DeviceClass::Phone568; }
     // The zoom scale of the scroll view that holds the GL view.
     virtual double zoomScale() const = 0;
+    // That scroll view; paint mode opens its zoom range.
+    virtual ScrollView* zoomScrollView() const = 0;
+    // The overlay buttons of paint mode, over the canvas: undo, and the way out.
+    virtual Button* undoButton() const = 0;
+    virtual Button* paintExitButton() const = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
+    // The first-run help overlay is playing.
+    virtual bool helpOnDisplay() const = 0;
 };
 
-// A host made from a device profile: a root view of the canvas's container with a plain view
-// standing in for the GL view, zoom 1.
-class ProfileSceneHost final : public SketchSceneHost {
+// A host made from a device profile: a root view of the canvas's container holding a scroll
+// view (zoom range 1 to 1, as the launch leaves it) with a plain view standing in for the GL
+// view, and the two overlay buttons.
+class ProfileSceneHost final : public SketchSceneHost, public ScrollViewDelegate {
 public:
     explicit ProfileSceneHost(const DeviceProfile& profile);
 
@@ -39,17 +49,25 @@ public:
     // containers the launch scales up; other phones use their screen.
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return profile_.deviceClass; }
-    double zoomScale() const override { return zoomScale_; }
-    void setZoomScale(double zoom) { zoomScale_ = zoom; }
+    double zoomScale() const override { return scrollView_->zoomScale(); }
+    ScrollView* zoomScrollView() const override { return scrollView_.get(); }
+    View* viewForZoomingInScrollView(ScrollView&) override { return glView_.get(); }
+    Button* undoButton() const override { return undoButton_.get(); }
+    Button* paintExitButton() const override { return paintExitButton_.get(); }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
+    bool helpOnDisplay() const override { return helpOnDisplay_; }
+    void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
 
     static constexpr double kTabletScale = static_cast<double>(2.15f);
 
 private:
     DeviceProfile profile_;
     LMRef<View> rootView_;
+    LMRef<ScrollView> scrollView_;
     LMRef<View> glView_;
-    double zoomScale_ = 1;
+    LMRef<Button> undoButton_;
+    LMRef<Button> paintExitButton_;
     bool firstTime_ = false;
+    bool helpOnDisplay_ = false;
 };
