@@ -320,6 +320,9 @@ void HelloWorld::showColorPickerView()
 
 void HelloWorld::hideColorPickerView()
 {
+    // The picker disappears: it keeps what was picked.
+    if (!colorPickerViewHidden_)
+        colorPickerViewController_->viewWillDisappear(false);
     slide(colorPickerWrapper_.get(), {1.5 * size_.width + 10, size_.height / 2 + 42}, 0.1f);
     colorPickerViewHidden_ = true;
 }
