@@ -99,6 +99,7 @@ HelloWorld::~HelloWorld()
         if (timer)
             timer->invalidate();
     }
+    detachFromQuestions();
 }
 
 bool HelloWorld::init()

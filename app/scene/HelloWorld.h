@@ -17,6 +17,8 @@
 #include "sprites/LMSprite.h"
 
 #include "foundation/RunLoop.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/Color.h"
 #include "ui/ViewController.h"
 
@@ -27,7 +29,7 @@
 #include <string>
 #include <vector>
 
-class HelloWorld : public LMLayer {
+class HelloWorld : public LMLayer, public AlertViewDelegate, public ActionSheetDelegate {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -52,6 +54,18 @@ public:
     void swipeBackButton();
     int currentSketchEffect() const { return currentSketchEffect_; }
     void setCurrentSketchEffect(int effect);
+
+    // --- Alerts, sheets and sounds (HelloWorldAlerts.cpp) -----------------------------------------
+    // An alert with that title (and message), the layer as its delegate and the one button "OK".
+    void showAlert(const std::string& title);
+    void showAlertWithTitle(const std::string& title, const std::string& message);
+    void playSelectSound();
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index) override;
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
+    // Set once a save completed; the rating hook reads it.
+    bool didJustSave() const { return didJustSave_; }
+    void setDidJustSave(bool saved) { didJustSave_ = saved; }
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
@@ -198,7 +212,6 @@ public:
 
     // Owned by another area; defined in HelloWorldPending.cpp until it lands
     void hideSettingsView();
-    void playSelectSound();
     void hideHelpAdjust();
     void hideHelpEffect();
     void hideHelpPaint();
@@ -209,6 +222,9 @@ protected:
     bool init() override;
 
 private:
+    // Questions still on screen stop reporting to the layer (it is going away).
+    void detachFromQuestions();
+
     // --- Set-up (HelloWorldSetup.cpp) ---------------------------------------------------------
     void readFirstRun();
     void setupPhoto();
@@ -344,6 +360,7 @@ private:
     double mainThreadPriority_ = 1.0;
     bool progressShown_ = false;
     bool needToShowHelp_ = false;
+    bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
     LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_;
 

@@ -72,7 +72,7 @@ void HelloWorld::showPaintHintOnce()
     if (defaults->boolForKey(kPaintHintKey))
         return;
     LMRef<AlertView> hint = AlertView::alertView(
-        "Hint", "You can control the brush size by using the pinch gesture to zoom in and out of the image.", nullptr,
+        "Hint", "You can control the brush size by using the pinch gesture to zoom in and out of the image.", this,
         "Ok");
     hint->setTag(kPaintHintAlertTag);
     hint->show();

@@ -3,7 +3,6 @@
 #include "scene/HelloWorld.h"
 
 void HelloWorld::hideSettingsView() {}
-void HelloWorld::playSelectSound() {}
 void HelloWorld::hideHelpAdjust() {}
 void HelloWorld::hideHelpEffect() {}
 void HelloWorld::hideHelpPaint() {}

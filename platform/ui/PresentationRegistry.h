@@ -48,6 +48,13 @@ public:
     size_t count() const { return entries_.size(); }
     // Answers the top one; false when there is none or the answer was refused.
     bool answerTop(size_t index);
+    // Calls `visit` with each question waiting, oldest first; `visit` must not add or remove any.
+    template <typename Visit>
+    void forEach(Visit&& visit) const
+    {
+        for (const Entry& entry : entries_)
+            visit(*entry.presentation);
+    }
     // Forgets everything (between tests).
     void clear() { entries_.clear(); }
 
