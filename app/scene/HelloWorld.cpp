@@ -124,6 +124,7 @@ bool HelloWorld::init()
     setupRenderTextures();
     setupMenuItems();
     bindParameterControls();
+    setupPaintPanels();
     defaultBg_ = spriteOfImage("white.png");
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
     setupPaintModeButtons();

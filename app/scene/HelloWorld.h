@@ -4,6 +4,10 @@
 // settings panels. Each frame without a sketch starts one effect run on a worker; a later frame
 // turns its result into the sketch sprite. Main thread only (the worker sees a job, not this).
 
+#include "paint/BrushSizeController.h"
+#include "paint/ChooseColorViewController.h"
+#include "paint/ColorPickerViewController.h"
+#include "paint/PaintViewController.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -123,14 +127,16 @@ public:
     void setEraserEnabled() { eraserModeEnabled_ = true; }
     void setEraserDisabled() { eraserModeEnabled_ = false; }
     void setEraserNotUsed() { eraserHasBeenUsed_ = false; }
+    // The palette says the eraser was put down; nothing needs doing.
+    void eraserFinished() {}
     // A swatch's colour (components 0..255) becomes bucket 2's; the swatches close.
     void setPaintButtonColorWithR(float r, float g, float b);
     // The brush-size slider: the preview's scale is round(value) / 100 + 0.01.
-    void sizeSliderDidChange(float value);
+    void sizeSliderDidChange();
     // The slider let go: the palette closes the brush panel, at most once per 0.5 s.
     void sizeSliderFinished();
     // The paint-strength slider: the paint layer's opacity.
-    void paintStrengthDidChange(float value);
+    void paintStrengthDidChange();
     // The undo entry of the paint-mode sheet follows whether there is anything to undo.
     void setUndoEnabled() { undoEnabled_ = true; }
     void setUndoDisabled() { undoEnabled_ = false; }
@@ -204,6 +210,20 @@ public:
     LMMenu* starMenu() const { return starMenu_.get(); }
     LMMenu* menuAlt() const { return menuAlt_.get(); }
 
+    // --- Paint panels (HelloWorldPaintPanels.cpp) ------------------------------------------------
+    PaintViewController* paintViewController() const { return paintViewController_.get(); }
+    BrushSizeController* brushSizeController() const { return brushSizeController_.get(); }
+    ChooseColorViewController* chooseColorController() const { return chooseColorController_.get(); }
+    ColorPickerViewController* colorPickerViewController() const { return colorPickerViewController_.get(); }
+    LMUIViewWrapper* paintViewWrapper() const { return paintViewWrapper_.get(); }
+    // The palette's resting place in paint mode.
+    Point paintViewWrapperPoint() const { return paintViewWrapperPoint_; }
+    LMUIViewWrapper* brushSizeWrapper() const { return brushSizeWrapper_.get(); }
+    LMUIViewWrapper* chooseColorWrapper() const { return chooseColorWrapper_.get(); }
+    // The colour picker's wrapper.
+    LMUIViewWrapper* colorPickerView() const { return colorPickerWrapper_.get(); }
+
+
     // Seconds the effect switch stays locked, and the early rating prompt's delay after the
     // hand arrow shows.
     static constexpr double kSwipeLock = 0.6;
@@ -215,6 +235,7 @@ public:
     void hideHelpAdjust();
     void hideHelpEffect();
     void hideHelpPaint();
+    void centerImageButton();
 
 protected:
     explicit HelloWorld(SketchSceneHost& host) : host_(host) {}
@@ -235,6 +256,8 @@ private:
     void bindParameterControls();
     void setupButtons();
     void setupDots();
+    // The paint palette, brush-size and swatch panels and the colour picker, wrapped and placed.
+    void setupPaintPanels();
     LMRef<LMUIViewWrapper> addPlatformButton(const std::string& image, const std::string& highlighted, double frameScale,
                                              std::function<void()> action);
     void resizeViewForiPad(View& view) const;
@@ -282,13 +305,6 @@ private:
     // A move of `node` to `to`; nodes outside the scene stay where they are.
     static void slide(LMNode* node, Point to, float duration);
 
-    // The paint panels' controllers (defined in HelloWorldPending.cpp until they land).
-    Color paletteColor() const;
-    void paletteSetColor(float r, float g, float b);
-    void paletteButton4Pressed();
-    void setPaintStrengthSlider(float value);
-    void pickerSetCrosshair(Point crosshair, Point gradient);
-
     SketchSceneHost& host_;
 
     // Canvas, photo, sketch and paper.
@@ -335,12 +351,9 @@ private:
     bool colorPickerViewHidden_ = true;
     bool brushSizeViewHidden_ = true;
     int brushWrapperYPos_ = 240;
-    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
-    Point paintViewWrapperPoint_;
     bool paintButtonPressed_ = false;
     bool inTransition_ = false;
     bool chooseColorViewHidden_ = true;
-    int brushSizeFillerYPos_ = 240;
     LMRef<Timer> paintButtonTimer_;
     int paintCount_ = 0;
     int undoCount_ = 0;
@@ -376,4 +389,13 @@ private:
     LMRef<LMMenuItemSprite> swipeItem_;
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;
+
+    // Paint panels.
+    LMRef<PaintViewController> paintViewController_;
+    LMRef<BrushSizeController> brushSizeController_;
+    LMRef<ChooseColorViewController> chooseColorController_;
+    LMRef<ColorPickerViewController> colorPickerViewController_;
+    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
+    Point paintViewWrapperPoint_;
+    int brushSizeFillerYPos_ = 240;
 };

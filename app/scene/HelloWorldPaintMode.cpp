@@ -112,7 +112,8 @@ void HelloWorld::enterPaintMode()
     }
     const bool inkOverPaint = currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_;
     PAINT_OPACITY_ = inkOverPaint ? kThresholdPaintOpacity : kDefaultPaintOpacity;
-    setPaintStrengthSlider(static_cast<float>(PAINT_OPACITY_));
+    if (Slider* strength = brushSizeController_->paintStrengthSlider())
+        strength->setValue(static_cast<float>(PAINT_OPACITY_));
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
@@ -327,5 +328,5 @@ void HelloWorld::hideColorPickerView()
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)
 {
     showColorPickerView();
-    pickerSetCrosshair(crosshair, gradient);
+    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

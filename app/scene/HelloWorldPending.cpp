@@ -6,9 +6,4 @@ void HelloWorld::hideSettingsView() {}
 void HelloWorld::hideHelpAdjust() {}
 void HelloWorld::hideHelpEffect() {}
 void HelloWorld::hideHelpPaint() {}
-
-Color HelloWorld::paletteColor() const { return ColorMake(0, 86.0 / 255, 211.0 / 255); }
-void HelloWorld::paletteSetColor(float, float, float) {}
-void HelloWorld::paletteButton4Pressed() {}
-void HelloWorld::setPaintStrengthSlider(float) {}
-void HelloWorld::pickerSetCrosshair(Point, Point) {}
+void HelloWorld::centerImageButton() {}
