@@ -302,7 +302,7 @@ private:
     // Split screen is drawn into the sketch, so that paint lies over what the user sees.
     void bakeSplitScreen();
     void setSettingsPanelsHidden(bool hidden);
-    // A move of `node` to `to`; nodes outside the scene stay where they are.
+    // A move of `node` to `to`; nodes outside the node tree stay where they are.
     static void slide(LMNode* node, Point to, float duration);
 
     SketchSceneHost& host_;

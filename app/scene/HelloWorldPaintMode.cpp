@@ -187,8 +187,8 @@ void HelloWorld::setSettingsPanelsHidden(bool hidden)
 
 void HelloWorld::slide(LMNode* node, Point to, float duration)
 {
-    // The engine would keep the action of a node outside the scene paused for ever.
-    if (!node || !node->isRunning())
+    // A node outside the node tree never runs: its action would wait, paused, for ever.
+    if (!node || !node->parent())
         return;
     node->runAction(LMMoveTo::actionWithDuration(duration, to).get());
 }
