@@ -191,10 +191,15 @@ TEST_F(HelloWorldPaintModeTest, PaintStaysOverTheSketchAfterLeavingAndTheBareSke
     frame();
     EXPECT_FALSE(layer_->capturePaint());
     EXPECT_NE(layer_->finalSprite3(), sketch) << "sketch and paint were baked into one sprite";
-    frame();
     // Blue at opacity 150 over the light paper: far more blue than red.
+    const PixelRGBA composed = targetImage()->pixelAt(160, 200);
+    EXPECT_GT(composed.b - composed.r, 60);
+    // The baked sprite is opaque: later frames show the paint as it was composed, not paler.
+    frame();
     const PixelRGBA shown = targetImage()->pixelAt(160, 200);
-    EXPECT_GT(shown.b - shown.r, 60);
+    EXPECT_NEAR(shown.r, composed.r, 2);
+    EXPECT_NEAR(shown.g, composed.g, 2);
+    EXPECT_NEAR(shown.b, composed.b, 2);
     pressAfterLock();
     EXPECT_EQ(layer_->finalSprite3(), sketch);
     EXPECT_EQ(layer_->paintOpacity(), 150);
