@@ -33,7 +33,7 @@ void HelloWorld::setupPaintModeButtons()
     for (const auto& [button, action] : buttons) {
         if (!button)
             continue;
-        button->addAction([this, action](Control*) { (this->*action)(); }, kControlEventTouchDown);
+        button->addAction([this, action = action](Control*) { (this->*action)(); }, kControlEventTouchDown);
         button->setHidden(true);
     }
     if (ScrollView* zoom = host_.zoomScrollView())
@@ -72,7 +72,7 @@ void HelloWorld::showPaintHintOnce()
     if (defaults->boolForKey(kPaintHintKey))
         return;
     LMRef<AlertView> hint = AlertView::alertView(
-        "Hint", "You can control the brush size by using the pinch gesture to zoom in and out of the image.", nullptr,
+        "Hint", "You can control the brush size by using the pinch gesture to zoom in and out of the image.", this,
         "Ok");
     hint->setTag(kPaintHintAlertTag);
     hint->show();
@@ -112,7 +112,8 @@ void HelloWorld::enterPaintMode()
     }
     const bool inkOverPaint = currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_;
     PAINT_OPACITY_ = inkOverPaint ? kThresholdPaintOpacity : kDefaultPaintOpacity;
-    setPaintStrengthSlider(static_cast<float>(PAINT_OPACITY_));
+    if (Slider* strength = brushSizeController_->paintStrengthSlider())
+        strength->setValue(static_cast<float>(PAINT_OPACITY_));
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
@@ -186,8 +187,8 @@ void HelloWorld::setSettingsPanelsHidden(bool hidden)
 
 void HelloWorld::slide(LMNode* node, Point to, float duration)
 {
-    // The engine would keep the action of a node outside the scene paused for ever.
-    if (!node || !node->isRunning())
+    // A node outside the node tree never runs: its action would wait, paused, for ever.
+    if (!node || !node->parent())
         return;
     node->runAction(LMMoveTo::actionWithDuration(duration, to).get());
 }
@@ -330,5 +331,5 @@ void HelloWorld::hideColorPickerView()
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)
 {
     showColorPickerView();
-    pickerSetCrosshair(crosshair, gradient);
+    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

@@ -1,4 +1,4 @@
-// Stand-ins for HelloWorld methods that other areas write; removed when theirs land.
+// Do-nothing bodies of methods other areas are building.
 
 #include "scene/HelloWorld.h"
 
@@ -7,4 +7,3 @@ void HelloWorld::hideHelpAdjust() {}
 void HelloWorld::hideHelpEffect() {}
 void HelloWorld::hideHelpPaint() {}
 void HelloWorld::centerImageButton() {}
-void HelloWorld::eraserFinished() {}

@@ -175,15 +175,54 @@ TEST_F(HelloWorldPaintingTest, TwoFingersInPaintModeMoveNothingAndThreeOnlyMarkA
 
 TEST_F(HelloWorldPaintingTest, SlidersSetTheBrushPreviewAndThePaintStrength)
 {
-    const struct { float value; float scale; } sizes[] = {{49.5f, 0.51f}, {20.4f, 0.21f}, {0, 0.01f}, {100, 1.01f}};
+    Slider* size = layer_->brushSizeController()->sizeSlider();
+    ASSERT_TRUE(size);
+    const struct { float value; float scale; } sizes[] = {{49.5f, 0.51f}, {20.4f, 0.21f}, {1, 0.02f}, {100, 1.01f}};
     for (const auto& c : sizes) {
-        layer_->sizeSliderDidChange(c.value);
+        size->setValue(c.value);
+        size->sendActionsForControlEvents(kControlEventValueChanged);
         EXPECT_FLOAT_EQ(layer_->brush()->scale(), c.scale) << c.value;
         EXPECT_FLOAT_EQ(layer_->brushStrokeScale(), c.scale) << c.value;
     }
-    layer_->paintStrengthDidChange(200.7f);
+    Slider* strength = layer_->brushSizeController()->paintStrengthSlider();
+    ASSERT_TRUE(strength);
+    strength->setValue(200.7f);
+    strength->sendActionsForControlEvents(kControlEventValueChanged);
     EXPECT_EQ(layer_->paintOpacity(), 200);
     EXPECT_EQ(layer_->paintLayer()->sprite()->opacity(), 200);
+}
+
+TEST_F(HelloWorldPaintingTest, LettingGoOfTheSizeSliderClosesThePanelOncePerHalfSecond)
+{
+    Slider* size = layer_->brushSizeController()->sizeSlider();
+    layer_->showBrushSizeView();
+    size->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_TRUE(layer_->brushSizeViewHidden());
+    layer_->showBrushSizeView();
+    size->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_FALSE(layer_->brushSizeViewHidden()) << "within 0.5 s the second let-go does nothing";
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kSliderFinishedLock + kFrame);
+    size->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_TRUE(layer_->brushSizeViewHidden());
+}
+
+TEST_F(HelloWorldPaintingTest, ASwatchColourPaintsAndComponentsAboveOneAreClampedNotWrapped)
+{
+    layer_->paintViewController()->button2Pressed();  // bucket 2 takes the swatch colours
+    const struct { float r, g, b; PixelRGBA expected; } cases[] = {
+        {123, 32, 20, {123, 32, 20, 255}},
+        // 1.05 of full red: 267.75 would wrap to 12 as a byte.
+        {267.75f, 0, 0, {255, 0, 0, 255}},
+    };
+    int y = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r);
+        layer_->setPaintButtonColorWithR(c.r, c.g, c.b);
+        EXPECT_TRUE(layer_->chooseColorViewHidden());
+        stroke({40, static_cast<double>(y)}, {{200, static_cast<double>(y)}});
+        expectPixel(paintAt(120, y), c.expected, 1);
+        y += 80;
+    }
 }
 
 // --- Sketch mode -----------------------------------------------------------------------------
