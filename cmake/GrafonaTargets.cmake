@@ -9,6 +9,18 @@ function(grafona_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Warnings beyond -Wall -Wextra, on for each target whose code passes them with g++ and clang++;
+# EXCEPT names those a target does not pass yet.
+set(GRAFONA_STRICT_WARNINGS -Wshadow -Woverloaded-virtual -Wnon-virtual-dtor -Wsuggest-override)
+function(grafona_strict_warnings target)
+  cmake_parse_arguments(W "" "" "EXCEPT" ${ARGN})
+  set(flags ${GRAFONA_STRICT_WARNINGS})
+  if(W_EXCEPT)
+    list(REMOVE_ITEM flags ${W_EXCEPT})
+  endif()
+  target_compile_options(${target} PRIVATE ${flags})
+endfunction()
+
 # One GoogleTest executable per test folder (tests/<subsystem>/<area>/ becomes
 # tests_<subsystem>_<area>); every test case becomes a CTest test.
 function(grafona_test_executable name dir)
@@ -19,6 +31,7 @@ function(grafona_test_executable name dir)
   endif()
   add_executable(${name} ${found})
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
+  grafona_strict_warnings(${name})
   # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -36,14 +49,3 @@ function(grafona_test_folder subsystem)
   endforeach()
 endfunction()
 
-# Warnings beyond -Wall -Wextra, on for each target whose code passes them with g++ and clang++;
-# EXCEPT names those a target does not pass yet.
-set(GRAFONA_STRICT_WARNINGS -Wshadow -Woverloaded-virtual -Wnon-virtual-dtor -Wsuggest-override)
-function(grafona_strict_warnings target)
-  cmake_parse_arguments(W "" "" "EXCEPT" ${ARGN})
-  set(flags ${GRAFONA_STRICT_WARNINGS})
-  if(W_EXCEPT)
-    list(REMOVE_ITEM flags ${W_EXCEPT})
-  endif()
-  target_compile_options(${target} PRIVATE ${flags})
-endfunction()
