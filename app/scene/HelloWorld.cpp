@@ -124,7 +124,8 @@ bool HelloWorld::init()
     setupRenderTextures();
     setupMenuItems();
     bindParameterControls();
-    setupPaintPanels();
+    if (!setupPaintPanels())
+        return false;
     defaultBg_ = spriteOfImage("white.png");
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
     setupPaintModeButtons();

@@ -3,6 +3,8 @@
 
 #include "scene/HelloWorld.h"
 
+#include "Log.h"
+
 namespace {
 
 // Off-screen to the right of the canvas, where the brush-size and swatch panels wait.
@@ -18,7 +20,7 @@ LMRef<LMUIViewWrapper> wrapperOf(ViewController& controller, Size contentSize)
 
 } // namespace
 
-void HelloWorld::setupPaintPanels()
+bool HelloWorld::setupPaintPanels()
 {
     const double w = size_.width;
     const double h = size_.height;
@@ -34,12 +36,14 @@ void HelloWorld::setupPaintPanels()
     brushSizeController_ = BrushSizeController::controller();
     brushSizeController_->setParent(this);
     BrushSizeController* brushPanel = brushSizeController_.get();
-    if (Button* clearAll = brushPanel->clearAllButton())
-        clearAll->addAction([brushPanel](Control*) { brushPanel->clearAllButtonPressed(); }, kControlEventTouchDown);
-    if (Button* centre = brushPanel->centerImageButton())
-        centre->addAction([brushPanel](Control*) { brushPanel->centerImageButtonPressed(); }, kControlEventTouchDown);
     chooseColorController_ = ChooseColorViewController::controller();
     chooseColorController_->setParent(this);
+    if (!paintPanelsLoaded())
+        return false;
+    brushPanel->clearAllButton()->addAction([brushPanel](Control*) { brushPanel->clearAllButtonPressed(); },
+                                            kControlEventTouchDown);
+    brushPanel->centerImageButton()->addAction([brushPanel](Control*) { brushPanel->centerImageButtonPressed(); },
+                                               kControlEventTouchDown);
     brushWrapperYPos_ = 240;
     brushSizeFillerYPos_ = 240;
     for (auto [wrapper, controller] : {std::pair{&brushSizeWrapper_, static_cast<ViewController*>(brushPanel)},
@@ -53,16 +57,55 @@ void HelloWorld::setupPaintPanels()
     addChild(colorPickerWrapper_.get(), 2);
     colorPickerViewHidden_ = true;
 
-    if (Slider* size = brushPanel->sizeSlider()) {
-        size->addAction([this](Control*) { sizeSliderDidChange(); }, kControlEventValueChanged);
-        size->addAction([this](Control*) { sizeSliderFinished(); }, kControlEventTouchUpInside);
-    }
-    if (Slider* strength = brushPanel->paintStrengthSlider())
-        strength->addAction([this](Control*) { paintStrengthDidChange(); }, kControlEventValueChanged);
+    Slider* size = brushPanel->sizeSlider();
+    size->addAction([this, size](Control*) { sizeSliderDidChange(size->value()); }, kControlEventValueChanged);
+    size->addAction([this](Control*) { sizeSliderFinished(); }, kControlEventTouchUpInside);
+    Slider* strength = brushPanel->paintStrengthSlider();
+    strength->addAction([this, strength](Control*) { paintStrengthDidChange(strength->value()); },
+                        kControlEventValueChanged);
     const Point parked{w / 2 + kPanelParkOffset, static_cast<double>(brushWrapperYPos_)};
     brushSizeWrapper_->setPosition(parked);
     chooseColorWrapper_->setPosition(parked);
     brush_->setPosition({w / 2 + kPanelParkOffset, 220});
     paintViewController_->setParent(this);
-    sizeSliderDidChange();
+    sizeSliderDidChange(size->value());
+    return true;
+}
+
+bool HelloWorld::paintPanelsLoaded()
+{
+    BrushSizeController& brushPanel = *brushSizeController_;
+    const bool loaded = colorPickerViewController_->pickerView() && paintViewController_->bucketView(1) &&
+                        chooseColorController_->swatchButton(0) && brushPanel.sizeSlider() &&
+                        brushPanel.paintStrengthSlider() && brushPanel.clearAllButton() && brushPanel.centerImageButton();
+    if (!loaded)
+        lmLog("Grafona: the paint panels' layouts could not be loaded");
+    return loaded;
+}
+
+// --- What painting asks of the panels ----------------------------------------------------------------
+
+Color HelloWorld::paletteColor() const
+{
+    return paintViewController_->getColor();
+}
+
+void HelloWorld::paletteSetColor(float r, float g, float b)
+{
+    paintViewController_->setColorWithR(r, g, b);
+}
+
+void HelloWorld::paletteButton4Pressed()
+{
+    paintViewController_->button4Pressed();
+}
+
+void HelloWorld::setPaintStrengthSlider(float value)
+{
+    brushSizeController_->paintStrengthSlider()->setValue(value);
+}
+
+void HelloWorld::pickerSetCrosshair(Point crosshair, Point gradient)
+{
+    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

@@ -176,3 +176,14 @@ TEST_F(ColorPickerTest, ClosingKeepsHueSaturationAndBrightnessInTheUserDefaults)
     expectColor(pickerController()->getSelectedColor(), colorWithHSB(0.25, 0.5, 0.8).red,
                 colorWithHSB(0.25, 0.5, 0.8).green, colorWithHSB(0.25, 0.5, 0.8).blue);
 }
+
+TEST_F(ColorPickerTest, TheSceneClosingThePickerSavesItsValues)
+{
+    palette()->button3Pressed();  // second tap: open, replaying bucket 3's points
+    ASSERT_FALSE(layer_->colorPickerViewHidden());
+    layer_->hideColorPickerView();
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    EXPECT_FLOAT_EQ(defaults->floatForKey("hue"), 0.0f);
+    EXPECT_FLOAT_EQ(defaults->floatForKey("sat"), static_cast<float>(1 - 30.0 / 257));
+    EXPECT_FLOAT_EQ(defaults->floatForKey("bright"), static_cast<float>(1 - 23.0 / 296 + 0.05));
+}

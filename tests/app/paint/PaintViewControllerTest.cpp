@@ -71,34 +71,70 @@ TEST_F(PaintViewControllerTest, SecondTapOnBucketOneOpensThePickerForItAndAThird
     EXPECT_EQ(p->tapCount(1), 0);
 }
 
-TEST_F(PaintViewControllerTest, BucketThreeKeepsItsColourWhenThePickerOpensForIt)
+TEST_F(PaintViewControllerTest, OpeningThePickerForBucketThreeReplaysItsStoredPointsOntoItsPatch)
 {
     start();
     PaintViewController* p = palette();
-    const Color red = p->bucketView(3)->backgroundColor();
     p->button3Pressed();
     p->button3Pressed();
     EXPECT_FALSE(p->colorPickerViewHidden());
+    EXPECT_FALSE(layer_->colorPickerViewHidden());
     EXPECT_EQ(picker()->showColorView(), p->bucketView(3));
-    // Replaying bucket 3's stored crosshair picks its red again, to the map's precision.
-    const Color shown = p->bucketView(3)->backgroundColor();
-    EXPECT_NEAR(shown.red, red.red, 0.002);
-    EXPECT_NEAR(shown.green, red.green, 0.002);
-    EXPECT_NEAR(shown.blue, red.blue, 0.002);
+    // Crosshair (11, 200): hue 0, saturation 1 - 30/257; marker x 23: brightness 1 - 23/296 + 0.05.
+    const double s = 1 - 30.0 / 257;
+    const double b = 1 - 23.0 / 296 + 0.05;
+    const Color patch = p->bucketView(3)->backgroundColor();
+    EXPECT_NEAR(patch.red, b, 1e-12);
+    EXPECT_NEAR(patch.green, b * (1 - s), 1e-12);
+    EXPECT_NEAR(patch.blue, b * (1 - s), 1e-12);
 }
 
-TEST_F(PaintViewControllerTest, EveryPressOfBucketTwoAimsThePickerAtItsPatchAndTogglesTheSwatches)
+TEST_F(PaintViewControllerTest, TappingBucketThreeWhileThePickerIsOpenForBucketOneMovesItThere)
 {
     start();
     PaintViewController* p = palette();
-    for (int press = 0; press < 3; ++press) {
+    p->button1Pressed();  // bucket 1 is selected at start: this is its second tap
+    ASSERT_FALSE(layer_->colorPickerViewHidden());
+    ASSERT_EQ(picker()->crosshairPosition(), PointMake(94, 201));
+
+    p->button3Pressed();
+    EXPECT_EQ(p->selectedButton(), 3);
+    EXPECT_FALSE(p->colorPickerViewHidden());
+    EXPECT_FALSE(layer_->colorPickerViewHidden());
+    EXPECT_EQ(picker()->showColorView(), p->bucketView(3));
+    EXPECT_EQ(picker()->crosshairPosition(), PointMake(11, 200));
+    EXPECT_EQ(picker()->gradientPosition(), PointMake(23, 141));
+    EXPECT_EQ(p->tapCount(3), 0);
+}
+
+TEST_F(PaintViewControllerTest, EveryPressOfBucketTwoTogglesTheSwatchPanel)
+{
+    start();
+    PaintViewController* p = palette();
+    for (int press = 1; press <= 4; ++press) {
         SCOPED_TRACE(press);
         p->button2Pressed();
         EXPECT_EQ(p->selectedButton(), 2);
-        EXPECT_EQ(layer_->chooseColorViewHidden(), press % 2 == 1);
-        EXPECT_EQ(picker()->showColorView(), p->bucketView(2));
+        EXPECT_EQ(layer_->chooseColorViewHidden(), press % 2 == 0);
         EXPECT_TRUE(p->colorPickerViewHidden());
     }
+    EXPECT_EQ(picker()->showColorView(), p->bucketView(2));
+}
+
+TEST_F(PaintViewControllerTest, ASwatchColoursBucketTwoAndClosesThePanelAndTagFifteenOpensThePicker)
+{
+    start();
+    PaintViewController* p = palette();
+    ChooseColorViewController* swatches = layer_->chooseColorController();
+    p->button2Pressed();
+    ASSERT_FALSE(layer_->chooseColorViewHidden());
+    swatches->swatchButton(13)->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(p->bucketView(2)->backgroundColor(), Color::black());
+    EXPECT_TRUE(layer_->chooseColorViewHidden());
+
+    swatches->colorButtonPressed(ChooseColorViewController::kPickerTag);
+    EXPECT_FALSE(layer_->colorPickerViewHidden());
+    EXPECT_EQ(picker()->showColorView(), p->bucketView(2));
 }
 
 TEST_F(PaintViewControllerTest, PickerTouchesAreKeptForTheSelectedBucketOnlyAndNotForTheEraser)
