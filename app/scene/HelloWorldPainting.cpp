@@ -318,7 +318,7 @@ void HelloWorld::setPaintButtonColorWithR(float r, float g, float b)
 
 void HelloWorld::sizeSliderDidChange(float value)
 {
-    const auto scale = static_cast<float>(std::round(static_cast<double>(value)) / 100 + 0.01);
+    const float scale = static_cast<float>(std::round(static_cast<double>(value)) / 100 + 0.01);
     brush_->setScale(scale);
     brushStrokeScale_ = scale;
 }
