@@ -112,8 +112,7 @@ void HelloWorld::enterPaintMode()
     }
     const bool inkOverPaint = currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_;
     PAINT_OPACITY_ = inkOverPaint ? kThresholdPaintOpacity : kDefaultPaintOpacity;
-    if (Slider* strength = brushSizeController_->paintStrengthSlider())
-        strength->setValue(static_cast<float>(PAINT_OPACITY_));
+    setPaintStrengthSlider(static_cast<float>(PAINT_OPACITY_));
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
@@ -331,5 +330,5 @@ void HelloWorld::hideColorPickerView()
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)
 {
     showColorPickerView();
-    colorPickerViewController_->setCrosshair(crosshair, gradient);
+    pickerSetCrosshair(crosshair, gradient);
 }

@@ -188,7 +188,7 @@ void HelloWorld::rollRollingPin()
 
 lmColor3B HelloWorld::paintColor() const
 {
-    const Color colour = paintViewController_->getColor();
+    const Color colour = paletteColor();
     return {colourByte(colour.red), colourByte(colour.green), colourByte(colour.blue)};
 }
 
@@ -312,17 +312,13 @@ void HelloWorld::clearAllButton()
 
 void HelloWorld::setPaintButtonColorWithR(float r, float g, float b)
 {
-    paintViewController_->setColorWithR(r, g, b);
+    paletteSetColor(r, g, b);
     hideChooseColorView();
 }
 
-void HelloWorld::sizeSliderDidChange()
+void HelloWorld::sizeSliderDidChange(float value)
 {
-    const Slider* slider = brushSizeController_->sizeSlider();
-    if (!slider)
-        return;
-    const auto value = static_cast<double>(slider->value());
-    const auto scale = static_cast<float>(std::round(value) / 100 + 0.01);
+    const float scale = static_cast<float>(std::round(static_cast<double>(value)) / 100 + 0.01);
     brush_->setScale(scale);
     brushStrokeScale_ = scale;
 }
@@ -332,16 +328,13 @@ void HelloWorld::sizeSliderFinished()
     if (sliderFinishedPressed_)
         return;
     sliderFinishedPressed_ = true;
-    paintViewController_->button4Pressed();
+    paletteButton4Pressed();
     sliderFinishedTimer_ = RunLoop::main()->scheduleTimer(kSliderFinishedLock, false,
                                                           [this](Timer&) { sliderFinishedPressed_ = false; });
 }
 
-void HelloWorld::paintStrengthDidChange()
+void HelloWorld::paintStrengthDidChange(float value)
 {
-    const Slider* slider = brushSizeController_->paintStrengthSlider();
-    if (!slider)
-        return;
-    PAINT_OPACITY_ = static_cast<int>(slider->value());
+    PAINT_OPACITY_ = static_cast<int>(value);
     paintLayer_->sprite()->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
 }
