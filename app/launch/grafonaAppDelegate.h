@@ -76,9 +76,14 @@ public:
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return DeviceProfile::current().deviceClass; }
     double zoomScale() const override;
-    void resetZoom() override;
     ViewController* rootViewController() const override { return viewController_; }
     void showHelpAgain() override;
+    ScrollView* zoomScrollView() const override { return sV_; }
+    Button* undoButton() const override { return viewController_ ? viewController_->undoButton() : nullptr; }
+    Button* paintExitButton() const override
+    {
+        return viewController_ ? viewController_->paintExitButton() : nullptr;
+    }
 
     // --- Accessors ----------------------------------------------------------------------------------
     Window* window() const override { return window_.get(); }

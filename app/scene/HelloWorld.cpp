@@ -99,8 +99,11 @@ bool HelloWorld::init()
     setupRenderTextures();
     setupMenuItems();
     bindParameterControls();
+    if (!setupPaintPanels())
+        return false;
     defaultBg_ = spriteOfImage("white.png");
     defaultBg_->setPosition({size_.width / 2, size_.height / 2});
+    setupPaintModeButtons();
     setupButtons();
     setupDots();
     setupSharing();
@@ -340,7 +343,7 @@ void HelloWorld::setupButtons()
     a.topRightInOne = place("paint", "gf1_btn_brush.png", "", 1,
                             {a.bottomCenter.x - s.width / 2,
                              tablet ? a.bottomCenter.y + s.height / 2 - 5 : a.bottomCenter.y + s.height / 2 + 4},
-                            {});
+                            [this] { paintButton(); });
     s = imageSize("gf1_btn_cog.png");
     a.topRight = place("cog", "gf1_btn_cog.png", "", 1,
                        {tablet ? a.topRight.x - static_cast<double>(0.275f * static_cast<float>(s.width / 2))

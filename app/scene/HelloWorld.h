@@ -7,6 +7,10 @@
 #include "about/AboutViewController.h"
 #include "paper/PaperViewController.h"
 #include "photo/qvImagePickerHelper.h"
+#include "paint/BrushSizeController.h"
+#include "paint/ChooseColorViewController.h"
+#include "paint/ColorPickerViewController.h"
+#include "paint/PaintViewController.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -24,6 +28,7 @@
 #include "services/MailComposeViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
+#include "ui/Color.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ViewController.h"
 
@@ -141,11 +146,6 @@ public:
     bool didJustSave() const { return didJustSave_; }
     void setDidJustSave(bool saved) { didJustSave_ = saved; }
 
-    // Owned by another area; defined in HelloWorldPending.cpp until it lands
-    void hideBrushSizeView();
-    void undoAction();
-    void clearPaintLayer();
-
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
     void startLumara();
@@ -199,7 +199,7 @@ public:
     bool needsRefresh() const { return needsRefresh_; }
     void setNeedsRefresh(bool refresh) { needsRefresh_ = refresh; }
     // 0 sketch mode, 1 paint mode.
-    int currentMode() const { return currentMode_; }
+    // Sets the mode flag alone, without the slides of a switch.
     void setCurrentMode(int mode) { currentMode_ = mode; }
     bool touchInProgress() const { return touchInProgress_; }
     void setTouchInProgress(bool touching) { touchInProgress_ = touching; }
@@ -208,6 +208,94 @@ public:
     double mainThreadPriority() const { return mainThreadPriority_; }
     // The progress overlay ("Sketching", "Saving"), while it shows.
     bool progressShown() const { return progressHUD_ != nullptr; }
+
+    // --- Painting (HelloWorldPainting.cpp) -------------------------------------------------------
+    // Sketch mode: one finger pans, two pinch the photo (and the sketch when paint lies on it).
+    // Paint mode: one finger stamps the brush into the paint layer, two are the scroll view's.
+    void lmTouchesBegan(const TouchSet& touches, TouchEvent* event) override;
+    void lmTouchesMoved(const TouchSet& touches, TouchEvent* event) override;
+    void lmTouchesEnded(const TouchSet& touches, TouchEvent* event) override;
+    // Copies the paint layer into the undo ring before a stroke changes it.
+    void updatePrevBaseLayer();
+    // Back one stroke, at most three; the state before the oldest kept stroke is gone.
+    void undoAction();
+    // The undo buttons: the panels close first.
+    void undoButton();
+    // Transparent white everywhere: RGB 255, alpha 0.
+    static void clearAlpha(LMRenderTexture& layer);
+    void clearPaintLayer();
+    // The brush panel's "Clear All": the paint goes, and with it the paint warnings.
+    void clearAllButton();
+    void setEraserEnabled() { eraserModeEnabled_ = true; }
+    void setEraserDisabled() { eraserModeEnabled_ = false; }
+    void setEraserNotUsed() { eraserHasBeenUsed_ = false; }
+    // The palette says the eraser was put down; nothing needs doing.
+    void eraserFinished() {}
+    // A swatch's colour (components 0..255) becomes bucket 2's; the swatches close.
+    void setPaintButtonColorWithR(float r, float g, float b);
+    // The brush-size slider: the preview's scale is round(value) / 100 + 0.01.
+    void sizeSliderDidChange(float value);
+    // The slider let go: the palette closes the brush panel, at most once per 0.5 s.
+    void sizeSliderFinished();
+    // The paint-strength slider: the paint layer's opacity.
+    void paintStrengthDidChange(float value);
+    // The undo entry of the paint-mode sheet follows whether there is anything to undo.
+    void setUndoEnabled() { undoEnabled_ = true; }
+    void setUndoDisabled() { undoEnabled_ = false; }
+    bool undoEnabled() const { return undoEnabled_; }
+
+    int currentMode() const { return currentMode_; }
+    LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
+    // The undo ring's layers, 1..3.
+    LMRenderTexture* prevBaseLayer(int level) const;
+    int undoCount() const { return undoCount_; }
+    int paintCount() const { return paintCount_; }
+    int paintOpacity() const { return PAINT_OPACITY_; }
+    bool eraserModeEnabled() const { return eraserModeEnabled_; }
+    bool eraserHasBeenUsed() const { return eraserHasBeenUsed_; }
+    LMSprite* brush() const { return brush_.get(); }
+    float brushStrokeScale() const { return brushStrokeScale_; }
+    // The stamp positions of the last stroke event, newest first (kept for the eraser's passes).
+    const std::vector<Point>& lastStamps() const { return stamps_; }
+
+    static constexpr double kSliderFinishedLock = 0.5;
+    // A settings panel closes when a touch lands this far down its view.
+    static constexpr double kSettingsTouchLimit = 330;
+    static constexpr float kPinchIn = 0.97f;
+    static constexpr float kPinchOut = 1.03f;
+    static constexpr GLubyte kEraserOpacity = 50;
+
+    // --- Paint mode (HelloWorldPaintMode.cpp) --------------------------------------------------
+    // The paint button and the paint-mode exit: switches modes, at most once per 0.5 s and
+    // never while a sketch is being made. With the swatches showing it only closes them; with
+    // the brush panel showing, leaving only closes that panel.
+    void paintButton();
+    void paintButtonPressFinished() { paintButtonPressed_ = false; }
+    // The palette slides in and the sketch-mode buttons slide away; and back.
+    void setPaintMode();
+    void hidePaintMode();
+    void paintItemMovementComplete();
+    void finishedMoveBack() { inTransition_ = false; }
+    // The paint panels slide in from the right (the picker from further out) and back.
+    void showBrushSizeView();
+    void hideBrushSizeView();
+    void showChooseColorView();
+    void hideChooseColorView();
+    void showColorPickerView();
+    void hideColorPickerView();
+    // The picker for a bucket, with that bucket's crosshair and brightness marker.
+    void showColorPickerViewWithCrossHair(Point crosshair, Point gradient);
+    bool brushSizeViewHidden() const { return brushSizeViewHidden_; }
+    bool chooseColorViewHidden() const { return chooseColorViewHidden_; }
+    bool colorPickerViewHidden() const { return colorPickerViewHidden_; }
+    bool paintButtonPressed() const { return paintButtonPressed_; }
+    bool inTransition() const { return inTransition_; }
+    bool capturePaint() const { return capturePaint_; }
+    LMSprite* originalSketchBeforePaint() const { return originalSketchBeforePaint_.get(); }
+    LMRenderTexture* swapLayer() const { return swapLayer_.get(); }
+
+    static constexpr double kPaintButtonLock = 0.5;
+    static constexpr int64_t kPaintHintAlertTag = 913219;
 
     // Controls, anchors and panels as the set-up placed them.
     struct Anchors {
@@ -228,9 +316,20 @@ public:
     // The dots item's normal and selected images of dot n (1..7).
     LMSprite* dotsSprite(int n) const { return dotsSprites_.at(static_cast<size_t>(n - 1)).get(); }
     LMSprite* dotsSpriteSelected(int n) const { return dotsSpritesSelected_.at(static_cast<size_t>(n - 1)).get(); }
-    LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
-    // The undo ring's layers, 1..3.
-    LMRenderTexture* undoLayer(int level) const;
+
+    // --- Paint panels (HelloWorldPaintPanels.cpp) ------------------------------------------------
+    PaintViewController* paintViewController() const { return paintViewController_.get(); }
+    BrushSizeController* brushSizeController() const { return brushSizeController_.get(); }
+    ChooseColorViewController* chooseColorController() const { return chooseColorController_.get(); }
+    ColorPickerViewController* colorPickerViewController() const { return colorPickerViewController_.get(); }
+    LMUIViewWrapper* paintViewWrapper() const { return paintViewWrapper_.get(); }
+    // The palette's resting place in paint mode.
+    Point paintViewWrapperPoint() const { return paintViewWrapperPoint_; }
+    LMUIViewWrapper* brushSizeWrapper() const { return brushSizeWrapper_.get(); }
+    LMUIViewWrapper* chooseColorWrapper() const { return chooseColorWrapper_.get(); }
+    // The colour picker's wrapper.
+    LMUIViewWrapper* colorPickerView() const { return colorPickerWrapper_.get(); }
+
 
     // Seconds the effect switch stays locked, and the early rating prompt's delay after the
     // hand arrow shows.
@@ -268,6 +367,10 @@ private:
     void bindParameterControls();
     void setupButtons();
     void setupDots();
+    // The paint palette, brush-size and swatch panels and the colour picker, wrapped and placed;
+    // false (logged) when their layouts could not be loaded.
+    bool setupPaintPanels();
+    bool paintPanelsLoaded();
     LMRef<LMUIViewWrapper> addPlatformButton(const std::string& image, const std::string& highlighted, double frameScale,
                                              std::function<void()> action);
     void resizeViewForiPad(View& view) const;
@@ -328,6 +431,34 @@ private:
     void showEmailModalView();
     void displayComposerSheet();
     void launchMailAppOnDevice();
+
+    // --- Painting (HelloWorldPainting.cpp) ---------------------------------------------------
+    void paintStroke(const Touch& touch);
+    void sketchModeMove(const TouchSet& touches, TouchEvent* event, uint64_t count);
+    void pinch(const TouchSet& touches);
+    // Fills `stamps_` with the points one apart from c back toward p, p excluded.
+    void layOutStamps(Point c, Point p);
+    void stampBrush(bool erasing);
+    void rollRollingPin();
+    lmColor3B paintColor() const;
+
+    // --- Paint mode (HelloWorldPaintMode.cpp) ----------------------------------------------
+    void setupPaintModeButtons();
+    void showPaintHintOnce();
+    void enterPaintMode();
+    void leavePaintMode();
+    // Split screen is drawn into the sketch, so that paint lies over what the user sees.
+    void bakeSplitScreen();
+    void setSettingsPanelsHidden(bool hidden);
+    // A move of `node` to `to`; nodes outside the node tree stay where they are.
+    static void slide(LMNode* node, Point to, float duration);
+
+    // What painting asks of the paint panels (HelloWorldPaintPanels.cpp).
+    Color paletteColor() const;
+    void paletteSetColor(float r, float g, float b);
+    void paletteButton4Pressed();
+    void setPaintStrengthSlider(float value);
+    void pickerSetCrosshair(Point crosshair, Point gradient);
 
     SketchSceneHost& host_;
 
@@ -394,6 +525,26 @@ private:
     bool colorPickerViewHidden_ = true;
     bool brushSizeViewHidden_ = true;
     int brushWrapperYPos_ = 240;
+    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
+    Point paintViewWrapperPoint_;
+    bool paintButtonPressed_ = false;
+    bool inTransition_ = false;
+    bool chooseColorViewHidden_ = true;
+    int brushSizeFillerYPos_ = 240;
+    LMRef<Timer> paintButtonTimer_;
+    int paintCount_ = 0;
+    int undoCount_ = 0;
+    bool undoEnabled_ = false;
+    bool notCaptured_ = true;
+    bool eraserModeEnabled_ = false;
+    bool eraserHasBeenUsed_ = false;
+    bool sliderFinishedPressed_ = false;
+    float brushStrokeScale_ = 0;
+    int oldcount_ = 0;
+    float initialDistance_ = 0;
+    float finalDistance_ = 0;
+    std::vector<Point> stamps_;
+    LMRef<Timer> sliderFinishedTimer_;
     int frameCount_ = 0;
     int sketchRunsStarted_ = 0;
     double mainThreadPriority_ = 1.0;
@@ -417,4 +568,10 @@ private:
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;
     LMRef<AboutViewController> aboutController_;
+
+    // Paint panels.
+    LMRef<PaintViewController> paintViewController_;
+    LMRef<BrushSizeController> brushSizeController_;
+    LMRef<ChooseColorViewController> chooseColorController_;
+    LMRef<ColorPickerViewController> colorPickerViewController_;
 };

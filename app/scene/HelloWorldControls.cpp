@@ -15,16 +15,6 @@ constexpr float kHelpCardSlide = 0.25f;
 
 } // namespace
 
-LMRenderTexture* HelloWorld::undoLayer(int level) const
-{
-    switch (level) {
-    case 1: return prevBaseLayer1_.get();
-    case 2: return prevBaseLayer2_.get();
-    case 3: return prevBaseLayer3_.get();
-    default: return nullptr;
-    }
-}
-
 // --- Help cards ----------------------------------------------------------------------------------
 
 void HelloWorld::showHelpAdjust() { showHelpCard(*helpAdjust_, helpAdjustDisplayed_); }

@@ -207,13 +207,14 @@ void HelloWorld::captureSketchWithPaint()
 {
     capturePaint_ = false;
     gotCaptureLayer_ = false;
-    LMRef<Image> composed = target_->getUIImageFromBuffer();
-    LMRef<LMTexture2D> texture = composed ? LMTexture2D::textureWithImage(composed.get()) : nullptr;
-    if (!texture) {
+    // Opaque: the target's alpha, worn down where the paint was blended, must not let the paper
+    // show through a second time.
+    LMRef<LMSprite> composed = target_->getUIImageFromBufferNew();
+    if (!composed) {
         lmLog("Grafona: the sketch and its paint could not be captured");
         return;
     }
-    finalSprite3_ = LMSprite::spriteWithTexture(texture.get());
+    finalSprite3_ = composed;
     finalSprite3_->setPosition({size_.width / 2, size_.height / 2});
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // What the sketch scene needs from the application that hosts it: the root view controller's
-// view (where its platform views go), the canvas size, the device class, the zoom of the
-// scroll view that holds the GL view, the first-run flag and help, the window and root view
-// controller its modal screens use, and stopping the engine under them. The launch provides the
-// real one; `ProfileSceneHost` answers from the device profile, for tests and the headless road.
+// view (where its platform views go), the canvas size, the device class, the scroll view that
+// zooms the GL view, the overlay buttons of paint mode, the first-run flag and help, the window
+// and root view controller its modal screens use, and stopping the engine under them. The launch
+// provides the real one; `ProfileSceneHost` answers from the device profile, for tests and the
+// headless road.
 
 #include "platformview/LMUIViewHost.h"
 
 #include "foundation/DeviceProfile.h"
+#include "ui/Button.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -23,15 +26,20 @@ public:
     bool isIphone5() const { return deviceClass() == DeviceClass::Phone568; }
     // The zoom scale of the scroll view that holds the GL view.
     virtual double zoomScale() const = 0;
+    // That scroll view; paint mode opens its zoom range.
+    virtual ScrollView* zoomScrollView() const = 0;
     // Zoom 1 and the scroll view's bounds back at the origin, their size kept.
-    virtual void resetZoom() = 0;
+    void resetZoom();
+    // The overlay buttons of paint mode, over the canvas: undo, and the way out.
+    virtual Button* undoButton() const = 0;
+    virtual Button* paintExitButton() const = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
 
     // The window the about screen flips onto.
     virtual Window* window() const = 0;
-    // The controller that presents the scene's modal screens (the picker, the mail composer, the menu of
-    // programs that take a picture).
+    // The controller that presents the scene's modal screens (the picker, the mail composer,
+    // the menu of programs that take a picture).
     virtual ViewController* rootViewController() const = 0;
     // While the first-run help overlay shows, the scene's buttons do nothing.
     virtual bool helpOnDisplay() const = 0;
@@ -45,8 +53,9 @@ public:
 };
 
 // A host made from a device profile: a root view controller whose view is the canvas's
-// container, with a plain view standing in for the GL view, zoom 1.
-class ProfileSceneHost final : public SketchSceneHost {
+// container, holding a scroll view (zoom range 1 to 1, as the launch leaves it) with a plain
+// view standing in for the GL view, and the two overlay buttons.
+class ProfileSceneHost final : public SketchSceneHost, public ScrollViewDelegate {
 public:
     explicit ProfileSceneHost(const DeviceProfile& profile);
 
@@ -59,9 +68,11 @@ public:
     // containers the launch scales up; other phones use their screen.
     Size rootViewSize() const override;
     DeviceClass deviceClass() const override { return profile_.deviceClass; }
-    double zoomScale() const override { return zoomScale_; }
-    void setZoomScale(double zoom) { zoomScale_ = zoom; }
-    void resetZoom() override { zoomScale_ = 1; }
+    double zoomScale() const override { return scrollView_->zoomScale(); }
+    ScrollView* zoomScrollView() const override { return scrollView_.get(); }
+    View* viewForZoomingInScrollView(ScrollView&) override { return glView_.get(); }
+    Button* undoButton() const override { return undoButton_.get(); }
+    Button* paintExitButton() const override { return paintExitButton_.get(); }
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
     Window* window() const override { return window_.get(); }
@@ -77,9 +88,11 @@ public:
 private:
     DeviceProfile profile_;
     LMRef<ViewController> rootController_;
+    LMRef<ScrollView> scrollView_;
     LMRef<View> glView_;
+    LMRef<Button> undoButton_;
+    LMRef<Button> paintExitButton_;
     LMRef<Window> window_;
-    double zoomScale_ = 1;
     bool firstTime_ = false;
     bool helpOnDisplay_ = false;
     int helpShown_ = 0;

@@ -22,6 +22,15 @@ protected:
         ASSERT_TRUE(layer_->newBaseImage(*twoToneImage(layer_->size(), 160)));
     }
 
+    // Zooms and pans the scroll view that holds the canvas, as a pinch in paint mode would.
+    void zoomIn(double zoom)
+    {
+        ScrollView* scroll = host_->zoomScrollView();
+        scroll->setMaximumZoomScale(5);
+        scroll->setZoomScale(zoom);
+        scroll->setBounds({{40, 30}, scroll->bounds().size});
+    }
+
     void TearDown() override
     {
         SceneControlsFixture::TearDown();
@@ -81,10 +90,10 @@ TEST_F(HelloWorldControlsTest, RotatingWithPaintTurnsTheSketchAsItIs)
 TEST_F(HelloWorldControlsTest, CentreResetsZoomAndCentresSketchAndPaintButNotThePhoto)
 {
     ASSERT_TRUE(waitForSketch());
-    host_->setZoomScale(2.5);
+    zoomIn(2.5);
     std::vector<LMNode*> moved = {layer_->finalSprite3(), layer_->paintLayer()};
     for (int level = 1; level <= 3; ++level)
-        moved.push_back(layer_->undoLayer(level));
+        moved.push_back(layer_->prevBaseLayer(level));
     for (LMNode* node : moved) {
         node->setPosition({12, 34});
         node->setScale(2.0f);
@@ -92,6 +101,7 @@ TEST_F(HelloWorldControlsTest, CentreResetsZoomAndCentresSketchAndPaintButNotThe
     layer_->baby()->setPosition({12, 34});
     layer_->centerImageButton();
     EXPECT_EQ(host_->zoomScale(), 1.0);
+    EXPECT_EQ(host_->zoomScrollView()->bounds().origin, PointMake(0, 0));
     for (LMNode* node : moved) {
         EXPECT_EQ(node->position(), centre());
         EXPECT_FLOAT_EQ(node->scale(), 1.0f);
@@ -137,7 +147,7 @@ TEST_F(HelloWorldControlsTest, ThePaintSheetsCentreImageCentresWithoutTheBrushPa
 {
     ASSERT_TRUE(waitForSketch());
     layer_->finalSprite3()->setPosition({5, 5});
-    host_->setZoomScale(2);
+    zoomIn(2);
     layer_->setCurrentMode(1);
     answerSheet(0, 2);
     EXPECT_EQ(layer_->finalSprite3()->position(), centre());

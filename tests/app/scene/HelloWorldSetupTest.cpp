@@ -122,9 +122,12 @@ TEST_F(HelloWorldSceneTest, BrushScaleFollowsTheZoom)
         {1.0, 0.3f, 0.5f}, {1.5, 0.3f, 0.26f}, {2.0, 0.3f, 0.21f}, {2.5, 0.3f, 0.16f}, {3.0, 0.3f, 0.16f},
         {0.8, 0.3f, 0.3f},
     };
+    ScrollView* zoom = host_->zoomScrollView();
+    zoom->setMinimumZoomScale(0.5);
+    zoom->setMaximumZoomScale(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zoom);
-        host_->setZoomScale(c.zoom);
+        zoom->setZoomScale(c.zoom);
         layer_->brushStroke()->setScale(c.before);
         frame();
         EXPECT_NEAR(layer_->brushStroke()->scale(), c.expected, 1e-6);

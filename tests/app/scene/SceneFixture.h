@@ -9,6 +9,7 @@
 
 #include "effects/ImageConversions.h"
 #include "textures/LMTextureCache.h"
+#include "touch/LMTouchDispatcher.h"
 
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class SceneFixture : public ::testing::Test {
 protected:
@@ -54,6 +57,7 @@ protected:
 
     void stop()
     {
+        fingers_.clear();
         layer_ = nullptr;
         endHeadlessDirector(view_, display_);
         LMUIViewHost::setCurrent(nullptr);
@@ -92,6 +96,39 @@ protected:
         }
     }
 
+    // Fingers on the GL view, through the engine's touch dispatcher. Points are the view's (y
+    // down); every event lists all the fingers that are down.
+    Touch* press(Point at)
+    {
+        fingers_.push_back(Touch::touchInView(view_.get(), at, RunLoop::main()->now()));
+        Touch* touch = fingers_.back().get();
+        dispatch(&LMTouchDispatcher::touchesBegan, TouchSet{touch});
+        return touch;
+    }
+    void move(std::initializer_list<std::pair<Touch*, Point>> moves)
+    {
+        TouchSet moved;
+        for (const auto& [touch, to] : moves) {
+            touch->moveTo(to, RunLoop::main()->now());
+            moved.addObject(touch);
+        }
+        dispatch(&LMTouchDispatcher::touchesMoved, moved);
+    }
+    void lift(Touch* touch)
+    {
+        touch->setPhase(TouchPhase::Ended);
+        dispatch(&LMTouchDispatcher::touchesEnded, TouchSet{touch});
+        std::erase_if(fingers_, [touch](const LMRef<Touch>& t) { return t.get() == touch; });
+    }
+    // One finger from `from` through each of `path`, then lifted.
+    void stroke(Point from, std::initializer_list<Point> path)
+    {
+        Touch* touch = press(from);
+        for (Point to : path)
+            move({{touch, to}});
+        lift(touch);
+    }
+
     // What `target` holds now, top row first.
     LMRef<Image> targetImage() const { return layer_->target()->getUIImageFromBuffer(); }
 
@@ -104,6 +141,14 @@ protected:
         return imageFromPremultipliedRGBA(pixels);
     }
 
+    void dispatch(void (LMTouchDispatcher::*phase)(const TouchSet&, TouchEvent*), const TouchSet& touches)
+    {
+        TouchEvent event{RunLoop::main()->now(), {}};
+        for (const LMRef<Touch>& finger : fingers_)
+            event.allTouches.addObject(finger.get());
+        (LMTouchDispatcher::sharedDispatcher()->*phase)(touches, &event);
+    }
+
     ScopedEnvironment environment_;
     TempFolder data_;
     std::unique_ptr<ProfileSceneHost> host_;
@@ -111,4 +156,5 @@ protected:
     LMRef<HeadlessDisplay> display_;
     LMRef<EAGLView> view_;
     HelloWorld* layer_ = nullptr;
+    std::vector<LMRef<Touch>> fingers_;
 };

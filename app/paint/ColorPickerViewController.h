@@ -1,0 +1,34 @@
+#pragma once
+// The screen of the colour picker: its view is the ColorPickerView of the layout
+// "ColorPickerViewController". The palette points it at a bucket and restores that bucket's
+// touch points; closing it keeps the picked hue, saturation and brightness in the user defaults.
+
+#include "paint/ColorPickerView.h"
+
+#include "ui/ViewController.h"
+
+class PaintViewController;
+
+class ColorPickerViewController : public ViewController {
+public:
+    // Registers the picker's view class, then makes the controller (its view loads on first use).
+    static LMRef<ColorPickerViewController> controller();
+
+    // The loaded view; null when the layout could not be loaded.
+    ColorPickerView* pickerView();
+
+    // Replays the two touch points, so the picker shows the colour they pick.
+    void setCrosshair(Point crosshair, Point gradient);
+    // The bucket patch that follows the chosen colour.
+    void setCurrentButtonView(View* patch);
+    void setParent(PaintViewController* palette);
+    Color getSelectedColor();
+
+    // Writes "hue", "sat" and "bright" (floats) to the user defaults.
+    void viewWillDisappear(bool animated) override;
+
+    static constexpr const char* kLayoutName = "ColorPickerViewController";
+
+protected:
+    ColorPickerViewController() = default;
+};
