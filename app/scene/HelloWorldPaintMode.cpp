@@ -30,11 +30,12 @@ void HelloWorld::setupPaintModeButtons()
         {host_.undoButton(), &HelloWorld::undoButton},
         {host_.paintExitButton(), &HelloWorld::paintButton},
     };
-    for (const auto& [button, action] : buttons) {
-        if (!button)
+    for (const auto& entry : buttons) {
+        if (!entry.button)
             continue;
-        button->addAction([this, action](Control*) { (this->*action)(); }, kControlEventTouchDown);
-        button->setHidden(true);
+        const auto action = entry.action;
+        entry.button->addAction([this, action](Control*) { (this->*action)(); }, kControlEventTouchDown);
+        entry.button->setHidden(true);
     }
     if (ScrollView* zoom = host_.zoomScrollView())
         zoom->setDelaysContentTouches(true);
