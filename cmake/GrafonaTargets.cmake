@@ -9,33 +9,6 @@ function(grafona_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest executable per test folder (tests/<subsystem>/<area>/ becomes
-# tests_<subsystem>_<area>); every test case becomes a CTest test.
-function(grafona_test_executable name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT found)
-    return()
-  endif()
-  add_executable(${name} ${found})
-  target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
-  # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${name}
-    DISCOVERY_TIMEOUT 60)
-endfunction()
-
-function(grafona_test_folder subsystem)
-  file(GLOB areas CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*)
-  foreach(area IN LISTS areas)
-    if(IS_DIRECTORY ${area})
-      get_filename_component(areaName ${area} NAME)
-      grafona_test_executable(tests_${subsystem}_${areaName} ${area} ${ARGN})
-    endif()
-  endforeach()
-endfunction()
-
 # Warnings beyond -Wall -Wextra, on for each target whose code passes them with g++ and clang++;
 # EXCEPT names those a target does not pass yet.
 set(GRAFONA_STRICT_WARNINGS -Wshadow -Woverloaded-virtual -Wnon-virtual-dtor -Wsuggest-override)
@@ -47,3 +20,35 @@ function(grafona_strict_warnings target)
   endif()
   target_compile_options(${target} PRIVATE ${flags})
 endfunction()
+
+# One GoogleTest executable per test folder, which mirrors the source folder it tests:
+# tests/<subsystem>/ becomes tests_<subsystem>, tests/engine/content/grid/ tests_engine_content_grid.
+# Every test case becomes a CTest test.
+function(grafona_test_executable name dir)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT found)
+    return()
+  endif()
+  add_executable(${name} ${found})
+  target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
+  grafona_strict_warnings(${name})
+  # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS ${name}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(grafona_test_folder subsystem)
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem})
+  file(GLOB_RECURSE folders CONFIGURE_DEPENDS LIST_DIRECTORIES true ${root}/*)
+  foreach(folder IN ITEMS ${root} LISTS folders)
+    if(IS_DIRECTORY ${folder})
+      file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+      string(REPLACE "/" "_" name "tests_${relative}")
+      grafona_test_executable(${name} ${folder} ${ARGN})
+    endif()
+  endforeach()
+endfunction()
+

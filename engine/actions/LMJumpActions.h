@@ -39,6 +39,7 @@ public:
     void startWithTarget(LMObject* target) override;
 
 protected:
+    using LMActionInterval::initWithDuration;
     LMJumpTo() = default;
 
 private:

@@ -36,5 +36,6 @@ public:
     void startWithTarget(LMObject* target) override;
 
 protected:
+    using LMActionInterval::initWithDuration;
     LMMoveBy() = default;
 };

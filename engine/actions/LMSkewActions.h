@@ -34,5 +34,6 @@ public:
     void startWithTarget(LMObject* target) override;
 
 protected:
+    using LMActionInterval::initWithDuration;
     LMSkewBy() = default;
 };

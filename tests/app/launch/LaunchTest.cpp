@@ -88,7 +88,7 @@ TEST_P(LaunchTest, BuildsTheDeviceClassesLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceClasses, LaunchTest, ::testing::ValuesIn(kDevices),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.device)); });
+                         [](const auto& test) { return std::to_string(static_cast<int>(test.param.device)); });
 
 class LaunchStateTest : public LaunchFixture {};
 

@@ -2,6 +2,8 @@
 // Targets and recording actions shared by the action tests, and a fixture that runs actions
 // on a running node through the real action manager.
 
+#include "../Recording.h"
+
 #include "actions/LMActionInterval.h"
 #include "actions/LMAnimate.h"
 #include "nodes/LMNode.h"
@@ -17,51 +19,12 @@
 #include <typeinfo>
 #include <vector>
 
-using Journal = std::vector<std::string>;
 
 // The dynamic class of an object, for comparing the classes of copies and reverses.
 inline const std::type_info& classOf(const LMObject* object)
 {
     return typeid(*object);
 }
-
-// A timed action that journals "<name> start", "<name> update <t>" and "<name> stop".
-class RecordingAction : public LMActionInterval {
-public:
-    static LMRef<RecordingAction> make(std::string name, lmTime duration, Journal& journal)
-    {
-        return lmInit(new RecordingAction(std::move(name), journal),
-                      [&](RecordingAction& action) { return action.initWithDuration(duration); });
-    }
-
-    void startWithTarget(LMObject* target) override
-    {
-        LMActionInterval::startWithTarget(target);
-        record("start");
-    }
-    void stop() override
-    {
-        record("stop");
-        LMActionInterval::stop();
-    }
-    void update(lmTime time) override
-    {
-        updates.push_back(time);
-        record(lmFormat("update %g", time));
-    }
-    LMRef<LMAction> copy() const override { return make(name_, duration_, journal_); }
-    LMRef<LMFiniteTimeAction> reverse() const override { return make(name_ + "'", duration_, journal_); }
-
-    const std::string& name() const { return name_; }
-    std::vector<lmTime> updates;
-
-private:
-    RecordingAction(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
-    void record(const std::string& event) { journal_.push_back(name_ + " " + event); }
-
-    std::string name_;
-    Journal& journal_;
-};
 
 // A node with a colour and an opacity.
 class ColorNode : public LMNode, public LMRGBAProtocol {
@@ -166,5 +129,5 @@ protected:
             frame(dt);
     }
     LMRef<LMNode> node;
-    Journal journal;
+    CallLog journal;
 };

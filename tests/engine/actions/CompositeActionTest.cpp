@@ -18,7 +18,7 @@ namespace {
 using CompositeActionTest = ActionTest;
 
 // The journal lines of one part, without its name.
-std::vector<std::string> eventsOf(const Journal& journal, const std::string& name)
+std::vector<std::string> eventsOf(const CallLog& journal, const std::string& name)
 {
     std::vector<std::string> events;
     for (const std::string& line : journal)
@@ -33,7 +33,7 @@ TEST_F(CompositeActionTest, ASequenceStartsEachPartWhenReachedAndEndsItWithUpdat
     auto b = RecordingAction::make("B", 1, journal);
     node->runAction(LMSequence::actionOne(a.get(), b.get()).get());
     frames(5, 0.5f);
-    EXPECT_EQ(journal, (Journal{"A start", "A update 0", "A update 0.5", "A update 1", "A stop", "B start",
+    EXPECT_EQ(journal, (CallLog{"A start", "A update 0", "A update 0.5", "A update 1", "A stop", "B start",
                                 "B update 0", "B update 0.5", "B update 1", "B stop"}));
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
@@ -45,7 +45,7 @@ TEST_F(CompositeActionTest, ASequenceWhoseFirstUpdateIsTheEndRunsBothPartsInThat
     LMRef<LMSequence> sequence = LMSequence::actionOne(a.get(), b.get());
     sequence->startWithTarget(node.get());
     sequence->update(1);
-    EXPECT_EQ(journal, (Journal{"A start", "A update 1", "A stop", "B start", "B update 1"}));
+    EXPECT_EQ(journal, (CallLog{"A start", "A update 1", "A stop", "B start", "B update 1"}));
 }
 
 TEST_F(CompositeActionTest, AZeroLengthMoveInsideASequenceMakesTheNodeJump)
@@ -99,7 +99,7 @@ TEST_F(CompositeActionTest, ActionListsFoldFromTheLeft)
     LMRef<LMFiniteTimeAction> sequence = LMSequence::actionsWithArray({a, b, c});
     sequence->startWithTarget(node.get());
     sequence->update(1);
-    EXPECT_EQ(journal, (Journal{"A start", "A update 1", "A stop", "B start", "B update 1", "B stop", "C start",
+    EXPECT_EQ(journal, (CallLog{"A start", "A update 1", "A stop", "B start", "B update 1", "B stop", "C start",
                                 "C update 1"}));
 }
 
@@ -128,7 +128,7 @@ TEST_F(CompositeActionTest, ReversesAndCopiesOfCompositesAreBuiltFromTheirParts)
     LMRef<LMFiniteTimeAction> reversed = sequence->reverse();
     reversed->startWithTarget(node.get());
     reversed->update(1);
-    EXPECT_EQ(journal, (Journal{"B' start", "B' update 1", "B' stop", "A' start", "A' update 1"}));
+    EXPECT_EQ(journal, (CallLog{"B' start", "B' update 1", "B' stop", "A' start", "A' update 1"}));
 
     // A copy shares no part with its original.
     journal.clear();
@@ -152,7 +152,7 @@ TEST_F(CompositeActionTest, SpawnAndRepeatReverseTheirPartsAndCopyWithoutSharing
     EXPECT_FLOAT_EQ(spawnBack->duration(), 2);
     spawnBack->startWithTarget(node.get());
     spawnBack->update(1);
-    EXPECT_EQ(journal, (Journal{"B' start", "A' start", "A' update 1", "B' update 1"}));
+    EXPECT_EQ(journal, (CallLog{"B' start", "A' start", "A' update 1", "B' update 1"}));
 
     // Three quarters of two repetitions: the reversed part is in its second run.
     journal.clear();
@@ -160,7 +160,7 @@ TEST_F(CompositeActionTest, SpawnAndRepeatReverseTheirPartsAndCopyWithoutSharing
     EXPECT_FLOAT_EQ(repeatBack->duration(), 2);
     repeatBack->startWithTarget(node.get());
     repeatBack->update(0.75f);
-    EXPECT_EQ(journal, (Journal{"A' start", "A' update 1", "A' stop", "A' start", "A' update 0.5"}));
+    EXPECT_EQ(journal, (CallLog{"A' start", "A' update 1", "A' stop", "A' start", "A' update 0.5"}));
 
     for (LMActionInterval* original : std::initializer_list<LMActionInterval*>{spawn.get(), repeat.get()}) {
         LMRef<LMActionInterval> copy = lmCopy(original);
@@ -282,7 +282,7 @@ TEST_F(CompositeActionTest, ReverseTimeRunsItsActionBackwards)
     backwards->startWithTarget(node.get());
     backwards->update(0.25f);
     backwards->stop();
-    EXPECT_EQ(journal, (Journal{"A start", "A update 0.75", "A stop"}));
+    EXPECT_EQ(journal, (CallLog{"A start", "A update 0.75", "A stop"}));
 
     LMRef<LMFiniteTimeAction> forwards = backwards->reverse();
     EXPECT_NE(forwards.get(), a.get());

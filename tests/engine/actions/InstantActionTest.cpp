@@ -16,7 +16,7 @@ using InstantActionTest = ActionTest;
 // Receives the call-backs and journals them.
 class Listener : public LMObject, public Mortal {
 public:
-    static LMRef<Listener> make(Journal& journal, std::string name = "")
+    static LMRef<Listener> make(CallLog& journal, std::string name = "")
     {
         return LMRef<Listener>::adopt(new Listener(journal, std::move(name)));
     }
@@ -34,8 +34,8 @@ public:
     void withObject(LMObject* object) { journal_.push_back("object " + static_cast<Listener*>(object)->name_); }
 
 private:
-    Listener(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-    Journal& journal_;
+    Listener(CallLog& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    CallLog& journal_;
     std::string name_;
 };
 
@@ -54,11 +54,11 @@ TEST_F(InstantActionTest, ACallbackRunAloneCallsBackInsideRunActionAndIsGoneAfte
 {
     LMRef<Listener> listener = Listener::make(journal);
     node->runAction(LMCallFunc::actionWithTarget(listener.get(), LM_SELECTOR(Listener, first)).get());
-    EXPECT_EQ(journal, Journal{"first"});
+    EXPECT_EQ(journal, CallLog{"first"});
     EXPECT_EQ(node->numberOfRunningActions(), 1u);
     frame(0.25f);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
-    EXPECT_EQ(journal, Journal{"first"});
+    EXPECT_EQ(journal, CallLog{"first"});
 }
 
 TEST_F(InstantActionTest, CallbacksInASequenceRunInTheFirstFrameInOrder)
@@ -69,7 +69,7 @@ TEST_F(InstantActionTest, CallbacksInASequenceRunInTheFirstFrameInOrder)
                         .get());
     EXPECT_TRUE(journal.empty());
     frame(0.25f);
-    EXPECT_EQ(journal, (Journal{"first", "second"}));
+    EXPECT_EQ(journal, (CallLog{"first", "second"}));
 }
 
 TEST_F(InstantActionTest, ACallbackAfterAMoveRunsInTheFrameTheNodeArrives)
@@ -81,7 +81,7 @@ TEST_F(InstantActionTest, ACallbackAfterAMoveRunsInTheFrameTheNodeArrives)
     frames(4, 1.0f / 16);
     EXPECT_TRUE(journal.empty());
     frame(1.0f / 16);
-    EXPECT_EQ(journal, Journal{"node at 8,0"});
+    EXPECT_EQ(journal, CallLog{"node at 8,0"});
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
@@ -135,7 +135,7 @@ TEST_F(InstantActionTest, ReversesUndoVisibilityAndFlipsAndRepeatTheRest)
     LMRef<LMCallFuncN> callback = LMCallFuncN::actionWithTarget(listener.get(), LM_SELECTOR(Listener, withNode));
     LMRef<LMFiniteTimeAction> again = runReverseOf(callback.get());
     EXPECT_EQ(classOf(again.get()), typeid(LMCallFuncN));
-    EXPECT_EQ(journal, Journal{"node at 5,6"});
+    EXPECT_EQ(journal, CallLog{"node at 5,6"});
 }
 
 TEST_F(InstantActionTest, CallbacksPassTheirNodeDataOrObject)
@@ -158,7 +158,7 @@ TEST_F(InstantActionTest, CallbacksPassTheirNodeDataOrObject)
     node->runAction(LMCallBlock::actionWithBlock([&] { blockRan = true; })->copy().get());
     node->runAction(LMCallBlockN::actionWithBlock([&](LMNode* n) { blockNode = n; }).get());
 
-    EXPECT_EQ(journal, (Journal{"node given, data 42", "object o", "node given, data 42", "object o"}));
+    EXPECT_EQ(journal, (CallLog{"node given, data 42", "object o", "node given, data 42", "object o"}));
     EXPECT_TRUE(blockRan);
     EXPECT_EQ(blockNode, node.get());
 }
@@ -185,7 +185,7 @@ TEST_F(InstantActionTest, ACallbackKeepsItsTargetAliveAndDoesNothingWithoutOne)
     listener = nullptr;
     ASSERT_NE(callback->targetCallback(), nullptr);
     node->runAction(callback.get());
-    EXPECT_EQ(journal, Journal{"first"});
+    EXPECT_EQ(journal, CallLog{"first"});
 
     const std::vector<LMRef<LMCallFunc>> silent = {
         LMCallFunc::actionWithTarget(nullptr, LM_SELECTOR(Listener, first)),
@@ -194,7 +194,7 @@ TEST_F(InstantActionTest, ACallbackKeepsItsTargetAliveAndDoesNothingWithoutOne)
         LMCallFuncO::actionWithTarget(nullptr, LM_SELECTOR(Listener, withObject), nullptr)};
     for (const LMRef<LMCallFunc>& action : silent)
         node->runAction(action.get());
-    EXPECT_EQ(journal, Journal{"first"});
+    EXPECT_EQ(journal, CallLog{"first"});
 }
 
 TEST_F(InstantActionTest, ACallbackDescribesItsTargetAndSelector)

@@ -34,7 +34,7 @@ TEST_F(WrapperActionTest, AFinishedSpeedActionStopsItsInnerAction)
     node->runAction(LMSpeed::actionWithAction(a.get(), 4).get());
     frames(2, 0.25f);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
-    EXPECT_EQ(journal, (Journal{"A start", "A update 0", "A update 1", "A stop"}));
+    EXPECT_EQ(journal, (CallLog{"A start", "A update 0", "A update 1", "A stop"}));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(EAGLViewTest, ConvertsPixelFormatsAndViewPointsToSurfacePixels)
     EXPECT_EQ(view_->convertRectFromViewToSurface(RectMake(1, 2, 3, 4)), RectMake(2, 4, 6, 8));
 }
 
-class TouchRecorder : public EAGLTouchDelegate {
+class TouchRecorder final : public EAGLTouchDelegate {
 public:
     struct Call {
         std::string kind;

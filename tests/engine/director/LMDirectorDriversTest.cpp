@@ -29,7 +29,7 @@ protected:
     LMRef<RecordingScene> sceneCalling(std::function<void()> onFrame)
     {
         auto scene = RecordingScene::make("S", log_);
-        auto node = RecordingNode::make("N", log_);
+        auto node = visitedNode(log_, "N");
         node->onTimer = std::move(onFrame);
         node->schedule(LM_SELECTOR(RecordingNode, tick));
         scene->addChild(node.get());

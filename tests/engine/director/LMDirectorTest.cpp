@@ -46,10 +46,10 @@ TEST_F(LMDirectorTest, FrameTicksUpdatesActionsAndTimersThenVisitsThenPresents)
     auto recordingDisplay = LMRef<RecordingDisplay>::adopt(new RecordingDisplay(log_));
     view_->setDisplay(recordingDisplay);
     auto scene = RecordingScene::make("scene", log_);
-    auto early = RecordingNode::make("early", log_);
-    auto late = RecordingNode::make("late", log_);
-    auto timed = RecordingNode::make("timed", log_);
-    auto acting = RecordingNode::make("acting", log_);
+    auto early = visitedNode(log_, "early");
+    auto late = visitedNode(log_, "late");
+    auto timed = visitedNode(log_, "timed");
+    auto acting = visitedNode(log_, "acting");
     scene->addChild(early.get());
     scene->addChild(late.get());
     scene->addChild(timed.get());
@@ -57,8 +57,8 @@ TEST_F(LMDirectorTest, FrameTicksUpdatesActionsAndTimersThenVisitsThenPresents)
     early->scheduleUpdateWithPriority(-1);
     late->scheduleUpdateWithPriority(1);
     timed->schedule(LM_SELECTOR(RecordingNode, tick));
-    acting->runAction(RecordingAction::make(log_).get());
-    auto notification = RecordingNode::make("notification", log_);
+    acting->runAction(steppingAction(log_).get());
+    auto notification = visitedNode(log_, "notification");
     director_->setNotificationNode(notification.get());
     auto label = LMRef<RecordingLabel>::adopt(new RecordingLabel(log_));
     LMDirector::setFrameRateLabelMaker([&] { return LMRef<LMFrameRateLabel>(label); });
@@ -72,9 +72,12 @@ TEST_F(LMDirectorTest, FrameTicksUpdatesActionsAndTimersThenVisitsThenPresents)
     clock_->advance(kFrame);
     director_->drawScene();
 
-    EXPECT_EQ(since(start), (CallLog{"early update", "action step", "late update", "timed timer", "scene visit",
-                                     "early visit", "late visit", "timed visit", "acting visit",
-                                     "notification visit", "fps label", "present"}));
+    // Updates get the frame's step; a timer's and an action's first call comes with none.
+    EXPECT_EQ(since(start),
+              (CallLog{"early:update 0.016667", "A update 0", "late:update 0.016667", "timed:tick 0.000000",
+                       "scene visit", "early:visit", "early:draw", "late:visit", "late:draw", "timed:visit",
+                       "timed:draw", "acting:visit", "acting:draw", "notification:visit", "notification:draw",
+                       "fps label", "present"}));
 }
 
 TEST_F(LMDirectorTest, TransitionScenesAreSparedTheSwitchCalls)
@@ -125,7 +128,7 @@ TEST_F(LMDirectorTest, PushedSceneCoversWithoutCleanupAndPoppingTheLastEnds)
 TEST_F(LMDirectorTest, SecondPopOfTheLastSceneInOneFrameNeedsARunningScene)
 {
     auto scene = RecordingScene::make("S", log_);
-    auto node = RecordingNode::make("N", log_);
+    auto node = visitedNode(log_, "N");
     scene->addChild(node.get());
     LMDirector* director = director_;
     node->onTimer = [director] {
@@ -137,8 +140,8 @@ TEST_F(LMDirectorTest, SecondPopOfTheLastSceneInOneFrameNeedsARunningScene)
     turn();
     runFor(0.1);
 
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "N timer"), 1);
-    EXPECT_EQ(log_.back(), "S cleanup");
+    EXPECT_EQ(countStartingWith(log_, "N:tick"), 1);
+    EXPECT_EQ(log_.back(), "N:cleanup (with parent)");
     EXPECT_EQ(director_->runningScene(), nullptr);
 }
 
@@ -155,11 +158,11 @@ TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
         view_->setDisplay(display_);
         log_.clear();
         auto scene = RecordingScene::make("S", log_);
-        auto node = RecordingNode::make("N", log_);
+        auto node = visitedNode(log_, "N");
         scene->addChild(node.get());
         const auto endDirector = [director] { director->end(); };
         if (fromAction) {
-            node->runAction(RecordingAction::make(log_, endDirector).get());
+            node->runAction(steppingAction(log_, endDirector).get());
         } else {
             node->onTimer = endDirector;
             node->schedule(LM_SELECTOR(RecordingNode, tick));
@@ -169,9 +172,12 @@ TEST_F(LMDirectorTest, EndFromATimerOrActionCallbackWaitsForTheEndOfTheFrame)
         const uint64_t presents = display_->presentCount();
         runFor(0.1);
 
-        EXPECT_EQ(log_, (CallLog{"S onEnter", "S onEnterTransitionDidFinish", "S visit", "N visit",
-                                 fromAction ? "action step" : "N timer", "S visit", "N visit", "S onExit",
-                                 "S cleanup"}));
+        CallLog expected{"S onEnter", "N:onEnter", "S onEnterTransitionDidFinish", "N:onEnterTransitionDidFinish",
+                         "S visit", "N:visit", "N:draw", fromAction ? "A update 0" : "N:tick 0.000000", "S visit",
+                         "N:visit", "N:draw", "S onExit", "N:onExit", "S cleanup", "N:cleanup (with parent)"};
+        if (fromAction)
+            expected.insert(expected.begin(), "A start");
+        EXPECT_EQ(log_, expected);
         EXPECT_EQ(display_->presentCount(), presents + 1) << "the ending frame is presented";
         EXPECT_EQ(director->runningScene(), nullptr);
         EXPECT_EQ(director->openGLView(), nullptr);
@@ -211,7 +217,7 @@ TEST_F(LMDirectorTest, CachesAreDroppedWhenUnusedOnRequestAndAllAtTheEnd)
 TEST_F(LMDirectorTest, PauseSlowsTheFramesAndStopsTheSchedulerUntilResume)
 {
     auto scene = RecordingScene::make("S", log_);
-    auto node = RecordingNode::make("N", log_);
+    auto node = visitedNode(log_, "N");
     scene->addChild(node.get());
     node->scheduleUpdate();
     director_->setAnimationInterval(1.0 / 30);
@@ -226,7 +232,7 @@ TEST_F(LMDirectorTest, PauseSlowsTheFramesAndStopsTheSchedulerUntilResume)
     log_.clear();
     runFor(1.1);
     EXPECT_EQ(director_->totalFrames() - frames, 4u);
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "N update"), 0);
+    EXPECT_EQ(countStartingWith(log_, "N:update"), 0);
 
     clock_->advance(5);
     director_->resume();
@@ -235,7 +241,7 @@ TEST_F(LMDirectorTest, PauseSlowsTheFramesAndStopsTheSchedulerUntilResume)
     EXPECT_EQ(director_->dt(), 0.0f);
     director_->drawScene();
     EXPECT_EQ(director_->dt(), 0.0f) << "the step is measured from the resume, not from before the pause";
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "N update"), 1);
+    EXPECT_EQ(countStartingWith(log_, "N:update"), 1);
 }
 
 TEST_F(LMDirectorTest, TimeStepFollowsTheWallClockAndIsNeverNegative)

@@ -1,18 +1,19 @@
 #pragma once
-// Scenes and nodes that write what happens to them into a shared log, to check call order.
+// Scenes, a frame-rate label and a display that write what happens to them into a shared log,
+// to check call order.
 // A scene that leaves while the director no longer calls it the running scene says so.
 
-#include "actions/LMAction.h"
+#include "../Recording.h"
+
 #include "director/LMDirector.h"
 #include "director/LMFrameRateLabel.h"
 #include "scenes/LMScene.h"
 
 #include "window/DisplayBackend.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
-
-using CallLog = std::vector<std::string>;
 
 class RecordingScene : public LMScene {
 public:
@@ -44,52 +45,6 @@ private:
     bool transition_ = false;
 };
 
-// Logs its per-frame update, its timer and its visit; optionally runs a call-back in them.
-class RecordingNode : public LMNode {
-public:
-    static LMRef<RecordingNode> make(const std::string& name, CallLog& log)
-    {
-        LMRef<RecordingNode> node = lmInit(new RecordingNode, [](RecordingNode& n) { return n.init(); });
-        node->name_ = name;
-        node->log_ = &log;
-        return node;
-    }
-
-    void update(lmTime) override { log_->push_back(name_ + " update"); }
-    void tick(float) { log_->push_back(name_ + " timer"); if (onTimer) onTimer(); }
-    void visit() override { log_->push_back(name_ + " visit"); LMNode::visit(); }
-
-    std::function<void()> onTimer;
-
-private:
-    std::string name_;
-    CallLog* log_ = nullptr;
-};
-
-// An action that logs each step and may run a call-back in it.
-class RecordingAction : public LMAction {
-public:
-    static LMRef<RecordingAction> make(CallLog& log, std::function<void()> onStep = {})
-    {
-        LMRef<RecordingAction> action = lmInit(new RecordingAction, [](RecordingAction& a) { return a.init(); });
-        action->log_ = &log;
-        action->onStep_ = std::move(onStep);
-        return action;
-    }
-
-    bool isDone() const override { return false; }
-    void step(lmTime) override
-    {
-        log_->push_back("action step");
-        if (onStep_)
-            onStep_();
-    }
-
-private:
-    CallLog* log_ = nullptr;
-    std::function<void()> onStep_;
-};
-
 class RecordingLabel : public LMFrameRateLabel {
 public:
     explicit RecordingLabel(CallLog& log) : log_(&log) {}
@@ -111,3 +66,26 @@ public:
 private:
     CallLog* log_;
 };
+
+// A recording node that also records its visits, for the frame-order tests.
+inline LMRef<RecordingNode> visitedNode(CallLog& log, const std::string& name)
+{
+    LMRef<RecordingNode> node = RecordingNode::named(&log, name);
+    node->recordsVisits = true;
+    return node;
+}
+
+// An action "A" that is still running after 100 frames of 1/60 s, so each frame logs one
+// update; `onUpdate` runs in each.
+inline LMRef<RecordingAction> steppingAction(CallLog& log, std::function<void()> onUpdate = {})
+{
+    LMRef<RecordingAction> action = RecordingAction::make("A", 100.0 / 60, log);
+    action->onUpdate = std::move(onUpdate);
+    return action;
+}
+
+// How many lines of the log start with `prefix` (an event whatever its time step).
+inline long countStartingWith(const CallLog& log, const std::string& prefix)
+{
+    return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+}

@@ -28,7 +28,7 @@ TEST(MenuItemTest, RectIsTheBoxAroundTheAnchorInParentPoints)
 
 TEST(MenuItemTest, SelectorGetsTheSenderOnlyWhenItTakesOne)
 {
-    Journal journal;
+    CallLog journal;
     LMRef<CallTarget> target = CallTarget::make(journal);
     LMRef<LMMenuItem> plain = LMMenuItem::itemWithTarget(target.get(), LM_SELECTOR(CallTarget, tapped));
     LMRef<LMMenuItem> withSender = LMMenuItem::itemWithTarget(target.get(), LM_SELECTOR(CallTarget, tappedBy));
@@ -43,7 +43,7 @@ TEST(MenuItemTest, SelectorGetsTheSenderOnlyWhenItTakesOne)
     withSender->setIsEnabled(false);
     withSender->activate();
 
-    EXPECT_EQ(journal, (Journal{"tapped", "tapped by"}));
+    EXPECT_EQ(journal, (CallLog{"tapped", "tapped by"}));
     EXPECT_EQ(target->senders, std::vector<LMMenuItem*>{withSender.get()});
     EXPECT_EQ(blockSender, block.get());
 }
@@ -133,7 +133,7 @@ TEST(MenuItemSpriteTest, ShowsTheNodeOfItsState)
 
 TEST(MenuItemToggleTest, StepsBeforeCallingItsTarget)
 {
-    Journal journal;
+    CallLog journal;
     LMRef<LMMenuItem> a = LMMenuItemSprite::itemFromNormalSprite(image(10, 10).get(), nullptr);
     LMRef<LMMenuItem> b = LMMenuItemSprite::itemFromNormalSprite(image(20, 8).get(), nullptr);
     LMRef<LMMenuItem> c = LMMenuItemSprite::itemFromNormalSprite(image(30, 6).get(), nullptr);

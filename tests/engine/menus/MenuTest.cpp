@@ -12,7 +12,7 @@ namespace {
 // An item of the given size whose call-backs journal "<name> selected" and so on.
 class LoggingItem : public LMMenuItem {
 public:
-    static LMRef<LoggingItem> make(Journal& journal, std::string name, Size size)
+    static LMRef<LoggingItem> make(CallLog& journal, std::string name, Size size)
     {
         auto item = LMRef<LoggingItem>::adopt(new LoggingItem(journal, std::move(name)));
         item->initWithTarget(nullptr, {});
@@ -38,8 +38,8 @@ public:
     std::function<void()> onActivate;
 
 private:
-    LoggingItem(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-    Journal& journal_;
+    LoggingItem(CallLog& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    CallLog& journal_;
     std::string name_;
 };
 
@@ -87,7 +87,7 @@ protected:
             finger = nullptr;
     }
 
-    Journal journal;
+    CallLog journal;
     LMRef<LoggingItem> left, right;
     LMRef<LMMenu> menu;
     LMRef<LMScene> scene;
@@ -113,7 +113,7 @@ TEST_F(MenuTest, PressMoveOutAndBackThenRelease)
     touch(TouchPhase::Moved, PointMake(25, 15));
     touch(TouchPhase::Moved, PointMake(9, 16));
     touch(TouchPhase::Ended, PointMake(9, 16));
-    EXPECT_EQ(journal, (Journal{"left selected", "left unselected", "left selected", "left unselected",
+    EXPECT_EQ(journal, (CallLog{"left selected", "left unselected", "left selected", "left unselected",
                                 "left activate"}));
     EXPECT_EQ(menu->state(), kLMMenuStateWaiting);
 }
@@ -123,7 +123,7 @@ TEST_F(MenuTest, SlidingToAnotherItemActivatesThatOne)
     touch(TouchPhase::Began, PointMake(8, 15));
     touch(TouchPhase::Moved, PointMake(40, 15));
     touch(TouchPhase::Ended, PointMake(40, 15));
-    EXPECT_EQ(journal, (Journal{"left selected", "left unselected", "right selected", "right unselected",
+    EXPECT_EQ(journal, (CallLog{"left selected", "left unselected", "right selected", "right unselected",
                                 "right activate"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(MenuTest, ReleasingOverEmptySpaceOrCancellingActivatesNothing)
     touch(TouchPhase::Ended, PointMake(25, 15));
     touch(TouchPhase::Began, PointMake(40, 15));
     touch(TouchPhase::Cancelled, PointMake(40, 15));
-    EXPECT_EQ(journal, (Journal{"left selected", "left unselected", "right selected", "right unselected"}));
+    EXPECT_EQ(journal, (CallLog{"left selected", "left unselected", "right selected", "right unselected"}));
     EXPECT_EQ(menu->state(), kLMMenuStateWaiting);
     EXPECT_FALSE(left->isSelected());
 }
@@ -173,7 +173,7 @@ TEST_F(MenuTest, MenuSurvivesAnItemThatRemovesIt)
     menu = nullptr; // the scene holds the only reference now
     touch(TouchPhase::Began, PointMake(8, 15));
     touch(TouchPhase::Ended, PointMake(8, 15));
-    EXPECT_EQ(journal, (Journal{"left selected", "left unselected", "left activate"}));
+    EXPECT_EQ(journal, (CallLog{"left selected", "left unselected", "left activate"}));
     EXPECT_EQ(scene->children()->count(), 0u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(MenuTest, LeavingTheSceneWhileTrackingUnselects)
 {
     touch(TouchPhase::Began, PointMake(8, 15));
     menu->onExit();
-    EXPECT_EQ(journal, (Journal{"left selected", "left unselected"}));
+    EXPECT_EQ(journal, (CallLog{"left selected", "left unselected"}));
     EXPECT_EQ(menu->state(), kLMMenuStateWaiting);
     EXPECT_EQ(menu->selectedItem(), nullptr);
     menu->onEnter();
@@ -202,7 +202,7 @@ protected:
     {
         return static_cast<LMNode*>(menu.children()->objectAtIndex(index))->position();
     }
-    Journal journal;
+    CallLog journal;
     std::vector<LMRef<LoggingItem>> kept;
 };
 

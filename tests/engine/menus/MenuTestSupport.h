@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using Journal = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 class TextNode : public LMNode, public LMLabelProtocol, public LMRGBAProtocol {
 public:
@@ -43,7 +43,7 @@ private:
 
 class CallTarget : public LMObject {
 public:
-    static LMRef<CallTarget> make(Journal& journal) { return LMRef<CallTarget>::adopt(new CallTarget(journal)); }
+    static LMRef<CallTarget> make(CallLog& journal) { return LMRef<CallTarget>::adopt(new CallTarget(journal)); }
     void tapped() { journal_.push_back("tapped"); }
     void tappedBy(LMMenuItem* item)
     {
@@ -53,8 +53,8 @@ public:
     std::vector<LMMenuItem*> senders;
 
 private:
-    explicit CallTarget(Journal& journal) : journal_(journal) {}
-    Journal& journal_;
+    explicit CallTarget(CallLog& journal) : journal_(journal) {}
+    CallLog& journal_;
 };
 
 class MenuFixture : public DirectorFixture {

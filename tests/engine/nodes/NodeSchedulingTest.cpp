@@ -1,4 +1,4 @@
-#include "NodeTestSupport.h"
+#include "../Recording.h"
 #include "TestSupport.h"
 #include "actions/LMAction.h"
 #include "scheduling/LMActionManager.h"
@@ -18,7 +18,7 @@ public:
     bool isDone() const override { return false; }
 
 private:
-    explicit CountingAction(Log* log) : log(log) {}
+    explicit CountingAction(Log* into) : log(into) {}
     Log* log;
 };
 

@@ -1,4 +1,4 @@
-#include "NodeTestSupport.h"
+#include "../Recording.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "GLTestFixture.h"
-#include "NodeTestSupport.h"
+#include "../Recording.h"
 
 #include <array>
 #include <cmath>
@@ -31,8 +31,8 @@ public:
     using LMNode::isTransformGLDirty;
 
 private:
-    MatrixNode(Log* log, std::vector<Matrix>* matrices, std::string name)
-        : log(log), matrices(matrices), name(std::move(name)) {}
+    MatrixNode(Log* into, std::vector<Matrix>* seen, std::string called)
+        : log(into), matrices(seen), name(std::move(called)) {}
     Log* log;
     std::vector<Matrix>* matrices;
     std::string name;
@@ -58,7 +58,7 @@ public:
     LMNode* afterDrawTarget = nullptr;
 
 private:
-    explicit FakeGrid(Log* log) : log(log) {}
+    explicit FakeGrid(Log* into) : log(into) {}
     Log* log;
 };
 

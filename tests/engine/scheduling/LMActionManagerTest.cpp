@@ -7,7 +7,7 @@ using LMActionManagerTest = SchedulingTest;
 
 // One target with actions a, b, c (by default never done), stepped through the scheduler.
 struct ThreeActions {
-    ThreeActions(Journal& journal, int aSteps = 0)
+    ThreeActions(CallLog& journal, int aSteps = 0)
         : node(Probe::make("node", journal)),
           a(ProbeAction::make("a", journal, aSteps)),
           b(ProbeAction::make("b", journal)),
@@ -26,14 +26,14 @@ TEST_F(LMActionManagerTest, ActionsStartWhenAddedAndStepEveryFrame)
     auto node = Probe::make("node", journal);
     auto action = ProbeAction::make("a", journal, 2);
     manager()->addAction(action.get(), node.get(), false);
-    EXPECT_EQ(journal, (Journal{"a.start"}));
+    EXPECT_EQ(journal, (CallLog{"a.start"}));
     EXPECT_EQ(action->target(), node.get());
     EXPECT_TRUE(heldElsewhere(node));
     EXPECT_TRUE(heldElsewhere(action));
 
     scheduler()->tick(0.25f);
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.start", "a.step", "a.step", "a.stop"}));
+    EXPECT_EQ(journal, (CallLog{"a.start", "a.step", "a.step", "a.stop"}));
     EXPECT_FLOAT_EQ(action->lastStep, 0.25f);
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(node.get()), 0u);
     EXPECT_EQ(action->target(), nullptr);
@@ -52,7 +52,7 @@ TEST_F(LMActionManagerTest, TheManagerIsThePriorityZeroUpdate)
     manager()->addAction(ProbeAction::make("a", journal).get(), node.get(), false);
     journal.clear();
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"early.update", "a.step", "late.update"}));
+    EXPECT_EQ(journal, (CallLog{"early.update", "a.step", "late.update"}));
 }
 
 TEST_F(LMActionManagerTest, AnActionThatFinishesIsGoneBeforeTheNextIsStepped)
@@ -60,7 +60,7 @@ TEST_F(LMActionManagerTest, AnActionThatFinishesIsGoneBeforeTheNextIsStepped)
     ThreeActions t(journal, 1);
     t.b->onStep = [&] { EXPECT_EQ(manager()->numberOfRunningActionsInTarget(t.node.get()), 2u); };
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step", "a.stop", "b.step", "c.step"}));
+    EXPECT_EQ(journal, (CallLog{"a.step", "a.stop", "b.step", "c.step"}));
 }
 
 // A hook in action a or b, then two frames: which steps ran.
@@ -69,8 +69,8 @@ TEST_F(LMActionManagerTest, StepsMayRemoveAndAddActions)
     struct Case {
         const char* what;
         std::function<void(ThreeActions&, LMRef<ProbeAction>& extra)> hookInB;
-        Journal firstFrame;
-        Journal secondFrame;
+        CallLog firstFrame;
+        CallLog secondFrame;
     };
     const Case cases[] = {
         {"its own removal", [](ThreeActions& t, auto&) { LMActionManager::sharedManager()->removeAction(t.b.get()); },
@@ -122,7 +122,7 @@ TEST_F(LMActionManagerTest, TheFirstStepRemovingItselfAndTheNextLeavesTheThirdTo
         manager()->removeAction(t.b.get());
     };
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step", "c.step"}));
+    EXPECT_EQ(journal, (CallLog{"a.step", "c.step"}));
 }
 
 TEST_F(LMActionManagerTest, StoppingAllFromACallbackFreesTheTargetAfterItsTurn)
@@ -138,7 +138,7 @@ TEST_F(LMActionManagerTest, StoppingAllFromACallbackFreesTheTargetAfterItsTurn)
         EXPECT_TRUE(heldElsewhere(t.node));
     };
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step", "x.step"}));
+    EXPECT_EQ(journal, (CallLog{"a.step", "x.step"}));
     EXPECT_EQ(manager()->numberOfRunningActionsInTarget(t.node.get()), 0u);
     EXPECT_TRUE(endsWhenReleased(t.a));
     EXPECT_TRUE(endsWhenReleased(t.node));
@@ -158,7 +158,7 @@ TEST_F(LMActionManagerTest, PausedTargetsKeepTheirActionsUnstepped)
     manager()->resumeTarget(node.get());
     journal.clear();
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step", "a.stop", "b.step"}));
+    EXPECT_EQ(journal, (CallLog{"a.step", "a.stop", "b.step"}));
 
     manager()->pauseTarget(node.get());
     journal.clear();
@@ -246,7 +246,7 @@ TEST_F(LMActionManagerTest, PurgingReleasesActionsAndTargets)
     manager()->addAction(action.get(), node.get(), false);
     journal.clear();
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.step"}));
+    EXPECT_EQ(journal, (CallLog{"a.step"}));
 }
 
 TEST_F(LMActionManagerTest, PurgingTheSchedulerPurgesTheManagerFirst)
@@ -279,7 +279,7 @@ TEST_F(LMActionManagerTest, PurgeDuringTheUpdateFreesTheManagerAfterIt)
             LMScheduler::purgeSharedScheduler();
         };
         frame();
-        EXPECT_EQ(journal, (Journal{"a.step", "b.step", "c.step"}));
+        EXPECT_EQ(journal, (CallLog{"a.step", "b.step", "c.step"}));
         EXPECT_TRUE(endsWhenReleased(t.node));
         EXPECT_TRUE(endsWhenReleased(t.a));
     }

@@ -17,7 +17,7 @@ TEST_F(LMSchedulerTest, UpdatesRunByPriorityThenRegistrationOrder)
 {
     struct Case {
         std::vector<int64_t> priorities;
-        Journal expected; // probes are named by their registration index
+        CallLog expected; // probes are named by their registration index
     };
     const Case cases[] = {
         {{5, -1, 0, -3, 0}, {"3.update", "1.update", "2.update", "4.update", "0.update"}},
@@ -45,7 +45,7 @@ TEST_F(LMSchedulerTest, UpdatesRunBeforeTimers)
     scheduler()->scheduleUpdateForTarget(b.get(), 3, false);
     scheduler()->scheduleUpdateForTarget(a.get(), -3, false);
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.update", "b.update", "a.fire"}));
+    EXPECT_EQ(journal, (CallLog{"a.update", "b.update", "a.fire"}));
 }
 
 TEST_F(LMSchedulerTest, TimerCallsCarryTheElapsedTimeAndRestartFromZero)
@@ -126,7 +126,7 @@ TEST_F(LMSchedulerTest, PausedTargetsAreSkippedUntilResumed)
     scheduler()->resumeTarget(probe.get());
     EXPECT_FALSE(scheduler()->isTargetPaused(probe.get()));
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"p.update", "p.fire"}));
+    EXPECT_EQ(journal, (CallLog{"p.update", "p.fire"}));
 
     scheduler()->pauseTarget(probe.get());
     scheduler()->tick(0.25f);
@@ -177,8 +177,8 @@ TEST_F(LMSchedulerTest, TimerCallbacksMayUnscheduleTimersOfTheirOwnTarget)
         const char* what;
         std::string hookedMethod;
         std::function<void(LMScheduler*, Probe*)> hook;
-        Journal firstTick;
-        Journal secondTick;
+        CallLog firstTick;
+        CallLog secondTick;
     };
     const Case cases[] = {
         {"itself", "fire", [](LMScheduler* s, Probe* p) { s->unscheduleSelector(kFire, p); },
@@ -233,7 +233,7 @@ TEST_F(LMSchedulerTest, TimerCallbacksMayChangeOtherTargets)
         scheduler()->scheduleSelector(kFire, c.get(), 0, false);
     };
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.fire", "c.fire"}));
+    EXPECT_EQ(journal, (CallLog{"a.fire", "c.fire"}));
     EXPECT_TRUE(endsWhenReleased(b));
 }
 
@@ -254,13 +254,13 @@ TEST_F(LMSchedulerTest, UpdatesRemovedDuringTheTickAreSkippedAndDroppedAtItsEnd)
         EXPECT_TRUE(heldElsewhere(b)) << "kept until the tick ends";
     };
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"a.update", "c.update"}));
+    EXPECT_EQ(journal, (CallLog{"a.update", "c.update"}));
     EXPECT_TRUE(endsWhenReleased(a));
     EXPECT_TRUE(endsWhenReleased(b));
 
     journal.clear();
     scheduler()->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"c.update"}));
+    EXPECT_EQ(journal, (CallLog{"c.update"}));
 }
 
 TEST_F(LMSchedulerTest, PurgeDuringTheTickFreesTheSchedulerAfterIt)
@@ -278,12 +278,12 @@ TEST_F(LMSchedulerTest, PurgeDuringTheTickFreesTheSchedulerAfterIt)
     scheduler()->tick(0.25f);
     // The old scheduler finished its tick, then let go of everything it held; its end did not
     // take the new shared instance with it.
-    EXPECT_EQ(journal, (Journal{"a.update", "a.fire"}));
+    EXPECT_EQ(journal, (CallLog{"a.update", "a.fire"}));
     EXPECT_TRUE(endsWhenReleased(a));
     ASSERT_EQ(LMScheduler::sharedScheduler(), fresh);
     journal.clear();
     fresh->tick(0.25f);
-    EXPECT_EQ(journal, (Journal{"b.fire"}));
+    EXPECT_EQ(journal, (CallLog{"b.fire"}));
 }
 
 } // namespace

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-using Journal = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 class Probe : public LMUpdatable, public Mortal {
 public:
-    static LMRef<Probe> make(std::string name, Journal& journal)
+    static LMRef<Probe> make(std::string name, CallLog& journal)
     {
         return LMRef<Probe>::adopt(new Probe(std::move(name), journal));
     }
@@ -34,7 +34,7 @@ public:
     std::vector<float> steps;
 
 private:
-    Probe(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
+    Probe(std::string name, CallLog& journal) : name_(std::move(name)), journal_(journal) {}
 
     void record(const std::string& method, float dt)
     {
@@ -45,13 +45,13 @@ private:
     }
 
     std::string name_;
-    Journal& journal_;
+    CallLog& journal_;
 };
 
 // Done after a set number of steps (0: never); journals "name.step" and "name.stop".
 class ProbeAction : public LMAction, public Mortal {
 public:
-    static LMRef<ProbeAction> make(std::string name, Journal& journal, int stepsUntilDone = 0)
+    static LMRef<ProbeAction> make(std::string name, CallLog& journal, int stepsUntilDone = 0)
     {
         return LMRef<ProbeAction>::adopt(new ProbeAction(std::move(name), journal, stepsUntilDone));
     }
@@ -81,11 +81,11 @@ public:
     float lastStep = 0;
 
 private:
-    ProbeAction(std::string name, Journal& journal, int stepsUntilDone)
+    ProbeAction(std::string name, CallLog& journal, int stepsUntilDone)
         : name_(std::move(name)), journal_(journal), stepsUntilDone_(stepsUntilDone) {}
 
     std::string name_;
-    Journal& journal_;
+    CallLog& journal_;
     int stepsUntilDone_;
 };
 
@@ -98,5 +98,5 @@ protected:
     static LMScheduler* scheduler() { return LMScheduler::sharedScheduler(); }
     static LMActionManager* manager() { return LMActionManager::sharedManager(); }
 
-    Journal journal;
+    CallLog journal;
 };

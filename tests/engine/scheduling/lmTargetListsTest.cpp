@@ -9,13 +9,13 @@
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // A target or an item that journals its visits and its destruction, and can run a hook in
 // either.
 class Piece : public LMObject {
 public:
-    static LMRef<Piece> make(std::string name, Journal& journal)
+    static LMRef<Piece> make(std::string name, CallLog& journal)
     {
         return LMRef<Piece>::adopt(new Piece(std::move(name), journal));
     }
@@ -31,7 +31,7 @@ public:
     std::function<void()> onFree;
 
 private:
-    Piece(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {}
+    Piece(std::string name, CallLog& journal) : name_(std::move(name)), journal_(journal) {}
     ~Piece() override
     {
         journal_.push_back(name_ + " freed");
@@ -40,7 +40,7 @@ private:
     }
 
     std::string name_;
-    Journal& journal_;
+    CallLog& journal_;
 };
 
 using Lists = lmTargetLists<Piece>;
@@ -61,32 +61,32 @@ TEST(lmTargetLists, AWalkKeepsItsPlaceWhileItemsComeAndGo)
 {
     struct Case {
         const char* what;
-        std::function<void(Lists&, Lists::Record&, Journal&)> hookInB;
-        Journal firstWalk;
-        Journal secondWalk;
+        std::function<void(Lists&, Lists::Record&, CallLog&)> hookInB;
+        CallLog firstWalk;
+        CallLog secondWalk;
     };
     const Case cases[] = {
-        {"b removes a", [](Lists& l, Lists::Record& r, Journal&) { removeItem(l, r, 0); },
+        {"b removes a", [](Lists& l, Lists::Record& r, CallLog&) { removeItem(l, r, 0); },
          {"a", "b", "a freed", "c"}, {"b", "c"}},
         // b is freed when its visit returns.
         {"b removes itself, then c",
-         [](Lists& l, Lists::Record& r, Journal&) {
+         [](Lists& l, Lists::Record& r, CallLog&) {
              removeItem(l, r, 1);
              removeItem(l, r, 1);
          },
          {"a", "b", "c freed", "b freed"}, {"a"}},
         {"b removes itself; freed after its visit, it removes the rest",
-         [](Lists& l, Lists::Record& r, Journal&) {
+         [](Lists& l, Lists::Record& r, CallLog&) {
              r.items()[1]->onFree = [&l, &r] { l.removeAll(r); };
              removeItem(l, r, 1);
          },
          {"a", "b", "b freed", "a freed", "c freed"}, {}},
-        {"b appends d", [](Lists& l, Lists::Record& r, Journal& j) { l.append(r.target(), false, Piece::make("d", j)); },
+        {"b appends d", [](Lists& l, Lists::Record& r, CallLog& j) { l.append(r.target(), false, Piece::make("d", j)); },
          {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
         // The place stays behind b (at 2): of the items appended after removing all, only
         // the third lies beyond it.
         {"b removes all, then appends d, e and f",
-         [](Lists& l, Lists::Record& r, Journal& j) {
+         [](Lists& l, Lists::Record& r, CallLog& j) {
              LMObject* target = r.target();
              l.removeAll(r);
              for (const char* name : {"d", "e", "f"})
@@ -96,7 +96,7 @@ TEST(lmTargetLists, AWalkKeepsItsPlaceWhileItemsComeAndGo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Journal journal;
+        CallLog journal;
         Lists lists(4);
         LMRef<Piece> target = Piece::make("target", journal);
         for (const char* name : {"a", "b", "c"})
@@ -118,7 +118,7 @@ TEST(lmTargetLists, AWalkKeepsItsPlaceWhileItemsComeAndGo)
 
 TEST(lmTargetLists, ReleasesItemsThenTargetOnceTheTableIsConsistent)
 {
-    Journal journal;
+    CallLog journal;
     Lists lists(4);
     Piece* target = Piece::make("target", journal).leak();
     lists.append(target, false, Piece::make("a", journal));
@@ -134,15 +134,15 @@ TEST(lmTargetLists, ReleasesItemsThenTargetOnceTheTableIsConsistent)
     target->release();
     lists.removeAll(*lists.find(target));
 
-    EXPECT_EQ(journal, (Journal{"a freed", "x freed", "target freed"}));
+    EXPECT_EQ(journal, (CallLog{"a freed", "x freed", "target freed"}));
     journal.clear();
     visitAll(lists);
-    EXPECT_EQ(journal, Journal{"y"});
+    EXPECT_EQ(journal, CallLog{"y"});
 }
 
 TEST(lmTargetLists, ATargetEmptiedDuringItsTurnIsDroppedAfterIt)
 {
-    Journal journal;
+    CallLog journal;
     Lists lists(4);
     LMRef<Piece> target = Piece::make("target", journal);
     lists.append(target.get(), false, Piece::make("a", journal));
@@ -156,7 +156,7 @@ TEST(lmTargetLists, ATargetEmptiedDuringItsTurnIsDroppedAfterIt)
         EXPECT_EQ(journal.back(), "a");
     };
     visitAll(lists);
-    EXPECT_EQ(journal, (Journal{"a", "a freed"}));
+    EXPECT_EQ(journal, (CallLog{"a", "a freed"}));
     EXPECT_EQ(lists.find(target.get()), nullptr);
     target = nullptr;
     EXPECT_EQ(journal.back(), "target freed") << "the table let go of it";
@@ -164,7 +164,7 @@ TEST(lmTargetLists, ATargetEmptiedDuringItsTurnIsDroppedAfterIt)
 
 TEST(lmTargetLists, PausedTargetsAreSkippedAndTheTableReleasesEverythingAtItsEnd)
 {
-    Journal journal;
+    CallLog journal;
     {
         Lists lists(4);
         LMRef<Piece> resting = Piece::make("resting", journal);
@@ -174,10 +174,10 @@ TEST(lmTargetLists, PausedTargetsAreSkippedAndTheTableReleasesEverythingAtItsEnd
         // An existing record keeps its pause state.
         lists.append(resting.get(), false, Piece::make("c", journal));
         visitAll(lists);
-        EXPECT_EQ(journal, Journal{"b"});
+        EXPECT_EQ(journal, CallLog{"b"});
         journal.clear();
     }
-    EXPECT_EQ(journal, (Journal{"a freed", "c freed", "resting freed", "b freed", "running freed"}));
+    EXPECT_EQ(journal, (CallLog{"a freed", "c freed", "resting freed", "b freed", "running freed"}));
 }
 
 } // namespace

@@ -199,15 +199,15 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInDrawingOrder)
             made.push_back(sprite);
         } else if (action < 5) {
             what = "reorder";
-            if (LMSprite* s = pick([](LMSprite* s) { return s->usesBatchNode(); }))
+            if (LMSprite* s = pick([](LMSprite* candidate) { return candidate->usesBatchNode(); }))
                 s->parent()->reorderChild(s, anyZ());
         } else if (action == 5) {
             what = "remove";
-            if (LMSprite* s = pick([](LMSprite* s) { return s->usesBatchNode(); }))
+            if (LMSprite* s = pick([](LMSprite* candidate) { return candidate->usesBatchNode(); }))
                 s->parent()->removeChild(s, true);
         } else if (action == 6) {
             what = "put back a removed subtree";
-            if (LMSprite* s = pick([](LMSprite* s) { return !s->parent(); }))
+            if (LMSprite* s = pick([](LMSprite* candidate) { return !candidate->parent(); }))
                 parentFor(height(s))->addChild(s, anyZ(), 0);
         } else {
             what = "renumber";

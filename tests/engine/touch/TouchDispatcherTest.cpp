@@ -46,7 +46,7 @@ public:
     std::function<void()> atEnd;  // runs when the recorder is freed
 
 private:
-    Recorder(Log* log, std::string name) : log(log), name(std::move(name)) {}
+    Recorder(Log* into, std::string called) : log(into), name(std::move(called)) {}
     void one(const char* what, Touch* touch)
     {
         log->push_back(name + ":" + what + " " + std::to_string(touch->tapCount()));

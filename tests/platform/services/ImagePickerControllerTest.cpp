@@ -9,7 +9,7 @@
 
 namespace {
 
-class RecordingPickerDelegate : public ImagePickerControllerDelegate {
+class RecordingPickerDelegate final : public ImagePickerControllerDelegate {
 public:
     void imagePickerControllerDidFinishPickingImage(ImagePickerController&, Image* image) override
     {

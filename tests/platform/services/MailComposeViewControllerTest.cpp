@@ -13,7 +13,7 @@
 
 namespace {
 
-class RecordingMailDelegate : public MailComposeViewControllerDelegate {
+class RecordingMailDelegate final : public MailComposeViewControllerDelegate {
 public:
     void mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult r,
                                         const std::optional<PlatformError>& e) override

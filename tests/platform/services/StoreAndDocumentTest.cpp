@@ -7,7 +7,7 @@
 
 namespace {
 
-class Finished : public StoreProductViewControllerDelegate {
+class Finished final : public StoreProductViewControllerDelegate {
 public:
     void productViewControllerDidFinish(StoreProductViewController&) override { ++count; }
     int count = 0;
@@ -38,7 +38,7 @@ TEST(StoreProductViewControllerTest, LoadsFailOnTheMainLoopAndDoneTellsTheDelega
     EXPECT_EQ(delegate.count, 1);
 }
 
-class Dismissed : public DocumentInteractionControllerDelegate {
+class Dismissed final : public DocumentInteractionControllerDelegate {
 public:
     void documentInteractionControllerDidDismissOpenInMenu(DocumentInteractionController&) override { ++count; }
     int count = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class RecordingDelegate : public AlertViewDelegate, public ActionSheetDelegate {
+class RecordingDelegate final : public AlertViewDelegate, public ActionSheetDelegate {
 public:
     void alertViewClickedButtonAtIndex(AlertView& a, int64_t i) override { note("clicked", a.tag(), i); }
     void alertViewWillDismissWithButtonIndex(AlertView& a, int64_t i) override { note("will-dismiss", a.tag(), i); }

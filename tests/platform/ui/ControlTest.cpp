@@ -230,7 +230,7 @@ TEST_F(ControlTest, PageControlStepsTowardsTheTappedSide)
     EXPECT_EQ(pages->currentPage(), 1);
 }
 
-class RecordingFieldDelegate : public TextFieldDelegate {
+class RecordingFieldDelegate final : public TextFieldDelegate {
 public:
     bool textFieldShouldBeginEditing(TextField&) override { calls.push_back("should-begin"); return allowBegin; }
     void textFieldDidBeginEditing(TextField&) override { calls.push_back("did-begin"); }

@@ -129,7 +129,7 @@ TEST_F(TouchDeliveryTest, AProgressOverlayKeepsTouchesFromTheGLView)
     EXPECT_EQ(handled, 2);
 }
 
-class ZoomDelegate : public ScrollViewDelegate {
+class ZoomDelegate final : public ScrollViewDelegate {
 public:
     View* viewForZoomingInScrollView(ScrollView&) override { return zoomed; }
     void scrollViewDidScroll(ScrollView& s) override { offsets.push_back(s.contentOffset()); }

@@ -65,7 +65,7 @@ Pixel at(const FrameImage& shot, Point point)
     return shot.pixel(static_cast<int>(point.x), shot.height - 1 - static_cast<int>(point.y));
 }
 
-class Picked : public ImagePickerControllerDelegate {
+class Picked final : public ImagePickerControllerDelegate {
 public:
     void imagePickerControllerDidFinishPickingImage(ImagePickerController&, Image* image) override
     {

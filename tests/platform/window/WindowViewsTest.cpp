@@ -76,7 +76,7 @@ Pixel at(const FrameImage& shot, double x, double y)
     return shot.pixel(static_cast<int>(x * kScale), shot.height - 1 - static_cast<int>(y * kScale));
 }
 
-class Recorder : public AlertViewDelegate, public ScrollViewDelegate {
+class Recorder final : public AlertViewDelegate, public ScrollViewDelegate {
 public:
     void alertViewClickedButtonAtIndex(AlertView&, int64_t index) override { clicked.push_back(index); }
     View* viewForZoomingInScrollView(ScrollView&) override { return zoomed; }

@@ -1,7 +1,7 @@
 #pragma once
 // A director with a GL view (48 x 32 pixels) plus helpers to build grids over known textures.
 
-#include "../director/DirectorFixture.h"
+#include "../../director/DirectorFixture.h"
 
 #include "content/grid/LMGrid.h"
 #include "textures/LMTexture2D.h"

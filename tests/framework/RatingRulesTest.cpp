@@ -1,4 +1,4 @@
-#include "../FrameworkTestEnvironment.h"
+#include "FrameworkTestEnvironment.h"
 
 #include "TestSupport.h"
 #include "app/Application.h"

@@ -1,4 +1,4 @@
-#include "../FrameworkTestEnvironment.h"
+#include "FrameworkTestEnvironment.h"
 
 #include "widget/WidgetCountdown.h"
 

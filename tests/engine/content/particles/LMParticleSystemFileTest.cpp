@@ -1,4 +1,4 @@
-#include "../files/CompressionFixtures.h"
+#include "../../files/CompressionFixtures.h"
 #include "ParticleTestSupport.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "../director/DirectorFixture.h"
+#include "../../director/DirectorFixture.h"
 
 #include "content/labels/LMFrameRateAtlasLabel.h"
 #include "scenes/LMScene.h"

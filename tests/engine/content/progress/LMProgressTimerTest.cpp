@@ -1,4 +1,4 @@
-#include "../sprites/SpriteTestSupport.h"
+#include "../../sprites/SpriteTestSupport.h"
 
 #include "content/progress/LMProgressActions.h"
 #include "content/progress/LMProgressTimer.h"

@@ -1,6 +1,6 @@
 #include "content/tilemap/LMTMXMapInfo.h"
 
-#include "../files/CompressionFixtures.h"
+#include "../../files/CompressionFixtures.h"
 #include "ScopedEnvironment.h"
 #include "TestSupport.h"
 #include "foundation/Bundle.h"
