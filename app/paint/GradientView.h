@@ -14,8 +14,6 @@ public:
 
     // Three evenly spaced stops: white, `theColor` made opaque, black.
     void setupGradient();
-    // The colour at `x` points from the left edge (the stops span 0..300).
-    Color colorAt(double x) const;
 
     // The length the stops are spread over; the bar itself is a little narrower.
     static constexpr double kGradientLength = 300;
@@ -24,5 +22,8 @@ protected:
     GradientView() = default;
 
 private:
+    // The colour at `x` points from the left edge (the stops span 0..300).
+    Color colorAt(double x) const;
+
     Color theColor_ = Color::white();
 };

@@ -30,12 +30,11 @@ void HelloWorld::setupPaintModeButtons()
         {host_.undoButton(), &HelloWorld::undoButton},
         {host_.paintExitButton(), &HelloWorld::paintButton},
     };
-    for (const auto& entry : buttons) {
-        if (!entry.button)
+    for (const auto& [button, action] : buttons) {
+        if (!button)
             continue;
-        const auto action = entry.action;
-        entry.button->addAction([this, action](Control*) { (this->*action)(); }, kControlEventTouchDown);
-        entry.button->setHidden(true);
+        button->addAction([this, action = action](Control*) { (this->*action)(); }, kControlEventTouchDown);
+        button->setHidden(true);
     }
     if (ScrollView* zoom = host_.zoomScrollView())
         zoom->setDelaysContentTouches(true);
@@ -113,7 +112,8 @@ void HelloWorld::enterPaintMode()
     }
     const bool inkOverPaint = currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_;
     PAINT_OPACITY_ = inkOverPaint ? kThresholdPaintOpacity : kDefaultPaintOpacity;
-    setPaintStrengthSlider(static_cast<float>(PAINT_OPACITY_));
+    if (Slider* strength = brushSizeController_->paintStrengthSlider())
+        strength->setValue(static_cast<float>(PAINT_OPACITY_));
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
@@ -331,5 +331,5 @@ void HelloWorld::hideColorPickerView()
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)
 {
     showColorPickerView();
-    pickerSetCrosshair(crosshair, gradient);
+    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

@@ -82,6 +82,12 @@ TEST_F(ColorPickerTest, TheMapsTopLeftCornerPicksFullRedAtTheCurrentBrightness)
     expectColor(picker()->showColor()->backgroundColor(), 0.5, 0, 0);
     expectColor(patch_->backgroundColor(), 0.5, 0, 0);
     expectColor(picker()->gradientView()->theColor(), 0.5, 0, 0);
+    // The bar: white at its left end, the map's colour half way along 300 points, near black at 296.
+    const Image* bar = picker()->gradientView()->image();
+    ASSERT_EQ(bar->pixelWidth(), 296);
+    EXPECT_EQ(bar->pixelAt(0, 0), (PixelRGBA{255, 254, 254, 255}));
+    EXPECT_EQ(bar->pixelAt(149, 0), (PixelRGBA{128, 1, 1, 255}));
+    EXPECT_EQ(bar->pixelAt(295, 0), (PixelRGBA{4, 0, 0, 255}));
     EXPECT_EQ(text(picker()->colorInHex()), "#7F0000");
     EXPECT_EQ(text(picker()->Rcoords()), "127");
     EXPECT_EQ(text(picker()->Gcoords()), "0");
