@@ -227,3 +227,13 @@ double grafonaAppDelegate::zoomScale() const
 {
     return sV_ ? sV_->zoomScale() : 1;
 }
+
+void grafonaAppDelegate::resetZoom()
+{
+    if (!sV_)
+        return;
+    sV_->setZoomScale(1);
+    Rect bounds = sV_->bounds();
+    bounds.origin = {0, 0};
+    sV_->setBounds(bounds);
+}

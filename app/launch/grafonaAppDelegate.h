@@ -85,6 +85,7 @@ public:
     {
         return viewController_ ? viewController_->paintExitButton() : nullptr;
     }
+    void resetZoom() override;
 
     // --- Accessors ----------------------------------------------------------------------------------
     Window* window() const { return window_.get(); }

@@ -30,36 +30,6 @@ constexpr int kDefaultPaper = 22;
 constexpr int kBlankPaper = -1;
 constexpr lmBlendFunc kStraightAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 
-// The panels by settings number, and the parameter each slider outlet sets.
-struct SliderBinding {
-    int panel;
-    const char* outlet;
-    int EffectParameters::*intField;
-    float EffectParameters::*floatField;
-    bool rounded;  // float fields: stored rounded, or as read
-};
-constexpr SliderBinding kSliderBindings[] = {
-    {1, "strength", &EffectParameters::strengthVal, nullptr, false},
-    {1, "blurRadius", &EffectParameters::blurVal, nullptr, false},
-    {2, "blurStrength", &EffectParameters::otherSketchEffectBlurVal, nullptr, false},
-    {3, "threshVal", &EffectParameters::thresholdEffectVal, nullptr, false},
-    {4, "blurVal", &EffectParameters::colourPencilEffectBlurVal, nullptr, false},
-    {5, "strength", &EffectParameters::colourSketchStrengthVal, nullptr, false},
-    {5, "blurRadius", &EffectParameters::colourSketchBlurVal, nullptr, false},
-    {5, "opacityVal", nullptr, &EffectParameters::colourSketchOpacityVal, false},
-    {6, "strength", &EffectParameters::edgeStrengthVal, nullptr, false},
-    {6, "outlineDarkness", &EffectParameters::edgeOutlineDarknessVal, nullptr, false},
-    {7, "strength", nullptr, &EffectParameters::maxStrengthValue, true},
-};
-
-// The on-canvas buttons of the set-up, in the order they are made.
-struct ButtonSpec {
-    const char* name;
-    const char* image;
-    const char* highlighted;
-    double frameScale;
-};
-
 Point add(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
 LMRef<LMSprite> spriteOfImage(const std::string& name)
@@ -95,7 +65,8 @@ HelloWorld* HelloWorld::layerOfScene(LMScene* scene)
 HelloWorld::~HelloWorld()
 {
     // Their callbacks reach into the layer.
-    for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_}) {
+    for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_,
+                                      settingsReturnTimer_, deferredSwipeTimer_}) {
         if (timer)
             timer->invalidate();
     }
@@ -311,41 +282,6 @@ void HelloWorld::setupMenuItems()
     starMenu_->setPosition({0, 0});
 }
 
-void HelloWorld::bindParameterControls()
-{
-    for (const SliderBinding& binding : kSliderBindings) {
-        Slider* slider = panels_.size() >= 7 ? panel(binding.panel)->slider(binding.outlet) : nullptr;
-        if (!slider)
-            continue;
-        const bool isInt = binding.intField != nullptr;
-        slider->setValue(isInt ? static_cast<float>(parameters_.*binding.intField) : parameters_.*binding.floatField);
-        slider->addAction(
-            [this, binding, slider](Control*) {
-                const float value = slider->value();
-                if (binding.intField)
-                    parameters_.*binding.intField = static_cast<int>(std::lround(value));
-                else
-                    parameters_.*binding.floatField = binding.rounded ? std::round(value) : value;
-                if (!paintPresent_)
-                    newBaseSprite();
-            },
-            kControlEventValueChanged);
-    }
-    for (const LMRef<SettingsPanel>& panel : panels_) {
-        Switch* split = panel->splitScreen();
-        if (!split)
-            continue;
-        split->addAction(
-            [this, split](Control*) {
-                if (paintPresent_)
-                    return;
-                drawHalfNormal_ = split->isOn();
-                newBaseSprite();
-            },
-            kControlEventValueChanged);
-    }
-}
-
 void HelloWorld::resizeViewForiPad(View& view) const
 {
     if (!host_.isTablet())
@@ -394,7 +330,8 @@ void HelloWorld::setupButtons()
     a.topLeft = place("camera", "gf1_btn_camera.png", "", 1, {a.topLeft.x - s.width / 2, a.topLeft.y + s.height / 2}, {});
     s = imageSize("gf1_btn_switch.png");
     a.topLeftInOne = place("rotate", "gf1_btn_switch.png", "", 1,
-                           {size_.width / 2 + 6 - s.width / 2, a.topLeftInOne.y + s.height / 2}, {});
+                           {size_.width / 2 + 6 - s.width / 2, a.topLeftInOne.y + s.height / 2},
+                           [this] { rotateButton(); });
     s = imageSize("gf1_btn_brush.png");
     a.topRightInOne = place("paint", "gf1_btn_brush.png", "", 1,
                             {a.bottomCenter.x - s.width / 2,
@@ -405,7 +342,7 @@ void HelloWorld::setupButtons()
                        {tablet ? a.topRight.x - static_cast<double>(0.275f * static_cast<float>(s.width / 2))
                                : a.topRight.x - s.width / 2,
                         a.topRight.y + s.height / 2},
-                       {});
+                       [this] { cogButton(); });
     s = imageSize("gf1_btn_paper.png");
     a.bottomLeft = place("paper", "gf1_btn_paper.png", "", 0.93,
                          {a.bottomLeft.x - s.width / 2, a.bottomLeft.y + s.height / 2 - (tablet ? 5 : 0)}, {});
@@ -531,26 +468,6 @@ void HelloWorld::setCurrentSketchEffect(int effect)
     currentSketchEffect_ = effect;
     setDot(effect + 1);
     newBaseSprite();
-}
-
-void HelloWorld::swipeButton()
-{
-    mHelperSpriteArrow_->setVisible(false);
-    switchEffectBy(1);
-}
-
-void HelloWorld::swipeBackButton()
-{
-    switchEffectBy(kSketchEffectCount - 1);
-}
-
-void HelloWorld::switchEffectBy(int step)
-{
-    if (!swipeReleased_)
-        return;
-    swipeReleased_ = false;
-    swipeLockTimer_ = RunLoop::main()->scheduleTimer(kSwipeLock, false, [this](Timer&) { swipeReleased_ = true; });
-    setCurrentSketchEffect((currentSketchEffect_ + step) % kSketchEffectCount);
 }
 
 // --- Engine --------------------------------------------------------------------------------------

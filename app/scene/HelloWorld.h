@@ -52,12 +52,40 @@ public:
     // Paper n (1..22), or -1 for the blank paper. While paint is present the change waits for
     // the paint warning. A missing paper file keeps the old paper, logs a line and answers false.
     bool changePaper(int paper);
-    // Next effect, as the on-canvas arrow gives it; refused for 0.6 s after a switch.
+    int currentSketchEffect() const { return currentSketchEffect_; }
+    // Sets the effect and its dot at once, without a slide, and asks for a new sketch.
+    void setCurrentSketchEffect(int effect);
+
+    // --- Effect switching, settings panels, warnings (HelloWorldEffectSwitch.cpp) ---------------
+    // Next effect, as the on-canvas arrow gives it: refused for 0.6 s after a switch; with paint
+    // present it asks first. The sketch slides out while the photo slides in.
     void swipeButton();
     // Previous effect, as the other arrow gives it.
     void swipeBackButton();
-    int currentSketchEffect() const { return currentSketchEffect_; }
-    void setCurrentSketchEffect(int effect);
+    // Slides the current effect's panel in or out (not while a switch is locked).
+    void cogButton();
+    void showSettingsView();
+    void hideSettingsView();
+    bool settingsViewHidden() const { return settingsViewHidden_; }
+    // The panel of an effect (0..6), as the effects' table pairs them.
+    SettingsPanel* panelForEffect(int effect) const;
+    // The "Warning" alerts before a change that drops the paint; one shows at a time.
+    void showChangeEffectPaintAlert();
+    void showPaintAlert();
+    void showSplitPaintAlert();
+
+    // --- Scene controls, sheets, alerts (HelloWorldControls.cpp) --------------------------------
+    // Turns the photo a quarter and sketches it again; with paint present turns the sketch as it is.
+    void rotateButton();
+    // Closes the brush panel, resets zoom and pan, and centres the sketch and the paint layers.
+    void centerImageButton();
+    // The help cards; they show only when `firstTimeRunning` was set.
+    void showHelpAdjust();
+    void hideHelpAdjust();
+    void showHelpEffect();
+    void hideHelpEffect();
+    void showHelpPaint();
+    void hideHelpPaint();
 
     // --- Alerts, sheets and sounds (HelloWorldAlerts.cpp) -----------------------------------------
     // An alert with that title (and message), the layer as its delegate and the one button "OK".
@@ -70,6 +98,12 @@ public:
     // Set once a save completed; the rating hook reads it.
     bool didJustSave() const { return didJustSave_; }
     void setDidJustSave(bool saved) { didJustSave_ = saved; }
+
+    // Owned by another area; defined in HelloWorldPending.cpp until it lands
+    void photoSourceSheetClickedButtonAtIndex(int64_t index);
+    void saveImage();
+    void emailButton();
+    void instagramButton();
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
@@ -99,6 +133,9 @@ public:
     void setPaintPresent(bool present) { paintPresent_ = present; }
     bool needsRefresh() const { return needsRefresh_; }
     void setNeedsRefresh(bool refresh) { needsRefresh_ = refresh; }
+    // 0 sketch mode, 1 paint mode.
+    int currentMode() const { return currentMode_; }
+    void setCurrentMode(int mode) { currentMode_ = mode; }
     bool touchInProgress() const { return touchInProgress_; }
     void setTouchInProgress(bool touching) { touchInProgress_ = touching; }
     int frameCount() const { return frameCount_; }
@@ -142,9 +179,6 @@ public:
     void setUndoDisabled() { undoEnabled_ = false; }
     bool undoEnabled() const { return undoEnabled_; }
 
-    int currentMode() const { return currentMode_; }
-    LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
-    LMRenderTexture* prevBaseLayer(int level) const;
     int undoCount() const { return undoCount_; }
     int paintCount() const { return paintCount_; }
     int paintOpacity() const { return PAINT_OPACITY_; }
@@ -209,6 +243,13 @@ public:
     SettingsPanel* panel(int number) const { return panels_.at(static_cast<size_t>(number - 1)).get(); }
     LMMenu* starMenu() const { return starMenu_.get(); }
     LMMenu* menuAlt() const { return menuAlt_.get(); }
+    LMMenuItemSprite* swipeItem() const { return swipeItem_.get(); }
+    // The dots item's normal and selected images of dot n (1..7).
+    LMSprite* dotsSprite(int n) const { return dotsSprites_.at(static_cast<size_t>(n - 1)).get(); }
+    LMSprite* dotsSpriteSelected(int n) const { return dotsSpritesSelected_.at(static_cast<size_t>(n - 1)).get(); }
+    LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
+    // The undo ring's layers, 1..3.
+    LMRenderTexture* undoLayer(int level) const;
 
     // --- Paint panels (HelloWorldPaintPanels.cpp) ------------------------------------------------
     PaintViewController* paintViewController() const { return paintViewController_.get(); }
@@ -229,13 +270,17 @@ public:
     static constexpr double kSwipeLock = 0.6;
     static constexpr double kHelpArrowDelay = 0.5;
     static constexpr double kEarlyRatingDelay = 7.0;
-
-    // Owned by another area; defined in HelloWorldPending.cpp until it lands
-    void hideSettingsView();
-    void hideHelpAdjust();
-    void hideHelpEffect();
-    void hideHelpPaint();
-    void centerImageButton();
+    // The slide of an effect switch, the pause before the photo leaves, and how long after it an
+    // open panel returns; the delay before a switch the paint warning held back.
+    static constexpr float kSlideDuration = 0.2f;
+    static constexpr double kSlideExtraDelay = 0.1;
+    static constexpr double kSettingsReturnDelay = 0.6;
+    static constexpr double kSettingsSlideDuration = 0.3;
+    static constexpr double kDeferredSwipeDelay = 1.0;
+    // Alert and sheet tags.
+    static constexpr int64_t kPaintAlertTag = 999;
+    static constexpr int64_t kSplitPaintAlertTag = 911;
+    static constexpr int64_t kShareSheetTag = 2312321;
 
 protected:
     explicit HelloWorld(SketchSceneHost& host) : host_(host) {}
@@ -263,8 +308,31 @@ private:
     LMRef<LMUIViewWrapper> addPlatformButton(const std::string& image, const std::string& highlighted, double frameScale,
                                              std::function<void()> action);
     void resizeViewForiPad(View& view) const;
+    // --- Effect switching (HelloWorldEffectSwitch.cpp) ---------------------------------------
     // Steps the effect index (mod 7) unless a switch of the last 0.6 s locks it.
     void switchEffectBy(int step);
+    void slideSketchAway(int step);
+    void finalSpriteMovementComplete(LMNode* sketch);
+    void babySpriteMovementComplete(LMNode* photo);
+    void babySpriteExtraDelay(LMNode* photo);
+    // The end of a switch: a new sketch, the paint opacity and split screen of the new effect.
+    void finishEffectSwitch();
+    void parameterDidChange(int panel, const char* outlet);
+    void splitScreenDidChange(Switch& split);
+    void showPaintWarning(int64_t tag, const char* message);
+    // Moves the current effect's panel by the slide's translation.
+    void slideSettingsView(double translation);
+    // When the director is paused: its timer started and it resumed.
+    void resumeDirectorIfPaused();
+    void paintWarningAnswered(int64_t tag, int64_t index);
+
+    // --- Scene controls (HelloWorldControls.cpp) ---------------------------------------------
+    // Zoom and pan reset; sketch, paint and undo layers centred at scale 1 (the photo stays).
+    void centreCanvas();
+    void paintSheetClickedButtonAtIndex(int64_t index);
+    void shareSheetClickedButtonAtIndex(int64_t index);
+    void showHelpCard(LMSprite& card, bool& displayed);
+    void hideHelpCard(LMSprite& card, bool& displayed);
     bool loadPaper(int paper);
     std::string paperFileName(int paper) const;
 
@@ -343,7 +411,20 @@ private:
     bool sketching_ = false;
     bool drawHalfNormal_ = false;
     bool settingsViewHidden_ = true;
+    bool needToShowSettings_ = false;
     bool swipeReleased_ = true;
+    // The switch waiting for the paint warning: +1 next, -1 previous, 0 none.
+    int swipeAlert_ = 0;
+    // The paint warning on screen; a slider dragged meanwhile asks no second time.
+    LMRef<AlertView> paintWarning_;
+    bool helpAdjustDisplayed_ = false;
+    bool helpEffectDisplayed_ = false;
+    bool helpPaintDisplayed_ = false;
+    bool helpPaintShown_ = false;
+    int cogCount_ = 0;
+    bool cogPressedOnce_ = true;
+    bool swipePressedOnce_ = true;
+    LMRef<LMAction> cogAction_;
     int currentMode_ = 0;
     int PAINT_OPACITY_ = 150;
     bool paintPresent_ = false;
@@ -377,7 +458,8 @@ private:
     bool needToShowHelp_ = false;
     bool didJustSave_ = false;
     bool firstTimeRunning_ = false;
-    LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_;
+    LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_, settingsReturnTimer_,
+        deferredSwipeTimer_;
 
     // Controls, help and panels.
     LMRef<ViewController> viewController_;

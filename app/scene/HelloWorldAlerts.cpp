@@ -4,6 +4,8 @@
 
 #include "echora/SimpleAudioEngine.h"
 
+#include "PlovioManager.h"
+
 #include "ui/PresentationRegistry.h"
 
 void HelloWorld::showAlert(const std::string& title)
@@ -21,11 +23,35 @@ void HelloWorld::playSelectSound()
     SimpleAudioEngine::sharedEngine()->playEffect("SoftClick3.wav");
 }
 
-void HelloWorld::alertViewClickedButtonAtIndex(AlertView&, int64_t) {}
+// After a save, the first alert answered asks the facade whether to prompt for a rating.
+void HelloWorld::alertViewClickedButtonAtIndex(AlertView&, int64_t)
+{
+    if (!didJustSave_)
+        return;
+    didJustSave_ = false;  // asked once per save, not at every later alert
+    PlovioManager* plovio = PlovioManager::shared();
+    if (plovio->grafonaIsOnSaveRatingPromptEnabled())
+        plovio->showRatingPrompt();
+}
 
-void HelloWorld::alertViewDidDismissWithButtonIndex(AlertView&, int64_t) {}
+// The layer's alerts are the paint warnings (tags 0, 911 and 999) and single-button alerts,
+// which answer "No" to a pending change.
+void HelloWorld::alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index)
+{
+    const int64_t tag = alert.tag();
+    if (tag == 0 || tag == kPaintAlertTag || tag == kSplitPaintAlertTag)
+        paintWarningAnswered(tag, index);
+}
 
-void HelloWorld::actionSheetClickedButtonAtIndex(ActionSheet&, int64_t) {}
+void HelloWorld::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index)
+{
+    if (sheet.tag() == kShareSheetTag)
+        shareSheetClickedButtonAtIndex(index);
+    else if (currentMode_ == 1)
+        paintSheetClickedButtonAtIndex(index);
+    else
+        photoSourceSheetClickedButtonAtIndex(index);
+}
 
 void HelloWorld::detachFromQuestions()
 {

@@ -57,8 +57,13 @@ void HelloWorld::paintButton()
     paintButtonPressed_ = true;
     paintButtonTimer_ = RunLoop::main()->scheduleTimer(kPaintButtonLock, false,
                                                        [this](Timer&) { paintButtonPressFinished(); });
-    hideHelpAdjust();
-    hideHelpEffect();
+    if (helpAdjustDisplayed_) {
+        hideHelpAdjust();
+        cogItem_->stopAllActions();
+        cogItem_->setScale(1);
+    }
+    if (helpEffectDisplayed_)
+        hideHelpEffect();
     playSelectSound();
     if (currentMode_ == 0)
         enterPaintMode();
@@ -170,9 +175,8 @@ void HelloWorld::leavePaintMode()
     if (ScrollView* zoom = host_.zoomScrollView()) {
         zoom->setMinimumZoomScale(1);
         zoom->setMaximumZoomScale(1);
-        zoom->setZoomScale(1);
-        zoom->setBounds({{0, 0}, zoom->bounds().size});
     }
+    host_.resetZoom();
     menuAlt_->setIsTouchEnabled(true);
     hidePaintMode();
 }

@@ -194,16 +194,6 @@ lmColor3B HelloWorld::paintColor() const
 
 // --- Undo ----------------------------------------------------------------------------------------
 
-LMRenderTexture* HelloWorld::prevBaseLayer(int level) const
-{
-    switch (level) {
-    case 1: return prevBaseLayer1_.get();
-    case 2: return prevBaseLayer2_.get();
-    case 3: return prevBaseLayer3_.get();
-    default: return nullptr;
-    }
-}
-
 void HelloWorld::updatePrevBaseLayer()
 {
     ++paintCount_;

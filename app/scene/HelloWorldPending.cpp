@@ -1,9 +1,7 @@
-// Do-nothing bodies of methods other areas are building.
-
+// Methods other areas of the sketch screen own, as do-nothing bodies until theirs land.
 #include "scene/HelloWorld.h"
 
-void HelloWorld::hideSettingsView() {}
-void HelloWorld::hideHelpAdjust() {}
-void HelloWorld::hideHelpEffect() {}
-void HelloWorld::hideHelpPaint() {}
-void HelloWorld::centerImageButton() {}
+void HelloWorld::photoSourceSheetClickedButtonAtIndex(int64_t) {}
+void HelloWorld::saveImage() {}
+void HelloWorld::emailButton() {}
+void HelloWorld::instagramButton() {}

@@ -27,3 +27,9 @@ Size ProfileSceneHost::rootViewSize() const
     default: return profile_.screenSize;
     }
 }
+
+void ProfileSceneHost::resetZoom()
+{
+    scrollView_->setZoomScale(1);
+    scrollView_->setBounds({{0, 0}, scrollView_->bounds().size});
+}

@@ -27,6 +27,8 @@ public:
     // The overlay buttons of paint mode, over the canvas: undo, and the way out.
     virtual Button* undoButton() const = 0;
     virtual Button* paintExitButton() const = 0;
+    // Zoom 1 and the scroll view's bounds back at the origin, their size kept.
+    virtual void resetZoom() = 0;
     virtual bool firstTime() const = 0;
     virtual void setFirstTime(bool firstTime) = 0;
     // The first-run help overlay is playing.
@@ -54,6 +56,7 @@ public:
     View* viewForZoomingInScrollView(ScrollView&) override { return glView_.get(); }
     Button* undoButton() const override { return undoButton_.get(); }
     Button* paintExitButton() const override { return paintExitButton_.get(); }
+    void resetZoom() override;
     bool firstTime() const override { return firstTime_; }
     void setFirstTime(bool firstTime) override { firstTime_ = firstTime; }
     bool helpOnDisplay() const override { return helpOnDisplay_; }

@@ -1,0 +1,136 @@
+#include "content/tilemap/LMTileMapAtlas.h"
+
+#include "files/LMFileUtils.h"
+#include "textures/LMTexture2D.h"
+
+#include "Log.h"
+#include "NamedException.h"
+
+namespace {
+
+lmV3F_C4B_T2F corner(float x, float y, float u, float v)
+{
+    return {{x, y, 0}, {}, {u, v}};
+}
+
+} // namespace
+
+LMRef<LMTileMapAtlas> LMTileMapAtlas::tileMapAtlasWithTileFile(const std::string& tile, const std::string& mapFile,
+                                                               int32_t tileWidth, int32_t tileHeight)
+{
+    return lmInit(new LMTileMapAtlas, [&](LMTileMapAtlas& atlas) {
+        return atlas.initWithTileFile(tile, mapFile, tileWidth, tileHeight);
+    });
+}
+
+bool LMTileMapAtlas::initWithTileFile(const std::string& tile, const std::string& mapFile, int32_t tileWidth,
+                                      int32_t tileHeight)
+{
+    loadTGAfile(mapFile);
+    calculateItemsToRender();
+    if (!LMAtlasNode::initWithTileFile(tile, static_cast<uint64_t>(tileWidth), static_cast<uint64_t>(tileHeight),
+                                       static_cast<uint64_t>(itemsToRender_)))
+        return false;
+    posToAtlasIndex_ = std::make_unique<std::map<std::pair<int64_t, int64_t>, uint64_t>>();
+    updateAtlasValues();
+    setContentSizeInPixels(SizeMake(static_cast<double>(tgaInfo_->width) * static_cast<double>(itemWidth_),
+                                    static_cast<double>(tgaInfo_->height) * static_cast<double>(itemHeight_)));
+    return true;
+}
+
+void LMTileMapAtlas::loadTGAfile(const std::string& file)
+{
+    LMAssert(!file.empty(), "file must be non-nil");
+    tgaInfo_ = lmTGALoad(LMFileUtils::fullPathFromRelativePath(file));
+    // A cell is read as its first three bytes, so the map needs a colour per pixel.
+    if (tgaInfo_->status != lmTGAStatusOK || tgaInfo_->bytesPerPixel() < 3) {
+        tgaInfo_ = nullptr;
+        throw NamedException("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
+    }
+}
+
+void LMTileMapAtlas::calculateItemsToRender()
+{
+    LMAssert(tgaInfo_, "tgaInfo must be non-nil");
+    itemsToRender_ = 0;
+    const size_t bytesPerPixel = tgaInfo_->bytesPerPixel();
+    for (size_t at = 0; at < tgaInfo_->imageData.size(); at += bytesPerPixel)
+        itemsToRender_ += tgaInfo_->imageData[at] != 0;
+}
+
+size_t LMTileMapAtlas::cellOffset(lmGridSize position) const
+{
+    return static_cast<size_t>(position.x + position.y * tgaInfo_->width) * tgaInfo_->bytesPerPixel();
+}
+
+void LMTileMapAtlas::checkPosition(lmGridSize position, const char* xText, const char* yText) const
+{
+    LMAssert(position.x >= 0 && position.x < tgaInfo_->width, "%s", xText);
+    LMAssert(position.y >= 0 && position.y < tgaInfo_->height, "%s", yText);
+}
+
+lmColor3B LMTileMapAtlas::tileAt(lmGridSize position) const
+{
+    LMAssert(tgaInfo_, "tgaInfo must not be nil");
+    checkPosition(position, "Invalid position.x", "Invalid position.y");
+    const uint8_t* bytes = &tgaInfo_->imageData[cellOffset(position)];
+    return {bytes[0], bytes[1], bytes[2]};
+}
+
+void LMTileMapAtlas::setTile(lmColor3B tile, lmGridSize position)
+{
+    LMAssert(tgaInfo_, "tgaInfo must not be nil");
+    LMAssert(posToAtlasIndex_, "posToAtlasIndex must not be nil");
+    checkPosition(position, "Invalid position.x", "Invalid position.y");
+    LMAssert(tile.r != 0, "R component must be non 0");
+    uint8_t* bytes = &tgaInfo_->imageData[cellOffset(position)];
+    if (bytes[0] == 0)
+        return;
+    bytes[0] = tile.r;
+    bytes[1] = tile.g;
+    bytes[2] = tile.b;
+    updateAtlasValueAt(position, tile, posToAtlasIndex_->at({position.x, position.y}));
+}
+
+void LMTileMapAtlas::releaseMap()
+{
+    tgaInfo_ = nullptr;
+    posToAtlasIndex_ = nullptr;
+}
+
+void LMTileMapAtlas::updateAtlasValues()
+{
+    LMAssert(tgaInfo_, "tgaInfo must be non-nil");
+    uint64_t index = 0;
+    for (int64_t x = 0; x < tgaInfo_->width; ++x) {
+        for (int64_t y = 0; y < tgaInfo_->height && index < static_cast<uint64_t>(itemsToRender_); ++y) {
+            const uint8_t* bytes = &tgaInfo_->imageData[cellOffset({x, y})];
+            if (bytes[0] == 0)
+                continue;
+            updateAtlasValueAt({x, y}, {bytes[0], bytes[1], bytes[2]}, index);
+            (*posToAtlasIndex_)[{x, y}] = index;
+            ++index;
+        }
+    }
+}
+
+void LMTileMapAtlas::updateAtlasValueAt(lmGridSize position, lmColor3B value, uint64_t index)
+{
+    const LMTexture2D* texture = textureAtlas_->texture();
+    const float textureWide = static_cast<float>(texture->pixelsWide());
+    const float textureHigh = static_cast<float>(texture->pixelsHigh());
+    const uint64_t tile = value.r;
+    const uint64_t column = itemsPerRow_ ? tile % itemsPerRow_ : tile;
+    const uint64_t row = itemsPerRow_ ? tile / itemsPerRow_ : 0;
+    const float w = static_cast<float>(itemWidth_);
+    const float h = static_cast<float>(itemHeight_);
+    const float left = static_cast<float>(column) * w / textureWide;
+    const float right = left + w / textureWide;
+    const float top = static_cast<float>(row) * h / textureHigh;
+    const float bottom = top + h / textureHigh;
+    const float x = static_cast<float>(position.x) * w;
+    const float y = static_cast<float>(position.y) * h;
+    const lmV3F_C4B_T2F_Quad quad{corner(x, y + h, left, top), corner(x, y, left, bottom),
+                                  corner(x + w, y + h, right, top), corner(x + w, y, right, bottom)};
+    textureAtlas_->updateQuad(&quad, index);
+}

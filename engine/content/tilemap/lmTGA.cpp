@@ -1,0 +1,157 @@
+#include "content/tilemap/lmTGA.h"
+
+#include "foundation/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+
+uint16_t littleEndian16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// B, G, R(, A) as stored becomes R, G, B(, A).
+void swapRedAndBlue(uint8_t* pixel, size_t bytesPerPixel)
+{
+    if (bytesPerPixel >= 3)
+        std::swap(pixel[0], pixel[2]);
+}
+
+} // namespace
+
+bool lmTGASource::read(void* out, size_t count)
+{
+    if (count > size_ - position_)
+        return false;
+    if (count)
+        std::memcpy(out, data_ + position_, count);
+    position_ += count;
+    return true;
+}
+
+bool lmTGASource::skip(size_t count)
+{
+    if (count > size_ - position_)
+        return false;
+    position_ += count;
+    return true;
+}
+
+bool lmTGALoadHeader(lmTGASource& source, sImageTGA& info)
+{
+    uint8_t header[kHeaderSize];
+    if (!source.read(header, sizeof header))
+        return false;
+    info.type = header[2];
+    info.width = static_cast<int16_t>(littleEndian16(header + 12));
+    info.height = static_cast<int16_t>(littleEndian16(header + 14));
+    info.pixelDepth = header[16];
+    info.flipped = (header[17] & 0x20) ? 1 : 0;
+    if (info.width < 0 || info.height < 0)
+        return false;
+    // The image ID, then the colour map a true-colour file may still carry, come before the pixels.
+    const uint8_t idLength = header[0];
+    const size_t mapEntries = header[1] ? littleEndian16(header + 5) : 0;
+    const size_t mapEntryBytes = (header[7] + 7u) / 8u;
+    return source.skip(idLength) && source.skip(mapEntries * mapEntryBytes);
+}
+
+bool lmTGALoadImageData(lmTGASource& source, sImageTGA& info)
+{
+    if (!source.read(info.imageData.data(), info.imageData.size()))
+        return false;
+    const size_t bytesPerPixel = info.bytesPerPixel();
+    for (size_t at = 0; at + bytesPerPixel <= info.imageData.size(); at += bytesPerPixel)
+        swapRedAndBlue(&info.imageData[at], bytesPerPixel);
+    return true;
+}
+
+bool lmTGALoadRLEImageData(lmTGASource& source, sImageTGA& info)
+{
+    const size_t bytesPerPixel = info.bytesPerPixel();
+    const size_t pixels = info.imageData.size() / bytesPerPixel;
+    uint8_t pixel[4] = {};
+    size_t left = 0;  // pixels still to come in the current packet
+    bool run = false;
+    for (size_t i = 0; i < pixels; ++i) {
+        if (left == 0) {
+            uint8_t packet = 0;
+            if (!source.read(&packet, 1))
+                return false;
+            run = packet >= 128;
+            left = run ? packet - 127u : packet + 1u;
+            if (!source.read(pixel, bytesPerPixel))
+                return false;
+            swapRedAndBlue(pixel, bytesPerPixel);
+        } else if (!run) {
+            if (!source.read(pixel, bytesPerPixel))
+                return false;
+            swapRedAndBlue(pixel, bytesPerPixel);
+        }
+        std::memcpy(&info.imageData[i * bytesPerPixel], pixel, bytesPerPixel);
+        --left;
+    }
+    return true;
+}
+
+void lmTGAFlipImage(sImageTGA& info)
+{
+    const size_t rowSize = static_cast<size_t>(info.width) * info.bytesPerPixel();
+    const size_t rows = static_cast<size_t>(info.height);
+    for (size_t i = 0; i < rows / 2; ++i)
+        std::swap_ranges(info.imageData.begin() + static_cast<ptrdiff_t>(i * rowSize),
+                         info.imageData.begin() + static_cast<ptrdiff_t>((i + 1) * rowSize),
+                         info.imageData.begin() + static_cast<ptrdiff_t>((rows - 1 - i) * rowSize));
+    info.flipped = 0;
+}
+
+std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
+{
+    auto info = std::make_unique<sImageTGA>();
+    lmTGASource source(data, size);
+    if (!lmTGALoadHeader(source, *info)) {
+        info->status = lmTGAStatusReadError;
+        return info;
+    }
+    if (info->type == 1) {
+        info->status = lmTGAStatusIndexedColour;
+        return info;
+    }
+    const uint8_t depth = info->pixelDepth;
+    const bool wholeBytes = depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    if ((info->type != 2 && info->type != 3 && info->type != 10) || !wholeBytes) {
+        info->status = lmTGAStatusUnsupportedType;
+        return info;
+    }
+    try {
+        info->imageData.resize(static_cast<size_t>(info->width) * info->bytesPerPixel() *
+                               static_cast<size_t>(info->height));
+    } catch (const std::bad_alloc&) {
+        info->status = lmTGAStatusOutOfMemory;
+        return info;
+    }
+    const bool read = info->type == 10 ? lmTGALoadRLEImageData(source, *info) : lmTGALoadImageData(source, *info);
+    if (!read) {
+        info->status = lmTGAStatusReadError;
+        return info;
+    }
+    if (info->flipped)
+        lmTGAFlipImage(*info);
+    return info;
+}
+
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        auto info = std::make_unique<sImageTGA>();
+        info->status = lmTGAStatusCannotOpen;
+        return info;
+    }
+    return lmTGALoadFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}

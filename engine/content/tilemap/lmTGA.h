@@ -1,0 +1,62 @@
+#pragma once
+// Reads uncompressed and run-length-encoded true-colour or grey TGA pictures into memory. After
+// a successful load the rows run bottom row first and 24- and 32-bit pixels are R, G, B(, A).
+// The functions report through `status` and never raise.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum : int32_t {
+    lmTGAStatusOK = 0,
+    lmTGAStatusCannotOpen = 1,
+    lmTGAStatusReadError = 2,
+    lmTGAStatusIndexedColour = 3,
+    lmTGAStatusOutOfMemory = 4,
+    lmTGAStatusUnsupportedType = 5,
+};
+
+struct sImageTGA {
+    int32_t status = lmTGAStatusOK;
+    uint8_t type = 0;
+    uint8_t pixelDepth = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    std::vector<uint8_t> imageData;
+    // 1 while the rows are still top row first.
+    int32_t flipped = 0;
+
+    size_t bytesPerPixel() const { return pixelDepth / 8u; }
+};
+
+// The bytes of a TGA file, read front to back.
+class lmTGASource {
+public:
+    lmTGASource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // False, reading nothing, when fewer than `count` bytes are left.
+    bool read(void* out, size_t count);
+    bool skip(size_t count);
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// The file at `path`; never null. A file that cannot be read gives lmTGAStatusCannotOpen; pixels
+// of other than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType.
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path);
+// The same from bytes in memory.
+std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size);
+
+// The header into `info`, leaving `source` at the pixels (past the image ID and any colour map).
+// False for a short header or a negative size.
+bool lmTGALoadHeader(lmTGASource& source, sImageTGA& info);
+// Stored pixels into `info.imageData` (already sized); false on a short read.
+bool lmTGALoadImageData(lmTGASource& source, sImageTGA& info);
+// Run-length packets into `info.imageData` (already sized); false on a short read.
+bool lmTGALoadRLEImageData(lmTGASource& source, sImageTGA& info);
+// Turns top-first rows into bottom-first ones and clears `flipped`.
+void lmTGAFlipImage(sImageTGA& info);

@@ -1,0 +1,181 @@
+// Rotate, centre, the sheets' answers by tag and mode, and the rating question after a save.
+
+#include "SceneControlsFixture.h"
+
+#include "director/LMDirector.h"
+#include "services/StoreReviewController.h"
+#include "ui/ActionSheet.h"
+
+#include "../../framework/FrameworkTestEnvironment.h"
+
+#include "TestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+class HelloWorldControlsTest : public SceneControlsFixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        ASSERT_TRUE(layer_->newBaseImage(*twoToneImage(layer_->size(), 160)));
+    }
+
+    void TearDown() override
+    {
+        SceneControlsFixture::TearDown();
+        forgetFrameworkInstances();
+        StoreReviewController::resetRequestCount();
+    }
+
+    Point centre() const { return {layer_->size().width / 2, layer_->size().height / 2}; }
+
+    // A sheet with the layer as delegate, answered at `index`.
+    void answerSheet(int64_t tag, int64_t index)
+    {
+        LMRef<ActionSheet> sheet = ActionSheet::actionSheet("", layer_, "Cancel", "", {"A", "B", "C", "D", "E"});
+        sheet->setTag(tag);
+        sheet->showInView(host_->glLayerView());
+        ASSERT_TRUE(answer(static_cast<size_t>(index)));
+    }
+
+    // The framework's on-save rating switch, as a fetched remote value would set it.
+    void setOnSaveRatingSwitch(bool on)
+    {
+        const PropertyValue store(PropertyValue::Dictionary{
+            {"activated", PropertyValue::Dictionary{{"config_grafona_on_save_rating_prompt_enabled", on ? "true" : "false"}}}});
+        ASSERT_TRUE(writePropertyListFile(store, data_.path() + "/RemoteConfig.plist"));
+        CloudApp::configure();
+        RemoteConfigManager::shared()->setupRemoteConfig();
+    }
+};
+
+TEST_F(HelloWorldControlsTest, RotatingFourTimesTurnsThePhotoFullCircleWithFourNewSketches)
+{
+    ASSERT_TRUE(waitForSketch());
+    const int runs = layer_->sketchRunsStarted();
+    for (int turn = 1; turn <= 4; ++turn) {
+        press("rotate");
+        EXPECT_FLOAT_EQ(layer_->baby()->rotation(), 90.0f * static_cast<float>(turn));
+        EXPECT_EQ(layer_->finalSprite3(), nullptr);
+        ASSERT_TRUE(waitForSketch());
+    }
+    EXPECT_EQ(std::fmod(layer_->baby()->rotation(), 360.0f), 0.0f);
+    EXPECT_EQ(layer_->sketchRunsStarted(), runs + 4);
+}
+
+TEST_F(HelloWorldControlsTest, RotatingWithPaintTurnsTheSketchAsItIs)
+{
+    frame();
+    layer_->setPaintPresent(true);
+    press("rotate");  // no sketch yet: nothing to turn
+    ASSERT_TRUE(waitForSketch());
+    LMSprite* sketch = layer_->finalSprite3();
+    press("rotate");
+    EXPECT_EQ(layer_->finalSprite3(), sketch);
+    EXPECT_FLOAT_EQ(sketch->rotation(), 90.0f);
+    EXPECT_FLOAT_EQ(layer_->baby()->rotation(), 0.0f);
+}
+
+TEST_F(HelloWorldControlsTest, CentreResetsZoomAndCentresSketchAndPaintButNotThePhoto)
+{
+    ASSERT_TRUE(waitForSketch());
+    host_->zoomScrollView()->setMaximumZoomScale(5);  // as paint mode opens it
+    host_->zoomScrollView()->setZoomScale(2.5);
+    std::vector<LMNode*> moved = {layer_->finalSprite3(), layer_->paintLayer()};
+    for (int level = 1; level <= 3; ++level)
+        moved.push_back(layer_->undoLayer(level));
+    for (LMNode* node : moved) {
+        node->setPosition({12, 34});
+        node->setScale(2.0f);
+    }
+    layer_->baby()->setPosition({12, 34});
+    layer_->centerImageButton();
+    EXPECT_EQ(host_->zoomScale(), 1.0);
+    for (LMNode* node : moved) {
+        EXPECT_EQ(node->position(), centre());
+        EXPECT_FLOAT_EQ(node->scale(), 1.0f);
+    }
+    EXPECT_EQ(layer_->baby()->position(), PointMake(12, 34));
+}
+
+TEST_F(HelloWorldControlsTest, CentreWithoutASketchCentresThePaintLayers)
+{
+    frame();
+    ASSERT_EQ(layer_->finalSprite3(), nullptr);
+    layer_->paintLayer()->setPosition({1, 2});
+    layer_->centerImageButton();
+    EXPECT_EQ(layer_->paintLayer()->position(), centre());
+}
+
+TEST_F(HelloWorldControlsTest, SheetsAreAnsweredByTagAndMode)
+{
+    // In paint mode an untagged sheet is the paint sheet: "Clear All Paint" (1) drops the
+    // paint, every answer restarts a paused engine. The share sheet's tag wins over the mode.
+    const struct {
+        int mode;
+        int64_t tag;
+        int64_t index;
+        bool paintAfter;
+        bool resumed;
+    } cases[] = {
+        {1, 0, 1, false, true},  {1, 0, 0, true, true},  {1, 0, 5, true, true},
+        {0, 0, 1, true, false},  {1, HelloWorld::kShareSheetTag, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " tag " << c.tag << " index " << c.index);
+        layer_->setCurrentMode(c.mode);
+        layer_->setPaintPresent(true);
+        layer_->stopLumara();
+        answerSheet(c.tag, c.index);
+        EXPECT_EQ(layer_->paintPresent(), c.paintAfter);
+        EXPECT_EQ(LMDirector::sharedDirector()->isPaused(), !c.resumed);
+    }
+}
+
+TEST_F(HelloWorldControlsTest, ThePaintSheetsCentreImageCentresWithoutTheBrushPanel)
+{
+    ASSERT_TRUE(waitForSketch());
+    layer_->finalSprite3()->setPosition({5, 5});
+    host_->zoomScrollView()->setMaximumZoomScale(5);  // as paint mode opens it
+    host_->zoomScrollView()->setZoomScale(2);
+    layer_->setCurrentMode(1);
+    answerSheet(0, 2);
+    EXPECT_EQ(layer_->finalSprite3()->position(), centre());
+    EXPECT_EQ(host_->zoomScale(), 1.0);
+}
+
+TEST_F(HelloWorldControlsTest, TheShareSheetsSocialEntriesOnlyLog)
+{
+    CaptureLog log;
+    answerSheet(HelloWorld::kShareSheetTag, 3);
+    EXPECT_TRUE(log.contains("twitter button pressed"));
+    answerSheet(HelloWorld::kShareSheetTag, 2);
+    EXPECT_TRUE(log.contains("Facebook"));
+}
+
+TEST_F(HelloWorldControlsTest, TheFirstAlertAfterASaveAsksForARatingOnceWhenTheSwitchAllows)
+{
+    const struct { bool switchOn; int requests; } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switchOn);
+        forgetFrameworkInstances();
+        StoreReviewController::resetRequestCount();
+        setOnSaveRatingSwitch(c.switchOn);
+        layer_->showAlert("Some other alert");
+        ASSERT_TRUE(answer(0));
+        EXPECT_EQ(StoreReviewController::requestCount(), 0) << "no save yet";
+
+        layer_->setDidJustSave(true);
+        layer_->showAlert("Sketch saved to Camera Roll");
+        ASSERT_TRUE(answer(0));
+        EXPECT_EQ(StoreReviewController::requestCount(), c.requests);
+        EXPECT_FALSE(layer_->didJustSave());
+        layer_->showAlert("Some other alert");
+        ASSERT_TRUE(answer(0));
+        EXPECT_EQ(StoreReviewController::requestCount(), c.requests) << "asked once per save";
+    }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The TGA reader: statuses, row order, byte order, run-length packets and what precedes the
+// pixels.
+#include "TGAFixtures.h"
+
+#include "content/tilemap/lmTGA.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::unique_ptr<sImageTGA> load(const tga::Bytes& bytes)
+{
+    return lmTGALoadFromBuffer(bytes.data(), bytes.size());
+}
+
+TEST(TGAReader, StatusOfEachKindOfFile)
+{
+    const tga::Bytes pixel{1, 2, 3};
+    tga::Bytes shortHeader = tga::file({}, pixel);
+    shortHeader.resize(17);
+    const struct {
+        const char* what;
+        tga::Bytes bytes;
+        int32_t status;
+    } cases[] = {
+        {"true colour", tga::file({}, pixel), lmTGAStatusOK},
+        {"colour-mapped", tga::file({.type = 1}, pixel), lmTGAStatusIndexedColour},
+        {"type 11", tga::file({.type = 11}, pixel), lmTGAStatusUnsupportedType},
+        {"15-bit pixels", tga::file({.depth = 15}, pixel), lmTGAStatusUnsupportedType},
+        {"short header", shortHeader, lmTGAStatusReadError},
+        {"short pixels", tga::file({.width = 2}, pixel), lmTGAStatusReadError},
+        {"negative width", tga::file({.width = -1}, pixel), lmTGAStatusReadError},
+        {"image ID past the end", tga::file({.imageId = tga::Bytes(200, 0)}, {}), lmTGAStatusReadError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(load(c.bytes)->status, c.status) << c.what;
+}
+
+TEST(TGAReader, AMissingFileCannotBeOpened)
+{
+    EXPECT_EQ(lmTGALoad("/nonexistent/map.tga")->status, lmTGAStatusCannotOpen);
+}
+
+TEST(TGAReader, ReadsAFileFromDisk)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/map.tga";
+    const tga::Bytes bytes = tga::file({.width = 1, .height = 1}, {30, 20, 10});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto image = lmTGALoad(path);
+    EXPECT_EQ(image->status, lmTGAStatusOK);
+    EXPECT_EQ(image->imageData, (tga::Bytes{10, 20, 30}));
+}
+
+TEST(TGAReader, TopFirstRowsAreTurnedBottomFirstAndBlueGreenRedBecomesRedGreenBlue)
+{
+    // Two rows of one pixel each: stored B, G, R.
+    const tga::Bytes stored{3, 2, 1, 6, 5, 4};
+    const auto bottomFirst = load(tga::file({.width = 1, .height = 2}, stored));
+    EXPECT_EQ(bottomFirst->imageData, (tga::Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bottomFirst->flipped, 0);
+    const auto topFirst = load(tga::file({.width = 1, .height = 2, .descriptor = 0x20}, stored));
+    EXPECT_EQ(topFirst->imageData, (tga::Bytes{4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(topFirst->flipped, 0);
+}
+
+TEST(TGAReader, AlphaAndGreyAndSixteenBitPixelsKeepTheirOrderApartFromRedAndBlue)
+{
+    EXPECT_EQ(load(tga::file({.depth = 32}, {3, 2, 1, 9}))->imageData, (tga::Bytes{1, 2, 3, 9}));
+    EXPECT_EQ(load(tga::file({.type = 3, .width = 2, .depth = 8}, {7, 8}))->imageData, (tga::Bytes{7, 8}));
+    EXPECT_EQ(load(tga::file({.depth = 16}, {0x12, 0x34}))->imageData, (tga::Bytes{0x12, 0x34}));
+}
+
+TEST(TGAReader, RunAndRawPacketsFillTheImage)
+{
+    // 0x83: a run of 4 copies of the next pixel; 0x02: three raw pixels.
+    const tga::Bytes packets{0x83, 3, 2, 1, 0x02, 13, 12, 11, 23, 22, 21, 33, 32, 31};
+    const auto image = load(tga::file({.type = 10, .width = 7, .height = 1}, packets));
+    ASSERT_EQ(image->status, lmTGAStatusOK);
+    EXPECT_EQ(image->imageData,
+              (tga::Bytes{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33}));
+}
+
+TEST(TGAReader, ARunLongerThanTheImageStopsAtItsEnd)
+{
+    const auto image = load(tga::file({.type = 10, .width = 2, .height = 1}, {0xff, 3, 2, 1}));
+    ASSERT_EQ(image->status, lmTGAStatusOK);
+    EXPECT_EQ(image->imageData, (tga::Bytes{1, 2, 3, 1, 2, 3}));
+}
+
+TEST(TGAReader, APacketCutShortIsAReadError)
+{
+    // The raw packet promises three pixels and holds two.
+    EXPECT_EQ(load(tga::file({.type = 10, .width = 3, .height = 1}, {0x02, 3, 2, 1, 6, 5, 4}))->status,
+              lmTGAStatusReadError);
+    EXPECT_EQ(load(tga::file({.type = 10, .width = 3, .height = 1}, {0x80, 3, 2, 1}))->status,
+              lmTGAStatusReadError);
+}
+
+TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
+{
+    const auto image = load(tga::file({.imageId = {'m', 'a', 'p'}, .colourMap = {9, 9, 9, 8, 8, 8}}, {3, 2, 1}));
+    ASSERT_EQ(image->status, lmTGAStatusOK);
+    EXPECT_EQ(image->imageData, (tga::Bytes{1, 2, 3}));
+}
+
+} // namespace
