@@ -234,11 +234,11 @@ public:
     // A swatch's colour (components 0..255) becomes bucket 2's; the swatches close.
     void setPaintButtonColorWithR(float r, float g, float b);
     // The brush-size slider: the preview's scale is round(value) / 100 + 0.01.
-    void sizeSliderDidChange(float value);
+    void sizeSliderDidChange();
     // The slider let go: the palette closes the brush panel, at most once per 0.5 s.
     void sizeSliderFinished();
     // The paint-strength slider: the paint layer's opacity.
-    void paintStrengthDidChange(float value);
+    void paintStrengthDidChange();
     // The undo entry of the paint-mode sheet follows whether there is anything to undo.
     void setUndoEnabled() { undoEnabled_ = true; }
     void setUndoDisabled() { undoEnabled_ = false; }
@@ -247,7 +247,7 @@ public:
     int currentMode() const { return currentMode_; }
     LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
     // The undo ring's layers, 1..3.
-    LMRenderTexture* prevBaseLayer(int level) const;
+    LMRenderTexture* undoLayer(int level) const;
     int undoCount() const { return undoCount_; }
     int paintCount() const { return paintCount_; }
     int paintOpacity() const { return PAINT_OPACITY_; }
@@ -453,13 +453,6 @@ private:
     // A move of `node` to `to`; nodes outside the node tree stay where they are.
     static void slide(LMNode* node, Point to, float duration);
 
-    // What painting asks of the paint panels (HelloWorldPaintPanels.cpp).
-    Color paletteColor() const;
-    void paletteSetColor(float r, float g, float b);
-    void paletteButton4Pressed();
-    void setPaintStrengthSlider(float value);
-    void pickerSetCrosshair(Point crosshair, Point gradient);
-
     SketchSceneHost& host_;
 
     // Canvas, photo, sketch and paper.
@@ -525,12 +518,9 @@ private:
     bool colorPickerViewHidden_ = true;
     bool brushSizeViewHidden_ = true;
     int brushWrapperYPos_ = 240;
-    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
-    Point paintViewWrapperPoint_;
     bool paintButtonPressed_ = false;
     bool inTransition_ = false;
     bool chooseColorViewHidden_ = true;
-    int brushSizeFillerYPos_ = 240;
     LMRef<Timer> paintButtonTimer_;
     int paintCount_ = 0;
     int undoCount_ = 0;
@@ -574,4 +564,7 @@ private:
     LMRef<BrushSizeController> brushSizeController_;
     LMRef<ChooseColorViewController> chooseColorController_;
     LMRef<ColorPickerViewController> colorPickerViewController_;
+    LMRef<LMUIViewWrapper> paintViewWrapper_, brushSizeWrapper_, chooseColorWrapper_, colorPickerWrapper_;
+    Point paintViewWrapperPoint_;
+    int brushSizeFillerYPos_ = 240;
 };

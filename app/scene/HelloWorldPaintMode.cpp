@@ -57,8 +57,13 @@ void HelloWorld::paintButton()
     paintButtonPressed_ = true;
     paintButtonTimer_ = RunLoop::main()->scheduleTimer(kPaintButtonLock, false,
                                                        [this](Timer&) { paintButtonPressFinished(); });
-    hideHelpAdjust();
-    hideHelpEffect();
+    if (helpAdjustDisplayed_) {
+        hideHelpAdjust();
+        cogItem_->stopAllActions();
+        cogItem_->setScale(1);
+    }
+    if (helpEffectDisplayed_)
+        hideHelpEffect();
     playSelectSound();
     if (currentMode_ == 0)
         enterPaintMode();
@@ -112,7 +117,8 @@ void HelloWorld::enterPaintMode()
     }
     const bool inkOverPaint = currentSketchEffect_ == kEffectInkThreshold && !drawHalfNormal_;
     PAINT_OPACITY_ = inkOverPaint ? kThresholdPaintOpacity : kDefaultPaintOpacity;
-    setPaintStrengthSlider(static_cast<float>(PAINT_OPACITY_));
+    if (Slider* strength = brushSizeController_->paintStrengthSlider())
+        strength->setValue(static_cast<float>(PAINT_OPACITY_));
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
@@ -169,9 +175,8 @@ void HelloWorld::leavePaintMode()
     if (ScrollView* zoom = host_.zoomScrollView()) {
         zoom->setMinimumZoomScale(1);
         zoom->setMaximumZoomScale(1);
-        zoom->setZoomScale(1);
-        zoom->setBounds({{0, 0}, zoom->bounds().size});
     }
+    host_.resetZoom();
     menuAlt_->setIsTouchEnabled(true);
     hidePaintMode();
 }
@@ -330,5 +335,5 @@ void HelloWorld::hideColorPickerView()
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)
 {
     showColorPickerView();
-    pickerSetCrosshair(crosshair, gradient);
+    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

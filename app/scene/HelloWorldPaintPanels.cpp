@@ -58,17 +58,16 @@ bool HelloWorld::setupPaintPanels()
     colorPickerViewHidden_ = true;
 
     Slider* size = brushPanel->sizeSlider();
-    size->addAction([this, size](Control*) { sizeSliderDidChange(size->value()); }, kControlEventValueChanged);
+    size->addAction([this](Control*) { sizeSliderDidChange(); }, kControlEventValueChanged);
     size->addAction([this](Control*) { sizeSliderFinished(); }, kControlEventTouchUpInside);
     Slider* strength = brushPanel->paintStrengthSlider();
-    strength->addAction([this, strength](Control*) { paintStrengthDidChange(strength->value()); },
-                        kControlEventValueChanged);
+    strength->addAction([this](Control*) { paintStrengthDidChange(); }, kControlEventValueChanged);
     const Point parked{w / 2 + kPanelParkOffset, static_cast<double>(brushWrapperYPos_)};
     brushSizeWrapper_->setPosition(parked);
     chooseColorWrapper_->setPosition(parked);
     brush_->setPosition({w / 2 + kPanelParkOffset, 220});
     paintViewController_->setParent(this);
-    sizeSliderDidChange(size->value());
+    sizeSliderDidChange();
     return true;
 }
 
@@ -81,31 +80,4 @@ bool HelloWorld::paintPanelsLoaded()
     if (!loaded)
         lmLog("Grafona: the paint panels' layouts could not be loaded");
     return loaded;
-}
-
-// --- What painting asks of the panels ----------------------------------------------------------------
-
-Color HelloWorld::paletteColor() const
-{
-    return paintViewController_->getColor();
-}
-
-void HelloWorld::paletteSetColor(float r, float g, float b)
-{
-    paintViewController_->setColorWithR(r, g, b);
-}
-
-void HelloWorld::paletteButton4Pressed()
-{
-    paintViewController_->button4Pressed();
-}
-
-void HelloWorld::setPaintStrengthSlider(float value)
-{
-    brushSizeController_->paintStrengthSlider()->setValue(value);
-}
-
-void HelloWorld::pickerSetCrosshair(Point crosshair, Point gradient)
-{
-    colorPickerViewController_->setCrosshair(crosshair, gradient);
 }

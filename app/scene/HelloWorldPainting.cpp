@@ -188,13 +188,13 @@ void HelloWorld::rollRollingPin()
 
 lmColor3B HelloWorld::paintColor() const
 {
-    const Color colour = paletteColor();
+    const Color colour = paintViewController_->getColor();
     return {colourByte(colour.red), colourByte(colour.green), colourByte(colour.blue)};
 }
 
 // --- Undo ----------------------------------------------------------------------------------------
 
-LMRenderTexture* HelloWorld::prevBaseLayer(int level) const
+LMRenderTexture* HelloWorld::undoLayer(int level) const
 {
     switch (level) {
     case 1: return prevBaseLayer1_.get();
@@ -312,13 +312,17 @@ void HelloWorld::clearAllButton()
 
 void HelloWorld::setPaintButtonColorWithR(float r, float g, float b)
 {
-    paletteSetColor(r, g, b);
+    paintViewController_->setColorWithR(r, g, b);
     hideChooseColorView();
 }
 
-void HelloWorld::sizeSliderDidChange(float value)
+void HelloWorld::sizeSliderDidChange()
 {
-    const float scale = static_cast<float>(std::round(static_cast<double>(value)) / 100 + 0.01);
+    const Slider* slider = brushSizeController_->sizeSlider();
+    if (!slider)
+        return;
+    const auto value = static_cast<double>(slider->value());
+    const auto scale = static_cast<float>(std::round(value) / 100 + 0.01);
     brush_->setScale(scale);
     brushStrokeScale_ = scale;
 }
@@ -328,13 +332,16 @@ void HelloWorld::sizeSliderFinished()
     if (sliderFinishedPressed_)
         return;
     sliderFinishedPressed_ = true;
-    paletteButton4Pressed();
+    paintViewController_->button4Pressed();
     sliderFinishedTimer_ = RunLoop::main()->scheduleTimer(kSliderFinishedLock, false,
                                                           [this](Timer&) { sliderFinishedPressed_ = false; });
 }
 
-void HelloWorld::paintStrengthDidChange(float value)
+void HelloWorld::paintStrengthDidChange()
 {
-    PAINT_OPACITY_ = static_cast<int>(value);
+    const Slider* slider = brushSizeController_->paintStrengthSlider();
+    if (!slider)
+        return;
+    PAINT_OPACITY_ = static_cast<int>(slider->value());
     paintLayer_->sprite()->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
 }

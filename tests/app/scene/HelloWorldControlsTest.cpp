@@ -93,7 +93,7 @@ TEST_F(HelloWorldControlsTest, CentreResetsZoomAndCentresSketchAndPaintButNotThe
     zoomIn(2.5);
     std::vector<LMNode*> moved = {layer_->finalSprite3(), layer_->paintLayer()};
     for (int level = 1; level <= 3; ++level)
-        moved.push_back(layer_->prevBaseLayer(level));
+        moved.push_back(layer_->undoLayer(level));
     for (LMNode* node : moved) {
         node->setPosition({12, 34});
         node->setScale(2.0f);

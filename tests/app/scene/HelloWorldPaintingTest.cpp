@@ -78,7 +78,7 @@ TEST_F(HelloWorldPaintingTest, AStrokePaintsThePaletteColourAndCapturesOneUndoLe
     EXPECT_EQ(layer_->paintCount(), 1);
     EXPECT_TRUE(layer_->undoEnabled());
     // The capture was taken before the first stamp.
-    expectPixel(layer_->prevBaseLayer(1)->getUIImageFromBuffer()->pixelAt(100, 100), kTransparentWhite);
+    expectPixel(layer_->undoLayer(1)->getUIImageFromBuffer()->pixelAt(100, 100), kTransparentWhite);
 }
 
 TEST_F(HelloWorldPaintingTest, AMoveWithoutTravelDrawsNothingButCountsAsPaintAndCapturesUndo)
@@ -118,7 +118,7 @@ TEST_F(HelloWorldPaintingTest, FourStrokesThenFourUndosReachBackThreeStrokes)
     // The ring still holds four distinct layers, and painting goes on into the restored one.
     std::set<LMRenderTexture*> layers{layer_->paintLayer()};
     for (int level = 1; level <= 3; ++level)
-        layers.insert(layer_->prevBaseLayer(level));
+        layers.insert(layer_->undoLayer(level));
     EXPECT_EQ(layers.size(), 4u);
     stroke({40, 380}, {{200, 380}});
     painted(1);
