@@ -354,7 +354,8 @@ protected:
     bool init() override;
 
 private:
-    // Questions still on screen stop reporting to the layer (it is going away).
+    // Questions and the mail composer still on screen stop reporting to the layer (it is going
+    // away).
     void detachFromQuestions();
 
     // --- Set-up (HelloWorldSetup.cpp) ---------------------------------------------------------

@@ -61,4 +61,8 @@ void HelloWorld::detachFromQuestions()
         if (auto* sheet = dynamic_cast<ActionSheet*>(&question); sheet && sheet->delegate() == this)
             sheet->setDelegate(nullptr);
     });
+    ViewController* root = host_.rootViewController();
+    if (auto* composer = dynamic_cast<MailComposeViewController*>(root ? root->presentedViewController() : nullptr);
+        composer && composer->mailComposeDelegate() == this)
+        composer->setMailComposeDelegate(nullptr);
 }

@@ -154,6 +154,16 @@ TEST_F(HelloWorldSharingTest, TheEmailCarriesTheCanvasAsTheOneAttachmentGrafonaP
     EXPECT_EQ(png->size(), layer_->size());
 }
 
+TEST_F(HelloWorldSharingTest, AComposerLeftOpenWhenTheSceneGoesAwayReportsToNobody)
+{
+    ASSERT_TRUE(waitForSketch());
+    layer_->emailButton();
+    LMRef<ViewController> composer(host_->rootViewController()->presentedViewController());
+    ASSERT_TRUE(dynamic_cast<MailComposeViewController*>(composer.get()));
+    stop();
+    EXPECT_EQ(static_cast<MailComposeViewController*>(composer.get())->mailComposeDelegate(), nullptr);
+}
+
 TEST_F(HelloWorldSharingTest, MailThatCannotGoSaysSoAndRestartsTheEngine)
 {
     ASSERT_TRUE(waitForSketch());
