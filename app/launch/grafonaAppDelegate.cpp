@@ -122,8 +122,7 @@ bool grafonaAppDelegate::applicationDidFinishLaunchingWithOptions(Application&, 
 
 void grafonaAppDelegate::setUpDirector()
 {
-    if (!LMDirector::setDirectorType(kLMDirectorTypeTimer))
-        (void)LMDirector::setDirectorType(kLMDirectorTypeTimer);
+    (void)LMDirector::setDirectorType(kLMDirectorTypeTimer);
     director()->setDeviceOrientation(kLMDeviceOrientationPortrait);
     director()->setDisplayFPS(false);
     director()->setAnimationInterval(oldDevice_ ? kOldDeviceAnimationInterval : kAnimationInterval);

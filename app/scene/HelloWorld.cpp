@@ -3,6 +3,8 @@
 
 #include "scene/HelloWorld.h"
 
+#include "support/lmBlend.h"
+
 #include "effects/ImageConversions.h"
 #include "photo/ScaleAndRotate.h"
 
@@ -28,7 +30,6 @@ namespace {
 
 constexpr int kDefaultPaper = 22;
 constexpr int kBlankPaper = -1;
-constexpr lmBlendFunc kStraightAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 
 Point add(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
@@ -67,7 +68,7 @@ HelloWorld::~HelloWorld()
     // Their callbacks reach into the layer.
     for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_,
                                       settingsReturnTimer_, deferredSwipeTimer_, problemTimer_, paperScrollTimer_,
-                                      paperRefreshTimer_}) {
+                                      paperRefreshTimer_, paintButtonTimer_, sliderFinishedTimer_}) {
         if (timer)
             timer->invalidate();
     }
@@ -217,7 +218,7 @@ void HelloWorld::setupRenderTextures()
          {&swapLayer_, &paintLayer_, &prevBaseLayer1_, &prevBaseLayer2_, &prevBaseLayer3_}) {
         *layer = LMRenderTexture::renderTextureWithWidth(PAINT_LAYER_WIDTH_, PAINT_LAYER_HEIGHT_);
         (*layer)->setPosition(centre);
-        (*layer)->sprite()->setBlendFunc(kStraightAlpha);
+        (*layer)->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
         (*layer)->sprite()->texture()->setAliasTexParameters();
     }
     brushStroke_->texture()->setAliasTexParameters();

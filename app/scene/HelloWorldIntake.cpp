@@ -56,12 +56,10 @@ void HelloWorld::imagePickerControllerDidFinishPickingImage(ImagePickerControlle
     // A file that cannot be decoded, or a picture that cannot become a texture, keeps the photo.
     if (!image || !newBaseImage(*image)) {
         host_.rootViewController()->dismissViewController(true);
-        startLumara();
         showProblem();
         return;
     }
     host_.rootViewController()->dismissViewController(false);
-    startLumara();
 }
 
 void HelloWorld::imagePickerControllerDidCancel(ImagePickerController&)

@@ -3,6 +3,8 @@
 
 #include "scene/HelloWorld.h"
 
+#include "support/lmBlend.h"
+
 #include "director/LMDirector.h"
 #include "support/lmPointMath.h"
 
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr lmBlendFunc kStraightAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 constexpr lmBlendFunc kPremultipliedAlpha{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 constexpr lmColor3B kWhite{255, 255, 255};
 
@@ -77,11 +78,7 @@ void HelloWorld::sketchModeMove(const TouchSet& touches, TouchEvent* event, uint
         return;
     }
     touchInProgress_ = true;
-    LMDirector* director = LMDirector::sharedDirector();
-    if (director->isPaused()) {
-        director->startAnimation();
-        director->resume();
-    }
+    resumeDirectorIfPaused();
     if (count == 2) {
         pinch(event ? event->allTouches : touches);
         return;
@@ -128,8 +125,6 @@ void HelloWorld::paintStroke(const Touch& touch)
     const lmColor3B colour = paintColor();
     brushStroke_->setOpacity(255);
     brushStroke_->setColor(colour);
-    for (const LMRef<LMSprite>& stamp : brushStamps_)
-        stamp->setColor(colour);
     glDisable(GL_DITHER);
     const bool erasing = eraserModeEnabled_;
     if (erasing)
@@ -146,7 +141,7 @@ void HelloWorld::paintStroke(const Touch& touch)
     colorMaskAll();
     paintLayer_->end();
     paintPresent_ = true;
-    paintLayer_->sprite()->setBlendFunc(kStraightAlpha);
+    paintLayer_->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
 }
 
 void HelloWorld::layOutStamps(Point c, Point p)
@@ -163,13 +158,13 @@ void HelloWorld::layOutStamps(Point c, Point p)
 
 void HelloWorld::stampBrush(bool erasing)
 {
+    // The stroke's colour and opacity were set for the whole event; the eraser stamps white.
+    if (erasing) {
+        brushStroke_->setOpacity(kEraserOpacity);
+        brushStroke_->setColor(kWhite);
+    }
     for (const Point& at : stamps_) {
         brushStroke_->setPosition(at);
-        brushStroke_->setOpacity(255);
-        if (erasing) {
-            brushStroke_->setOpacity(kEraserOpacity);
-            brushStroke_->setColor(kWhite);
-        }
         brushStroke_->visit();
         colorMaskAll();
     }
@@ -224,13 +219,13 @@ void HelloWorld::updatePrevBaseLayer()
     paintLayer_->setScale(1);
     copy->setPosition(paintLayer_->position());
     copy->setScale(1);
-    copy->sprite()->setBlendFunc(kStraightAlpha);
+    copy->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
     paint->setBlendFunc(kPremultipliedAlpha);
     copy->clear(0, 0, 0, 0);
     copy->begin();
     paintLayer_->visit();
     copy->end();
-    paint->setBlendFunc(kStraightAlpha);
+    paint->setBlendFunc(kLMBlendFuncStraightAlpha);
     prevBaseLayer1_ = copy;
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(position);

@@ -7,6 +7,7 @@
 #include "rendertexture/LMRenderTexture.h"
 #include "scenes/LMLayerColor.h"
 #include "sprites/LMSprite.h"
+#include "support/lmBlend.h"
 
 #include "gl/GLES.h"
 
@@ -40,33 +41,14 @@ void LMTransitionFade::onExit()
     removeOverlay(kSceneFade);
 }
 
-namespace {
-
-// A window-sized capture of the scene, centred.
-LMRef<LMRenderTexture> capture(LMScene* scene, Size window)
-{
-    LMRef<LMRenderTexture> texture =
-        LMRenderTexture::renderTextureWithWidth(static_cast<int>(window.width), static_cast<int>(window.height));
-    texture->sprite()->setAnchorPoint({0.5, 0.5});
-    texture->setPosition({window.width / 2, window.height / 2});
-    texture->setAnchorPoint({0.5, 0.5});
-    texture->begin();
-    scene->visit();
-    texture->end();
-    return texture;
-}
-
-} // namespace
-
 void LMTransitionCrossFade::onEnter()
 {
     LMTransitionScene::onEnter();
-    const Size window = LMDirector::sharedDirector()->winSize();
     LMRef<LMLayerColor> layer = LMLayerColor::layerWithColor({0, 0, 0, 0});
-    LMRef<LMRenderTexture> inTexture = capture(inScene_.get(), window);
-    LMRef<LMRenderTexture> outTexture = capture(outScene_.get(), window);
+    LMRef<LMRenderTexture> inTexture = captureScene(inScene_.get());
+    LMRef<LMRenderTexture> outTexture = captureScene(outScene_.get());
     inTexture->sprite()->setBlendFunc({GL_ONE, GL_ONE});
-    outTexture->sprite()->setBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    outTexture->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
     layer->addChild(inTexture.get());
     layer->addChild(outTexture.get());
     inTexture->sprite()->setOpacity(255);

@@ -15,15 +15,7 @@ void LMTransitionRadialCCW::onEnter()
     LMTransitionScene::onEnter();
     const Size s = LMDirector::sharedDirector()->winSize();
     const Point centre{s.width / 2, s.height / 2};
-    LMRef<LMRenderTexture> capture =
-        LMRenderTexture::renderTextureWithWidth(static_cast<int>(s.width), static_cast<int>(s.height));
-    capture->sprite()->setAnchorPoint({0.5, 0.5});
-    capture->setPosition(centre);
-    capture->setAnchorPoint({0.5, 0.5});
-    capture->clear(0, 0, 0, 1);
-    capture->begin();
-    outScene_->visit();
-    capture->end();
+    LMRef<LMRenderTexture> capture = captureScene(outScene_.get(), true);
     // The picture stands in for the outgoing scene; the render texture is never drawn itself.
     hideOutShowIn();
 

@@ -2,6 +2,7 @@
 
 #include "actions/LMCallFuncActions.h"
 #include "director/LMDirector.h"
+#include "sprites/LMSprite.h"
 #include "touch/LMTouchDispatcher.h"
 
 #include "Log.h"
@@ -131,4 +132,20 @@ bool LMTransitionSceneOriented::initWithDuration(lmTime duration, LMScene* scene
 {
     orientation_ = orientation;
     return LMTransitionScene::initWithDuration(duration, scene);
+}
+
+LMRef<LMRenderTexture> LMTransitionScene::captureScene(LMScene* scene, bool overBlack)
+{
+    const Size window = LMDirector::sharedDirector()->winSize();
+    LMRef<LMRenderTexture> texture =
+        LMRenderTexture::renderTextureWithWidth(static_cast<int>(window.width), static_cast<int>(window.height));
+    texture->sprite()->setAnchorPoint({0.5, 0.5});
+    texture->setPosition({window.width / 2, window.height / 2});
+    texture->setAnchorPoint({0.5, 0.5});
+    if (overBlack)
+        texture->clear(0, 0, 0, 1);
+    texture->begin();
+    scene->visit();
+    texture->end();
+    return texture;
 }

@@ -3,6 +3,7 @@
 // the director replace it by the new one. Each kind of transition is a subclass that starts its
 // actions in onEnter; touch dispatching stays off from creation until the switch.
 
+#include "rendertexture/LMRenderTexture.h"
 #include "scenes/LMScene.h"
 #include "support/lmTypes.h"
 
@@ -50,6 +51,8 @@ public:
     void hideOutShowIn();
     // The call of finish that ends a kind's last action list.
     LMRef<LMFiniteTimeAction> finishAction();
+    // A window-sized picture of `scene`, centred; cleared to opaque black first when asked.
+    static LMRef<LMRenderTexture> captureScene(LMScene* scene, bool overBlack = false);
 
     LMScene* inScene() const { return inScene_.get(); }
     LMScene* outScene() const { return outScene_.get(); }

@@ -52,6 +52,12 @@ bool QuadBatch::sameAs(const QuadBatch& other, GLuint uploadsIgnored) const
            positions_ == other.positions_ && texCoords_ == other.texCoords_ && colors_ == other.colors_;
 }
 
+bool QuadBatch::sameUploads(const QuadBatch& other) const
+{
+    return std::equal(runs_.begin(), runs_.end(), other.runs_.begin(), other.runs_.end(),
+                      [](const Run& a, const Run& b) { return a.generation == b.generation || a.name == 0; });
+}
+
 void QuadBatch::submit(double pixelsPerPoint, const PixelBox& limit) const
 {
     glVertexPointer(2, GL_FLOAT, 0, positions_.data());

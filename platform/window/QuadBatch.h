@@ -42,6 +42,8 @@ public:
     // Same quads, textures, uploads and clips as `other`; uploads to the texture named
     // `uploadsIgnored` (0: none) do not count.
     bool sameAs(const QuadBatch& other, GLuint uploadsIgnored = 0) const;
+    // The uploads alone, for a list already known to match `other` in everything else.
+    bool sameUploads(const QuadBatch& other) const;
 
     // Draws the list into the current context, whose projection maps canvas points to the
     // viewport with the canvas's top row in framebuffer row 0; `pixelsPerPoint` turns clips

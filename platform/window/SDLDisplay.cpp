@@ -58,11 +58,20 @@ std::optional<Rect> changedTexels(const FrameImage& next, const FrameImage& last
     while (!rowDiffers(top))
         --top;
     int left = next.width, right = -1;
+    // Each row only needs looking at where it could still widen the box.
     for (int y = bottom; y <= top; ++y) {
-        for (int x = 0; x < next.width; ++x) {
-            if (!(row(next, y)[x] == row(last, y)[x])) {
-                left = std::min(left, x);
-                right = std::max(right, x);
+        const FrameImage::Pixel* a = row(next, y);
+        const FrameImage::Pixel* b = row(last, y);
+        for (int x = 0; x < left; ++x) {
+            if (!(a[x] == b[x])) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = next.width - 1; x > right; --x) {
+            if (!(a[x] == b[x])) {
+                right = x;
+                break;
             }
         }
     }

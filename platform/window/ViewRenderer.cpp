@@ -112,8 +112,10 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
         drawPanel();
     textures_.endFrame();
     const QuadBatch& last = batches_[current_ ^ 1];
-    const bool changed = !batch.sameAs(last);
-    onlyLayerFrameChanged_ = changed && layerFrame.name() != 0 && batch.sameAs(last, layerFrame.name());
+    // One full comparison: the layer frame's uploads are then the only thing left to check.
+    const bool sameButLayerFrame = batch.sameAs(last, layerFrame.name());
+    const bool changed = !sameButLayerFrame || !batch.sameUploads(last);
+    onlyLayerFrameChanged_ = changed && sameButLayerFrame && layerFrame.name() != 0;
     return changed;
 }
 
