@@ -7,14 +7,7 @@
 
 std::string pushTokenText(const std::vector<uint8_t>& token)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(token.size() * 2);
-    for (const uint8_t byte : token) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 0xF];
-    }
-    return text;
+    return hexEncode(token.data(), token.size());
 }
 
 std::string pushRegistrationURL(const std::string& pushPage, const std::string& appId, const std::string& tokenText,

@@ -16,6 +16,7 @@
 #include "app/Application.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "net/HTTPTransfer.h"
 #include "services/StoreReviewController.h"
 
 #include <cmath>
@@ -36,11 +37,6 @@ void setSynchronisedBool(const char* key, bool value)
     LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
     defaults->setBool(key, value);
     defaults->synchronize();
-}
-
-bool isSuccessStatus(long status)
-{
-    return status >= 200 && status < 300;
 }
 
 } // namespace

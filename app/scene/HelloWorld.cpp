@@ -3,8 +3,6 @@
 
 #include "scene/HelloWorld.h"
 
-#include "support/lmBlend.h"
-
 #include "effects/ImageConversions.h"
 #include "photo/ScaleAndRotate.h"
 
@@ -12,6 +10,7 @@
 #include "actions/LMRepeatForever.h"
 #include "actions/LMSequence.h"
 #include "director/LMDirector.h"
+#include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 
 #include "echora/SimpleAudioEngine.h"
@@ -31,7 +30,6 @@ namespace {
 constexpr int kDefaultPaper = 22;
 constexpr int kBlankPaper = -1;
 
-Point add(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
 LMRef<LMSprite> spriteOfImage(const std::string& name)
 {
@@ -263,7 +261,7 @@ void HelloWorld::setupMenuItems()
     paintItemExitSprite_ = spriteOfImage("gf_paint_new_exit.png");
 
     mHelperSpriteArrow_ = spriteOfImage("hand.png");
-    mHelperSpriteArrow_->setPosition(add(rightArrowItem_->position(), -30, 70));
+    mHelperSpriteArrow_->setPosition(offsetBy(rightArrowItem_->position(), -30, 70));
     mHelperSpriteArrow_->setScale(0.7f);
     mHelperSpriteArrow_->setRotation(-45);
     addChild(mHelperSpriteArrow_.get(), 5000);
@@ -361,7 +359,7 @@ void HelloWorld::setupButtons()
     s = imageSize("gf1_btn_share.png");
     Point share{a.bottomRight.x - s.width / 2, a.bottomRight.y + s.height / 2};
     if (tablet)
-        share = add(share, 5, -5);
+        share = offsetBy(share, 5, -5);
     a.bottomRight = place("share", "gf1_btn_share.png", "", 1, share, [this] { shareButton(); });
     s = imageSize("gf1_btn_previous.png");
     a.leftArrowStartPoint = place("previous", "gf1_btn_previous.png", "gf1_btn_previous_selected.png", 0.9,

@@ -354,6 +354,10 @@ protected:
     bool init() override;
 
 private:
+    // How far right of the centre the paint panels wait while hidden.
+    static constexpr double kPanelParkOffset = 400;
+    static Point offsetBy(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+
     // Questions and the mail composer still on screen stop reporting to the layer (it is going
     // away).
     void detachFromQuestions();
@@ -384,7 +388,8 @@ private:
     void babySpriteExtraDelay(LMNode* photo);
     // The end of a switch: a new sketch, the paint opacity and split screen of the new effect.
     void finishEffectSwitch();
-    void parameterDidChange(int panel, const char* outlet);
+    // The slider of the effects' table entry `bindingIndex` moved to `value`.
+    void parameterDidChange(size_t bindingIndex, float value);
     void splitScreenDidChange(Switch& split);
     void showPaintWarning(int64_t tag, const char* message);
     // Moves the current effect's panel by the slide's translation.

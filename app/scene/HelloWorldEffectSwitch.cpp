@@ -44,15 +44,6 @@ constexpr SliderBinding kSliderBindings[] = {
     {7, "strength", nullptr, &EffectParameters::maxStrengthValue, Stored::RoundedFloat},
 };
 
-const SliderBinding* bindingFor(int panel, const char* outlet)
-{
-    for (const SliderBinding& binding : kSliderBindings) {
-        if (binding.panel == panel && std::string_view(binding.outlet) == outlet)
-            return &binding;
-    }
-    return nullptr;
-}
-
 constexpr const char* kChangeEffectMessage =
     "The effect type cannot be changed while the image is painted. Do you want to erase the paint and "
     "continue to apply the new effect?";
@@ -81,13 +72,14 @@ void HelloWorld::bindParameterControls()
 {
     if (panels_.size() < 7)
         return;
-    for (const SliderBinding& binding : kSliderBindings) {
+    for (size_t index = 0; index < std::size(kSliderBindings); ++index) {
+        const SliderBinding& binding = kSliderBindings[index];
         Slider* slider = panel(binding.panel)->slider(binding.outlet);
         if (!slider)
             continue;
         slider->setValue(binding.intField ? static_cast<float>(parameters_.*binding.intField)
                                           : parameters_.*binding.floatField);
-        slider->addAction([this, binding](Control*) { parameterDidChange(binding.panel, binding.outlet); },
+        slider->addAction([this, index, slider](Control*) { parameterDidChange(index, slider->value()); },
                           kControlEventValueChanged);
     }
     for (const LMRef<SettingsPanel>& each : panels_) {
@@ -97,17 +89,13 @@ void HelloWorld::bindParameterControls()
     }
 }
 
-void HelloWorld::parameterDidChange(int panelNumber, const char* outlet)
+void HelloWorld::parameterDidChange(size_t bindingIndex, float value)
 {
-    const SliderBinding* binding = bindingFor(panelNumber, outlet);
-    Slider* slider = binding ? panel(panelNumber)->slider(outlet) : nullptr;
-    if (!slider)
-        return;
-    const float value = slider->value();
-    switch (binding->stored) {
-    case Stored::Rounded: parameters_.*binding->intField = static_cast<int>(std::lround(value)); break;
-    case Stored::RoundedFloat: parameters_.*binding->floatField = std::roundf(value); break;
-    case Stored::AsRead: parameters_.*binding->floatField = value; break;
+    const SliderBinding& binding = kSliderBindings[bindingIndex];
+    switch (binding.stored) {
+    case Stored::Rounded: parameters_.*binding.intField = static_cast<int>(std::lround(value)); break;
+    case Stored::RoundedFloat: parameters_.*binding.floatField = std::roundf(value); break;
+    case Stored::AsRead: parameters_.*binding.floatField = value; break;
     }
     if (paintPresent_) {
         // The value stays; it is sketched once the warning is accepted.

@@ -18,9 +18,6 @@ namespace {
 constexpr const char* kPaintHintKey = "paintHint";
 constexpr int kThresholdPaintOpacity = 255;
 constexpr int kDefaultPaintOpacity = 150;
-constexpr double kOffRight = 400;  // the panels wait this far right of the centre
-
-Point offset(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
 } // namespace
 
@@ -204,23 +201,23 @@ void HelloWorld::setPaintMode()
         dot->runAction(LMFadeOut::actionWithDuration(0.25f).get());
     selectedDot_->runAction(LMFadeOut::actionWithDuration(0.25f).get());
     hideSettingsView();
-    slide(buttonWrapper("camera"), offset(a.topLeft, 0, 60), 0.1f);
-    slide(buttonWrapper("rotate"), offset(a.topLeftInOne, 0, 60), 0.1f);
-    slide(buttonWrapper("cog"), offset(a.topRight, 0, 75), 0.12f);
+    slide(buttonWrapper("camera"), offsetBy(a.topLeft, 0, 60), 0.1f);
+    slide(buttonWrapper("rotate"), offsetBy(a.topLeftInOne, 0, 60), 0.1f);
+    slide(buttonWrapper("cog"), offsetBy(a.topRight, 0, 75), 0.12f);
     LMUIViewWrapper* paintButton = buttonWrapper("paint");
     inTransition_ = true;
     paintButton->runAction(LMSequence::actions({
-                                                   LMMoveTo::actionWithDuration(0.2f, offset(a.bottomCenter, 0, -90)),
-                                                   LMMoveTo::actionWithDuration(0, offset(a.topRight, 0, 100)),
+                                                   LMMoveTo::actionWithDuration(0.2f, offsetBy(a.bottomCenter, 0, -90)),
+                                                   LMMoveTo::actionWithDuration(0, offsetBy(a.topRight, 0, 100)),
                                                    LMMoveTo::actionWithDuration(0.2f, a.topRight),
                                                    LMCallBlock::actionWithBlock([this] { paintItemMovementComplete(); }),
                                                })
                                .get());
-    slide(buttonWrapper("share"), offset(a.bottomRight, 0, -90), 0.2f);
-    slide(buttonWrapper("mail"), offset(a.bottomCenter, 0, -90), 0.2f);
-    slide(buttonWrapper("paper"), offset(a.bottomLeft, 0, -90), 0.2f);
-    slide(buttonWrapper("previous"), offset(a.leftArrowStartPoint, -200, 0), 0.45f);
-    slide(buttonWrapper("next"), offset(a.rightArrowStartPoint, 200, 0), 0.45f);
+    slide(buttonWrapper("share"), offsetBy(a.bottomRight, 0, -90), 0.2f);
+    slide(buttonWrapper("mail"), offsetBy(a.bottomCenter, 0, -90), 0.2f);
+    slide(buttonWrapper("paper"), offsetBy(a.bottomLeft, 0, -90), 0.2f);
+    slide(buttonWrapper("previous"), offsetBy(a.leftArrowStartPoint, -200, 0), 0.45f);
+    slide(buttonWrapper("next"), offsetBy(a.rightArrowStartPoint, 200, 0), 0.45f);
     slide(paintViewWrapper_.get(), {paintViewWrapperPoint_.x, 22}, 0.2f);
 }
 
@@ -261,8 +258,8 @@ void HelloWorld::hidePaintMode()
     slide(buttonWrapper("rotate"), a.topLeftInOne, 0.25f);
     slide(buttonWrapper("cog"), a.topRight, 0.25f);
     paintButton->runAction(LMSequence::actions({
-                                                   LMMoveTo::actionWithDuration(0.1f, offset(a.topRight, 0, 100)),
-                                                   LMMoveTo::actionWithDuration(0, offset(a.topRightInOne, 0, -100)),
+                                                   LMMoveTo::actionWithDuration(0.1f, offsetBy(a.topRight, 0, 100)),
+                                                   LMMoveTo::actionWithDuration(0, offsetBy(a.topRightInOne, 0, -100)),
                                                    LMMoveTo::actionWithDuration(0.2f, a.topRightInOne),
                                                    LMCallBlock::actionWithBlock([this] { finishedMoveBack(); }),
                                                })
@@ -293,7 +290,7 @@ void HelloWorld::showBrushSizeView()
 
 void HelloWorld::hideBrushSizeView()
 {
-    const double x = size_.width / 2 + kOffRight;
+    const double x = size_.width / 2 + kPanelParkOffset;
     slide(brushSizeWrapper_.get(), {x, static_cast<double>(brushWrapperYPos_)}, 0.2f);
     slide(brush_.get(), {x, static_cast<double>(brushSizeFillerYPos_)}, 0.2f);
     slide(brushSizeFiller_.get(), {x, static_cast<double>(brushSizeFillerYPos_)}, 0.2f);
@@ -310,7 +307,7 @@ void HelloWorld::showChooseColorView()
 
 void HelloWorld::hideChooseColorView()
 {
-    slide(chooseColorWrapper_.get(), {size_.width / 2 + kOffRight, static_cast<double>(brushWrapperYPos_)}, 0.2f);
+    slide(chooseColorWrapper_.get(), {size_.width / 2 + kPanelParkOffset, static_cast<double>(brushWrapperYPos_)}, 0.2f);
     hideHelpPaint();
     chooseColorViewHidden_ = true;
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Off-screen to the right of the canvas, where the brush-size and swatch panels wait.
-constexpr double kPanelParkOffset = 400;
-
 LMRef<LMUIViewWrapper> wrapperOf(ViewController& controller, Size contentSize)
 {
     View* view = controller.view();

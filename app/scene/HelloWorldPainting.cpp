@@ -3,9 +3,10 @@
 
 #include "scene/HelloWorld.h"
 
-#include "support/lmBlend.h"
+#include "paint/ColorHSB.h"
 
 #include "director/LMDirector.h"
+#include "support/lmBlend.h"
 #include "support/lmPointMath.h"
 
 #include "gl/GLES.h"
@@ -23,10 +24,9 @@ uint64_t touchCount(const TouchSet& touches, const TouchEvent* event)
     return event ? event->allTouches.count() : touches.count();
 }
 
-// A palette component (0..1) as a byte; the picker can hand over a little more than 1.
 GLubyte colourByte(double component)
 {
-    return static_cast<GLubyte>(std::clamp(component, 0.0, 1.0) * 255);
+    return static_cast<GLubyte>(component * 255);
 }
 
 void colorMaskAll()
@@ -183,7 +183,8 @@ void HelloWorld::rollRollingPin()
 
 lmColor3B HelloWorld::paintColor() const
 {
-    const Color colour = paintViewController_->getColor();
+    // The picker can hand over a little more than 1.
+    const Color colour = clampedColor(paintViewController_->getColor());
     return {colourByte(colour.red), colourByte(colour.green), colourByte(colour.blue)};
 }
 

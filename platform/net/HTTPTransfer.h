@@ -31,6 +31,12 @@ struct HTTPReply {
     bool succeeded() const { return error.empty(); }
 };
 
+// A 2xx status.
+inline bool isSuccessStatus(long statusCode)
+{
+    return statusCode >= 200 && statusCode < 300;
+}
+
 // Whether the URL may be requested: "https" anywhere, "http" only to a loopback host.
 bool isAllowedHTTPURL(const std::string& url);
 

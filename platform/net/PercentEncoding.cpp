@@ -26,3 +26,15 @@ std::string percentEncode(std::string_view text)
     }
     return encoded;
 }
+
+std::string hexEncode(const uint8_t* bytes, size_t count)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text;
+}

@@ -3,15 +3,11 @@
 #include "lumaralive/LLServerSettings.h"
 
 #include "Log.h"
+#include "net/HTTPTransfer.h"
 
 namespace {
 
 constexpr std::size_t kLoggedReplyLimit = 512;
-
-bool isSuccessStatus(long statusCode)
-{
-    return statusCode >= 200 && statusCode < 300;
-}
 
 }  // namespace
 
