@@ -2,6 +2,8 @@
 
 #include "support/SupportViewController.h"
 
+#include "TestSupport.h"
+#include "app/Application.h"
 #include "foundation/DeviceProfile.h"
 #include "ui/NavigationController.h"
 #include "ui/WebView.h"
@@ -17,6 +19,30 @@ WebView* webViewOf(ViewController& screen)
             return web;
     }
     return nullptr;
+}
+
+TEST_F(SupportPageTest, EachPageOpensItsExactHttpsAddressAndLogsItsLine)
+{
+    struct Case {
+        void (*press)();
+        const char* url;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&PlovioManager::termsButtonPressed, "https://www.ostrevan.net/plovio_terms.php", "termsButtonPressed"},
+        {&PlovioManager::privacyButtonPressed, "https://www.ostrevan.net/plovio_privacy.php", "privacyButtonPressed"},
+        {[] { PlovioManager::shared()->supportButtonPressed(); }, "https://www.ostrevan.net/plovio_support.php",
+         "supportButtonPressed"},
+    };
+    PlovioManager::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ApplicationDriver::reset();
+        CaptureLog log;
+        c.press();
+        EXPECT_EQ(Application::sharedApplication().urlOpener().openedURLs(), std::vector<std::string>{c.url});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+    }
 }
 
 TEST_F(SupportPageTest, ThePageIsPushedOntoTheParentsStackAndLoadsOverHttps)
