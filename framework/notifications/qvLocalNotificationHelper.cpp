@@ -17,11 +17,11 @@ constinit LMSingleton<qvLocalNotificationHelper> gShared;
 constexpr int64_t kLongestDayOffset =
     static_cast<int64_t>((kPropertyDateEnd - kPropertyDateFirst) / qvLocalNotificationHelper::kSecondsPerDay);
 
+// Fires once, in the default time zone.
 LocalNotification reminder(double fireDate, std::size_t index, const std::string& text)
 {
     LocalNotification notification;
     notification.fireDate = fireDate;
-    notification.repeatInterval = NotificationRepeat::None;
     notification.applicationIconBadgeNumber = index >= qvLocalNotificationHelper::kFirstBadgedReminder ? 1 : 0;
     notification.alertBody = text;
     return notification;

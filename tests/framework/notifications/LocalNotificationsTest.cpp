@@ -9,6 +9,7 @@
 #include "services/Keychain.h"
 #include "services/LocalNotificationCenter.h"
 
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -210,6 +211,22 @@ TEST_F(LocalNotificationsTest, AnInstallationCountsOnceAsAPlainSaturatedInteger)
         EXPECT_EQ(keychain.objectForKey(kNumberOfAppsRegisteredKey), PropertyValue(c.expected));
         EXPECT_TRUE(UserDefaults::standardUserDefaults()->boolForKey(PlovioManager::kDidRegisterForNotificationsKey));
     }
+}
+
+TEST_F(LocalNotificationsTest, AnUnreadableKeychainAllowsRegistrationAndIsLeftAsItIs)
+{
+    Keychain keychain = sharedKeychain();
+    ASSERT_TRUE(keychain.setInteger(kNumberOfAppsRegisteredKey, 4));
+    const std::string garbage = "not a property list";
+    {
+        std::ofstream(keychain.filePath(), std::ios::trunc) << garbage;
+    }
+    CaptureLog quiet;
+    PlovioManager& manager = *PlovioManager::shared();
+    EXPECT_TRUE(manager.shouldRegisterForNotifications());
+    manager.didRegisterForNotifications();
+    std::ifstream stored(keychain.filePath());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), garbage);
 }
 
 TEST_F(LocalNotificationsTest, TheCountAfterThePermissionAnswerRunsOnTheMainQueueOnlyWhenAllowed)
