@@ -17,6 +17,7 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ViewController;
 
@@ -100,6 +101,29 @@ public:
     static constexpr double kStoreSheetGuardSeconds = 6.0;
     // The maker's web site: its pages, events and the icon store live under it.
     static constexpr const char* kMakerSite = "https://www.ostrevan.net";
+
+    // --- Local notifications and the support page ---------------------------------------------
+    // The remote notifications switch.
+    bool shouldEnableNotifications() const;
+    // The remote reminder days, as texts; possibly empty.
+    std::vector<std::string> dayOneNotificationsEnabled() const;
+    // Whether this app asks for notification permission: the first of the maker's apps on the
+    // device does, and so does the one whose bundle-identifier ending is kAlwaysRegisteringApp.
+    bool shouldRegisterForNotifications() const;
+    // Counts this installation, once, among the maker's apps that registered.
+    void didRegisterForNotifications();
+    // The same count when the user has allowed notifications; the answer comes on the main
+    // queue, and so the count runs there.
+    void countNotificationRegistrationIfAuthorized();
+    // The third piece of the bundle identifier split at "." (empty pieces dropped); none with
+    // fewer than three.
+    std::optional<std::string> getBundleIdEnding() const;
+    // Pushes the in-app support page onto `parentVC`'s navigation controller; without one,
+    // nothing.
+    void showSupportWebViewWithParentVCWithParentVC(ViewController* parentVC);
+
+    static constexpr const char* kDidRegisterForNotificationsKey = "didRegisterForNotifications";
+    static constexpr const char* kAlwaysRegisteringApp = "qvsorbeto";
 
 protected:
     PlovioManager();

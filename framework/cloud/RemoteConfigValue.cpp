@@ -1,6 +1,7 @@
 #include "cloud/RemoteConfigValue.h"
 
 #include "foundation/PropertyValue.h"
+#include "foundation/StringPieces.h"
 #include "foundation/Utf8.h"
 
 std::string RemoteConfigValue::stringValue() const
@@ -20,16 +21,5 @@ double RemoteConfigValue::numberValue() const
 
 std::vector<std::string> RemoteConfigValue::listValue() const
 {
-    std::vector<std::string> pieces;
-    const std::string text = stringValue();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
-        if (comma > start)
-            pieces.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return pieces;
+    return nonEmptyPieces(stringValue(), ',');
 }

@@ -2,7 +2,11 @@
 
 LMRef<WebView> WebView::webViewWithFrame(const Rect& frame)
 {
-    return lmInit(new WebView, [&](WebView& w) { return w.initWithFrame(frame); });
+    return lmInit(new WebView, [&](WebView& w) {
+        // A page not drawn yet shows as a blank white page.
+        w.setBackgroundColor(Color::white());
+        return w.initWithFrame(frame);
+    });
 }
 
 void WebView::loadRequest(const std::string& url, double timeoutInterval)

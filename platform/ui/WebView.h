@@ -1,6 +1,7 @@
 #pragma once
 // An in-app web page: the view records the page it was asked to load (a renderer of pages comes
-// with the window backend) and tells its delegate that the load started.
+// with the window backend) and tells its delegate that the load started. Until a page is drawn it
+// is blank white.
 
 #include "View.h"
 

@@ -1,0 +1,91 @@
+#include "../FrameworkTestEnvironment.h"
+
+#include "support/SupportViewController.h"
+
+#include "TestSupport.h"
+#include "app/Application.h"
+#include "foundation/DeviceProfile.h"
+#include "ui/NavigationController.h"
+#include "ui/WebView.h"
+
+namespace {
+
+using SupportPageTest = FrameworkTest;
+
+WebView* webViewOf(ViewController& screen)
+{
+    for (const LMRef<View>& subview : screen.view()->subviews()) {
+        if (auto* web = dynamic_cast<WebView*>(subview.get()))
+            return web;
+    }
+    return nullptr;
+}
+
+TEST_F(SupportPageTest, EachPageOpensItsExactHttpsAddressAndLogsItsLine)
+{
+    struct Case {
+        void (*press)();
+        const char* url;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&PlovioManager::termsButtonPressed, "https://www.ostrevan.net/plovio_terms.php", "termsButtonPressed"},
+        {&PlovioManager::privacyButtonPressed, "https://www.ostrevan.net/plovio_privacy.php", "privacyButtonPressed"},
+        {[] { PlovioManager::shared()->supportButtonPressed(); }, "https://www.ostrevan.net/plovio_support.php",
+         "supportButtonPressed"},
+    };
+    PlovioManager::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ApplicationDriver::reset();
+        CaptureLog log;
+        c.press();
+        EXPECT_EQ(Application::sharedApplication().urlOpener().openedURLs(), std::vector<std::string>{c.url});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST_F(SupportPageTest, ThePageIsPushedOntoTheParentsStackAndLoadsOverHttps)
+{
+    LMRef<ViewController> parent = ViewController::viewController();
+    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(parent.get());
+    navigation->setNavigationBarHidden(true);
+    ASSERT_NE(navigation->view(), nullptr);
+
+    PlovioManager::shared()->showSupportWebViewWithParentVCWithParentVC(parent.get());
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    ViewController* top = navigation->topViewController();
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page shows its stack's bar";
+
+    WebView* web = webViewOf(*top);
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->frame(), DeviceProfile::current().screenBounds());
+    EXPECT_EQ(web->requestedURL().rfind("https://", 0), 0u);
+    EXPECT_EQ(web->requestedURL(), SupportViewController::kPageURL);
+    EXPECT_DOUBLE_EQ(web->timeoutInterval(), 60);
+    EXPECT_EQ(web->delegate(), dynamic_cast<WebViewDelegate*>(top));
+    RunLoop::main()->runUntilIdle();
+}
+
+TEST_F(SupportPageTest, WithoutANavigationControllerNothingIsShown)
+{
+    LMRef<ViewController> parent = ViewController::viewController();
+    ASSERT_NE(parent->view(), nullptr);
+    PlovioManager::shared()->showSupportWebViewWithParentVCWithParentVC(parent.get());
+    PlovioManager::shared()->showSupportWebViewWithParentVCWithParentVC(nullptr);
+    EXPECT_EQ(parent->presentedViewController(), nullptr);
+    EXPECT_TRUE(parent->childViewControllers().empty());
+    EXPECT_TRUE(parent->view()->subviews().empty());
+}
+
+TEST_F(SupportPageTest, AScreenOutsideAStackStillLoadsItsPage)
+{
+    LMRef<SupportViewController> screen = SupportViewController::supportViewController();
+    WebView* web = webViewOf(*screen);
+    ASSERT_NE(web, nullptr);
+    EXPECT_TRUE(web->isLoading());
+    EXPECT_EQ(web->requestedURL(), SupportViewController::kPageURL);
+}
+
+} // namespace
