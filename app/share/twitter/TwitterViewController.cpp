@@ -14,7 +14,7 @@ constexpr double kTableTop = 100;
 constexpr double kFieldHeight = 24;
 constexpr double kButtonTop = 206;
 constexpr double kButtonHeight = 44;
-constexpr const char* kLoginDetails = "Sign in with your Twitter account to tweet your sketch.";
+constexpr const char* kLoginDetails = "Sign in to tweet your sketch.";
 
 } // namespace
 
@@ -41,8 +41,7 @@ void TwitterViewController::loadView()
     root->setBackgroundColor(ColorMake(0.94, 0.94, 0.96));
     loginDetailsLabel_ = Label::labelWithFrame({kMargin, kDetailsTop, kColumnWidth, 40});
     loginDetailsLabel_->setText(kLoginDetails);
-    loginDetailsLabel_->setNumberOfLines(2);
-    loginDetailsLabel_->setFontWithName(Label::kDefaultFontName, 14);
+    loginDetailsLabel_->setFontWithName(Label::kDefaultFontName, 15);
     root->addSubview(loginDetailsLabel_.get());
 
     tableView_ = TableView::tableViewWithFrame({kMargin, kTableTop, kColumnWidth, 2 * TableView::kDefaultRowHeight});
