@@ -3,7 +3,7 @@
 #include "net/PercentEncoding.h"
 #include "ui/AlertView.h"
 
-LMRef<TwitterRequest> TwitterRequest::request(const std::string& username, const std::string& password,
+LMRef<TwitterRequest> TwitterRequest::twitterRequest(const std::string& username, const std::string& password,
                                               const TwitterEndpoints& endpoints)
 {
     LMRef<TwitterRequest> request = lmInit(new TwitterRequest(endpoints), [](TwitterRequest&) { return true; });

@@ -35,7 +35,7 @@ public:
 
     enum class UploadOutcome { Posted, Refused, Failed };
 
-    static LMRef<TwitterRequest> request(const std::string& username, const std::string& password,
+    static LMRef<TwitterRequest> twitterRequest(const std::string& username, const std::string& password,
                                          const TwitterEndpoints& endpoints);
 
     const std::string& username() const { return username_; }

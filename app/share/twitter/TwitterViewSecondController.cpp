@@ -162,7 +162,7 @@ void TwitterViewSecondController::tweetButtonPressed()
     }
     if (tR_)
         tR_->cancel();
-    tR_ = TwitterRequest::request(username_, password_, endpoints_);
+    tR_ = TwitterRequest::twitterRequest(username_, password_, endpoints_);
     const std::vector<uint8_t> png = targetImage_ ? targetImage_->pngRepresentation() : std::vector<uint8_t>{};
     tR_->statuses_update(tweetMessage(tV_->text()), png, this,
                          [this](const std::string& replyText) { testSelect(replyText); });

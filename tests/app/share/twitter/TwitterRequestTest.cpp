@@ -83,7 +83,7 @@ class TwitterRequestTest : public TwitterFixture {
 protected:
     LMRef<TwitterRequest> requestFor(const TwitterEndpoints& endpoints)
     {
-        LMRef<TwitterRequest> request = TwitterRequest::request("ada", kPassword, endpoints);
+        LMRef<TwitterRequest> request = TwitterRequest::twitterRequest("ada", kPassword, endpoints);
         request->setErrorCallback(recorder_.errorCallback());
         return request;
     }
@@ -185,7 +185,7 @@ TEST_F(TwitterRequestTest, PlainHTTPIsRefusedWhenCredentialsWouldGo)
         std::string base = plain.baseURL();
         base.pop_back();
         Recorder recorder;
-        LMRef<TwitterRequest> request = TwitterRequest::request("ada", kPassword, {base, base, ""});
+        LMRef<TwitterRequest> request = TwitterRequest::twitterRequest("ada", kPassword, {base, base, ""});
         request->setErrorCallback(recorder.errorCallback());
         operate(*request, recorder);
         waitForEnd(*request);
@@ -228,7 +228,7 @@ TEST_F(TwitterRequestTest, UploadRepliesEndAsPostedRefusedOrFailed)
         SCOPED_TRACE(c.name);
         CannedHTTPServer server = httpsServer({{c.status, c.body}});
         Recorder recorder;
-        LMRef<TwitterRequest> request = TwitterRequest::request("ada", kPassword, endpointsOf(server));
+        LMRef<TwitterRequest> request = TwitterRequest::twitterRequest("ada", kPassword, endpointsOf(server));
         request->statuses_update("hi", kPhoto, &recorder, recorder.callback());
         waitForEnd(*request);
 
@@ -265,7 +265,7 @@ TEST_F(TwitterRequestTest, StatusRepliesOtherThanAWhole2xxGoToTheErrorCallback)
         SCOPED_TRACE(status);
         CannedHTTPServer server = httpsServer({{status, body}});
         Recorder recorder;
-        LMRef<TwitterRequest> request = TwitterRequest::request("ada", kPassword, endpointsOf(server));
+        LMRef<TwitterRequest> request = TwitterRequest::twitterRequest("ada", kPassword, endpointsOf(server));
         request->setErrorCallback(recorder.errorCallback());
         request->verify_credentials(&recorder, recorder.callback());
         waitForEnd(*request);

@@ -30,8 +30,9 @@ Pixel at(const FrameImage& shot, int x, int y)
 
 void keep(const FrameImage& shot, const char* name)
 {
-    if (const char* folder = std::getenv("GRAFONA_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("GRAFONA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(shot.writePNG(std::string(folder) + "/" + name));
+    }
 }
 
 class TwitterWindowTest : public TwitterFixture {
