@@ -70,3 +70,11 @@ void appendUtf8(std::string& text, char32_t code)
         text += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+size_t utf16Length(std::string_view text)
+{
+    size_t units = 0;
+    for (char32_t code : decodeUtf8(text))
+        units += code > 0xFFFF ? 2 : 1;
+    return units;
+}

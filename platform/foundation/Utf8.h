@@ -9,5 +9,8 @@
 std::u32string decodeUtf8(std::string_view text);
 // True when the text holds no malformed sequence.
 bool isValidUtf8(std::string_view text);
+// The number of UTF-16 code units of the text, as the platform's string length counts: two for a
+// code point past U+FFFF, one for each malformed sequence.
+size_t utf16Length(std::string_view text);
 // Appends the UTF-8 bytes of one code point (at most U+10FFFF).
 void appendUtf8(std::string& text, char32_t code);

@@ -16,6 +16,7 @@ struct CurlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
     void operator()(char* text) const { curl_free(text); }
+    void operator()(curl_mime* form) const { curl_mime_free(form); }
 };
 template <class T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
@@ -69,6 +70,31 @@ int checkCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t
     return cancelled && cancelled->load(std::memory_order_acquire) ? 1 : 0;
 }
 
+// The multipart body of the parts; null when curl ran out of memory.
+CurlPtr<curl_mime> makeForm(CURL* handle, const std::vector<HTTPFormPart>& parts)
+{
+    CurlPtr<curl_mime> form(curl_mime_init(handle));
+    for (const HTTPFormPart& field : parts) {
+        curl_mimepart* part = form ? curl_mime_addpart(form.get()) : nullptr;
+        if (!part)
+            return nullptr;
+        curl_mime_name(part, field.name.c_str());
+        curl_mime_data(part, field.value.data(), field.value.size());
+        if (!field.fileName.empty())
+            curl_mime_filename(part, field.fileName.c_str());
+        if (!field.contentType.empty())
+            curl_mime_type(part, field.contentType.c_str());
+    }
+    return form;
+}
+
+void setCredentials(CURL* handle, const HTTPBasicCredentials& credentials)
+{
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(handle, CURLOPT_USERNAME, credentials.username.c_str());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, credentials.password.c_str());
+}
+
 void setOptions(CURL* handle, const HTTPRequest& request, curl_slist* headers, ReplySink& sink, char* errorText)
 {
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
@@ -90,7 +116,9 @@ void setOptions(CURL* handle, const HTTPRequest& request, curl_slist* headers, R
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancelled);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, request.cancelled);
-    if (request.method == "POST") {
+    if (request.basicCredentials)
+        setCredentials(handle, *request.basicCredentials);
+    if (request.method == "POST" && request.form.empty()) {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
@@ -98,7 +126,7 @@ void setOptions(CURL* handle, const HTTPRequest& request, curl_slist* headers, R
 
 }  // namespace
 
-bool isAllowedHTTPURL(const std::string& url)
+bool isAllowedHTTPURL(const std::string& url, bool withCredentials)
 {
     initialiseCurlOnce();
     CurlPtr<CURLU> parsed(curl_url());
@@ -111,14 +139,15 @@ bool isAllowedHTTPURL(const std::string& url)
     const std::string schemeText = scheme.get();
     if (schemeText == "https")
         return true;
-    return schemeText == "http" && isLoopbackHost(host.get());
+    return schemeText == "http" && !withCredentials && isLoopbackHost(host.get());
 }
 
 HTTPReply performHTTPRequest(const HTTPRequest& request)
 {
     HTTPReply reply;
-    if (!isAllowedHTTPURL(request.url)) {
-        reply.error = "refused a URL that is not https (or http to this machine)";
+    if (!isAllowedHTTPURL(request.url, carriesCredentials(request))) {
+        reply.error = carriesCredentials(request) ? "refused to send credentials without https"
+                                                  : "refused a URL that is not https (or http to this machine)";
         return reply;
     }
     if (request.method != "GET" && request.method != "POST") {
@@ -138,6 +167,14 @@ HTTPReply performHTTPRequest(const HTTPRequest& request)
     ReplySink sink{&reply.body, request.maxReplyBytes};
     char errorText[CURL_ERROR_SIZE] = {};
     setOptions(curl.get(), request, headers.get(), sink, errorText);
+    const bool postsForm = request.method == "POST" && !request.form.empty();
+    CurlPtr<curl_mime> form = postsForm ? makeForm(curl.get(), request.form) : nullptr;
+    if (postsForm && !form) {
+        reply.error = "could not build the form";
+        return reply;
+    }
+    if (form)
+        curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
     const CURLcode result = curl_easy_perform(curl.get());
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.statusCode);
     if (sink.overflowed)

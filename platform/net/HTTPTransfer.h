@@ -1,20 +1,42 @@
 #pragma once
 // One HTTP transfer over libcurl: a request in, a reply out. Certificate checks are always on;
-// redirects are never followed; the reply is capped; the whole transfer has a time-out.
+// redirects are never followed; the reply is capped; the whole transfer has a time-out. A request
+// that carries credentials goes over HTTPS only, loopback included.
 
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// One part of a multipart/form-data body: a text value, or a file when `fileName` is set.
+struct HTTPFormPart {
+    std::string name;
+    std::string value;
+    std::string fileName;
+    std::string contentType;  // of a file part; empty lets the client choose
+};
+
+// User name and password for basic authentication; never logged.
+struct HTTPBasicCredentials {
+    std::string username;
+    std::string password;
+};
 
 struct HTTPRequest {
     std::string url;
     std::string method = "GET";  // GET or POST
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // When not empty, a POST sends these parts, in order, as multipart/form-data in place of `body`.
+    std::vector<HTTPFormPart> form;
+    // Sent pre-emptively, once: a refused login is not tried again.
+    std::optional<HTTPBasicCredentials> basicCredentials;
+    // Set when `body` or `form` holds a secret, so the request is refused over plain HTTP.
+    bool sendsCredentials = false;
     double timeoutSeconds = 10;
     std::size_t maxReplyBytes = 1024 * 1024;
     // PEM certificates HTTPS servers must chain to, in place of the system's store; empty means
@@ -37,11 +59,18 @@ inline bool isSuccessStatus(long statusCode)
     return statusCode >= 200 && statusCode < 300;
 }
 
-// Whether the URL may be requested: "https" anywhere, "http" only to a loopback host.
-bool isAllowedHTTPURL(const std::string& url);
+// Whether the URL may be requested: "https" anywhere, "http" only to a loopback host and only
+// without credentials.
+bool isAllowedHTTPURL(const std::string& url, bool withCredentials = false);
 
-// Runs the transfer on the calling thread and waits for its end. A URL that is not allowed or a
-// method other than GET and POST fails without a transfer.
+// Whether the request carries a secret: basic credentials or a body marked as holding one.
+inline bool carriesCredentials(const HTTPRequest& request)
+{
+    return request.sendsCredentials || request.basicCredentials.has_value();
+}
+
+// Runs the transfer on the calling thread and waits for its end. A URL that is not allowed for the
+// request or a method other than GET and POST fails without a transfer.
 HTTPReply performHTTPRequest(const HTTPRequest& request);
 
 // Runs the transfer on a worker thread and hands the reply to `completion` on the main run loop,

@@ -37,4 +37,13 @@ TEST(Utf8Test, EncodingRoundTripsAtEveryLengthBoundary)
     }
 }
 
+TEST(Utf8Test, Utf16LengthCountsSurrogatePairsAsTwo)
+{
+    EXPECT_EQ(utf16Length(""), 0u);
+    EXPECT_EQ(utf16Length("Enter tweet"), 11u);
+    EXPECT_EQ(utf16Length("caf\xC3\xA9"), 4u);  // é is one unit in two bytes
+    EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80!"), 3u);  // an emoji takes a pair
+    EXPECT_EQ(utf16Length("a\xFF" "b"), 3u);  // a stray byte counts as one replacement
+}
+
 } // namespace
