@@ -101,6 +101,15 @@ public:
     // The maker's web site: its pages, events and the icon store live under it.
     static constexpr const char* kMakerSite = "https://www.ostrevan.net";
 
+    // --- Parental gate and cross-promotion pop-up ---
+    // The parental gate over the host's root screen (nothing when there is none); a pass is
+    // announced with "ParentalGatePassed".
+    void showParentalGate();
+    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
+    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
+    // The advertised app's store item identifier.
+    static constexpr const char* kBrasslaneItemIdentifier = "1457890312";
+
 protected:
     PlovioManager();
 
