@@ -32,6 +32,8 @@ public:
     void setDateSource(DateSource source) { dateSource_ = std::move(source); }
 
     const BirthYearEntry& entry() const { return entry_; }
+    // The label of digit position `index` (0 to 3, left to right); null before the view loads.
+    Label* number(size_t index) const { return numbers_.at(index); }
     // Once passed, the keypad is locked until the screen goes.
     bool hasPassed() const { return passed_; }
 
