@@ -31,5 +31,8 @@ void addPhotoImages(ImageTable& table);
 // The whole table, in the order above.
 ImageTable bundleImages();
 
+// The rows of each family of the framework's looks.
+void addFrameworkPromptsImages(ImageTable& table);
+
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();
