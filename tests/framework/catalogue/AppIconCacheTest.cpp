@@ -221,4 +221,35 @@ TEST_F(AppIconCacheTest, AnUnreadableIconOnDiskGivesNothingAndIsNotReplaced)
     EXPECT_TRUE(manager.appIconDownloadRequests().empty());
 }
 
+TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
+{
+    CannedHTTPServer server({Response(200, greyPicture(6, 6)), Response(404, "gone")});
+    PlovioManager& manager = *PlovioManager::shared();
+    RemoteConfigManager& config = *RemoteConfigManager::shared();
+    LogWatch loaded("got image");
+    RunLoop::main()->runUntilIdle();  // the set-up's load of the (empty) configured address
+    manager.getCrossPromoUIImage();
+    EXPECT_TRUE(manager.crossPromoPlaceholderWasUsed());
+
+    const auto load = [&](const std::string& url) {
+        const int before = loaded.seen();
+        config.fetchImageForCrossPromoIcon(url);
+        runUntil([&] { return loaded.seen() > before; });
+    };
+    load(server.baseURL() + "icon.png");
+    LMRef<Image> icon = manager.getCrossPromoUIImage();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixelWidth(), 6);
+    EXPECT_FALSE(manager.crossPromoPlaceholderWasUsed());
+
+    // A failed load empties the view: the placeholder comes back.
+    for (const std::string url : {server.baseURL() + "icon.png", std::string("http://plovio.net/icon.png"), std::string("")}) {
+        config.crossPromoIconImageView()->setImage(icon.get());
+        load(url);
+        EXPECT_EQ(config.crossPromoIconImageView()->image(), nullptr) << url;
+    }
+    manager.getCrossPromoUIImage();
+    EXPECT_TRUE(manager.crossPromoPlaceholderWasUsed());
+}
+
 }  // namespace
