@@ -33,3 +33,4 @@ ImageTable bundleImages();
 
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();
+void addFrameworkPromoImages(ImageTable& table);

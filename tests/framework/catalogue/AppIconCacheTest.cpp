@@ -228,7 +228,9 @@ TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
     RemoteConfigManager& config = *RemoteConfigManager::shared();
     LogWatch loaded("got image");
     RunLoop::main()->runUntilIdle();  // the set-up's load of the (empty) configured address
-    manager.getCrossPromoUIImage();
+    LMRef<Image> placeholder = manager.getCrossPromoUIImage();
+    ASSERT_NE(placeholder, nullptr);  // the framework's own "bl_cornerad_placeholder"
+    EXPECT_EQ(placeholder->pixelWidth(), 120);
     EXPECT_TRUE(manager.crossPromoPlaceholderWasUsed());
 
     const auto load = [&](const std::string& url) {
@@ -248,7 +250,7 @@ TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
         load(url);
         EXPECT_EQ(config.crossPromoIconImageView()->image(), nullptr) << url;
     }
-    manager.getCrossPromoUIImage();
+    EXPECT_EQ(manager.getCrossPromoUIImage(), placeholder);
     EXPECT_TRUE(manager.crossPromoPlaceholderWasUsed());
 }
 
