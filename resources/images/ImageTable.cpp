@@ -16,6 +16,7 @@ ImageTable bundleImages()
 ImageTable frameworkImages()
 {
     ImageTable table;
+    addFrameworkPromoImages(table);
     addFrameworkPromptsImages(table);
     return table;
 }

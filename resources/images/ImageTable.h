@@ -36,3 +36,4 @@ void addFrameworkPromptsImages(ImageTable& table);
 
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();
+void addFrameworkPromoImages(ImageTable& table);
