@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+class View;
 class ViewController;
 
 class QV_EXPORT PlovioManager : public LMObject, public StoreProductViewControllerDelegate {
@@ -93,6 +94,26 @@ public:
     static constexpr double kWidgetTimerInterval = 1.0;
     static constexpr double kStoreSheetGuardSeconds = 6.0;
 
+    // --- Floating widget, side menu and votes --------------------------------------------------
+    // Puts the widget's tab (hidden) on the host's main screen: the left edge, at the catalogue's
+    // height for this app (half the screen without one). A later call replaces the tab and its
+    // screen.
+    void addWidget();
+    // The host's intro scene begins: the widget slides in when its switch is on.
+    void didEnterIntroScene();
+    // The host's intro scene ends: the tab hides, the play-press pop-up may show again.
+    void didExitIntroScene();
+    // The side menu, presented on `parent` or, without one, on the host's root screen.
+    void showSideMenu(ViewController* parent);
+    // The poll's help prompt, presented on the host's root screen.
+    void showVoteHelpPrompt();
+    View* widgetView() const { return widgetView_.get(); }
+
+    static constexpr const char* kWidgetStoryboard = "Storyboard";
+    static constexpr int64_t kWidgetTabTag = 1111;
+    static constexpr double kWidgetSlideDuration = 0.3;
+    static constexpr const char* kShownBrasslanePopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
+
 protected:
     PlovioManager();
 
@@ -111,4 +132,8 @@ private:
     Keychain keychain_{kKeychainService, kKeychainAccessGroup};
     ObserverToken widgetStatusObserver_;
     ObserverToken consentObserver_;
+
+    // Floating widget: its tab and the screen that runs it.
+    LMRef<View> widgetView_;
+    LMRef<ViewController> widgetScreen_;
 };
