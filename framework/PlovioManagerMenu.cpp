@@ -13,7 +13,6 @@
 
 #include "Log.h"
 #include "foundation/UserDefaults.h"
-#include "services/LocalNotificationCenter.h"
 
 namespace {
 
@@ -86,10 +85,6 @@ void PlovioManager::didExitIntroScene()
     defaults->setBool(kShownBrasslanePopupOnPlayPressKey, false);
     if (!defaults->synchronize())
         lmLog("PlovioManager: could not save %s", kShownBrasslanePopupOnPlayPressKey);
-    LocalNotificationCenter::shared().getNotificationSettings([](NotificationAuthorizationStatus status) {
-        if (status == NotificationAuthorizationStatus::Authorized)
-            PlovioManager::shared()->didRegisterForNotifications();
-    });
     setInIntroScene(false);
     if (widgetView_)
         widgetView_->setHidden(true);

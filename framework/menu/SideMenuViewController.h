@@ -77,7 +77,7 @@ public:
     static constexpr const char* kNavigationIdentifier = "LeftMenuNavigationController";
     static constexpr const char* kFeedbackSubject = "Tintaro Feedback";
     static constexpr const char* kFeedbackBody = "Hey Ostrevan devs,";
-    static constexpr const char* kFeedbackAddress = "support@ostrevan.example";
+    static constexpr const char* kFeedbackAddress = "support@ostrevan.net";
     static constexpr const char* kVoteFailedTitle = "Votes not sent";
     static constexpr const char* kVoteFailedMessage = "Your votes could not be sent. Please try again.";
 

@@ -1,6 +1,6 @@
 #include "menu/VoteRequest.h"
 
-#include "FrameworkBundle.h"
+#include "PlovioManager.h"
 
 #include "Log.h"
 #include "net/PercentEncoding.h"
@@ -34,14 +34,8 @@ VoteRequest::VoteRequest(const VoteSubmission& submission, Completion completion
 
 std::string VoteRequest::baseURL()
 {
-    if (const char* configured = std::getenv("GRAFONA_VOTE_URL"))
-        return configured;
-    std::optional<Bundle> bundle = FrameworkBundle::find();
-    if (!bundle)
-        return "";
-    const PropertyValue::Dictionary& info = bundle->infoDictionary();
-    auto base = info.find("VoteBaseURL");
-    return base == info.end() ? "" : base->second.stringValue();
+    const char* configured = std::getenv("GRAFONA_VOTE_URL");
+    return configured ? configured : PlovioManager::kMakerSite;
 }
 
 std::string VoteRequest::url(const std::string& base, const VoteSubmission& submission)

@@ -27,8 +27,7 @@ public:
     // called).
     VoteRequest(const VoteSubmission& submission, Completion completion);
 
-    // The vote page's base address: the framework's Info.plist "VoteBaseURL", which
-    // $GRAFONA_VOTE_URL overrides.
+    // The vote page's base address: the maker's site, unless $GRAFONA_VOTE_URL names another.
     static std::string baseURL();
     // base + "/plovio_vote_submit.php?voteOptions=..&voteResult=..&type=..&bundle=..".
     static std::string url(const std::string& base, const VoteSubmission& submission);
