@@ -128,6 +128,15 @@ public:
     static constexpr double kWidgetSlideDuration = 0.3;
     static constexpr const char* kShownBrasslanePopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
 
+    // --- Parental gate and cross-promotion pop-up ---
+    // The parental gate over the host's root screen (nothing when there is none); a pass is
+    // announced with "ParentalGatePassed".
+    void showParentalGate();
+    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
+    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
+    // The advertised app's store item identifier.
+    static constexpr const char* kBrasslaneItemIdentifier = "1457890312";
+
 protected:
     PlovioManager();
 
