@@ -3,7 +3,7 @@
 #include "PlovioManager.h"
 
 #include "FrameworkNotifications.h"
-#include "FrameworkScenes.h"
+#include "FrameworkScreens.h"
 #include "HostWindow.h"
 #include "menu/SideMenuViewController.h"
 #include "prompts/VoteHelpPromptViewController.h"

@@ -1,7 +1,7 @@
 #include "menu/SideMenuViewController.h"
 
 #include "FrameworkNotifications.h"
-#include "FrameworkScenes.h"
+#include "FrameworkScreens.h"
 #include "HostWindow.h"
 #include "PlovioManager.h"
 #include "cloud/EventSink.h"
@@ -12,6 +12,7 @@
 #include "widget/WidgetCountdown.h"
 
 #include "Log.h"
+#include "ui/LayoutClassRegistry.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
 #include "ui/NavigationController.h"
@@ -20,7 +21,11 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = registerFrameworkScreen<SideMenuViewController>("SideMenuViewController");
+[[maybe_unused]] const bool kRegistered = [] {
+    LayoutClassRegistry::shared().registerControllerClass(
+        "SideMenuViewController", [] { return LMRef<ViewController>(SideMenuViewController::make()); });
+    return true;
+}();
 
 constexpr double kToolTipFadeDuration = 0.3;
 constexpr double kToolTipBobDuration = 1.0;

@@ -1,17 +1,21 @@
 #include "prompts/VoteHelpPromptViewController.h"
 
-#include "FrameworkScenes.h"
-#include "PlovioManager.h"
+#include "FrameworkScreens.h"
 #include "cloud/EventSink.h"
+#include "prompts/PromptActions.h"
 #include "prompts/PromptBackdrop.h"
 
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
+#include "ui/LayoutClassRegistry.h"
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered =
-    registerFrameworkScreen<VoteHelpPromptViewController>("VoteHelpPromptViewController");
+[[maybe_unused]] const bool kRegistered = [] {
+    LayoutClassRegistry::shared().registerControllerClass(
+        "VoteHelpPromptViewController", [] { return LMRef<ViewController>(VoteHelpPromptViewController::make()); });
+    return true;
+}();
 
 }  // namespace
 
@@ -61,14 +65,10 @@ void VoteHelpPromptViewController::acceptButtonPressed()
 
 void VoteHelpPromptViewController::privacyButtonPressed()
 {
-    EventSink::analytics().logEvent("GDPRprivacyButtonPressed");
-    lmLog("VoteHelpPromptViewController - privacyButtonPressed");
-    PlovioManager::privacyButtonPressed();
+    promptPrivacyButtonPressed("VoteHelpPromptViewController");
 }
 
 void VoteHelpPromptViewController::termsButtonPressed()
 {
-    EventSink::analytics().logEvent("GDPRtermsButtonPressed");
-    lmLog("VoteHelpPromptViewController - termsButtonPressed");
-    PlovioManager::termsButtonPressed();
+    promptTermsButtonPressed("VoteHelpPromptViewController");
 }

@@ -1,7 +1,7 @@
 #include "widget/PlovioWidgetViewController.h"
 
 #include "FrameworkNotifications.h"
-#include "FrameworkScenes.h"
+#include "FrameworkScreens.h"
 #include "PlovioManager.h"
 #include "cloud/EventSink.h"
 #include "remoteconfig/RemoteConfigManager.h"
@@ -9,11 +9,15 @@
 #include "widget/WidgetPlacement.h"
 
 #include "Log.h"
+#include "ui/LayoutClassRegistry.h"
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered =
-    registerFrameworkScreen<PlovioWidgetViewController>("PlovioWidgetViewController");
+[[maybe_unused]] const bool kRegistered = [] {
+    LayoutClassRegistry::shared().registerControllerClass(
+        "PlovioWidgetViewController", [] { return LMRef<ViewController>(PlovioWidgetViewController::make()); });
+    return true;
+}();
 
 }  // namespace
 

@@ -16,5 +16,6 @@ ImageTable bundleImages()
 ImageTable frameworkImages()
 {
     ImageTable table;
+    addFrameworkMenuImages(table);
     return table;
 }

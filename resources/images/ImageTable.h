@@ -31,5 +31,8 @@ void addPhotoImages(ImageTable& table);
 // The whole table, in the order above.
 ImageTable bundleImages();
 
+// The framework's rows: the widget, the side menu and the vote help prompt.
+void addFrameworkMenuImages(ImageTable& table);
+
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();
