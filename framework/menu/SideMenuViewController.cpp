@@ -334,8 +334,7 @@ void SideMenuViewController::endSending(bool delivered)
         showSentState();
         logEvent("widgetVoteSubmitted");
     } else {
-        failureAlert_ = AlertView::alertView(kVoteFailedTitle, kVoteFailedMessage, nullptr, "OK");
-        failureAlert_->show();
+        AlertView::alertView(kVoteFailedTitle, kVoteFailedMessage, nullptr, "OK")->show();
     }
     voteRequest_.reset();
 }

@@ -124,5 +124,4 @@ private:
     ObserverToken timerObserver_;
     ObserverToken iconObserver_;
     std::unique_ptr<VoteRequest> voteRequest_;
-    LMRef<AlertView> failureAlert_;
 };
