@@ -71,10 +71,11 @@ void PlovioManager::didEnterIntroScene()
     NotificationCenter::defaultCenter()->post(kWidgetStatusUpdatedNotification);
     if (!RemoteConfigManager::shared()->configQVWidgetIsEnabled().value_or(false))
         return;
-    if (!widgetView_)
+    // The widget screen showed the tab when its icon is there; without one nothing shows until
+    // the icon arrives.
+    if (!widgetView_ || widgetView_->isHidden())
         return;
     View* tab = widgetView_.get();
-    tab->setHidden(false);
     tab->setTransform(AffineTransformMakeTranslation(-tab->frame().size.width, 0));
     View::animateWithDuration(kWidgetSlideDuration, [tab] { tab->setTransform(AffineTransformIdentity); });
 }

@@ -107,7 +107,7 @@ TEST_F(SideMenuTest, VotesGoOutOnceAndCountAsSentAfterThePageTookThem)
     LMRef<SideMenuViewController> menu = openMenu();
     answerAll(*menu, {Answer::Yes, Answer::No, Answer::Yes});
     send(*menu);
-    EXPECT_TRUE(menu->submitVoteButtonInProgress()->isHidden() == false);
+    EXPECT_FALSE(menu->submitVoteButtonInProgress()->isHidden());
     EXPECT_FALSE(menu->submitVoteButton()->isEnabled());
     EXPECT_FALSE(VotePoll("tintaro").isSent()) << "not before the page answered";
     waitForReply(*menu);
