@@ -11,7 +11,6 @@
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
-#include "image/Image.h"
 #include "services/Keychain.h"
 #include "services/StoreProductViewController.h"
 
@@ -102,11 +101,6 @@ public:
     static constexpr double kStoreSheetGuardSeconds = 6.0;
     // The maker's web site: its pages, events and the icon store live under it.
     static constexpr const char* kMakerSite = "https://www.ostrevan.net";
-
-    // --- App catalogue (stand-in until the catalogue lands) ---
-    std::string getLaunchNameForAppWithBundleIdSubstring(const std::string& substring) const;
-    double getWidgetYLocation() const;
-    LMRef<Image> downloadMissingAppIcons(const std::string& iconFilename);
 
     // --- Floating widget, side menu and votes --------------------------------------------------
     // Puts the widget's tab (hidden) on the host's main screen: the left edge, at the catalogue's
