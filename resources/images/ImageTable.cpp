@@ -16,6 +16,7 @@ ImageTable bundleImages()
 ImageTable frameworkImages()
 {
     ImageTable table;
+    addFrameworkPromptsImages(table);
     addFrameworkMenuImages(table);
     return table;
 }

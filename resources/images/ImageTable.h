@@ -31,7 +31,8 @@ void addPhotoImages(ImageTable& table);
 // The whole table, in the order above.
 ImageTable bundleImages();
 
-// The framework's rows: the widget, the side menu and the vote help prompt.
+// The rows of each family of the framework's looks.
+void addFrameworkPromptsImages(ImageTable& table);
 void addFrameworkMenuImages(ImageTable& table);
 
 // The framework's images, drawn into its own resource folder.
