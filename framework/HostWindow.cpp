@@ -1,10 +1,15 @@
 #include "HostWindow.h"
 
-#include "app/Application.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
+
+Window* hostWindow()
+{
+    return Window::keyWindow();
+}
 
 ViewController* hostRootViewController()
 {
-    Window* window = Application::sharedApplication().keyWindow();
+    Window* window = hostWindow();
     return window ? window->rootViewController() : nullptr;
 }

@@ -103,6 +103,15 @@ public:
     // The maker's web site: its pages, events and the icon store live under it.
     static constexpr const char* kMakerSite = "https://www.ostrevan.net";
 
+    // --- Parental gate and cross-promotion pop-up ---
+    // The parental gate over the host's root screen (nothing when there is none); a pass is
+    // announced with "ParentalGatePassed".
+    void showParentalGate();
+    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
+    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
+    // The advertised app's store item identifier.
+    static constexpr const char* kBrasslaneItemIdentifier = "1457890312";
+
     // --- App catalogue, icons and cross-promotion ----------------------------------------------
     // The launch title of the first catalogue entry whose bundle identifier contains `substring`
     // (case-sensitive; the empty string matches nothing); "" without one.
@@ -138,8 +147,6 @@ public:
     static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
     static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
     static constexpr const char* kShownPopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
-    static constexpr const char* kAdvertStoryboard = "Brasslane";
-    static constexpr const char* kAdvertScene = "BrasslaneVC";
 
 protected:
     PlovioManager();
@@ -162,6 +169,6 @@ private:
 
     // App catalogue, icons and cross-promotion.
     void openCrossPromoTarget();
-    AppIconCache appIconCache_;
+    AppIconCache appIconCache_{kMakerSite};
     bool crossPromoPlaceholderWasUsed_ = true;
 };

@@ -1,5 +1,7 @@
 #include "promo/CrossPromoRoute.h"
 
+#include "PlovioManager.h"
+
 #include "net/URLComponents.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ std::optional<std::string> storeItemOfPath(const std::string& path)
 CrossPromoRoute routeCrossPromoTarget(const std::string& targetURL, bool placeholderShown)
 {
     if (placeholderShown)
-        return storeSheet(kAdvertisedAppStoreItem);
+        return storeSheet(PlovioManager::kBrasslaneItemIdentifier);
     const std::optional<URLComponents> url = parseURL(targetURL);
     if (!url || url->scheme != "https")
         return {};

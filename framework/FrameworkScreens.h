@@ -1,0 +1,12 @@
+#pragma once
+// The framework's screens come from storyboards in its resource folder, by name.
+
+#include "QVExport.h"
+
+#include "LMObject.h"
+
+class ViewController;
+
+// A new screen of scene `scene` in the framework's storyboard `storyboard`; null (logged) when the
+// framework's resources, the file or the scene are missing.
+QV_EXPORT LMRef<ViewController> instantiateFrameworkScene(const char* storyboard, const char* scene);
