@@ -5,6 +5,7 @@
 // rating questions. Main thread.
 
 #include "QVExport.h"
+#include "catalogue/AppIconCache.h"
 
 #include "LMObject.h"
 #include "app/ApplicationDelegate.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class View;
 class ViewController;
@@ -131,6 +133,42 @@ public:
     // The advertised app's store item identifier.
     static constexpr const char* kBrasslaneItemIdentifier = "1457890312";
 
+    // --- App catalogue, icons and cross-promotion ----------------------------------------------
+    // The launch title of the first catalogue entry whose bundle identifier contains `substring`
+    // (case-sensitive; the empty string matches nothing); "" without one.
+    std::string getLaunchNameForAppWithBundleIdSubstring(const std::string& substring) const;
+    // The running app's widget position (a fraction of the screen height); -1 when the catalogue
+    // has no entry for it.
+    double getWidgetYLocation() const;
+    // The downloaded cross-promotion icon, else the framework's placeholder; notes which.
+    LMRef<Image> getCrossPromoUIImage();
+    bool crossPromoPlaceholderWasUsed() const { return crossPromoPlaceholderWasUsed_; }
+    // The app icon `iconFilename` from disk, else null while its download runs (see AppIconCache);
+    // "MissingAppIconWasDownloaded" tells when to ask again.
+    LMRef<Image> downloadMissingAppIcons(const std::string& iconFilename);
+    const std::vector<std::string>& appIconDownloadRequests() const { return appIconCache_.downloadRequests(); }
+    AppIconCache& appIconCache() { return appIconCache_; }
+
+    // Whether the host shows its intro-scene (end-scene) advert icon: the place's switch, unless
+    // the icon was pressed before and icons do not always show.
+    bool shouldShowBrasslaneAdvertInIntroScene() const;
+    bool shouldShowBrasslaneAdvertInEndScene() const;
+    bool brasslaneAlwaysShowIconAdverts() const;
+    // The pop-up's switch at the first question of an intro-scene visit, NO after that.
+    bool shouldShowBrasslanePopupOnPlayPress();
+    // The advert pop-up ("BrasslaneVC" of the framework's "Brasslane"), over the root screen.
+    void showBrasslaneAdvert();
+    // An advert icon was pressed: remembered, then the promotion opens (see CrossPromoRoute).
+    void introSceneBrasslaneAdPressed();
+    void endSceneBrasslaneAdPressed();
+    std::string getBrasslaneIntroSceneAdvertFilename() const;
+    std::string getBrasslaneEndSceneAdvertFilename() const;
+
+    static constexpr const char* kPlaceholderIconName = "bl_cornerad_placeholder";
+    static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
+    static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
+    static constexpr const char* kShownPopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
+
 protected:
     PlovioManager();
 
@@ -149,6 +187,11 @@ private:
     Keychain keychain_{kKeychainService, kKeychainAccessGroup};
     ObserverToken widgetStatusObserver_;
     ObserverToken consentObserver_;
+
+    // App catalogue, icons and cross-promotion.
+    void openCrossPromoTarget();
+    AppIconCache appIconCache_{kMakerSite};
+    bool crossPromoPlaceholderWasUsed_ = true;
 
     // Floating widget: its tab and the screen that runs it.
     LMRef<View> widgetView_;

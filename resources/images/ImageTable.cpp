@@ -18,5 +18,6 @@ ImageTable frameworkImages()
     ImageTable table;
     addFrameworkPromptsImages(table);
     addFrameworkMenuImages(table);
+    addFrameworkPromoImages(table);
     return table;
 }
