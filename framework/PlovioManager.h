@@ -167,7 +167,6 @@ public:
     static constexpr const char* kPlaceholderIconName = "bl_cornerad_placeholder";
     static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
     static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
-    static constexpr const char* kShownPopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
 
 protected:
     PlovioManager();

@@ -151,8 +151,7 @@ TEST_F(CrossPromotionTest, ThePopUpIsOfferedOncePerIntroSceneVisit)
         EXPECT_FALSE(manager.shouldShowBrasslanePopupOnPlayPress());
         // Asked whether or not the pop-up was wanted: the mark is set either way.
         EXPECT_TRUE(defaults()->boolForKey("shownBrasslanePopupOnPlayPress"));
-        // Leaving the intro scene clears the mark.
-        defaults()->setBool("shownBrasslanePopupOnPlayPress", false);
+        manager.didExitIntroScene();
         EXPECT_EQ(manager.shouldShowBrasslanePopupOnPlayPress(), popUpSwitch);
     }
 }
