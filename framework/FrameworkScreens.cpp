@@ -20,3 +20,15 @@ LMRef<ViewController> instantiateFrameworkScene(const char* storyboard, const ch
         lmLog("QVPlovioFramework: %s", error.c_str());
     return screen;
 }
+
+bool presentFrameworkScene(const char* storyboard, const char* scene, ViewController* presenter)
+{
+    if (!presenter) {
+        lmLog("QVPlovioFramework: no screen to present %s on", scene);
+        return false;
+    }
+    LMRef<ViewController> screen = instantiateFrameworkScene(storyboard, scene);
+    if (screen)
+        presenter->presentViewController(screen.get(), true);
+    return static_cast<bool>(screen);
+}

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class View;
 class ViewController;
 
 class QV_EXPORT PlovioManager : public LMObject, public StoreProductViewControllerDelegate {
@@ -103,6 +104,26 @@ public:
     // The maker's web site: its pages, events and the icon store live under it.
     static constexpr const char* kMakerSite = "https://www.ostrevan.net";
 
+    // --- Floating widget, side menu and votes --------------------------------------------------
+    // Puts the widget's tab (hidden) on the host's main screen: the left edge, at the catalogue's
+    // height for this app (half the screen without one). A later call replaces the tab and its
+    // screen.
+    void addWidget();
+    // The host's intro scene begins: the widget slides in when its switch is on.
+    void didEnterIntroScene();
+    // The host's intro scene ends: the tab hides, the play-press pop-up may show again.
+    void didExitIntroScene();
+    // The side menu, presented on `parent` or, without one, on the host's root screen.
+    void showSideMenu(ViewController* parent);
+    // The poll's help prompt, presented on the host's root screen.
+    void showVoteHelpPrompt();
+    View* widgetView() const { return widgetView_.get(); }
+
+    static constexpr const char* kWidgetStoryboard = "Storyboard";
+    static constexpr int64_t kWidgetTabTag = 1111;
+    static constexpr double kWidgetSlideDuration = 0.3;
+    static constexpr const char* kShownBrasslanePopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
+
     // --- App catalogue, icons and cross-promotion ----------------------------------------------
     // The launch title of the first catalogue entry whose bundle identifier contains `substring`
     // (case-sensitive; the empty string matches nothing); "" without one.
@@ -137,9 +158,6 @@ public:
     static constexpr const char* kPlaceholderIconName = "bl_cornerad_placeholder";
     static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
     static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
-    static constexpr const char* kShownPopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
-    static constexpr const char* kAdvertStoryboard = "Brasslane";
-    static constexpr const char* kAdvertScene = "BrasslaneVC";
 
     // --- Parental gate ---
     // The parental gate over the host's root screen (nothing when there is none); a pass is
@@ -169,6 +187,10 @@ private:
 
     // App catalogue, icons and cross-promotion.
     void openCrossPromoTarget();
-    AppIconCache appIconCache_;
+    AppIconCache appIconCache_{kMakerSite};
     bool crossPromoPlaceholderWasUsed_ = true;
+
+    // Floating widget: its tab and the screen that runs it.
+    LMRef<View> widgetView_;
+    LMRef<ViewController> widgetScreen_;
 };

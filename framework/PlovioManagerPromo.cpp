@@ -3,15 +3,16 @@
 
 #include "PlovioManager.h"
 
+#include "FrameworkScreens.h"
 #include "HostWindow.h"
 #include "cloud/EventSink.h"
+#include "promo/BrasslaneAdvertViewController.h"
 #include "promo/CrossPromoRoute.h"
 #include "remoteconfig/RemoteConfigManager.h"
 
 #include "Log.h"
 #include "app/Application.h"
 #include "foundation/UserDefaults.h"
-#include "ui/LayoutFile.h"
 #include "ui/ViewController.h"
 
 namespace {
@@ -61,9 +62,9 @@ bool PlovioManager::brasslaneAlwaysShowIconAdverts() const
 
 bool PlovioManager::shouldShowBrasslanePopupOnPlayPress()
 {
-    if (defaultsFlag(kShownPopupOnPlayPressKey))
+    if (defaultsFlag(kShownBrasslanePopupOnPlayPressKey))
         return false;
-    setDefaultsFlags({kShownPopupOnPlayPressKey});
+    setDefaultsFlags({kShownBrasslanePopupOnPlayPressKey});
     return config().configShowBrasslanePopupOnPlayPress();
 }
 
@@ -71,23 +72,19 @@ void PlovioManager::showBrasslaneAdvert()
 {
     EventSink::analytics().logEvent("showBrasslaneAdvert");
     ViewController* root = hostRootViewController();
-    if (!root || !frameworkBundle_) {
+    if (!root) {
         lmLog("PlovioManager: no screen to present the advert on");
         return;
     }
-    std::string error;
-    LMRef<LayoutFile> storyboard = LayoutFile::layoutNamed(kAdvertStoryboard, *frameworkBundle_, &error);
-    LMRef<ViewController> advert = storyboard ? storyboard->instantiateViewController(kAdvertScene, &error) : nullptr;
-    if (!advert) {
-        lmLog("PlovioManager: the advert cannot be shown: %s", error.c_str());
-        return;
-    }
-    root->presentViewController(advert.get(), true);
+    LMRef<ViewController> advert = instantiateFrameworkScene(BrasslaneAdvertViewController::kStoryboardName,
+                                                             BrasslaneAdvertViewController::kSceneIdentifier);
+    if (advert)
+        root->presentViewController(advert.get(), true);
 }
 
 void PlovioManager::introSceneBrasslaneAdPressed()
 {
-    setDefaultsFlags({kIntroSceneAdPressedKey, kShownPopupOnPlayPressKey});
+    setDefaultsFlags({kIntroSceneAdPressedKey, kShownBrasslanePopupOnPlayPressKey});
     openCrossPromoTarget();
 }
 

@@ -18,6 +18,9 @@ QV_EXPORT bool isSafeIconFileName(std::string_view name);
 
 class QV_EXPORT AppIconCache {
 public:
+    // Icons are fetched from `storeBaseURL` followed by kStorePath and the name.
+    explicit AppIconCache(std::string storeBaseURL) : storeBaseURL_(std::move(storeBaseURL)) {}
+
     // The documents' "icons" folder, read from the environment on every call.
     static std::string iconFolder();
 
@@ -36,11 +39,10 @@ public:
     // Another store (tests).
     void setStoreBaseURL(std::string url) { storeBaseURL_ = std::move(url); }
 
-    static constexpr const char* kStoreBaseURL = "https://static.plovio.net";
     static constexpr const char* kStorePath = "/plovio/";
     static constexpr std::size_t kMaxIconFileNameLength = 255;
 
 private:
-    std::string storeBaseURL_ = kStoreBaseURL;
+    std::string storeBaseURL_;
     std::vector<std::string> downloadRequests_;
 };

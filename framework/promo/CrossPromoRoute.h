@@ -20,6 +20,7 @@ QV_EXPORT CrossPromoRoute routeCrossPromoTarget(const std::string& targetURL, bo
 
 // The advertised app's item in the store.
 inline constexpr const char* kAdvertisedAppStoreItem = "1486203571";
-// The store's web links and the maker's web site; their subdomains count too.
+// The store's web links and the maker's web site (PlovioManager::kMakerSite); their subdomains
+// count too.
 inline constexpr const char* kStoreWebDomain = "apps.store";
-inline constexpr const char* kMakerWebDomain = "plovio.net";
+inline constexpr const char* kMakerWebDomain = "ostrevan.net";

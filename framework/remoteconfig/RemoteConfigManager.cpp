@@ -127,7 +127,10 @@ void RemoteConfigManager::readCollectionSwitches()
 void RemoteConfigManager::readWidgetKeys()
 {
     configQVWidgetLaunchApp_ = value("qvwidget_launch_app").stringValue();
-    configQVWidgetNextAppLaunchTimestamp_ = value("qvwidget_next_app_launch_timestamp").numberValue();
+    // An unset launch time is no launch time, not the start of 1970.
+    const RemoteConfigValue launch = value("qvwidget_next_app_launch_timestamp");
+    configQVWidgetNextAppLaunchTimestamp_ =
+        launch.stringValue().empty() ? std::nullopt : std::optional<double>(launch.numberValue());
     configQVWidgetIsEnabled_ = value("qvwidget_is_enabled").boolValue();
     configPlovioAppsJson_ = value("plovio_apps").stringValue();
 }

@@ -16,7 +16,8 @@ ImageTable bundleImages()
 ImageTable frameworkImages()
 {
     ImageTable table;
-    addFrameworkPromoImages(table);
     addFrameworkPromptsImages(table);
+    addFrameworkMenuImages(table);
+    addFrameworkPromoImages(table);
     return table;
 }

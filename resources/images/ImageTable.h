@@ -33,7 +33,8 @@ ImageTable bundleImages();
 
 // The rows of each family of the framework's looks.
 void addFrameworkPromptsImages(ImageTable& table);
+void addFrameworkMenuImages(ImageTable& table);
+void addFrameworkPromoImages(ImageTable& table);
 
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();
-void addFrameworkPromoImages(ImageTable& table);

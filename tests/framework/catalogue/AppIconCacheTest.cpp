@@ -109,8 +109,8 @@ TEST(AppIconNames, OnlyPlainFileNamesAreSafe)
 
 TEST(AppIconNames, StoreURLIsBasePathAndName)
 {
-    AppIconCache cache;
-    EXPECT_EQ(cache.iconURL("a_b-1.png"), "https://static.plovio.net/plovio/a_b-1.png");
+    AppIconCache cache(PlovioManager::kMakerSite);
+    EXPECT_EQ(cache.iconURL("a_b-1.png"), "https://www.ostrevan.net/plovio/a_b-1.png");
     EXPECT_EQ(cache.iconURL("../a.png"), std::nullopt);
 }
 
@@ -245,7 +245,7 @@ TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
     EXPECT_FALSE(manager.crossPromoPlaceholderWasUsed());
 
     // A failed load empties the view: the placeholder comes back.
-    for (const std::string url : {server.baseURL() + "icon.png", std::string("http://plovio.net/icon.png"), std::string("")}) {
+    for (const std::string url : {server.baseURL() + "icon.png", std::string("http://ostrevan.net/icon.png"), std::string("")}) {
         config.crossPromoIconImageView()->setImage(icon.get());
         load(url);
         EXPECT_EQ(config.crossPromoIconImageView()->image(), nullptr) << url;

@@ -12,7 +12,7 @@ class HostDelegate : public ApplicationDelegate {};
 // One complete entry; `position` is the JSON text of its widgetYLocation.
 std::string entry(const std::string& bundleId, const std::string& title, const std::string& position = "0.25")
 {
-    return R"({"bundleId": ")" + bundleId + R"(", "url": "https://plovio.net/a", "iconFilename": "a.png",
+    return R"({"bundleId": ")" + bundleId + R"(", "url": "https://ostrevan.net/a", "iconFilename": "a.png",
         "appId": "1234567890", "name": "A", "urlScheme": "a://", "everythingBundle": "e",
         "widgetYLocation": )" + position + R"(, "launchScreenTitle": ")" + title + R"(", "extra": [1]})";
 }

@@ -1,11 +1,10 @@
 #include "../FrameworkTestEnvironment.h"
 
-#include "FrameworkBundle.h"
+#include "promo/BrasslaneAdvertViewController.h"
 #include "promo/CrossPromoRoute.h"
 
 #include "TestSupport.h"
 #include "app/Application.h"
-#include "ui/LayoutClassRegistry.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -33,11 +32,11 @@ TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
         {"https://evil-apps.store/app/id1234567890", Kind::Nothing, ""},
         {"https://apps.store.evil.com/app/id1234567890", Kind::Nothing, ""},
         {"https://evil.com/apps.store/id1234567890", Kind::Nothing, ""},
-        {"https://plovio.net/brasslane", Kind::OpenURL, "https://plovio.net/brasslane"},
-        {"https://games.plovio.net/?from=apps.store", Kind::OpenURL, "https://games.plovio.net/?from=apps.store"},
-        {"http://plovio.net/brasslane", Kind::Nothing, ""},
-        {"https://evil-plovio.net/brasslane", Kind::Nothing, ""},
-        {"https://plovio.net@evil.com/", Kind::Nothing, ""},
+        {"https://ostrevan.net/brasslane", Kind::OpenURL, "https://ostrevan.net/brasslane"},
+        {"https://games.ostrevan.net/?from=apps.store", Kind::OpenURL, "https://games.ostrevan.net/?from=apps.store"},
+        {"http://ostrevan.net/brasslane", Kind::Nothing, ""},
+        {"https://evil-ostrevan.net/brasslane", Kind::Nothing, ""},
+        {"https://ostrevan.net@evil.com/", Kind::Nothing, ""},
         {"https://example.com/", Kind::Nothing, ""},
         {"javascript:alert(1)", Kind::Nothing, ""},
         {"", Kind::Nothing, ""},
@@ -56,18 +55,6 @@ TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
 }
 
 class HostDelegate : public ApplicationDelegate {};
-
-// A stand-in for the advert screen, which the framework finds by class name.
-class AdvertStandIn : public ViewController {
-public:
-    static LMRef<ViewController> make()
-    {
-        LMRef<AdvertStandIn> made = lmInit(new AdvertStandIn, [](AdvertStandIn& c) { return c.init(); });
-        last = made.get();
-        return LMRef<ViewController>(made.get());
-    }
-    static inline AdvertStandIn* last = nullptr;
-};
 
 class CrossPromotionTest : public FrameworkTest {
 protected:
@@ -164,8 +151,7 @@ TEST_F(CrossPromotionTest, ThePopUpIsOfferedOncePerIntroSceneVisit)
         EXPECT_FALSE(manager.shouldShowBrasslanePopupOnPlayPress());
         // Asked whether or not the pop-up was wanted: the mark is set either way.
         EXPECT_TRUE(defaults()->boolForKey("shownBrasslanePopupOnPlayPress"));
-        // Leaving the intro scene clears the mark.
-        defaults()->setBool("shownBrasslanePopupOnPlayPress", false);
+        manager.didExitIntroScene();
         EXPECT_EQ(manager.shouldShowBrasslanePopupOnPlayPress(), popUpSwitch);
     }
 }
@@ -182,9 +168,9 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
     const Case cases[] = {
         {"placeholder shown", "https://evil.com/", false, kAdvertisedAppStoreItem, ""},
         {"store link", "https://apps.store/app/id9876543210", true, "9876543210", ""},
-        {"maker's page", "https://plovio.net/brasslane", true, "", "https://plovio.net/brasslane"},
-        {"look-alike host", "https://evil-plovio.net/brasslane", true, "", ""},
-        {"plain HTTP", "http://plovio.net/brasslane", true, "", ""},
+        {"maker's page", "https://ostrevan.net/brasslane", true, "", "https://ostrevan.net/brasslane"},
+        {"look-alike host", "https://evil-ostrevan.net/brasslane", true, "", ""},
+        {"plain HTTP", "http://ostrevan.net/brasslane", true, "", ""},
         {"short store id", "https://apps.store/app/id1234", true, "", ""},
     };
     LMRef<Image> icon = Image::imageWithPixels(1, 1, 8, 8, 1, ColorModel::Grey, kImageAlphaNone, {7});
@@ -220,28 +206,20 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
 
 TEST_F(CrossPromotionTest, TheAdvertScreenComesFromTheFrameworksStoryboard)
 {
-    // A framework resource folder of its own, with the advert's storyboard.
-    const std::string folder = data().file("framework");
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(writePropertyListFile(PropertyValue(PropertyValue::Dictionary{{"BundleIdentifier", FrameworkBundle::kIdentifier}}),
-                                      folder + "/Info.plist"));
-    data().write("framework/layouts/Brasslane.json",
-                 R"({"initialScene": "BrasslaneVC", "scenes": {"BrasslaneVC": {"controller": "AdvertStandIn", "view": {}}}})");
-    ScopedEnvironment environment;
-    environment.set("GRAFONA_FRAMEWORK_RESOURCES", folder.c_str());
-    LayoutClassRegistry::shared().registerControllerClass("AdvertStandIn", &AdvertStandIn::make);
-
     CaptureLog log;
-    PlovioManager& manager = facade({{"plovio_analytics_enabled", "true"}});
+    PlovioManager& manager = facade({{"plovio_analytics_enabled", "true"}, {"configBrasslaneAdvertTitleLabel", "Forty games"}});
     manager.showBrasslaneAdvert();  // no window yet: nothing to present on
     ViewController& root = showHostWindow();
     manager.showBrasslaneAdvert();
-    ASSERT_NE(root.presentedViewController(), nullptr);
-    EXPECT_EQ(root.presentedViewController(), AdvertStandIn::last);
+    auto* advert = static_cast<BrasslaneAdvertViewController*>(root.presentedViewController());
+    ASSERT_NE(advert, nullptr);
+    ASSERT_NE(advert->titleLabel(), nullptr);
+    EXPECT_EQ(advert->titleLabel()->text(), "Forty games");
     const std::deque<EventSink::Event> events = EventSink::analytics().events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "showBrasslaneAdvert");
     EXPECT_TRUE(events[0].parameters.empty());
+    root.dismissViewController(false);
 }
 
 }  // namespace
