@@ -45,7 +45,7 @@ void BrasslaneAdvertViewController::registerBindings(LayoutBindings& bindings)
 void BrasslaneAdvertViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    PromptBackdrop::create(PromptKind::Advert, *this, darkLayerTargetController_.get());
+    PromptBackdrop::create(PromptKind::Advert, *this, darkLayerTargetController_);
     const RemoteConfigManager& config = *RemoteConfigManager::shared();
     if (titleLabel_)
         titleLabel_->setText(config.configBrasslaneAdvertTitleLabel());

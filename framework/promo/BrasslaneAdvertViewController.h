@@ -14,12 +14,10 @@ public:
     static LMRef<BrasslaneAdvertViewController> advertViewController();
 
     // The screen whose view the backdrop goes on (the presenter, when presented with a parent);
-    // null: the host's root screen.
-    ViewController* darkLayerTargetController() const { return darkLayerTargetController_.get(); }
-    void setDarkLayerTargetController(ViewController* controller)
-    {
-        darkLayerTargetController_ = LMRef<ViewController>(controller);
-    }
+    // null: the host's root screen. Not retained: the presenter holds this screen, and the target
+    // is read only when the view loads.
+    ViewController* darkLayerTargetController() const { return darkLayerTargetController_; }
+    void setDarkLayerTargetController(ViewController* controller) { darkLayerTargetController_ = controller; }
     bool isIpad() const { return isIpad_; }
     Label* titleLabel() const { return titleLabel_; }
     Label* subTitleLabel() const { return subTitleLabel_; }
@@ -43,7 +41,7 @@ protected:
     bool init() override;
 
 private:
-    LMRef<ViewController> darkLayerTargetController_;
+    ViewController* darkLayerTargetController_ = nullptr;
     bool isIpad_ = false;
     Label* titleLabel_ = nullptr;  // owned by the view tree
     Label* subTitleLabel_ = nullptr;

@@ -57,7 +57,7 @@ void ParentalGateViewController::registerBindings(LayoutBindings& bindings)
 void ParentalGateViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    PromptBackdrop::create(PromptKind::ParentalGate, *this, darkLayerTargetController_.get());
+    PromptBackdrop::create(PromptKind::ParentalGate, *this, darkLayerTargetController_);
 }
 
 void ParentalGateViewController::viewWillAppear(bool animated)

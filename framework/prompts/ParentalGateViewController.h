@@ -20,12 +20,10 @@ public:
     static LMRef<ParentalGateViewController> parentalGateViewController();
 
     // The screen whose view the backdrop goes on (the presenter, when presented with a parent);
-    // null: the host's root screen.
-    ViewController* darkLayerTargetController() const { return darkLayerTargetController_.get(); }
-    void setDarkLayerTargetController(ViewController* controller)
-    {
-        darkLayerTargetController_ = LMRef<ViewController>(controller);
-    }
+    // null: the host's root screen. Not retained: the presenter holds this screen, and the target
+    // is read only when the view loads.
+    ViewController* darkLayerTargetController() const { return darkLayerTargetController_; }
+    void setDarkLayerTargetController(ViewController* controller) { darkLayerTargetController_ = controller; }
     bool isIpad() const { return isIpad_; }
     // Where "now" comes from for the current year (tests fix it).
     using DateSource = std::function<std::chrono::system_clock::time_point()>;
@@ -75,7 +73,7 @@ private:
     int currentYear() const;
 
     std::array<Label*, BirthYearEntry::kPositions> numbers_{};  // owned by the view tree
-    LMRef<ViewController> darkLayerTargetController_;
+    ViewController* darkLayerTargetController_ = nullptr;
     bool isIpad_ = false;
     BirthYearEntry entry_;
     bool passed_ = false;

@@ -32,6 +32,8 @@ protected:
     }
     ~PromptScreenTest() override
     {
+        // Fades and transitions still running hold their views until they end.
+        advance(1);
         PromptBackdrop::purge();
         RunLoop::main()->runUntilIdle();
     }
