@@ -124,15 +124,6 @@ public:
     static constexpr double kWidgetSlideDuration = 0.3;
     static constexpr const char* kShownBrasslanePopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
 
-    // --- Parental gate and cross-promotion pop-up ---
-    // The parental gate over the host's root screen (nothing when there is none); a pass is
-    // announced with "ParentalGatePassed".
-    void showParentalGate();
-    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
-    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
-    // The advertised app's store item identifier.
-    static constexpr const char* kBrasslaneItemIdentifier = "1457890312";
-
     // --- App catalogue, icons and cross-promotion ----------------------------------------------
     // The launch title of the first catalogue entry whose bundle identifier contains `substring`
     // (case-sensitive; the empty string matches nothing); "" without one.
@@ -167,7 +158,13 @@ public:
     static constexpr const char* kPlaceholderIconName = "bl_cornerad_placeholder";
     static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
     static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
-    static constexpr const char* kShownPopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
+
+    // --- Parental gate ---
+    // The parental gate over the host's root screen (nothing when there is none); a pass is
+    // announced with "ParentalGatePassed".
+    void showParentalGate();
+    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
+    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
 
 protected:
     PlovioManager();

@@ -6,6 +6,7 @@
 
 #include "Log.h"
 #include "ui/ImageNamed.h"
+#include "ui/View.h"
 
 #include <algorithm>
 
@@ -29,8 +30,11 @@ std::string PlovioManager::getLaunchNameForAppWithBundleIdSubstring(const std::s
     return entry == items->end() ? "" : entry->launchScreenTitle;
 }
 
+// Hides the widget's tab: the widget shows it again when it wants it.
 double PlovioManager::getWidgetYLocation() const
 {
+    if (widgetView_)
+        widgetView_->setHidden(true);
     lmLog("%s", "");
     const std::string bundleId = Bundle::mainBundle().bundleIdentifier();
     const std::optional<std::vector<PlovioItem>> items = catalogue();

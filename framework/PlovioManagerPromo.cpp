@@ -62,9 +62,9 @@ bool PlovioManager::brasslaneAlwaysShowIconAdverts() const
 
 bool PlovioManager::shouldShowBrasslanePopupOnPlayPress()
 {
-    if (defaultsFlag(kShownPopupOnPlayPressKey))
+    if (defaultsFlag(kShownBrasslanePopupOnPlayPressKey))
         return false;
-    setDefaultsFlags({kShownPopupOnPlayPressKey});
+    setDefaultsFlags({kShownBrasslanePopupOnPlayPressKey});
     return config().configShowBrasslanePopupOnPlayPress();
 }
 
@@ -84,7 +84,7 @@ void PlovioManager::showBrasslaneAdvert()
 
 void PlovioManager::introSceneBrasslaneAdPressed()
 {
-    setDefaultsFlags({kIntroSceneAdPressedKey, kShownPopupOnPlayPressKey});
+    setDefaultsFlags({kIntroSceneAdPressedKey, kShownBrasslanePopupOnPlayPressKey});
     openCrossPromoTarget();
 }
 

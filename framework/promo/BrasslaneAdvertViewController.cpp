@@ -4,6 +4,7 @@
 #include "PlovioManager.h"
 #include "cloud/EventSink.h"
 #include "promo/BrasslaneEventPing.h"
+#include "promo/CrossPromoRoute.h"
 #include "prompts/PromptBackdrop.h"
 #include "remoteconfig/RemoteConfigManager.h"
 
@@ -76,6 +77,6 @@ void BrasslaneAdvertViewController::tryButtonPressed()
     EventSink::analytics().logEvent("BrasslaneAdvertTryButtonPressed");
     dismissViewController(true);
     BrasslaneEventPing::send();
-    PlovioManager::shared()->openStoreProductWithiTunesItemIdentifier(PlovioManager::kBrasslaneItemIdentifier,
+    PlovioManager::shared()->openStoreProductWithiTunesItemIdentifier(kAdvertisedAppStoreItem,
                                                                       hostRootViewController());
 }

@@ -1,7 +1,5 @@
 #include "promo/CrossPromoRoute.h"
 
-#include "PlovioManager.h"
-
 #include "net/URLComponents.h"
 
 #include <algorithm>
@@ -39,7 +37,7 @@ std::optional<std::string> storeItemOfPath(const std::string& path)
 CrossPromoRoute routeCrossPromoTarget(const std::string& targetURL, bool placeholderShown)
 {
     if (placeholderShown)
-        return storeSheet(PlovioManager::kBrasslaneItemIdentifier);
+        return storeSheet(kAdvertisedAppStoreItem);
     const std::optional<URLComponents> url = parseURL(targetURL);
     if (!url || url->scheme != "https")
         return {};

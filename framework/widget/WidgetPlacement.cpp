@@ -20,9 +20,7 @@ Point widgetTabCenter(double tabWidth, double screenHeight, double yLocation)
 
 void placeWidgetTab(View& tab)
 {
-    PlovioManager& manager = *PlovioManager::shared();
-    if (View* shown = manager.widgetView())
-        shown->setHidden(true);
-    const double y = manager.getWidgetYLocation();
+    // The lookup hides the tab that is shown now.
+    const double y = PlovioManager::shared()->getWidgetYLocation();
     tab.setCenter(widgetTabCenter(tab.frame().size.width, DeviceProfile::current().screenSize.height, y));
 }

@@ -2,6 +2,7 @@
 
 #include "promo/BrasslaneAdvertViewController.h"
 #include "promo/BrasslaneEventPing.h"
+#include "promo/CrossPromoRoute.h"
 
 #include "CannedHTTPServer.h"
 #include "TestIdentity.h"
@@ -93,7 +94,7 @@ TEST_F(BrasslaneAdvertTest, TryPingsTheMakersSiteAndOpensTheStoreSheet)
     EXPECT_EQ(root_->presentedViewController(), nullptr);
     // The store sheet is asked for at once, for the advertised app.
     EXPECT_TRUE(log.contains("tryButtonPressed"));
-    EXPECT_TRUE(log.contains(PlovioManager::kBrasslaneItemIdentifier));
+    EXPECT_TRUE(log.contains(kAdvertisedAppStoreItem));
     waitForPings();
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_EQ(server.received()[0].method, "GET");

@@ -49,9 +49,9 @@ TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
         // With the placeholder shown the advertised app's sheet opens, whatever the link.
         const CrossPromoRoute placeholder = routeCrossPromoTarget(c.url, true);
         EXPECT_EQ(placeholder.kind, Kind::StoreSheet);
-        EXPECT_EQ(placeholder.target, PlovioManager::kBrasslaneItemIdentifier);
+        EXPECT_EQ(placeholder.target, kAdvertisedAppStoreItem);
     }
-    EXPECT_EQ(std::string(PlovioManager::kBrasslaneItemIdentifier).size(), 10u);
+    EXPECT_EQ(std::string(kAdvertisedAppStoreItem).size(), 10u);
 }
 
 class HostDelegate : public ApplicationDelegate {};
@@ -151,8 +151,7 @@ TEST_F(CrossPromotionTest, ThePopUpIsOfferedOncePerIntroSceneVisit)
         EXPECT_FALSE(manager.shouldShowBrasslanePopupOnPlayPress());
         // Asked whether or not the pop-up was wanted: the mark is set either way.
         EXPECT_TRUE(defaults()->boolForKey("shownBrasslanePopupOnPlayPress"));
-        // Leaving the intro scene clears the mark.
-        defaults()->setBool("shownBrasslanePopupOnPlayPress", false);
+        manager.didExitIntroScene();
         EXPECT_EQ(manager.shouldShowBrasslanePopupOnPlayPress(), popUpSwitch);
     }
 }
@@ -167,7 +166,7 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
         const char* opened;     // the URL handed out, or "" for none
     };
     const Case cases[] = {
-        {"placeholder shown", "https://evil.com/", false, PlovioManager::kBrasslaneItemIdentifier, ""},
+        {"placeholder shown", "https://evil.com/", false, kAdvertisedAppStoreItem, ""},
         {"store link", "https://apps.store/app/id9876543210", true, "9876543210", ""},
         {"maker's page", "https://ostrevan.net/brasslane", true, "", "https://ostrevan.net/brasslane"},
         {"look-alike host", "https://evil-ostrevan.net/brasslane", true, "", ""},
