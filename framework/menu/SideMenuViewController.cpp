@@ -15,6 +15,7 @@
 #include "ui/LayoutClassRegistry.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
+#include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 
 #include <algorithm>

@@ -13,7 +13,6 @@
 #include "foundation/NotificationCenter.h"
 #include "services/MailComposeViewController.h"
 #include "ui/ActivityIndicator.h"
-#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ViewController.h"

@@ -1,26 +1,14 @@
-// The demo host of the framework's prompt screens: each one opened once in a real window, as a
-// host would open it, with a screenshot (written to the test's temporary folder) whose pixels
-// show the dialog over the dimmed host.
+// The demo host opens the framework's prompt screens: each one once in a real window, as a host
+// would open it, with a screenshot whose pixels show the dialog over the dimmed host.
 
-#include "../FrameworkTestEnvironment.h"
+#include "DemoHost.h"
+
 #include "FrameworkScreens.h"
 #include "prompts/GDPRPromptViewController.h"
 #include "prompts/ParentalGateViewController.h"
-#include "prompts/PromptBackdrop.h"
 #include "promo/BrasslaneAdvertViewController.h"
 
-#include "../../platform/window/XServer.h"
-
-#include "app/Application.h"
 #include "ui/Button.h"
-#include "ui/Window.h"
-#include "window/SDLDisplay.h"
-
-#include <SDL2/SDL.h>
-#include <dlfcn.h>
-
-#include <functional>
-#include <string>
 
 // The leak checker is off for this whole program, as for the platform's window tests: with the
 // display's threads alive at exit its tracer crashes now and then.
@@ -35,64 +23,8 @@ extern "C" int __lsan_is_turned_off()
 
 namespace {
 
-using Pixel = FrameImage::Pixel;
-
-constexpr int kScale = 2;
-constexpr Size kCanvas{320, 480};
-
-void click(Point at)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    ASSERT_NE(push, nullptr);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        event.button.x = static_cast<int>(at.x * kScale);
-        event.button.y = static_cast<int>(at.y * kScale);
-        ASSERT_EQ(push(&event), 1);
-    }
-}
-
-// A screenshot pixel at canvas point (x, y) from the top-left.
-Pixel at(const FrameImage& shot, double x, double y)
-{
-    return shot.pixel(static_cast<int>(x * kScale), shot.height - 1 - static_cast<int>(y * kScale));
-}
-
-// The host: a white root screen in a window; the screens come from the framework's storyboards.
-class PromptScreensWindowTest : public FrameworkTest {
+class PromptScreensWindowTest : public DemoHostTest {
 protected:
-    class HostDelegate : public ApplicationDelegate {};
-
-    void SetUp() override
-    {
-        if (!XServer::unavailableReason().empty())
-            GTEST_SKIP() << XServer::unavailableReason();
-        display_ = SDLDisplay::open("prompts", kCanvas, kScale);
-        if (!display_)
-            GTEST_SKIP() << "no window on display " << std::getenv("DISPLAY");
-        Application::sharedApplication().setDelegate(LMRef<ApplicationDelegate>::adopt(new HostDelegate));
-        root_->view()->setBackgroundColor(Color::white());
-        window_->setRootViewController(root_.get());
-        window_->makeKeyAndVisible();
-        display_->setRootWindow(window_.get());
-        PlovioManager::shared()->setup();
-    }
-    void TearDown() override { PromptBackdrop::purge(); }
-
-    // Lets the presentation and the backdrop's fade end, then shows the window.
-    FrameImage settle(const char* name)
-    {
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + ViewController::kTransitionDuration + 0.1);
-        window_->layoutIfNeeded();
-        display_->update();
-        FrameImage shot = display_->screenshot();
-        EXPECT_TRUE(shot.writePNG(::testing::TempDir() + "grafona_" + name + ".png"));
-        return shot;
-    }
-
     // Checks the dialog's paper at `inside` and the host dimmed to `dimmed` (of white) at `outside`.
     static void expectDialogOverDimmedHost(const FrameImage& shot, Point inside, Point outside, uint8_t dimmed)
     {
@@ -101,10 +33,6 @@ protected:
         EXPECT_NEAR(host.r, dimmed, 2);
         EXPECT_EQ(host.r, host.b) << "a grey: white under black";
     }
-
-    LMRef<SDLDisplay> display_;
-    LMRef<Window> window_ = Window::windowWithFrame({PointZero, kCanvas});
-    LMRef<ViewController> root_ = ViewController::viewController();
 };
 
 TEST_F(PromptScreensWindowTest, ParentalGate)

@@ -42,6 +42,8 @@ protected:
         writeHostBundle(settings);
         forgetFramework();
         PlovioManager::shared()->setup();
+        // Icons missing from the framework are asked of a closed loopback port, never the maker.
+        PlovioManager::shared()->appIconCache().setStoreBaseURL("http://127.0.0.1:9");
     }
 
     LMRef<SideMenuViewController> openMenu()

@@ -61,7 +61,7 @@ protected:
     CrossPromotionTest() { Application::sharedApplication().setDelegate(LMRef<ApplicationDelegate>::adopt(new HostDelegate)); }
     ~CrossPromotionTest() override
     {
-        RunLoop::main()->runUntilIdle();
+        settle();
         PresentationRegistry::shared().clear();
     }
 
@@ -75,6 +75,13 @@ protected:
     }
 
     static LMRef<UserDefaults> defaults() { return UserDefaults::standardUserDefaults(); }
+
+    // Runs the main loop long enough for the screens' animations to end.
+    static void settle()
+    {
+        LMRef<RunLoop> loop = RunLoop::main();
+        loop->runUntilDate(loop->now() + 0.5);
+    }
 
     // A visible key window whose root screen presents the framework's screens.
     ViewController& showHostWindow()
@@ -130,6 +137,7 @@ TEST_F(CrossPromotionTest, PressingAnIconHidesItAndOnlyItsPlace)
     EXPECT_TRUE(manager.shouldShowBrasslaneAdvertInEndScene());
     EXPECT_FALSE(manager.shouldShowBrasslanePopupOnPlayPress());  // no pop-up after the intro icon
     manager.endSceneBrasslaneAdPressed();
+    settle();
     EXPECT_FALSE(manager.shouldShowBrasslaneAdvertInEndScene());
     EXPECT_EQ(manager.getBrasslaneIntroSceneAdvertFilename(), "bl_cornerad_1.png");
     EXPECT_EQ(manager.getBrasslaneEndSceneAdvertFilename(), "bl_cornerad_3.png");
@@ -199,10 +207,9 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
             EXPECT_EQ(opened, std::vector<std::string>{c.opened});
         else
             EXPECT_TRUE(opened.empty());
-        RunLoop::main()->runUntilIdle();
-        const std::vector<LMRef<View>> overlays = root.view()->subviews();
-        for (const LMRef<View>& overlay : overlays)
-            overlay->removeFromSuperview();
+        // The store cannot load the item here: the overlay goes again.
+        settle();
+        EXPECT_TRUE(root.view()->subviews().empty());
     }
 }
 
@@ -222,6 +229,7 @@ TEST_F(CrossPromotionTest, TheAdvertScreenComesFromTheFrameworksStoryboard)
     EXPECT_EQ(events[0].name, "showBrasslaneAdvert");
     EXPECT_TRUE(events[0].parameters.empty());
     root.dismissViewController(false);
+    settle();
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "widget/PlovioWidgetViewController.h"
 #include "widget/WidgetPlacement.h"
 
+#include "catalogue/AppIconCache.h"
+
 #include "Log.h"
 #include "ui/NavigationController.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -31,6 +34,8 @@ protected:
         writeHostBundle(settings);
         forgetFramework();
         PlovioManager::shared()->setup();
+        // Icons missing from the framework are asked of a closed loopback port, never the maker.
+        PlovioManager::shared()->appIconCache().setStoreBaseURL("http://127.0.0.1:9");
     }
 
     // The widget's tab: the facade's, and the only view tagged 1111 in `parent`.
@@ -131,6 +136,29 @@ TEST_F(WidgetTest, WithTheSwitchOffOrNoIconTheTabStaysHidden)
         EXPECT_EQ(statusUpdates_, 1);
         EXPECT_TRUE(tab->isHidden());
     }
+}
+
+TEST_F(WidgetTest, AnIconThatArrivesLaterFadesTheTabIn)
+{
+    configure({{"qvwidget_launch_app", "later"}});
+    View* tab = addWidget(root_->view());
+    PlovioManager::shared()->didEnterIntroScene();
+    EXPECT_TRUE(tab->isHidden());
+
+    const std::string folder = AppIconCache::iconFolder();
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(PlovioManager::shared()->frameworkBundle()->pathForImage("icon_tintaro", "png"),
+                               folder + "/icon_later.png");
+    NotificationCenter::defaultCenter()->post("MissingAppIconWasDownloaded");
+    EXPECT_TRUE(tab->isHidden()) << "the icon is taken on the main queue";
+    advance(0);
+    EXPECT_FALSE(tab->isHidden());
+    EXPECT_NE(widgetScreen(*root_)->widgetIcon()->image(), nullptr);
+    advance(0.25);
+    EXPECT_GT(tab->presentedAlpha(), 0.0);
+    EXPECT_LT(tab->presentedAlpha(), 1.0);
+    advance(0.25);
+    EXPECT_DOUBLE_EQ(tab->presentedAlpha(), 1.0);
 }
 
 TEST_F(WidgetTest, LeavingTheIntroSceneHidesTheTabAndAllowsThePopUpAgain)
