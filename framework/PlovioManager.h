@@ -5,6 +5,7 @@
 // rating questions. Main thread.
 
 #include "QVExport.h"
+#include "catalogue/AppIconCache.h"
 
 #include "LMObject.h"
 #include "app/ApplicationDelegate.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class View;
 class ViewController;
 
 class QV_EXPORT PlovioManager : public LMObject, public StoreProductViewControllerDelegate {
@@ -125,6 +127,68 @@ public:
     static constexpr const char* kDidRegisterForNotificationsKey = "didRegisterForNotifications";
     static constexpr const char* kAlwaysRegisteringApp = "qvsorbeto";
 
+    // --- Floating widget, side menu and votes --------------------------------------------------
+    // Puts the widget's tab (hidden) on the host's main screen: the left edge, at the catalogue's
+    // height for this app (half the screen without one). A later call replaces the tab and its
+    // screen.
+    void addWidget();
+    // The host's intro scene begins: the widget slides in when its switch is on.
+    void didEnterIntroScene();
+    // The host's intro scene ends: the tab hides, the play-press pop-up may show again.
+    void didExitIntroScene();
+    // The side menu, presented on `parent` or, without one, on the host's root screen.
+    void showSideMenu(ViewController* parent);
+    // The poll's help prompt, presented on the host's root screen.
+    void showVoteHelpPrompt();
+    View* widgetView() const { return widgetView_.get(); }
+
+    static constexpr const char* kWidgetStoryboard = "Storyboard";
+    static constexpr int64_t kWidgetTabTag = 1111;
+    static constexpr double kWidgetSlideDuration = 0.3;
+    static constexpr const char* kShownBrasslanePopupOnPlayPressKey = "shownBrasslanePopupOnPlayPress";
+
+    // --- App catalogue, icons and cross-promotion ----------------------------------------------
+    // The launch title of the first catalogue entry whose bundle identifier contains `substring`
+    // (case-sensitive; the empty string matches nothing); "" without one.
+    std::string getLaunchNameForAppWithBundleIdSubstring(const std::string& substring) const;
+    // The running app's widget position (a fraction of the screen height); -1 when the catalogue
+    // has no entry for it.
+    double getWidgetYLocation() const;
+    // The downloaded cross-promotion icon, else the framework's placeholder; notes which.
+    LMRef<Image> getCrossPromoUIImage();
+    bool crossPromoPlaceholderWasUsed() const { return crossPromoPlaceholderWasUsed_; }
+    // The app icon `iconFilename` from disk, else null while its download runs (see AppIconCache);
+    // "MissingAppIconWasDownloaded" tells when to ask again.
+    LMRef<Image> downloadMissingAppIcons(const std::string& iconFilename);
+    const std::vector<std::string>& appIconDownloadRequests() const { return appIconCache_.downloadRequests(); }
+    AppIconCache& appIconCache() { return appIconCache_; }
+
+    // Whether the host shows its intro-scene (end-scene) advert icon: the place's switch, unless
+    // the icon was pressed before and icons do not always show.
+    bool shouldShowBrasslaneAdvertInIntroScene() const;
+    bool shouldShowBrasslaneAdvertInEndScene() const;
+    bool brasslaneAlwaysShowIconAdverts() const;
+    // The pop-up's switch at the first question of an intro-scene visit, NO after that.
+    bool shouldShowBrasslanePopupOnPlayPress();
+    // The advert pop-up ("BrasslaneVC" of the framework's "Brasslane"), over the root screen.
+    void showBrasslaneAdvert();
+    // An advert icon was pressed: remembered, then the promotion opens (see CrossPromoRoute).
+    void introSceneBrasslaneAdPressed();
+    void endSceneBrasslaneAdPressed();
+    std::string getBrasslaneIntroSceneAdvertFilename() const;
+    std::string getBrasslaneEndSceneAdvertFilename() const;
+
+    static constexpr const char* kPlaceholderIconName = "bl_cornerad_placeholder";
+    static constexpr const char* kIntroSceneAdPressedKey = "introSceneBrasslaneAdPressed";
+    static constexpr const char* kEndSceneAdPressedKey = "endSceneBrasslaneAdPressed";
+
+    // --- Parental gate ---
+    // The parental gate over the host's root screen (nothing when there is none); a pass is
+    // announced with "ParentalGatePassed".
+    void showParentalGate();
+    // The parental gate over `parent`, which stays visible under it and takes its backdrop.
+    void showParentalGateWithParentVCWithParentVC(ViewController* parent);
+
 protected:
     PlovioManager();
 
@@ -143,4 +207,13 @@ private:
     Keychain keychain_{kKeychainService, kKeychainAccessGroup};
     ObserverToken widgetStatusObserver_;
     ObserverToken consentObserver_;
+
+    // App catalogue, icons and cross-promotion.
+    void openCrossPromoTarget();
+    AppIconCache appIconCache_{kMakerSite};
+    bool crossPromoPlaceholderWasUsed_ = true;
+
+    // Floating widget: its tab and the screen that runs it.
+    LMRef<View> widgetView_;
+    LMRef<ViewController> widgetScreen_;
 };

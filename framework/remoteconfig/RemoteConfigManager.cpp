@@ -2,6 +2,7 @@
 
 #include "FrameworkBundle.h"
 #include "FrameworkNotifications.h"
+#include "catalogue/RemoteImageLoader.h"
 #include "cloud/EventSink.h"
 
 #include "LMSingleton.h"
@@ -88,6 +89,7 @@ void RemoteConfigManager::updateConfigValues()
     configPlovioEnsureCompletedOncePriorToReview_ = value("plovio_ensure_completed_once_prior_to_review").boolValue();
     configCrossPromoTargetUrl_ = value("plovio_cross_promo_target_url").stringValue();
     configCrossPromoIconUrl_ = value("plovio_cross_promo_icon_url").stringValue();
+    fetchImageForCrossPromoIcon(*configCrossPromoIconUrl_);
     configBrasslaneShowIconAdvertsAlways_ = value("configBrasslaneShowIconAdvertsAlways").boolValue();
     readWidgetKeys();
     readLists();
@@ -125,7 +127,10 @@ void RemoteConfigManager::readCollectionSwitches()
 void RemoteConfigManager::readWidgetKeys()
 {
     configQVWidgetLaunchApp_ = value("qvwidget_launch_app").stringValue();
-    configQVWidgetNextAppLaunchTimestamp_ = value("qvwidget_next_app_launch_timestamp").numberValue();
+    // An unset launch time is no launch time, not the start of 1970.
+    const RemoteConfigValue launch = value("qvwidget_next_app_launch_timestamp");
+    configQVWidgetNextAppLaunchTimestamp_ =
+        launch.stringValue().empty() ? std::nullopt : std::optional<double>(launch.numberValue());
     configQVWidgetIsEnabled_ = value("qvwidget_is_enabled").boolValue();
     configPlovioAppsJson_ = value("plovio_apps").stringValue();
 }
@@ -177,4 +182,12 @@ std::optional<std::vector<PlovioItem>> RemoteConfigManager::getPlovioItemsArray(
     if (!configPlovioAppsJson_)
         return std::nullopt;
     return decodePlovioItems(*configPlovioAppsJson_);
+}
+
+void RemoteConfigManager::fetchImageForCrossPromoIcon(const std::string& url)
+{
+    loadImageIntoView(*crossPromoIconImageView_, url, [view = crossPromoIconImageView_](Image* image, const std::string& error) {
+        view->setImage(error.empty() ? image : nullptr);
+        lmLog("got image");
+    });
 }

@@ -8,6 +8,7 @@
 #include "cloud/RemoteConfig.h"
 
 #include "LMObject.h"
+#include "ui/ImageView.h"
 
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ public:
 
     // The app catalogue decoded from `configPlovioAppsJson`; nothing without one.
     std::optional<std::vector<PlovioItem>> getPlovioItemsArray() const;
+    // Loads the cross-promotion icon from `url` into `crossPromoIconImageView`; a failed load
+    // empties the view.
+    void fetchImageForCrossPromoIcon(const std::string& url);
+    ImageView* crossPromoIconImageView() const { return crossPromoIconImageView_.get(); }
 
     RemoteConfig* remoteConfig() const { return remoteConfig_.get(); }
 
@@ -85,6 +90,7 @@ private:
     std::vector<std::string> voteItems_;
     std::string configCrossPromoTargetUrl_;
     std::optional<std::string> configCrossPromoIconUrl_;
+    LMRef<ImageView> crossPromoIconImageView_ = ImageView::imageView();
     std::optional<bool> configNotificationsEnabled_;
     std::optional<bool> configQVWidgetIsEnabled_;
     std::optional<std::string> configQVWidgetLaunchApp_;

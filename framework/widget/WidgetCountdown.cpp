@@ -9,7 +9,7 @@
 std::string widgetCountdownText(double secondsRemaining)
 {
     if (secondsRemaining < 0)
-        return "Launched!";
+        return kWidgetLaunchedText;
     if (!std::isfinite(secondsRemaining) || secondsRemaining >= static_cast<double>(std::numeric_limits<int64_t>::max()))
         return "";
     const auto total = static_cast<int64_t>(secondsRemaining);

@@ -23,9 +23,10 @@ struct Decoded {
 bool isPng(const uint8_t* bytes, size_t length);
 bool isJpeg(const uint8_t* bytes, size_t length);
 
-// Both answer false and set `error` to one short reason on any failure.
-bool decodePng(const uint8_t* bytes, size_t length, Decoded& out, std::string& error);
-bool decodeJpeg(const uint8_t* bytes, size_t length, Decoded& out, std::string& error);
+// Both answer false and set `error` to one short reason on any failure, a picture of more than
+// `maxPixels` pixels included (refused from its header, before any pixel is decoded).
+bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error);
+bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error);
 
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
 bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error);

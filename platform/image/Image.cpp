@@ -89,20 +89,20 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scal
     return imageWithData(bytes, scale);
 }
 
-LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale)
+LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale, uint64_t maxPixels)
 {
-    return imageWithData(bytes.data(), bytes.size(), scale);
+    return imageWithData(bytes.data(), bytes.size(), scale, maxPixels);
 }
 
-LMRef<Image> Image::imageWithData(const uint8_t* bytes, size_t length, double scale)
+LMRef<Image> Image::imageWithData(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels)
 {
     image_codecs::Decoded decoded;
     std::string error;
     bool ok = false;
     if (image_codecs::isPng(bytes, length))
-        ok = image_codecs::decodePng(bytes, length, decoded, error);
+        ok = image_codecs::decodePng(bytes, length, maxPixels, decoded, error);
     else if (image_codecs::isJpeg(bytes, length))
-        ok = image_codecs::decodeJpeg(bytes, length, decoded, error);
+        ok = image_codecs::decodeJpeg(bytes, length, maxPixels, decoded, error);
     else
         error = "not a PNG or JPEG picture";
     if (!ok) {

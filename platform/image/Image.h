@@ -64,10 +64,13 @@ class Image : public LMObject {
 public:
     // Decode PNG or JPEG (told apart by their signatures). Null, with one log line, for a file
     // that cannot be read, an unknown format, corrupt or truncated data, or a picture above
-    // kImageMaxDecodePixels. A JPEG's EXIF orientation becomes the image's orientation.
+    // kImageMaxDecodePixels (or the smaller `maxPixels` a caller gives for data from outside).
+    // A JPEG's EXIF orientation becomes the image's orientation.
     static LMRef<Image> imageWithContentsOfFile(const std::string& path, double scale = 1);
-    static LMRef<Image> imageWithData(const uint8_t* bytes, size_t length, double scale = 1);
-    static LMRef<Image> imageWithData(const std::vector<uint8_t>& bytes, double scale = 1);
+    static LMRef<Image> imageWithData(const uint8_t* bytes, size_t length, double scale = 1,
+                                      uint64_t maxPixels = kImageMaxDecodePixels);
+    static LMRef<Image> imageWithData(const std::vector<uint8_t>& bytes, double scale = 1,
+                                      uint64_t maxPixels = kImageMaxDecodePixels);
 
     // Wraps raw 8-bit pixels (row 0 = top row), taking the buffer. Null, with a log line, for a
     // layout this class does not hold (see the header comment), for sizes below 1, or for a

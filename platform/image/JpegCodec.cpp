@@ -113,7 +113,7 @@ ImageOrientation exifOrientation(const jpeg_decompress_struct& info)
     return kImageOrientationUp;
 }
 
-bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, Decoded& out)
+bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out)
 {
     jpeg_decompress_struct& info = reader.info;
     if (setjmp(reader.error.jump))
@@ -125,9 +125,9 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, Decoded
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
-    if (uint64_t(info.image_width) * info.image_height > kImageMaxDecodePixels) {
+    if (uint64_t(info.image_width) * info.image_height > maxPixels) {
         std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels exceed the limit of %llu",
-                      info.image_width, info.image_height, static_cast<unsigned long long>(kImageMaxDecodePixels));
+                      info.image_width, info.image_height, static_cast<unsigned long long>(maxPixels));
         return false;
     }
     if (!info.arith_code && uint64_t(info.image_width) * info.image_height > kMaxPixelsPerHuffmanByte * length) {
@@ -242,12 +242,12 @@ bool isJpeg(const uint8_t* bytes, size_t length)
     return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool decodeJpeg(const uint8_t* bytes, size_t length, Decoded& out, std::string& error)
+bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error)
 {
     JpegReader reader;
     setUpErrors(reader.error);
     reader.info.err = &reader.error.manager;
-    const bool ok = readHeader(reader, bytes, length, out) && [&] {
+    const bool ok = readHeader(reader, bytes, length, maxPixels, out) && [&] {
         const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
         out.pixels.clear();
         out.pixels.reserve(bytesPerRow * size_t(out.height));

@@ -48,6 +48,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count)
 struct PngReader {
     PngError error;
     PngSource source;
+    uint64_t maxPixels = kImageMaxDecodePixels;
     png_structp png = nullptr;
     png_infop info = nullptr;
     ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
@@ -64,10 +65,10 @@ bool readHeader(PngReader& reader, Decoded& out)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (uint64_t(width) * height > kImageMaxDecodePixels) {
+    if (uint64_t(width) * height > reader.maxPixels) {
         std::snprintf(reader.error.message, sizeof reader.error.message,
                       "%u x %u pixels exceed the limit of %llu", unsigned(width), unsigned(height),
-                      static_cast<unsigned long long>(kImageMaxDecodePixels));
+                      static_cast<unsigned long long>(reader.maxPixels));
         return false;
     }
     if (uint64_t(height) * png_get_rowbytes(png, info) > kMaxDeflateRatio * reader.source.length) {
@@ -205,10 +206,11 @@ bool isPng(const uint8_t* bytes, size_t length)
     return length >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
 
-bool decodePng(const uint8_t* bytes, size_t length, Decoded& out, std::string& error)
+bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error)
 {
     PngReader reader;
     reader.source = {bytes, length};
+    reader.maxPixels = maxPixels;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.error, onError, onWarning);
     reader.info = reader.png ? png_create_info_struct(reader.png) : nullptr;
     if (!reader.info) {

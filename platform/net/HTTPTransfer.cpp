@@ -1,4 +1,5 @@
 #include "HTTPTransfer.h"
+#include "URLComponents.h"
 
 #include "Log.h"
 #include "foundation/RunLoop.h"
@@ -7,33 +8,16 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(char* text) const { curl_free(text); }
     void operator()(curl_mime* form) const { curl_mime_free(form); }
 };
 template <class T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-CurlPtr<char> urlPart(CURLU* url, CURLUPart part)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
-        return nullptr;
-    return CurlPtr<char>(text);
-}
 
 bool isLoopbackHost(const std::string& host)
 {
@@ -126,20 +110,15 @@ void setOptions(CURL* handle, const HTTPRequest& request, curl_slist* headers, R
 
 }  // namespace
 
+// Parsing the URL also sets up libcurl once, before the first transfer.
 bool isAllowedHTTPURL(const std::string& url, bool withCredentials)
 {
-    initialiseCurlOnce();
-    CurlPtr<CURLU> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    const std::optional<URLComponents> parts = parseURL(url);
+    if (!parts)
         return false;
-    CurlPtr<char> scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-    CurlPtr<char> host = urlPart(parsed.get(), CURLUPART_HOST);
-    if (!scheme || !host)
-        return false;
-    const std::string schemeText = scheme.get();
-    if (schemeText == "https")
+    if (parts->scheme == "https")
         return true;
-    return schemeText == "http" && !withCredentials && isLoopbackHost(host.get());
+    return parts->scheme == "http" && !withCredentials && isLoopbackHost(parts->host);
 }
 
 HTTPReply performHTTPRequest(const HTTPRequest& request)

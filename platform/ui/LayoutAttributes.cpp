@@ -169,6 +169,11 @@ bool readNamed(const json& value, const std::array<std::pair<const char*, T>, N>
 constexpr std::array<std::pair<const char*, TextAlignment>, 3> kAlignments{{
     {"left", kTextAlignmentLeft}, {"center", kTextAlignmentCenter}, {"right", kTextAlignmentRight}}};
 
+constexpr std::array<std::pair<const char*, LineBreakMode>, 6> kLineBreakModes{{
+    {"wordWrap", kLineBreakByWordWrapping}, {"charWrap", kLineBreakByCharWrapping}, {"clip", kLineBreakByClipping},
+    {"truncateHead", kLineBreakByTruncatingHead}, {"truncateTail", kLineBreakByTruncatingTail},
+    {"truncateMiddle", kLineBreakByTruncatingMiddle}}};
+
 constexpr std::array<std::pair<const char*, ViewContentMode>, 13> kContentModes{{
     {"scaleToFill", ViewContentMode::ScaleToFill}, {"scaleAspectFit", ViewContentMode::ScaleAspectFit},
     {"scaleAspectFill", ViewContentMode::ScaleAspectFill}, {"redraw", ViewContentMode::Redraw},
@@ -252,6 +257,10 @@ bool readAlignment(const json& value, TextAlignment& alignment, std::string& err
 {
     return readNamed(value, kAlignments, alignment, error);
 }
+bool readLineBreakMode(const json& value, LineBreakMode& mode, std::string& error)
+{
+    return readNamed(value, kLineBreakModes, mode, error);
+}
 bool readContentMode(const json& value, ViewContentMode& mode, std::string& error)
 {
     return readNamed(value, kContentModes, mode, error);
@@ -319,6 +328,7 @@ const Attribute kAttributes[] = {
     {"alignment", LAYOUT_ATTRIBUTE(Label, TextAlignment, readAlignment, setTextAlignment(v))},
     {"alignment", LAYOUT_ATTRIBUTE(TextInputView, TextAlignment, readAlignment, setTextAlignment(v))},
     {"lines", LAYOUT_ATTRIBUTE(Label, int64_t, readInteger, setNumberOfLines(v))},
+    {"lineBreak", LAYOUT_ATTRIBUTE(Label, LineBreakMode, readLineBreakMode, setLineBreakMode(v))},
     {"adjustsFontSizeToFitWidth", LAYOUT_ATTRIBUTE(Label, bool, readBool, setAdjustsFontSizeToFitWidth(v))},
     {"placeholder", LAYOUT_ATTRIBUTE(TextField, std::string, readString, setPlaceholder(v))},
     {"borderStyle", LAYOUT_ATTRIBUTE(TextField, TextBorderStyle, readBorderStyle, setBorderStyle(v))},

@@ -16,5 +16,8 @@ ImageTable bundleImages()
 ImageTable frameworkImages()
 {
     ImageTable table;
+    addFrameworkPromptsImages(table);
+    addFrameworkMenuImages(table);
+    addFrameworkPromoImages(table);
     return table;
 }

@@ -31,5 +31,10 @@ void addPhotoImages(ImageTable& table);
 // The whole table, in the order above.
 ImageTable bundleImages();
 
+// The rows of each family of the framework's looks.
+void addFrameworkPromptsImages(ImageTable& table);
+void addFrameworkMenuImages(ImageTable& table);
+void addFrameworkPromoImages(ImageTable& table);
+
 // The framework's images, drawn into its own resource folder.
 ImageTable frameworkImages();

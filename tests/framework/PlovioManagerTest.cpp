@@ -6,6 +6,8 @@
 #include "app/Application.h"
 #include "services/Keychain.h"
 
+#include <cmath>
+
 namespace {
 
 class HostDelegate : public ApplicationDelegate {};
@@ -94,14 +96,28 @@ TEST_F(PlovioManagerTest, TheCountdownTicksAtSetupAndOnEveryStatusUpdate)
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(PlovioManagerTest, WithoutALaunchTimeTheCountdownStaysSilent)
+{
+    int ticks = 0;
+    ObserverToken timer = NotificationCenter::defaultCenter()->addObserver("WidgetTimerUpdated", nullptr,
+                                                                           [&](const Notification&) { ++ticks; });
+    PlovioManager& manager = *PlovioManager::shared();
+    manager.setup();
+    NotificationCenter::defaultCenter()->post("WidgetStatusUpdated");
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(manager.widgetSecondsRemainingString(), "");
+}
+
 TEST_F(PlovioManagerTest, CountdownText)
 {
     struct Case {
         double seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00"}, {5.9, "0:05"}, {65, "1:05"}, {3661, "1:01:01"}, {90061, "1:01:01:01"},
-                          {-0.5, "Launched!"}};
+    const Case cases[] = {{0, "0:00"},          {5.9, "0:05"},          {59.999, "0:59"},      {60, "1:00"},
+                          {65, "1:05"},         {3600, "1:00:00"},      {3661, "1:01:01"},     {86399, "23:59:59"},
+                          {86400, "1:00:00:00"}, {90061, "1:01:01:01"}, {-0.5, "Launched!"}, {-1, "Launched!"},
+                          {std::nan(""), ""}};
     for (const Case& c : cases)
         EXPECT_EQ(widgetCountdownText(c.seconds), c.text) << c.seconds;
 }

@@ -35,10 +35,11 @@ TEST_F(RemoteConfigManagerTest, DefaultsComeFromTheHostsListBeforeTheFrameworks)
         EXPECT_FALSE(manager.configGrafonaEarlyRatingPromptEnabled());
         EXPECT_FALSE(manager.configGrafonaOnSaveRatingPromptEnabled());
         EXPECT_FALSE(manager.configGrafonaFourResumesRatingPromptEnabled());
-        // Keys the lists do not set read as empty values; optional ones are present all the same.
+        // Keys the lists do not set read as empty values; optional ones are present all the same,
+        // but for the launch time: an unset one is none, not the start of 1970.
         EXPECT_EQ(manager.configQVWidgetIsEnabled(), false);
         EXPECT_EQ(manager.configQVWidgetLaunchApp(), "");
-        EXPECT_EQ(manager.configQVWidgetNextAppLaunchTimestamp(), 0.0);
+        EXPECT_EQ(manager.configQVWidgetNextAppLaunchTimestamp(), std::nullopt);
         EXPECT_TRUE(manager.voteItems().empty());
         EXPECT_TRUE(log.contains("got config"));
         // Key names only, never the values.

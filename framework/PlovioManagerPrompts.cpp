@@ -1,0 +1,37 @@
+// The facade's presenters of the parental gate.
+
+#include "PlovioManager.h"
+
+#include "FrameworkScreens.h"
+#include "HostWindow.h"
+#include "prompts/ParentalGateViewController.h"
+
+#include "ui/ViewController.h"
+
+namespace {
+
+LMRef<ParentalGateViewController> parentalGate()
+{
+    return lmDynamicCast<ParentalGateViewController>(instantiateFrameworkScene(
+        ParentalGateViewController::kStoryboardName, ParentalGateViewController::kSceneIdentifier));
+}
+
+}  // namespace
+
+void PlovioManager::showParentalGate()
+{
+    ViewController* root = hostRootViewController();
+    LMRef<ParentalGateViewController> gate = root ? parentalGate() : nullptr;
+    if (gate)
+        root->presentViewController(gate.get(), true);
+}
+
+void PlovioManager::showParentalGateWithParentVCWithParentVC(ViewController* parent)
+{
+    LMRef<ParentalGateViewController> gate = parent ? parentalGate() : nullptr;
+    if (!gate)
+        return;
+    gate->setDarkLayerTargetController(parent);
+    gate->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    parent->presentViewController(gate.get(), true);
+}

@@ -1,0 +1,49 @@
+#include "menu/VoteRequest.h"
+
+#include "PlovioManager.h"
+
+#include "Log.h"
+#include "net/PercentEncoding.h"
+
+#include <cstdlib>
+
+namespace {
+
+HTTPRequest voteHTTPRequest(const VoteSubmission& submission)
+{
+    HTTPRequest request;
+    request.url = VoteRequest::url(VoteRequest::baseURL(), submission);
+    request.timeoutSeconds = VoteRequest::kTimeoutSeconds;
+    return request;
+}
+
+}  // namespace
+
+VoteRequest::VoteRequest(const VoteSubmission& submission, Completion completion)
+    : task_(voteHTTPRequest(submission), [alive = std::weak_ptr<int>(alive_),
+                                          completion = std::move(completion)](const HTTPReply& reply) {
+          if (alive.expired())
+              return;
+          const bool delivered = reply.succeeded() && isSuccessStatus(reply.statusCode);
+          if (!delivered)
+              lmLog("VoteRequest: votes not delivered (%ld %s)", reply.statusCode, reply.error.c_str());
+          completion(delivered);
+      })
+{
+}
+
+std::string VoteRequest::baseURL()
+{
+    const char* configured = std::getenv("GRAFONA_VOTE_URL");
+    return configured ? configured : PlovioManager::kMakerSite;
+}
+
+std::string VoteRequest::url(const std::string& base, const VoteSubmission& submission)
+{
+    std::string root = base;
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    return root + "/plovio_vote_submit.php?voteOptions=" + percentEncode(submission.options) +
+           "&voteResult=" + percentEncode(submission.results) + "&type=" + percentEncode(submission.device) +
+           "&bundle=" + percentEncode(submission.bundle);
+}

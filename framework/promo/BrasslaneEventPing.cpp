@@ -1,0 +1,71 @@
+#include "BrasslaneEventPing.h"
+
+#include "PlovioManager.h"
+
+#include "Log.h"
+#include "foundation/Utf8.h"
+#include "net/HTTPTransfer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Main thread only.
+BrasslaneEventPing::Target gTarget{PlovioManager::kMakerSite, ""};
+std::map<uint64_t, std::unique_ptr<HTTPTask>> gPending;
+uint64_t gNextPing = 0;
+
+}  // namespace
+
+void BrasslaneEventPing::setTarget(Target target)
+{
+    gTarget = std::move(target);
+}
+
+const BrasslaneEventPing::Target& BrasslaneEventPing::target()
+{
+    return gTarget;
+}
+
+void BrasslaneEventPing::resetTarget()
+{
+    gTarget = {PlovioManager::kMakerSite, ""};
+}
+
+void BrasslaneEventPing::send()
+{
+    HTTPRequest request;
+    request.url = url(gTarget.siteURL);
+    request.timeoutSeconds = kTimeoutSeconds;
+    request.maxReplyBytes = kMaxReplyBytes;
+    request.certificateAuthorities = gTarget.certificateAuthorities;
+    const uint64_t ping = ++gNextPing;
+    gPending[ping] = std::make_unique<HTTPTask>(std::move(request), [ping](const HTTPReply& reply) {
+        if (reply.succeeded())
+            lmLog("%s", loggedBody(reply.body).c_str());
+        else
+            lmLog("BrasslaneEventPing: %s", reply.error.c_str());
+        gPending.erase(ping);
+    });
+}
+
+std::size_t BrasslaneEventPing::pendingCount()
+{
+    return gPending.size();
+}
+
+std::string BrasslaneEventPing::loggedBody(const std::string& body)
+{
+    const std::u32string characters = decodeUtf8(body);
+    std::string shown;
+    for (std::size_t i = 0; i < characters.size() && i < kLoggedCharacters; ++i) {
+        // A reply cannot start log lines of its own.
+        const bool control = characters[i] < 0x20 || characters[i] == 0x7f;
+        appendUtf8(shown, control ? U' ' : characters[i]);
+    }
+    if (characters.size() > kLoggedCharacters)
+        shown += lmFormat("... (%zu bytes)", body.size());
+    return shown;
+}
