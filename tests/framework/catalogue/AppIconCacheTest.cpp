@@ -245,7 +245,7 @@ TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
     EXPECT_FALSE(manager.crossPromoPlaceholderWasUsed());
 
     // A failed load empties the view: the placeholder comes back.
-    for (const std::string url : {server.baseURL() + "icon.png", std::string("http://ostrevan.net/icon.png"), std::string("")}) {
+    for (const std::string& url : {server.baseURL() + "icon.png", std::string("http://ostrevan.net/icon.png"), std::string("")}) {
         config.crossPromoIconImageView()->setImage(icon.get());
         load(url);
         EXPECT_EQ(config.crossPromoIconImageView()->image(), nullptr) << url;

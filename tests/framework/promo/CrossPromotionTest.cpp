@@ -183,15 +183,17 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
         RemoteConfigManager::shared()->crossPromoIconImageView()->setImage(c.iconLoaded ? icon.get() : nullptr);
         LMRef<Image> shown = manager.getCrossPromoUIImage();
         EXPECT_EQ(manager.crossPromoPlaceholderWasUsed(), !c.iconLoaded);
-        if (c.iconLoaded)
+        if (c.iconLoaded) {
             EXPECT_EQ(shown, icon);
+        }
 
         manager.endSceneBrasslaneAdPressed();
         const bool sheet = *c.storeItem != '\0';
         // The store sheet's load shows the progress overlay on the presenter and logs the item.
         EXPECT_EQ(root.view()->subviews().empty(), !sheet);
-        if (sheet)
+        if (sheet) {
             EXPECT_TRUE(log.contains(c.storeItem));
+        }
         const std::vector<std::string>& opened = Application::sharedApplication().urlOpener().openedURLs();
         if (*c.opened)
             EXPECT_EQ(opened, std::vector<std::string>{c.opened});
