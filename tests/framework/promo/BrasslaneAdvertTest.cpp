@@ -47,13 +47,14 @@ protected:
     TestIdentity identity_ = makeSelfSignedIdentity("IP:127.0.0.1");
 };
 
-TEST_F(BrasslaneAdvertTest, TheStoryboardMakesTheAdvertWithTheRemoteTexts)
+TEST_F(BrasslaneAdvertTest, TheFacadeShowsTheAdvertWithTheRemoteTexts)
 {
     writeHostBundle({{"configBrasslaneAdvertTitleLabel", "Forty games"}, {"configBrasslaneAdvertSubTitleLabel", "No ads"}});
     CloudApp::configure({});
-    LMRef<BrasslaneAdvertViewController> screen = advert();
-    ASSERT_TRUE(screen);
-    present(*screen);
+    PlovioManager::shared()->showBrasslaneAdvert();
+    advance(ViewController::kTransitionDuration);
+    auto* screen = dynamic_cast<BrasslaneAdvertViewController*>(root_->presentedViewController());
+    ASSERT_NE(screen, nullptr) << "the storyboard names the advert's class";
     ASSERT_NE(screen->titleLabel(), nullptr);
     ASSERT_NE(screen->subTitleLabel(), nullptr);
     EXPECT_EQ(screen->titleLabel()->text(), "Forty games");
