@@ -86,6 +86,7 @@ void PlovioManager::didExitIntroScene()
     defaults->setBool(kShownBrasslanePopupOnPlayPressKey, false);
     if (!defaults->synchronize())
         lmLog("PlovioManager: could not save %s", kShownBrasslanePopupOnPlayPressKey);
+    countNotificationRegistrationIfAuthorized();
     setInIntroScene(false);
     if (widgetView_)
         widgetView_->setHidden(true);

@@ -231,18 +231,22 @@ TEST_F(LocalNotificationsTest, AnUnreadableKeychainAllowsRegistrationAndIsLeftAs
 
 TEST_F(LocalNotificationsTest, TheCountAfterThePermissionAnswerRunsOnTheMainQueueOnlyWhenAllowed)
 {
-    for (const bool allowed : {false, true}) {
-        SCOPED_TRACE(allowed);
-        forgetFramework();
-        ASSERT_TRUE(sharedKeychain().removeObjectForKey(kNumberOfAppsRegisteredKey));
-        LocalNotificationCenter& center = LocalNotificationCenter::shared();
-        center.reset();
-        center.setPromptAnswer(allowed);
-        qvLocalNotificationHelper::sharedInstance().registerForNotifications();
-        PlovioManager::shared()->countNotificationRegistrationIfAuthorized();
-        EXPECT_EQ(registeredAppCount(sharedKeychain()), std::nullopt) << "the answer comes on a later turn";
-        RunLoop::main()->runUntilIdle();
-        EXPECT_EQ(registeredAppCount(sharedKeychain()), allowed ? std::optional<int64_t>(1) : std::nullopt);
+    // Asked directly, and by the host leaving its intro scene.
+    using Ask = void (PlovioManager::*)();
+    for (const Ask ask : {&PlovioManager::countNotificationRegistrationIfAuthorized, &PlovioManager::didExitIntroScene}) {
+        for (const bool allowed : {false, true}) {
+            SCOPED_TRACE(allowed);
+            forgetFramework();
+            ASSERT_TRUE(sharedKeychain().removeObjectForKey(kNumberOfAppsRegisteredKey));
+            LocalNotificationCenter& center = LocalNotificationCenter::shared();
+            center.reset();
+            center.setPromptAnswer(allowed);
+            qvLocalNotificationHelper::sharedInstance().registerForNotifications();
+            (PlovioManager::shared()->*ask)();
+            EXPECT_EQ(registeredAppCount(sharedKeychain()), std::nullopt) << "the answer comes on a later turn";
+            RunLoop::main()->runUntilIdle();
+            EXPECT_EQ(registeredAppCount(sharedKeychain()), allowed ? std::optional<int64_t>(1) : std::nullopt);
+        }
     }
 }
 

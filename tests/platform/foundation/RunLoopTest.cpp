@@ -298,18 +298,20 @@ TEST(RunLoopMainTest, WorkersPostingAcrossPurgesTouchNoFreedLoop)
     auto probe = std::make_shared<int>(0);
     std::atomic<int> accepted = 0;
     std::atomic<int> finished = 0;
+    std::atomic<int> purges = 0;
     int ran = 0;
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&] {
-            for (int i = 0; i < kPostsEach; ++i) {
+            // On a busy machine the workers could finish before the loop turned at all: they
+            // keep posting until it has been purged a few times.
+            for (int i = 0; i < kPostsEach || purges < 3; ++i) {
                 if (RunLoop::main()->post([&ran, probe] { ++ran; }))
                     ++accepted;
             }
             ++finished;
         });
     }
-    int purges = 0;
     while (finished < kWorkers) {
         RunLoop::main()->runOnce();
         RunLoop::purgeMain();
