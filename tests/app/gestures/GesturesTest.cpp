@@ -112,6 +112,7 @@ struct StrokeCase {
     bool circle, square, x, swipes;
     std::vector<Point> points;
     std::vector<std::string> events;
+    double step = 0.05;  // seconds between points
 };
 
 // Each stroke on a fresh collector; a recognised one leaves the collector empty.
@@ -134,6 +135,9 @@ TEST_F(GesturesTest, StrokesAreRecognisedAsTheirShapes)
         // Corners at the first point never move: the shape test fails.
         {"square from its corner", false, true, false, false,
          {{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {0, 50}, {0, 1}}, {}},
+        {"square drawn over 24 s", false, true, false, false,
+         {{50, 0}, {100, -1}, {101, 50}, {102, 101}, {50, 100}, {-1, 102}, {-2, 50}, {-3, -2}, {48, 1}}, {}, 3},
+        {"circle drawn over 21 s", true, false, false, false, around({0, 45, 90, 135, 180, 225, 270}), {}, 3.5},
         {"x", false, false, true, false, {{100, 100}, {106, 94}, {106, 106}}, {"x"}},
         {"x whose middles are 12 apart", false, false, true, false, {{100, 100}, {106, 94}, {112, 112}}, {}},
         {"a point at the centre", true, false, false, false,
@@ -145,7 +149,7 @@ TEST_F(GesturesTest, StrokesAreRecognisedAsTheirShapes)
         RecordingDelegate delegate;
         gestures().setDelegate(&delegate);
         gestures().configure(c.circle, c.square, c.x, c.swipes, 10);
-        stroke(c.points);
+        stroke(c.points, c.step);
         EXPECT_EQ(delegate.events, c.events);
         EXPECT_EQ(gestures().points().empty(), !c.events.empty()) << "a recognised stroke starts anew";
     }
