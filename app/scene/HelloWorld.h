@@ -175,6 +175,7 @@ public:
     ProgressOverlay* progressHUD() const { return progressHUD_.get(); }
 
     static constexpr double kInfoFlipDuration = 0.6;
+    static constexpr const char* kProductPage = "https://www.ostrevan.com/grafona";
 
     // --- The social screens (HelloWorldSocial.cpp) ------------------------------------------------
     // The photo-upload screen, made once at start-up; something else presents it on the root
@@ -186,7 +187,6 @@ public:
     // Restarts the engine and sketches again when the paper changed meanwhile.
     void finishDismissFb();
     static constexpr double kDismissFbDelay = 0.3;
-    static constexpr const char* kProductPage = "https://www.ostrevan.com/grafona";
 
     // --- Frame drawing ---------------------------------------------------------------------------
     void draw() override;
@@ -194,6 +194,7 @@ public:
 
     // --- State read by the other screens and by tests --------------------------------------------
     Size size() const { return size_; }
+    SketchSceneHost& host() const { return host_; }
     LMRenderTexture* target() const { return target_.get(); }
     LMSprite* finalSprite3() const { return finalSprite3_.get(); }
     LMSprite* paperSprite() const { return paperSprite_.get(); }
