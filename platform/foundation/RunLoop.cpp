@@ -152,9 +152,26 @@ bool RunLoop::hasReadyWork(double now) const
                        [now](const LMRef<Timer>& t) { return t->isValid() && t->fireDate() <= now; });
 }
 
-void RunLoop::dropInvalidTimers()
+void RunLoop::takeInvalidTimers()
 {
-    std::erase_if(timers_, [](const LMRef<Timer>& t) { return !t->isValid(); });
+    size_t kept = 0;
+    for (LMRef<Timer>& timer : timers_) {
+        if (!timer->isValid())
+            droppedTimers_.push_back(std::move(timer));
+        else if (&timers_[kept++] != &timer)
+            timers_[kept - 1] = std::move(timer);
+    }
+    timers_.resize(kept);
+}
+
+void RunLoop::releaseDroppedTimers()
+{
+    // Swapped out first: an end that runs a nested turn finds an empty list of its own.
+    std::vector<LMRef<Timer>> dropped;
+    dropped.swap(droppedTimers_);
+    dropped.clear();
+    if (droppedTimers_.capacity() < dropped.capacity())
+        droppedTimers_.swap(dropped);
 }
 
 // The waiting list is swapped with a spare one and back, so that a steady loop reuses their
@@ -187,13 +204,14 @@ bool RunLoop::fireDueTimers()
     {
         LMLockGuard lock(mutex_);
         now = clock_->now();
-        dropInvalidTimers();
+        takeInvalidTimers();
         for (const auto& timer : timers_) {
             const double date = timer->fireDate();
             if (date <= now)
                 due.push_back({date, timer});
         }
     }
+    releaseDroppedTimers();
     // std::sort, unlike std::stable_sort, needs no scratch buffer.
     std::sort(due.begin(), due.end(), [](const DueTimer& a, const DueTimer& b) {
         return a.fireDate != b.fireDate ? a.fireDate < b.fireDate : a.timer->sequence_ < b.timer->sequence_;
@@ -216,8 +234,11 @@ bool RunLoop::fireDueTimers()
     }
     due.clear();
     dueTimers_.swap(due);
-    LMLockGuard lock(mutex_);
-    dropInvalidTimers();
+    {
+        LMLockGuard lock(mutex_);
+        takeInvalidTimers();
+    }
+    releaseDroppedTimers();
     return fired;
 }
 

@@ -116,7 +116,11 @@ private:
     // Runs what `pending` held when called; `spare` lends and keeps the storage.
     bool runQueued(Queue queue, WorkList& spare);
     bool fireDueTimers();
-    void dropInvalidTimers() LM_REQUIRES(mutex_);
+    // Moves the invalidated timers out of the list into `droppedTimers_`; the caller lets go of
+    // them with `releaseDroppedTimers` once unlocked, since a timer's last hold ends what its
+    // callback kept, and those ends may post to this loop or wait for a thread that does.
+    void takeInvalidTimers() LM_REQUIRES(mutex_);
+    void releaseDroppedTimers();
     // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work or stop.
     // Answers false when a manual clock has nothing to advance to.
     bool waitForWork(double limit);
@@ -134,6 +138,7 @@ private:
         LMRef<Timer> timer;
     };
     std::vector<DueTimer> dueTimers_;
+    std::vector<LMRef<Timer>> droppedTimers_;
     WorkList runningWork_;
     WorkList runningHooks_;
     bool stopRequested_ LM_GUARDED_BY(mutex_) = false;

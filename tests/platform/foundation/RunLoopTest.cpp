@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +51,34 @@ TEST_F(RunLoopTest, TimerFiresWithoutTheCallerKeepingIt)
     record("dropped", 0.5, false);  // the returned reference dies here
     turnAfter(0.5);
     EXPECT_EQ(calls, std::vector<std::string>{"dropped"});
+}
+
+TEST_F(RunLoopTest, WhatAFiredTimerKeptEndsWithTheLoopUnlocked)
+{
+    // What the callback kept ends with the timer's last hold, in the turn that fired it. Here
+    // that end waits for a thread that posts to the loop, as a worker's owner does.
+    struct RunsWhenGone {
+        std::function<void()> onEnd;
+        ~RunsWhenGone() { onEnd(); }
+    };
+    std::thread poster;
+    bool postedInTime = false;
+    auto kept = std::make_shared<RunsWhenGone>();
+    kept->onEnd = [&] {
+        auto posted = std::make_shared<std::promise<void>>();
+        std::future<void> done = posted->get_future();
+        poster = std::thread([this, posted] {
+            loop.post([] {});
+            posted->set_value();
+        });
+        postedInTime = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    };
+    loop.scheduleTimer(1, false, [kept](Timer&) {});
+    kept.reset();
+    turnAfter(1);
+    ASSERT_TRUE(poster.joinable());
+    poster.join();
+    EXPECT_TRUE(postedInTime);
 }
 
 TEST_F(RunLoopTest, RepeatingTimerKeepsItsCadenceWhenOnTime)
