@@ -66,7 +66,7 @@ HelloWorld::~HelloWorld()
     // Their callbacks reach into the layer.
     for (const LMRef<Timer>& timer : {swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_,
                                       settingsReturnTimer_, deferredSwipeTimer_, problemTimer_, paperScrollTimer_,
-                                      paperRefreshTimer_, paintButtonTimer_, sliderFinishedTimer_}) {
+                                      paperRefreshTimer_, paintButtonTimer_, sliderFinishedTimer_, dismissFbTimer_}) {
         if (timer)
             timer->invalidate();
     }

@@ -14,6 +14,8 @@
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
+#include "share/SocialShareParent.h"
+#include "share/facebook/FacebookViewController.h"
 
 #include "menus/LMMenu.h"
 #include "menus/LMMenuItemSprite.h"
@@ -45,7 +47,8 @@ class HelloWorld : public LMLayer,
                    public AlertViewDelegate,
                    public ActionSheetDelegate,
                    public MailComposeViewControllerDelegate,
-                   public qvImagePickerHelperDelegate {
+                   public qvImagePickerHelperDelegate,
+                   public SocialShareParent {
 public:
     // A scene with one HelloWorld as its only child. `host` is not retained and must outlive
     // the scene; it also becomes the view wrappers' host.
@@ -173,6 +176,17 @@ public:
 
     static constexpr double kInfoFlipDuration = 0.6;
     static constexpr const char* kProductPage = "https://www.ostrevan.com/grafona";
+
+    // --- The social screens (HelloWorldSocial.cpp) ------------------------------------------------
+    // The photo-upload screen, made once at start-up; something else presents it on the root
+    // view controller.
+    FacebookViewController* fVC() const { return fVC_.get(); }
+    LMRef<Image> targetSnapshot() override;
+    // Closes the social screen on top; the engine runs again once it has gone.
+    void dismissFb() override;
+    // Restarts the engine and sketches again when the paper changed meanwhile.
+    void finishDismissFb();
+    static constexpr double kDismissFbDelay = 0.3;
 
     // --- Frame drawing ---------------------------------------------------------------------------
     void draw() override;
@@ -565,6 +579,8 @@ private:
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;
     LMRef<AboutViewController> aboutController_;
+    LMRef<FacebookViewController> fVC_;
+    LMRef<Timer> dismissFbTimer_;
 
     // Paint panels.
     LMRef<PaintViewController> paintViewController_;

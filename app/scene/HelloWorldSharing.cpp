@@ -30,6 +30,7 @@ std::string mailBody()
 void HelloWorld::setupSharing()
 {
     aboutController_ = AboutViewController::aboutViewController(AboutViewController::layoutNameFor(host_), host_);
+    fVC_ = FacebookViewController::facebookViewController(this);
     for (const LMRef<SettingsPanel>& panel : panels_) {
         if (Button* info = panel->infoButton())
             info->addAction([this](Control*) { showInfoView(); }, kControlEventTouchUpInside);

@@ -1,0 +1,25 @@
+// The scene's side of the social screens: the picture they share and closing them.
+
+#include "scene/HelloWorld.h"
+
+LMRef<Image> HelloWorld::targetSnapshot()
+{
+    return target_->getUIImageFromBuffer();
+}
+
+void HelloWorld::dismissFb()
+{
+    host_.rootViewController()->dismissViewController(true);
+    if (dismissFbTimer_)
+        dismissFbTimer_->invalidate();
+    dismissFbTimer_ = RunLoop::main()->scheduleTimer(kDismissFbDelay, false, [this](Timer&) { finishDismissFb(); });
+}
+
+void HelloWorld::finishDismissFb()
+{
+    startLumara();
+    if (!needsRefresh_)
+        return;
+    newBaseSprite();
+    needsRefresh_ = false;
+}
