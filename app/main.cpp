@@ -10,21 +10,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Where no window is shown, the program sketches one photo and saves it.
-int sketchOnePhoto(const LaunchOptions& options)
-{
-    RoadRequest request;
-    request.photoPath = options.photo;
-    request.effect = options.effect;
-    request.paper = options.paper;
-    request.picturesFolder = options.picturesFolder;
-    return runHeadlessRoad(request);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     CommandLine line = parseCommandLine({argv + 1, argv + argc});
@@ -39,6 +24,6 @@ int main(int argc, char** argv)
     keepFreedMemoryInProcess();
     preferSingleThreadedSoftwareRendering();
     line.options.sceneFactory = HelloWorld::scene;
-    line.options.headlessRoad = sketchOnePhoto;
+    line.options.headlessRoad = runHeadlessRoad;
     return runApplication(line.options);
 }

@@ -82,6 +82,12 @@ public:
     // The store page of an app id: nothing unless the id is 1 to 19 digits.
     static std::optional<std::string> storePageURL(const std::string& appId);
 
+    // --- Support and legal pages ---
+    // Each opens its page of the maker's site in the system's browser, then logs its line.
+    static void termsButtonPressed();
+    static void privacyButtonPressed();
+    void supportButtonPressed() const;
+
     static constexpr const char* kKeychainService = "plovio_prefs";
     static constexpr const char* kKeychainAccessGroup = "net.plovio.shared";
     static constexpr const char* kIsExistingPortfolioUserKey = "kIsExistingOstrevanPortfolioUser";
@@ -92,6 +98,8 @@ public:
     static constexpr int64_t kCrumbsBeforeReview = 7;
     static constexpr double kWidgetTimerInterval = 1.0;
     static constexpr double kStoreSheetGuardSeconds = 6.0;
+    // The maker's web site: its pages, events and the icon store live under it.
+    static constexpr const char* kMakerSite = "https://www.ostrevan.net";
 
 protected:
     PlovioManager();

@@ -36,11 +36,14 @@ int runWindowed(grafonaAppDelegate& delegate)
     return 0;
 }
 
-// The launched scene runs for a second; its last frame goes to the user's data folder.
-int runHeadless(grafonaAppDelegate& delegate)
+// The launched scene on a headless display: the headless road when the program has one, else
+// a second's run whose last frame goes to the user's data folder.
+int runHeadless(grafonaAppDelegate& delegate, const LaunchOptions& options)
 {
     LMRef<HeadlessDisplay> display = HeadlessDisplay::create(delegate.glView()->frame().size);
     delegate.glView()->setDisplay(display);
+    if (options.headlessRoad)
+        return options.headlessRoad(options);
     RunLoop::main()->runUntilDate(RunLoop::main()->now() + kHeadlessSeconds);
     const std::string folder = userDataDirectory();
     const std::string path = folder + "/launch-frame.png";
@@ -73,15 +76,12 @@ int runApplication(const LaunchOptions& options)
 {
     applyLaunchOptions(options);
     const bool windowed = wantsWindow(options.display, std::getenv("DISPLAY"));
-    if (!windowed && options.headlessRoad)
-        return options.headlessRoad(options);
-
     LMRef<grafonaAppDelegate> delegate = grafonaAppDelegate::create(options.sceneFactory);
     Application::sharedApplication().setDelegate(delegate);
     ApplicationDriver::launch();
     if (!delegate->glView())
         return 1;
-    const int status = windowed ? runWindowed(*delegate) : runHeadless(*delegate);
+    const int status = windowed ? runWindowed(*delegate) : runHeadless(*delegate, options);
     ApplicationDriver::terminate();
     return status;
 }

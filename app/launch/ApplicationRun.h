@@ -1,7 +1,7 @@
 #pragma once
 // The program from its options to its exit status: the device class and pictures folder take
-// effect, then either the headless road runs, or the application delegate launches and the
-// program runs in a window until it is closed, or headless for one second.
+// effect, the application delegate launches, and the program runs in a window until it is
+// closed, or headless: the headless road when the options carry one, else for one second.
 
 #include "launch/LaunchOptions.h"
 

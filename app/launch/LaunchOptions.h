@@ -32,7 +32,7 @@ struct LaunchOptions {
 
     // The scene the launch runs, made for the application that hosts it; unset runs an empty scene.
     std::function<LMRef<LMScene>(SketchSceneHost&)> sceneFactory;
-    // Run instead of the windowless launch when set; answers the program's exit status.
+    // Run on the launched application when there is no window; answers the program's exit status.
     std::function<int(const LaunchOptions&)> headlessRoad;
 
     static constexpr int kEffectCount = 7;

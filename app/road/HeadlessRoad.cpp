@@ -1,14 +1,17 @@
 #include "road/HeadlessRoad.h"
 
-#include "road/HeadlessStage.h"
+#include "paper/PaperViewController.h"
 #include "scene/HelloWorld.h"
 
 #include "director/LMDirector.h"
 
 #include "foundation/RunLoop.h"
+#include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 #include "ui/Button.h"
+#include "ui/PresentationRegistry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +19,10 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
+// Real time for each step that waits on the scene; the sketch itself may take long on a slow
+// machine.
+constexpr double kStepSeconds = 10;
+constexpr double kSketchSeconds = 60;
 
 int fail(const std::string& message)
 {
@@ -31,6 +38,22 @@ bool runUntil(const std::function<bool()>& done, double seconds)
     return done();
 }
 
+void wait(double seconds)
+{
+    runUntil([] { return false; }, seconds);
+}
+
+// The photo as the photo library's picker hands it over.
+bool pickPhoto(HelloWorld& layer, ViewController& presenter, const std::string& path)
+{
+    LMRef<ImagePickerController> picker = ImagePickerController::imagePickerController();
+    picker->setSourceType(ImagePickerSourceType::PhotoLibrary);
+    picker->setDelegate(&layer);
+    presenter.presentViewController(picker.get(), false);
+    picker->pickImageAtPath(path);
+    return !layer.problemShown();
+}
+
 // Presses the next arrow until the effect is reached, waiting out the switch lock in between.
 bool reachEffect(HelloWorld& layer, int effect)
 {
@@ -39,71 +62,96 @@ bool reachEffect(HelloWorld& layer, int effect)
         return false;
     for (int presses = 0; presses < kSketchEffectCount && layer.currentSketchEffect() != effect; ++presses) {
         next->sendActionsForControlEvents(kControlEventTouchUpInside);
-        runUntil([] { return false; }, HelloWorld::kSwipeLock + 0.05);
+        wait(HelloWorld::kSwipeLock + 0.05);
     }
     return layer.currentSketchEffect() == effect;
 }
 
-// The scene's work once it runs: photo, effect and paper as asked, then the sketch saved.
-int sketchAndSave(HelloWorld& layer, const RoadRequest& request)
+// Opens the paper chooser, taps the paper's tile and waits for the chooser to close.
+bool choosePaper(HelloWorld& layer, int paper)
 {
-    if (!request.photoPath.empty()) {
-        LMRef<Image> photo = Image::imageWithContentsOfFile(request.photoPath);
-        if (!photo)
-            return fail("cannot read the photo " + request.photoPath);
-        if (!layer.newBaseImage(*photo))
-            return fail("cannot show the photo " + request.photoPath);
+    layer.paperButton(false);
+    if (!runUntil([&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Shown; }, kStepSeconds))
+        return false;
+    Button* tile = layer.paperViewController()->thumbnail(paper);
+    if (!tile) {
+        layer.paperButton(false);
+        return false;
     }
-    if (request.effect && !reachEffect(layer, *request.effect))
-        return fail("cannot switch to effect " + std::to_string(*request.effect));
-    if (request.paper) {
-        if (!layer.changePaper(*request.paper))
-            return fail("there is no paper " + std::to_string(*request.paper));
-        layer.newBaseSprite();  // as the paper chooser does when it closes
+    tile->sendActionsForControlEvents(kControlEventTouchUpInside);
+    return runUntil([&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Hidden; }, kStepSeconds);
+}
+
+bool topPresentationIs(const std::string& title)
+{
+    const PendingPresentation* top = PresentationRegistry::shared().top();
+    return top && top->presentationTitle() == title;
+}
+
+// "Save to Photo Library" from the share sheet; answers the new file's path, or "" after the
+// scene said the save failed.
+std::string saveThroughShareSheet(HelloWorld& layer, std::string& failure)
+{
+    const std::vector<std::string> before = PhotoLibrary::shared().imagePaths();
+    layer.shareButton();
+    const PendingPresentation* sheet = PresentationRegistry::shared().top();
+    if (!sheet || !sheet->isSheet() || sheet->buttonTitles().empty() || sheet->buttonTitles()[0] != "Save to Photo Library") {
+        failure = "the share sheet did not open";
+        return "";
     }
-    const bool shown = runUntil([&] { return layer.finalSprite3() && !layer.sketching(); }, request.timeoutSeconds);
+    PresentationRegistry::shared().answerTop(0);
+    const bool answered = runUntil(
+        [] { return topPresentationIs("Sketch saved to Camera Roll") || topPresentationIs("Save Failed"); },
+        kStepSeconds);
+    if (!answered || !topPresentationIs("Sketch saved to Camera Roll")) {
+        failure = answered ? "the photo library could not save the sketch" : "the save did not finish";
+        return "";
+    }
+    PresentationRegistry::shared().answerTop(0);
+    for (const std::string& path : PhotoLibrary::shared().imagePaths()) {
+        if (std::find(before.begin(), before.end(), path) == before.end())
+            return path;
+    }
+    failure = "the saved sketch is not in the photo library";
+    return "";
+}
+
+// The scene's work once it runs: photo, effect and paper as asked, then the sketch saved.
+int sketchAndSave(HelloWorld& layer, const LaunchOptions& options)
+{
+    ViewController* presenter = layer.host().rootViewController();
+    if (!options.photo.empty() && (!presenter || !pickPhoto(layer, *presenter, options.photo)))
+        return fail("cannot read the photo " + options.photo);
+    if (!reachEffect(layer, options.effect))
+        return fail("cannot switch to effect " + std::to_string(options.effect));
+    if (options.paper && !choosePaper(layer, *options.paper))
+        return fail("there is no paper " + std::to_string(*options.paper));
+    const bool shown = runUntil([&] { return layer.finalSprite3() && !layer.sketching(); }, kSketchSeconds);
     if (!shown)
-        return fail("no sketch was made within " + std::to_string(request.timeoutSeconds) + " s");
+        return fail("no sketch was made within " + std::to_string(static_cast<int>(kSketchSeconds)) + " s");
     // One more frame composes the sketch into the canvas that is saved.
     const uint64_t sketched = LMDirector::sharedDirector()->totalFrames();
-    runUntil([&] { return LMDirector::sharedDirector()->totalFrames() > sketched; }, 5);
-    LMRef<Image> canvas = layer.target()->getUIImageFromBuffer();
-    if (!canvas)
-        return fail("cannot read the canvas back");
-    PhotoLibrary& library = PhotoLibrary::shared();
-    if (!request.picturesFolder.empty())
-        library.setFolder(request.picturesFolder);
-    std::optional<PlatformError> error;
-    const std::string path = library.saveImage(canvas.get(), error);
-    if (error)
-        return fail("cannot save the sketch: " + error->localizedDescription);
+    runUntil([&] { return LMDirector::sharedDirector()->totalFrames() > sketched; }, kStepSeconds);
+    std::string failure;
+    const std::string path = saveThroughShareSheet(layer, failure);
+    if (path.empty())
+        return fail("cannot save the sketch: " + failure);
     std::printf("%s\n", path.c_str());
     return 0;
 }
 
 } // namespace
 
-int runHeadlessRoad(const RoadRequest& request)
+int runHeadlessRoad(const LaunchOptions& options)
 {
-    if (request.effect && (*request.effect < 0 || *request.effect >= kSketchEffectCount)) {
-        fail("the effect must be 0 to 6, not " + std::to_string(*request.effect));
+    if (options.effect < 0 || options.effect >= kSketchEffectCount) {
+        fail("the effect must be 0 to 6, not " + std::to_string(options.effect));
         return kRefused;
     }
-    ProfileSceneHost host(DeviceProfile::current());
-    std::optional<HeadlessStage> stage = prepareHeadlessDirector(host.rootViewSize());
-    if (!stage)
-        return fail("no OpenGL ES context for the headless run");
-    LMRef<LMScene> scene = HelloWorld::scene(host);
-    HelloWorld* layer = HelloWorld::layerOfScene(scene.get());
-    int status = kFailed;
-    if (!layer) {
-        fail("the sketch scene could not be built");
-    } else {
-        LMDirector::sharedDirector()->runWithScene(scene.get());
-        status = sketchAndSave(*layer, request);
-    }
-    scene = nullptr;
-    stage->tearDown();
-    LMUIViewHost::setCurrent(nullptr);
-    return status;
+    HelloWorld* layer = nullptr;
+    runUntil([&] { return (layer = HelloWorld::layerOfScene(LMDirector::sharedDirector()->runningScene())) != nullptr; },
+             kStepSeconds);
+    if (!layer)
+        return fail("the sketch scene did not start");
+    return sketchAndSave(*layer, options);
 }

@@ -181,6 +181,7 @@ public:
 
     // --- State read by the other screens and by tests --------------------------------------------
     Size size() const { return size_; }
+    SketchSceneHost& host() const { return host_; }
     LMRenderTexture* target() const { return target_.get(); }
     LMSprite* finalSprite3() const { return finalSprite3_.get(); }
     LMSprite* paperSprite() const { return paperSprite_.get(); }

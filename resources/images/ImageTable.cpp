@@ -12,3 +12,9 @@ ImageTable bundleImages()
     addPhotoImages(table);
     return table;
 }
+
+ImageTable frameworkImages()
+{
+    ImageTable table;
+    return table;
+}

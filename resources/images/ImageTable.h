@@ -1,6 +1,7 @@
 #pragma once
-// Every image of the bundle: its file name, its size in pixels, whether it is opaque, and the
-// look that draws it. The looks add their rows; the generator draws them all.
+// Every image of the application's bundle and of the framework's resource folder: its file
+// name, its size in pixels, whether it is opaque, and the look that draws it. The looks add
+// their rows; the generator draws them all.
 
 #include "Canvas.h"
 
@@ -29,3 +30,6 @@ void addPhotoImages(ImageTable& table);
 
 // The whole table, in the order above.
 ImageTable bundleImages();
+
+// The framework's images, drawn into its own resource folder.
+ImageTable frameworkImages();

@@ -4,6 +4,10 @@
 
 #include "effects/ImageConversions.h"
 #include "effects/SketchEffects.h"
+#include "launch/ApplicationRun.h"
+#include "scene/HelloWorld.h"
+
+#include "../../framework/FrameworkTestEnvironment.h"
 
 #include "director/LMDirector.h"
 #include "director/LMConfiguration.h"
@@ -11,13 +15,17 @@
 #include "scheduling/LMScheduler.h"
 #include "touch/LMTouchDispatcher.h"
 
+#include "app/ApplicationDriver.h"
 #include "foundation/Bundle.h"
 #include "foundation/DeviceProfile.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "textures/LMTextureCache.h"
 #include "window/EAGLContext.h"
 #include "services/PhotoLibrary.h"
 #include "ui/ImageNamed.h"
+#include "ui/PresentationRegistry.h"
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -42,22 +50,38 @@ protected:
 
     void TearDown() override
     {
+        ApplicationDriver::reset();
+        PresentationRegistry::shared().clear();
         LMDirector::purgeSharedDirector();
         LMScheduler::purgeSharedScheduler();
         LMActionManager::purgeSharedManager();
         LMTouchDispatcher::purgeSharedDispatcher();
+        LMTextureCache::purgeSharedTextureCache();
+        forgetFrameworkInstances();
+        NotificationCenter::purgeDefaultCenter();
         RunLoop::purgeMain();
         LMConfiguration::purgeSharedConfiguration();
         EAGLContext::setCurrentContext(nullptr);
         DeviceProfile::resetCurrent();
         UserDefaults::resetStandardUserDefaults();
+        Bundle::resetMainBundle();
+        purgeImagesNamed();
     }
 
-    // Runs the road, answering its status and what it printed on standard output.
-    int run(const RoadRequest& request, std::string& printed)
+    // Runs the program headless with the road, answering its status and what it printed on
+    // standard output.
+    int run(const std::string& photo, int effect, std::optional<int> paper, std::string& printed)
     {
+        LaunchOptions options;
+        options.display = DisplayMode::Headless;
+        options.picturesFolder = pictures_.path();
+        options.photo = photo;
+        options.effect = effect;
+        options.paper = paper;
+        options.sceneFactory = HelloWorld::scene;
+        options.headlessRoad = runHeadlessRoad;
         testing::internal::CaptureStdout();
-        const int status = runHeadlessRoad(request);
+        const int status = runApplication(options);
         printed = testing::internal::GetCapturedStdout();
         return status;
     }
@@ -81,7 +105,7 @@ TEST_F(HeadlessRoadTest, AGeneratedPhotoIsSketchedOnTheAskedPaperAndSaved)
     ASSERT_TRUE(imageFromPremultipliedRGBA(pixels)->writePNGToFile(photo));
 
     std::string printed;
-    ASSERT_EQ(run({photo, kEffectInkThreshold, 3, pictures_.path()}, printed), 0);
+    ASSERT_EQ(run(photo, kEffectInkThreshold, 3, printed), 0);
     ASSERT_FALSE(printed.empty());
     const std::string saved = printed.substr(0, printed.find('\n'));
     EXPECT_EQ(std::filesystem::path(saved).parent_path(), std::filesystem::path(pictures_.path()));
@@ -102,9 +126,7 @@ TEST_F(HeadlessRoadTest, AGeneratedPhotoIsSketchedOnTheAskedPaperAndSaved)
 TEST_F(HeadlessRoadTest, WithoutArgumentsTheDefaultPhotoIsSketched)
 {
     std::string printed;
-    RoadRequest request;
-    request.picturesFolder = pictures_.path();
-    ASSERT_EQ(run(request, printed), 0);
+    ASSERT_EQ(run("", 0, std::nullopt, printed), 0);
     EXPECT_EQ(pictures_.entries().size(), 1u);
     LMRef<Image> sketch = Image::imageWithContentsOfFile(printed.substr(0, printed.find('\n')));
     ASSERT_TRUE(sketch);
@@ -115,21 +137,22 @@ TEST_F(HeadlessRoadTest, WithoutArgumentsTheDefaultPhotoIsSketched)
 TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
 {
     struct Case {
-        RoadRequest request;
+        const char* photo;
+        int effect;
+        std::optional<int> paper;
         int status;
         const char* says;
     };
     const Case cases[] = {
-        {{"/nonexistent/photo.jpg", std::nullopt, std::nullopt, ""}, 1, "cannot read the photo"},
-        {{"", 7, std::nullopt, ""}, 2, "the effect must be 0 to 6"},
-        {{"", std::nullopt, 99, ""}, 1, "there is no paper 99"},
+        {"/nonexistent/photo.jpg", 0, std::nullopt, 1, "cannot read the photo"},
+        {"", 7, std::nullopt, 2, "the effect must be 0 to 6"},
+        {"", 0, 99, 1, "there is no paper 99"},
     };
-    for (Case c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
-        c.request.picturesFolder = pictures_.path();
         testing::internal::CaptureStderr();
         std::string printed;
-        EXPECT_EQ(run(c.request, printed), c.status);
+        EXPECT_EQ(run(c.photo, c.effect, c.paper, printed), c.status);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_TRUE(printed.empty());
