@@ -11,6 +11,7 @@
 #include "paint/ChooseColorViewController.h"
 #include "paint/ColorPickerViewController.h"
 #include "paint/PaintViewController.h"
+#include "scene/CanvasInputs.h"
 #include "scene/EffectWorker.h"
 #include "scene/SettingsPanel.h"
 #include "scene/SketchSceneHost.h"
@@ -215,7 +216,11 @@ public:
     void setNeedsRefresh(bool refresh) { needsRefresh_ = refresh; }
     // 0 sketch mode, 1 paint mode.
     // Sets the mode flag alone, without the slides of a switch.
-    void setCurrentMode(int mode) { currentMode_ = mode; }
+    void setCurrentMode(int mode)
+    {
+        currentMode_ = mode;
+        markCanvasChanged();
+    }
     bool touchInProgress() const { return touchInProgress_; }
     void setTouchInProgress(bool touching) { touchInProgress_ = touching; }
     int frameCount() const { return frameCount_; }
@@ -431,6 +436,12 @@ private:
     void updateBrushScale();
     void drawPaintMode();
     void drawSketchMode();
+    // Clears the canvas and draws the paper and the photo, or the sketch with its paint and
+    // split half, into it.
+    void composeCanvas();
+    void recordCanvasInputs(CanvasInputs& inputs) const;
+    // The paint layer's pixels or the mode changed: the next sketch-mode frame composes again.
+    void markCanvasChanged() { canvasChanged_ = true; }
     void visitPaintLayerAtPaintOpacity();
     // No sketch: the photo is drawn, and a run is started or its result taken.
     void driveSketchRun();
@@ -557,6 +568,9 @@ private:
     std::vector<Point> stamps_;
     LMRef<Timer> sliderFinishedTimer_;
     int frameCount_ = 0;
+    // What the canvas was last composed from, and this frame's record to compare with it.
+    CanvasInputs composedInputs_, frameInputs_;
+    bool canvasChanged_ = true;
     int sketchRunsStarted_ = 0;
     double mainThreadPriority_ = 1.0;
     LMRef<ProgressOverlay> progressHUD_;

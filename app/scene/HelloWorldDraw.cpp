@@ -12,6 +12,8 @@
 #include "Log.h"
 #include "gl/GLES.h"
 
+#include <utility>
+
 namespace {
 
 constexpr double kLowMainThreadPriority = 0.08;
@@ -69,6 +71,34 @@ void HelloWorld::drawPaintMode()
 void HelloWorld::drawSketchMode()
 {
     glClearColor(1, 1, 1, 1);
+    // A still scene would compose the same pixels again: the canvas keeps the last ones.
+    recordCanvasInputs(frameInputs_);
+    if (canvasChanged_ || !(frameInputs_ == composedInputs_)) {
+        composeCanvas();
+        std::swap(frameInputs_, composedInputs_);
+        canvasChanged_ = false;
+    }
+    if (!finalSprite3_)
+        driveSketchRun();
+}
+
+void HelloWorld::recordCanvasInputs(CanvasInputs& inputs) const
+{
+    const uint64_t flags = static_cast<uint64_t>(PAINT_OPACITY_ & 0xffff) | uint64_t{touchInProgress_} << 16
+                           | uint64_t{paintPresent_} << 17 | uint64_t{capturePaint_} << 18
+                           | uint64_t{drawHalfNormal_} << 19
+                           | uint64_t{currentSketchEffect_ == kEffectInkThreshold} << 20;
+    inputs.reset(flags);
+    inputs.add(paperSprite_.get());
+    inputs.add(baby_.get());
+    inputs.add(finalSprite3_.get());
+    inputs.add(halfbaby_.get());
+    inputs.add(static_cast<LMNode*>(paintLayer_.get()));
+    inputs.add(paintLayer_->sprite());
+}
+
+void HelloWorld::composeCanvas()
+{
     target_->clear(1, 1, 1, 1);
     target_->begin();
     paperSprite_->visit();
@@ -76,11 +106,7 @@ void HelloWorld::drawSketchMode()
     target_->begin();
     if (!finalSprite3_) {
         baby_->visit();
-        target_->end();
-        driveSketchRun();
-        return;
-    }
-    if (touchInProgress_) {
+    } else if (touchInProgress_) {
         // The photo follows the finger until the touch ends and asks for a new sketch.
         (paintPresent_ ? finalSprite3_.get() : baby_.get())->visit();
     } else {

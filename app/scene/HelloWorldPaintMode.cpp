@@ -90,6 +90,7 @@ void HelloWorld::enterPaintMode()
     if (drawHalfNormal_)
         bakeSplitScreen();
     paintCount_ = 0;
+    markCanvasChanged();
     removeChild(target_.get(), true);
     currentMode_ = 1;
     if (ScrollView* zoom = host_.zoomScrollView()) {
@@ -168,6 +169,7 @@ void HelloWorld::leavePaintMode()
     paintLayer_->setVisible(true);
     addChild(target_.get(), 0);
     currentMode_ = 0;
+    markCanvasChanged();
     setSettingsPanelsHidden(false);
     if (ScrollView* zoom = host_.zoomScrollView()) {
         zoom->setMinimumZoomScale(1);

@@ -140,6 +140,7 @@ void HelloWorld::paintStroke(const Touch& touch)
     }
     colorMaskAll();
     paintLayer_->end();
+    markCanvasChanged();
     paintPresent_ = true;
     paintLayer_->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
 }
@@ -262,6 +263,7 @@ void HelloWorld::undoAction()
         break;
     }
     --undoCount_;
+    markCanvasChanged();
     paintLayer_->sprite()->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
 }
 
@@ -295,6 +297,7 @@ void HelloWorld::clearAlpha(LMRenderTexture& layer)
 void HelloWorld::clearPaintLayer()
 {
     clearAlpha(*paintLayer_);
+    markCanvasChanged();
 }
 
 void HelloWorld::clearAllButton()

@@ -59,6 +59,7 @@ struct lmV3F_C4B_T2F {
     lmVertex3F vertices;
     lmColor4B colors;
     lmTex2F texCoords;
+    friend bool operator==(const lmV3F_C4B_T2F&, const lmV3F_C4B_T2F&) = default;
 };
 
 // One vertex of a flat, coloured, textured shape (particle quads, progress timers).
@@ -74,6 +75,7 @@ struct lmV3F_C4B_T2F_Quad {
     lmV3F_C4B_T2F bl;
     lmV3F_C4B_T2F tr;
     lmV3F_C4B_T2F br;
+    friend bool operator==(const lmV3F_C4B_T2F_Quad&, const lmV3F_C4B_T2F_Quad&) = default;
 };
 
 // Four corners of a grid tile.

@@ -34,10 +34,11 @@ uint8_t toByte(float value) { return uint8_t(std::clamp(value + 0.5f, 0.0f, 255.
 
 float unitClamp(double value) { return float(std::clamp(value, 0.0, 1.0)); }
 
-// The device pixels whose centres lie inside a user-space rectangle under a transform; calls
-// visit(column, row, userPoint) for each.
-template <class Visit>
-void forEachCoveredPixel(int width, int height, const AffineTransform& ctm, const Rect& rect, Visit&& visit)
+// Calls visitRun(row, firstColumn, lastColumn) (last exclusive) for the runs of device pixels
+// whose centres lie inside a user-space rectangle under a transform. A transform that keeps the
+// axes covers a box, found by testing each column and each row once.
+template <class VisitRun>
+void forEachCoveredRun(int width, int height, const AffineTransform& ctm, const Rect& rect, VisitRun&& visitRun)
 {
     const double x0 = RectGetMinX(rect), x1 = RectGetMaxX(rect), y0 = RectGetMinY(rect), y1 = RectGetMaxY(rect);
     if (!(x1 > x0 && y1 > y0))
@@ -53,18 +54,58 @@ void forEachCoveredPixel(int width, int height, const AffineTransform& ctm, cons
     const int firstRow = int(std::max(0.0, std::floor(height - maxY)));
     const int lastRow = int(std::min(double(height), std::ceil(height - minY)));
     const AffineTransform inverse = AffineTransformInvert(ctm);
+    const auto userOf = [&](int column, int row) {
+        return PointApplyAffineTransform({column + 0.5, height - row - 0.5}, inverse);
+    };
+    const auto insideX = [&](double x) { return x >= x0 && x < x1; };
+    const auto insideY = [&](double y) { return y >= y0 && y < y1; };
+    const auto covered = [&](int column, int row) {
+        const Point user = userOf(column, row);
+        return insideX(user.x) && insideY(user.y);
+    };
+    if (ctm.b == 0 && ctm.c == 0) {
+        // Here a column's user x does not depend on the row, nor a row's user y on the column.
+        int left = firstColumn, right = lastColumn, top = firstRow, bottom = lastRow;
+        while (left < right && !insideX(userOf(left, firstRow).x))
+            ++left;
+        while (right > left && !insideX(userOf(right - 1, firstRow).x))
+            --right;
+        while (top < bottom && !insideY(userOf(firstColumn, top).y))
+            ++top;
+        while (bottom > top && !insideY(userOf(firstColumn, bottom - 1).y))
+            --bottom;
+        for (int row = top; row < bottom && left < right; ++row)
+            visitRun(row, left, right);
+        return;
+    }
     for (int row = firstRow; row < lastRow; ++row) {
-        for (int column = firstColumn; column < lastColumn; ++column) {
-            const Point user = PointApplyAffineTransform({column + 0.5, height - row - 0.5}, inverse);
-            if (user.x >= x0 && user.x < x1 && user.y >= y0 && user.y < y1)
-                visit(column, row, user);
+        for (int column = firstColumn; column < lastColumn;) {
+            while (column < lastColumn && !covered(column, row))
+                ++column;
+            const int start = column;
+            while (column < lastColumn && covered(column, row))
+                ++column;
+            if (column > start)
+                visitRun(row, start, column);
         }
     }
 }
 
+// Whether the transform only moves by whole pixels and the rectangle is the image's pixel size
+// at a whole position.
+bool landsPixelOnPixel(const AffineTransform& ctm, const Rect& rect, const Image& image)
+{
+    const auto whole = [](double value) { return value == std::floor(value); };
+    return ctm.a == 1 && ctm.b == 0 && ctm.c == 0 && ctm.d == 1 && whole(ctm.tx) && whole(ctm.ty)
+        && rect.size.width == image.pixelWidth() && rect.size.height == image.pixelHeight()
+        && whole(rect.origin.x) && whole(rect.origin.y);
+}
+
+} // namespace
+
 // Premultiplied RGBA source pixels, clamped at the edges. Premultiplied-last and
 // none-skip-last images are read in place; other layouts are converted once.
-class Sampler {
+class BitmapContext::Sampler {
 public:
     Sampler(const Image& image) : width_(image.pixelWidth()), height_(image.pixelHeight())
     {
@@ -83,6 +124,10 @@ public:
         pixels_ = converted_.data();
         stride_ = size_t(width_) * 4;
     }
+
+    // Row y's pixels, four bytes each; alpha reads 255 when `opaque`.
+    const uint8_t* row(int y) const { return at(0, y); }
+    bool opaque() const { return opaque_; }
 
     // Adds the bilinear colour at image position (u, v) (v = 0 at the top edge) to `sum`.
     void addBilinear(double u, double v, float sum[4]) const
@@ -128,8 +173,6 @@ private:
     bool opaque_ = false;
     std::vector<uint8_t> converted_;
 };
-
-} // namespace
 
 LMRef<BitmapContext> BitmapContext::create(void* data, int width, int height, int bitsPerComponent,
                                            size_t bytesPerRow, ColorModel colorModel, ImageAlphaInfo alphaInfo)
@@ -202,8 +245,8 @@ void BitmapContext::premultipliedFill(float coverage, float out[4]) const
 
 void BitmapContext::clearRect(const Rect& rect)
 {
-    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
-        std::memset(pixel(column, row), 0, size_t(bytesPerPixel_));
+    forEachCoveredRun(width_, height_, ctm_, rect, [&](int row, int first, int last) {
+        std::memset(pixel(first, row), 0, size_t(last - first) * size_t(bytesPerPixel_));
     });
 }
 
@@ -211,8 +254,9 @@ void BitmapContext::fillRect(const Rect& rect)
 {
     float colour[4];
     premultipliedFill(1, colour);
-    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
-        blend(pixel(column, row), colour);
+    forEachCoveredRun(width_, height_, ctm_, rect, [&](int row, int first, int last) {
+        for (int column = first; column < last; ++column)
+            blend(pixel(column, row), colour);
     });
 }
 
@@ -222,16 +266,20 @@ void BitmapContext::drawImage(const Rect& rect, const Image& image)
     const double determinant = ctm_.a * ctm_.d - ctm_.b * ctm_.c;
     if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height) && determinant != 0))
         return;
+    const Sampler sampler(image);
+    if (landsPixelOnPixel(ctm_, rect, image)) {
+        drawPixelOnPixel(rect, sampler);
+        return;
+    }
     const double x0 = RectGetMinX(rect), y1 = RectGetMaxY(rect);
     const double uPerX = image.pixelWidth() / width;
     const double vPerY = image.pixelHeight() / height;
     const AffineTransform inverse = AffineTransformInvert(ctm_);
     const int samplesX = samplesFor(std::hypot(inverse.a * uPerX, inverse.b * vPerY));
     const int samplesY = samplesFor(std::hypot(inverse.c * uPerX, inverse.d * vPerY));
-    const Sampler sampler(image);
     const float weight = 1.0f / float(samplesX * samplesY);
     const bool averaging = samplesX * samplesY > 1;
-    forEachCoveredPixel(width_, height_, ctm_, rect, [&](int column, int row, Point) {
+    const auto drawPixel = [&](int column, int row) {
         float sum[4] = {0, 0, 0, 0};
         for (int sy = 0; sy < samplesY; ++sy) {
             for (int sx = 0; sx < samplesX; ++sx) {
@@ -247,7 +295,36 @@ void BitmapContext::drawImage(const Rect& rect, const Image& image)
         for (float& component : sum)
             component *= weight;
         blend(pixel(column, row), sum);
+    };
+    forEachCoveredRun(width_, height_, ctm_, rect, [&](int row, int first, int last) {
+        for (int column = first; column < last; ++column)
+            drawPixel(column, row);
     });
+}
+
+// Each covered pixel's centre falls on an image pixel's centre, where the bilinear sample is
+// that pixel itself: the rows are blended straight across.
+void BitmapContext::drawPixelOnPixel(const Rect& rect, const Sampler& sampler)
+{
+    const int shiftX = int(ctm_.tx + RectGetMinX(rect));
+    const int shiftY = int(ctm_.ty + RectGetMaxY(rect)) - height_;
+    forEachCoveredRun(width_, height_, ctm_, rect, [&](int row, int first, int last) {
+        const uint8_t* source = sampler.row(row + shiftY) + size_t(first - shiftX) * 4;
+        for (int column = first; column < last; ++column, source += 4)
+            blendPixel(pixel(column, row), source, sampler.opaque());
+    });
+}
+
+void BitmapContext::blendPixel(uint8_t* target, const uint8_t* source, bool opaque) const
+{
+    const uint8_t alpha = opaque ? 255 : source[3];
+    if (alpha == 255 && colorModel_ == ColorModel::RGB) {
+        std::memcpy(target, source, 3);
+        target[3] = 255;
+        return;
+    }
+    const float premultiplied[4] = {float(source[0]), float(source[1]), float(source[2]), float(alpha)};
+    blend(target, premultiplied);
 }
 
 void BitmapContext::fillMask(int left, int top, const uint8_t* mask, int maskWidth, int maskHeight,

@@ -83,7 +83,13 @@ private:
     bool initWith(void* data, int width, int height, size_t bytesPerRow, ColorModel colorModel,
                   ImageAlphaInfo alphaInfo);
     uint8_t* pixel(int column, int row) const { return data_ + row * bytesPerRow_ + column * bytesPerPixel_; }
+    // Premultiplied RGBA pixels of an image, read where they lie when their layout allows.
+    class Sampler;
+    void drawPixelOnPixel(const Rect& rect, const Sampler& sampler);
     void blend(uint8_t* target, const float premultiplied[4]) const;
+    // Blends one premultiplied RGBA source pixel (alpha taken as 255 when `opaque`); an opaque
+    // pixel on an RGB target is a copy.
+    void blendPixel(uint8_t* target, const uint8_t* source, bool opaque) const;
     void premultipliedFill(float coverage, float out[4]) const;
 
     int width_ = 0;

@@ -64,3 +64,16 @@ void GLTexture::upload(int width, int height, const uint8_t* rgba, bool smooth)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
+
+void GLTexture::uploadRows(int firstRow, int endRow, const uint8_t* rgba)
+{
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, height_);
+    if (!name_ || endRow <= firstRow)
+        return;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    ++generation_;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, endRow - firstRow, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba + static_cast<size_t>(firstRow) * static_cast<size_t>(width_) * 4);
+}

@@ -19,6 +19,9 @@ public:
     // Copies width x height RGBA pixels (premultiplied for drawing with blending), growing the
     // storage when needed. `smooth` chooses linear over nearest filtering.
     void upload(int width, int height, const uint8_t* rgba, bool smooth);
+    // Replaces rows [firstRow, endRow) with those of `rgba`, a whole picture of the size held:
+    // the rest is unchanged and need not go through the driver again.
+    void uploadRows(int firstRow, int endRow, const uint8_t* rgba);
 
     GLuint name() const { return name_; }
     int width() const { return width_; }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,25 @@ struct SavedBinding {
             GLContext::clearCurrent();
     }
 };
+
+// Whether the current context reads pixels back as blue, green, red, alpha (the driver's own
+// order for the window's framebuffer, so read without converting each pixel); a driver
+// without the read format extension refuses the format.
+bool readsBlueGreenRed()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixel);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// RGBA pixels become BGRA in place.
+void swapRedAndBlue(uint8_t* pixels, size_t count)
+{
+    for (uint8_t* p = pixels; p != pixels + count * 4; p += 4)
+        std::swap(p[0], p[2]);
+}
 
 // Each wheel notch zooms by this factor.
 constexpr double kWheelZoomStep = 1.1;
@@ -160,12 +180,17 @@ bool SDLDisplay::setUpContext()
         lmLog("Window: no %dx%d framebuffer to draw the window in", pixelWidth_, pixelHeight_);
         return false;
     }
-    readBack_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
-    readBackSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(readBack_.data(), pixelWidth_, pixelHeight_, 32,
-                                                          pixelWidth_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!readBackSurface_) {
-        lmLog("Window: no surface for the window's pixels (%s)", SDL_GetError());
-        return false;
+    presenter_ = XShmPresenter::create(window_, pixelWidth_, pixelHeight_);
+    if (presenter_) {
+        readsBlueGreenRed_ = readsBlueGreenRed();
+    } else {
+        readBack_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
+        readBackSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(readBack_.data(), pixelWidth_, pixelHeight_, 32,
+                                                              pixelWidth_ * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!readBackSurface_) {
+            lmLog("Window: no surface for the window's pixels (%s)", SDL_GetError());
+            return false;
+        }
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -198,6 +223,7 @@ SDLDisplay::~SDLDisplay()
         });
     }
     glContext_ = nullptr;
+    presenter_.reset();
     if (readBackSurface_)
         SDL_FreeSurface(readBackSurface_);
     if (window_)
@@ -231,20 +257,32 @@ void SDLDisplay::presentFrame(const FrameImage& frame)
     const std::optional<Rect> changed = changedTexels(frame, lastFrame_);
     if (!changed)
         return;
+    // Only the changed rows (memory rows go bottom first) are copied and uploaded again.
+    const bool sameSize = frame.width == lastFrame_.width && frame.height == lastFrame_.height;
+    const int firstRow = sameSize ? frame.height - static_cast<int>(RectGetMaxY(*changed)) : 0;
+    const int endRow = sameSize ? frame.height - static_cast<int>(RectGetMinY(*changed)) : frame.height;
     lastFrame_.resize(frame.width, frame.height);
-    std::copy(frame.pixels.begin(), frame.pixels.end(), lastFrame_.pixels.begin());
+    const size_t width = static_cast<size_t>(frame.width);
+    std::copy(frame.pixels.begin() + static_cast<std::ptrdiff_t>(firstRow * width),
+              frame.pixels.begin() + static_cast<std::ptrdiff_t>(endRow * width),
+              lastFrame_.pixels.begin() + static_cast<std::ptrdiff_t>(firstRow * width));
     withWindowContext([&] {
-        uploadFrame(frame);
+        uploadFrame(frame, firstRow, endRow);
         redraw(false, &*changed);
     });
 }
 
-void SDLDisplay::uploadFrame(const FrameImage& frame)
+void SDLDisplay::uploadFrame(const FrameImage& frame, int firstRow, int endRow)
 {
+    const auto* pixels = reinterpret_cast<const uint8_t*>(frame.pixels.data());
+    if (frameTexture_.width() == frame.width && frameTexture_.height() == frame.height) {
+        frameTexture_.uploadRows(firstRow, endRow, pixels);
+        return;
+    }
     // Whole-factor magnification stays crisp; anything else is smoothed.
     const int windowWidth = static_cast<int>(canvasSize_.width) * magnification_;
     const bool smooth = windowWidth % frame.width != 0;
-    frameTexture_.upload(frame.width, frame.height, reinterpret_cast<const uint8_t*>(frame.pixels.data()), smooth);
+    frameTexture_.upload(frame.width, frame.height, pixels, smooth);
 }
 
 void SDLDisplay::redraw(bool force, const Rect* frameTexels)
@@ -275,12 +313,32 @@ QuadBatch::PixelBox SDLDisplay::pixelBoxOf(const Rect& canvasRect) const
 
 void SDLDisplay::presentPixels(const QuadBatch::PixelBox& area)
 {
+    if (presenter_)
+        presentShared(area);
+    else
+        presentOnSurface(area);
+}
+
+void SDLDisplay::presentShared(const QuadBatch::PixelBox& area)
+{
+    // Whole rows: they lie one after the other in the picture.
+    const int rows = area.y1 - area.y0;
+    presenter_->waitForServer();
+    uint8_t* band = presenter_->pixels() + static_cast<size_t>(area.y0) * pixelWidth_ * 4;
+    glReadPixels(0, area.y0, pixelWidth_, rows, readsBlueGreenRed_ ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, band);
+    if (!readsBlueGreenRed_)
+        swapRedAndBlue(band, static_cast<size_t>(rows) * pixelWidth_);
+    presenter_->present(area.y0, area.y1);
+    ++presentCount_;
+}
+
+void SDLDisplay::presentOnSurface(const QuadBatch::PixelBox& area)
+{
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         lmLog("Window: no surface to show the window's pixels on (%s)", SDL_GetError());
         return;
     }
-    // Whole rows: they lie one after the other in the read-back buffer.
     const int rows = area.y1 - area.y0;
     glReadPixels(0, area.y0, pixelWidth_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
                  readBack_.data() + static_cast<size_t>(area.y0) * pixelWidth_);
@@ -292,6 +350,15 @@ void SDLDisplay::presentPixels(const QuadBatch::PixelBox& area)
         return;
     }
     ++presentCount_;
+}
+
+void SDLDisplay::showWholePicture()
+{
+    // The picture always holds everything the window shows.
+    if (presenter_)
+        presenter_->present(0, pixelHeight_);
+    else
+        SDL_UpdateWindowSurface(window_);
 }
 
 void SDLDisplay::update()
@@ -312,16 +379,25 @@ FrameImage SDLDisplay::screenshot()
 {
     withWindowContext([&] { redraw(false); });
     FrameImage image;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface)
+    const uint8_t* pixels = nullptr;
+    int pitch = pixelWidth_ * 4;
+    uint32_t format = SDL_PIXELFORMAT_RGB888;  // the shared picture: blue, green, red, unused
+    if (presenter_) {
+        presenter_->waitForServer();
+        pixels = presenter_->pixels();
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+        pixels = static_cast<const uint8_t*>(surface->pixels);
+        pitch = surface->pitch;
+        format = surface->format->format;
+    }
+    if (!pixels)
         return image;
-    image.resize(surface->w, surface->h);
-    // The surface's rows go top first; the image's bottom first.
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
-        FrameImage::Pixel* target = &image.pixels[static_cast<size_t>(surface->h - 1 - y) * surface->w];
-        SDL_ConvertPixels(surface->w, 1, surface->format->format, row, surface->pitch, SDL_PIXELFORMAT_RGBA32, target,
-                          surface->w * 4);
+    image.resize(pixelWidth_, pixelHeight_);
+    // The window's rows go top first; the image's bottom first.
+    for (int y = 0; y < pixelHeight_; ++y) {
+        FrameImage::Pixel* target = &image.pixels[static_cast<size_t>(pixelHeight_ - 1 - y) * pixelWidth_];
+        SDL_ConvertPixels(pixelWidth_, 1, format, pixels + static_cast<size_t>(y) * pitch, pitch,
+                          SDL_PIXELFORMAT_RGBA32, target, pixelWidth_ * 4);
     }
     return image;
 }
@@ -431,7 +507,7 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
         else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             cancelMouse(seconds);
         else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            SDL_UpdateWindowSurface(window_);  // the surface always holds the whole picture
+            showWholePicture();
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)

@@ -1,8 +1,8 @@
 #pragma once
 // A real window (SDL2 on X11, also under Xvfb). It draws with its own OpenGL ES 1.1 context into
-// an off-screen framebuffer and copies the pixels read back to the window's surface, which SDL
-// hands to the X server through shared memory: a software GL driver's own buffer swap goes
-// through the socket and cost ten times the frame. It shows the engine's frames magnified by a
+// an off-screen framebuffer and reads the pixels back into a picture the X server reads through
+// shared memory (XShmPresenter; where the server cannot, into SDL's window surface): a software
+// GL driver's own buffer swap goes through the socket and cost ten times the frame. It shows the engine's frames magnified by a
 // whole factor, and over and around them the view tree of its
 // root window (see ViewRenderer); the mouse and the touch screen become touches hit-tested
 // through that tree, the wheel zooms the scroll view under the mouse and the keyboard types into
@@ -13,6 +13,7 @@
 #include "FrameImage.h"
 #include "GLTexture.h"
 #include "ViewRenderer.h"
+#include "XShmPresenter.h"
 #include "foundation/RunLoop.h"
 #include "gl/GLContext.h"
 #include "gl/OffscreenFramebuffer.h"
@@ -80,9 +81,16 @@ private:
     // of the window that shows them is drawn and presented.
     void redraw(bool force, const Rect* frameTexels = nullptr);
     QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
-    // Reads the framebuffer's rows in `area` back and copies them to the window's surface.
+    // Reads the framebuffer's rows in `area` back and shows them.
     void presentPixels(const QuadBatch::PixelBox& area);
-    void uploadFrame(const FrameImage& frame);
+    // Through the shared-memory picture; through SDL's window surface.
+    void presentShared(const QuadBatch::PixelBox& area);
+    void presentOnSurface(const QuadBatch::PixelBox& area);
+    // Shows the whole picture again (the server lost what the window showed).
+    void showWholePicture();
+    // Uploads the frame's rows [firstRow, endRow) (memory rows), or all of it when the texture
+    // holds a picture of another size.
+    void uploadFrame(const FrameImage& frame, int firstRow, int endRow);
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
@@ -104,7 +112,9 @@ private:
     SDL_Window* window_ = nullptr;
     LMRef<GLContext> glContext_;
     std::unique_ptr<OffscreenFramebuffer> framebuffer_;
-    std::vector<uint32_t> readBack_;         // the framebuffer's pixels, top row first
+    std::unique_ptr<XShmPresenter> presenter_;
+    bool readsBlueGreenRed_ = false;          // the driver reads pixels back in the picture's order
+    std::vector<uint32_t> readBack_;         // without a presenter: the framebuffer's pixels, top row first
     SDL_Surface* readBackSurface_ = nullptr;  // wraps readBack_ for blitting to the window
     GLTexture frameTexture_;
     FrameImage lastFrame_;

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -161,6 +162,50 @@ TEST_F(HelloWorldPipelineTest, TheThresholdChosenAutomaticallyIsKeptForTheNextRu
     ASSERT_TRUE(waitForSketch());
     // The two-tone photo's automatic threshold lies between its two levels, not at the default.
     EXPECT_NE(layer_->parameters().thresholdEffectVal, manual);
+}
+
+
+bool samePixels(const Image& a, const Image& b)
+{
+    const size_t bytes = a.bytesPerRow() * static_cast<size_t>(a.pixelHeight());
+    return a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight()
+        && a.bytesPerRow() == b.bytesPerRow() && std::equal(a.bytes(), a.bytes() + bytes, b.bytes());
+}
+
+TEST_F(HelloWorldPipelineTest, AStillFrameLeavesTheCanvasAsItWas)
+{
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    layer_->target()->clear(1, 0, 0, 1);
+    frame();
+    EXPECT_EQ(targetImage()->pixelAt(100, 300), (PixelRGBA{255, 0, 0, 255}));
+}
+
+TEST_F(HelloWorldPipelineTest, EachChangeToWhatTheCanvasShowsComposesItAgainInFull)
+{
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"sketch moved", [&] { layer_->finalSprite3()->setPosition({layer_->size().width / 2 + 15, 200}); }},
+        {"sketch faded", [&] { layer_->finalSprite3()->setOpacity(90); }},
+        {"new paper under the faded sketch", [&] { ASSERT_TRUE(layer_->changePaper(3)); }},
+        {"split screen", [&] { layer_->setDrawHalfNormal(true); }},
+        {"photo under a finger", [&] { layer_->setTouchInProgress(true); }},
+    };
+    for (const Case& c : cases) {
+        LMRef<Image> before = targetImage();
+        c.change();
+        frame();
+        LMRef<Image> changed = targetImage();
+        EXPECT_FALSE(samePixels(*before, *changed)) << c.name;
+        layer_->setCurrentMode(0);  // composes the next frame whatever changed
+        frame();
+        EXPECT_TRUE(samePixels(*changed, *targetImage())) << c.name;
+    }
 }
 
 } // namespace

@@ -116,6 +116,27 @@ TEST(BitmapContext, ImagesLandUprightAndTransformsMoveThem)
     EXPECT_EQ(pixelOf(*padded, 0, 2), empty);
 }
 
+TEST(BitmapContext, WholePixelPlacementsBlendEachPixelOverWhatIsThere)
+{
+    // Opaque red, half-covering green (premultiplied), nothing.
+    LMRef<Image> image = rgbaImage(3, 1, {255, 0, 0, 255, 0, 100, 0, 100, 0, 0, 0, 0});
+    const Bytes blue{0, 0, 255, 255};
+    LMRef<BitmapContext> context = rgbaContext(3, 2);
+    context->setFillColor(0, 0, 1, 1);
+    context->fillRect(RectMake(0, 0, 3, 2));
+
+    context->drawImage(RectMake(-1, 0, 3, 1), *image);  // the red pixel falls off the left edge
+    EXPECT_EQ(pixelOf(*context, 0, 1), (Bytes{0, 100, 155, 255}));  // 255 × (1 − 100 / 255) blue left
+    EXPECT_EQ(pixelOf(*context, 1, 1), blue);
+    EXPECT_EQ(pixelOf(*context, 2, 1), blue);
+
+    context->translateCTM(1, 0);
+    context->drawImage(RectMake(1, 1, 3, 1), *image);  // from column 2: only the red pixel fits
+    EXPECT_EQ(pixelOf(*context, 2, 0), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(*context, 1, 0), blue);
+    EXPECT_EQ(pixelOf(*context, 2, 1), blue);
+}
+
 TEST(BitmapContext, OrientationTransformTurnsASidewaysPictureUpright)
 {
     // A 3 × 2 grid stored sideways (shown turned a quarter clockwise): A B C / D E F.

@@ -1,3 +1,4 @@
+#include "ServerPixels.h"
 #include "XServer.h"
 
 #include "window/SDLDisplay.h"
@@ -71,6 +72,16 @@ TEST_F(SDLDisplayTest, ShowsTheFrameMagnifiedByAWholeFactor)
     EXPECT_EQ(shot.pixel(60, 0), (FrameImage::Pixel{0, 0, 255, 255}));
     EXPECT_EQ(shot.pixel(60, 1), (FrameImage::Pixel{0, 0, 255, 255}));
     EXPECT_EQ(shot.pixel(60, 2), (FrameImage::Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(SDLDisplayTest, TheServerShowsThePresentedRows)
+{
+    display_->presentFrame(testFrame());
+    display_->pumpEvents();
+    (void)display_->screenshot();  // waits until the server has read the picture
+    EXPECT_EQ(serverPixel(80, 60, 10, 30), 0xff0000ul);
+    EXPECT_EQ(serverPixel(80, 60, 60, 30), 0x00ff00ul);
+    EXPECT_EQ(serverPixel(80, 60, 60, 59), 0x0000fful);
 }
 
 TEST_F(SDLDisplayTest, MouseBecomesOnePointerInCanvasPoints)
