@@ -17,6 +17,7 @@
 #include "scene/SketchSceneHost.h"
 #include "share/SocialShareParent.h"
 #include "share/facebook/FacebookViewController.h"
+#include "share/twitter/TwitterViewController.h"
 
 #include "menus/LMMenu.h"
 #include "menus/LMMenuItemSprite.h"
@@ -32,6 +33,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Color.h"
+#include "ui/NavigationController.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ViewController.h"
 
@@ -179,9 +181,11 @@ public:
     static constexpr const char* kProductPage = "https://www.ostrevan.com/grafona";
 
     // --- The social screens (HelloWorldSocial.cpp) ------------------------------------------------
-    // The photo-upload screen, made once at start-up; something else presents it on the root
-    // view controller.
+    // The photo-upload screen and the short-message screen in its navigation controller, made
+    // once at start-up; something else presents them on the root view controller.
     FacebookViewController* fVC() const { return fVC_.get(); }
+    TwitterViewController* tVC() const { return tVC_.get(); }
+    NavigationController* navController() const { return navController_.get(); }
     LMRef<Image> targetSnapshot() override;
     // Closes the social screen on top; the engine runs again once it has gone.
     void dismissFb() override;
@@ -594,6 +598,8 @@ private:
     LMRef<LMMenu> starMenu_, menuAlt_;
     LMRef<AboutViewController> aboutController_;
     LMRef<FacebookViewController> fVC_;
+    LMRef<TwitterViewController> tVC_;
+    LMRef<NavigationController> navController_;
     LMRef<Timer> dismissFbTimer_;
 
     // Paint panels.

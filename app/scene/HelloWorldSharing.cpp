@@ -30,6 +30,8 @@ std::string mailBody()
 void HelloWorld::setupSharing()
 {
     aboutController_ = AboutViewController::aboutViewController(AboutViewController::layoutNameFor(host_), host_);
+    tVC_ = TwitterViewController::twitterViewController(this, TwitterEndpoints::fromSettings());
+    navController_ = NavigationController::navigationControllerWithRootViewController(tVC_.get());
     fVC_ = FacebookViewController::facebookViewController(this);
     for (const LMRef<SettingsPanel>& panel : panels_) {
         if (Button* info = panel->infoButton())

@@ -18,7 +18,7 @@ constexpr const char* kLoginDetails = "Sign in to tweet your sketch.";
 
 } // namespace
 
-LMRef<TwitterViewController> TwitterViewController::twitterViewController(TwitterScreenParent* parent,
+LMRef<TwitterViewController> TwitterViewController::twitterViewController(SocialShareParent* parent,
                                                                           const TwitterEndpoints& endpoints)
 {
     return lmInit(new TwitterViewController(parent, endpoints), [](TwitterViewController& form) { return form.init(); });

@@ -4,7 +4,7 @@
 // The scene puts it in a navigation controller; cancel leaves through the scene.
 
 #include "share/twitter/TwitterEndpoints.h"
-#include "share/twitter/TwitterScreenParent.h"
+#include "share/SocialShareParent.h"
 #include "share/twitter/TwitterViewSecondController.h"
 
 #include "ui/Button.h"
@@ -18,10 +18,10 @@
 class TwitterViewController : public ViewController, public TextFieldDelegate, public TableViewDataSource {
 public:
     // `parent` is not retained and must outlive the screen.
-    static LMRef<TwitterViewController> twitterViewController(TwitterScreenParent* parent,
+    static LMRef<TwitterViewController> twitterViewController(SocialShareParent* parent,
                                                               const TwitterEndpoints& endpoints);
 
-    TwitterScreenParent* parent() const { return parent_; }
+    SocialShareParent* parent() const { return parent_; }
     TextField* username() const { return username_.get(); }
     TextField* password() const { return password_.get(); }
     Label* loginDetailsLabel() const { return loginDetailsLabel_.get(); }
@@ -55,7 +55,7 @@ public:
     static constexpr Color kBarTint{0.2, 0.8, 1.0, 1.0};
 
 protected:
-    TwitterViewController(TwitterScreenParent* parent, TwitterEndpoints endpoints)
+    TwitterViewController(SocialShareParent* parent, TwitterEndpoints endpoints)
         : parent_(parent), endpoints_(std::move(endpoints))
     {
     }
@@ -63,7 +63,7 @@ protected:
 private:
     LMRef<TextField> makeField(double rowTop, bool secure, void (TwitterViewController::*changed)());
 
-    TwitterScreenParent* parent_;
+    SocialShareParent* parent_;
     TwitterEndpoints endpoints_;
     LMRef<TextField> username_;
     LMRef<TextField> password_;

@@ -39,7 +39,7 @@ LMRef<View> makeUploadingView()
 } // namespace
 
 LMRef<TwitterViewSecondController> TwitterViewSecondController::twitterViewSecondController(
-    TwitterScreenParent* parent, const std::string& username, const std::string& password,
+    SocialShareParent* parent, const std::string& username, const std::string& password,
     const TwitterEndpoints& endpoints)
 {
     return lmInit(new TwitterViewSecondController(parent, username, password, endpoints),

@@ -5,7 +5,7 @@
 
 #include "share/twitter/TwitterEndpoints.h"
 #include "share/twitter/TwitterRequest.h"
-#include "share/twitter/TwitterScreenParent.h"
+#include "share/SocialShareParent.h"
 
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -19,12 +19,12 @@
 class TwitterViewSecondController : public ViewController, public TextViewDelegate, public TwitterRequestDelegate {
 public:
     // `parent` is not retained and must outlive the screen. The credentials stay in memory only.
-    static LMRef<TwitterViewSecondController> twitterViewSecondController(TwitterScreenParent* parent,
+    static LMRef<TwitterViewSecondController> twitterViewSecondController(SocialShareParent* parent,
                                                                           const std::string& username,
                                                                           const std::string& password,
                                                                           const TwitterEndpoints& endpoints);
 
-    TwitterScreenParent* parent() const { return parent_; }
+    SocialShareParent* parent() const { return parent_; }
     const std::string& username() const { return username_; }
     const std::string& password() const { return password_; }
     TextView* tV() const { return tV_.get(); }
@@ -69,7 +69,7 @@ public:
     static constexpr double kPictureCentreX = 160;
 
 protected:
-    TwitterViewSecondController(TwitterScreenParent* parent, std::string username, std::string password,
+    TwitterViewSecondController(SocialShareParent* parent, std::string username, std::string password,
                                 TwitterEndpoints endpoints)
         : parent_(parent), username_(std::move(username)), password_(std::move(password)),
           endpoints_(std::move(endpoints))
@@ -80,7 +80,7 @@ private:
     void showTargetImage();
     void showUploading(bool uploading);
 
-    TwitterScreenParent* parent_;
+    SocialShareParent* parent_;
     std::string username_;
     std::string password_;
     TwitterEndpoints endpoints_;

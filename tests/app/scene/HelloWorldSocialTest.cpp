@@ -1,5 +1,5 @@
-// The photo-upload screen the scene makes at start-up, shown on the root view controller as a
-// host would, and closed through the scene.
+// The social screens the scene makes at start-up, shown on the root view controller as a host
+// would, and closed through the scene.
 #include "SceneControlsFixture.h"
 
 namespace {
@@ -53,6 +53,22 @@ TEST_F(HelloWorldSocialTest, ClosingRestartsTheEngineAfterTheTransitionAndSketch
     EXPECT_FALSE(engineStopped());
     EXPECT_FALSE(layer_->needsRefresh());
     EXPECT_GT(layer_->sketchRunsStarted(), runs) << "the sketch is made again";
+}
+
+TEST_F(HelloWorldSocialTest, TheShortMessageScreenWaitsInItsNavigationControllerAndClosesThroughTheScene)
+{
+    TwitterViewController* form = layer_->tVC();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(layer_->navController(), nullptr);
+    EXPECT_EQ(layer_->navController()->topViewController(), form);
+    EXPECT_EQ(form->parent(), static_cast<SocialShareParent*>(layer_));
+
+    layer_->stopLumara();
+    host_->rootViewController()->presentViewController(layer_->navController(), false);
+    form->cancelButtonPressed();
+    EXPECT_EQ(host_->rootViewController()->presentedViewController(), nullptr);
+    runFor(HelloWorld::kDismissFbDelay + 0.05);
+    EXPECT_FALSE(engineStopped());
 }
 
 } // namespace

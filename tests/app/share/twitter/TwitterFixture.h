@@ -7,7 +7,7 @@
 #include "TestIdentity.h"
 
 #include "share/twitter/TwitterEndpoints.h"
-#include "share/twitter/TwitterScreenParent.h"
+#include "share/SocialShareParent.h"
 
 #include "foundation/RunLoop.h"
 #include "ui/PresentationRegistry.h"
@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-class RecordingParent final : public TwitterScreenParent {
+class RecordingParent final : public SocialShareParent {
 public:
     void dismissFb() override { ++dismissals; }
     LMRef<Image> targetSnapshot() override { return snapshot; }
