@@ -238,6 +238,7 @@ TEST_F(LocalNotificationsTest, TheCountAfterThePermissionAnswerRunsOnTheMainQueu
             SCOPED_TRACE(allowed);
             forgetFramework();
             ASSERT_TRUE(sharedKeychain().removeObjectForKey(kNumberOfAppsRegisteredKey));
+            UserDefaults::standardUserDefaults()->removeObjectForKey(PlovioManager::kDidRegisterForNotificationsKey);
             LocalNotificationCenter& center = LocalNotificationCenter::shared();
             center.reset();
             center.setPromptAnswer(allowed);
