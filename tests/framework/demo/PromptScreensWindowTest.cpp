@@ -10,16 +10,7 @@
 
 #include "ui/Button.h"
 
-// The leak checker is off for this whole program, as for the platform's window tests: with the
-// display's threads alive at exit its tracer crashes now and then.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" int __lsan_is_turned_off()
-{
-    return 1;
-}
-#endif
-#endif
+#include "WindowLeakCheckOff.h"
 
 namespace {
 

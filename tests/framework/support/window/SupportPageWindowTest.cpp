@@ -8,16 +8,7 @@
 
 #include <cstdlib>
 
-// The window's display and driver threads are alive at exit; see SDLDisplayTest for why this
-// program is checked for memory faults but not for leaks.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" int __lsan_is_turned_off()
-{
-    return 1;
-}
-#endif
-#endif
+#include "WindowLeakCheckOff.h"
 
 namespace {
 
