@@ -5,7 +5,7 @@
 LMRef<TableViewCell> TableViewCell::cellWithStyle(TableViewCellStyle style, const std::string& reuseIdentifier)
 {
     return lmInit(new TableViewCell(style, reuseIdentifier),
-                  [](TableViewCell& cell) { return cell.initWithFrame({0, 0, 320, TableView::kDefaultRowHeight}); });
+                  [](TableViewCell& cell) { return cell.initWithFrame({{0, 0}, {320, TableView::kDefaultRowHeight}}); });
 }
 
 bool TableViewCell::initWithFrame(const Rect& frame)
@@ -27,7 +27,7 @@ bool TableViewCell::initWithFrame(const Rect& frame)
 
 void TableViewCell::layoutSubviews()
 {
-    const Rect inner{kTextInset, 0, bounds().size.width - 2 * kTextInset, bounds().size.height};
+    const Rect inner{{kTextInset, 0}, {bounds().size.width - 2 * kTextInset, bounds().size.height}};
     if (!detailTextLabel_) {
         textLabel_->setFrame(inner);
         return;
@@ -64,7 +64,7 @@ void TableView::reloadData()
             lmLog("TableView: the data source made no cell for row %lld", static_cast<long long>(row));
             continue;
         }
-        cell->setFrame({0, static_cast<double>(row) * rowHeight_, bounds().size.width, rowHeight_});
+        cell->setFrame({{0, static_cast<double>(row) * rowHeight_}, {bounds().size.width, rowHeight_}});
         addSubview(cell.get());
         cells_.push_back(std::move(cell));
     }
