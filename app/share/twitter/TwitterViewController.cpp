@@ -39,19 +39,19 @@ void TwitterViewController::loadView()
     ViewController::loadView();
     View* root = view();
     root->setBackgroundColor(ColorMake(0.94, 0.94, 0.96));
-    loginDetailsLabel_ = Label::labelWithFrame({kMargin, kDetailsTop, kColumnWidth, 40});
+    loginDetailsLabel_ = Label::labelWithFrame({{kMargin, kDetailsTop}, {kColumnWidth, 40}});
     loginDetailsLabel_->setText(kLoginDetails);
     loginDetailsLabel_->setFontWithName(Label::kDefaultFontName, 15);
     root->addSubview(loginDetailsLabel_.get());
 
-    tableView_ = TableView::tableViewWithFrame({kMargin, kTableTop, kColumnWidth, 2 * TableView::kDefaultRowHeight});
+    tableView_ = TableView::tableViewWithFrame({{kMargin, kTableTop}, {kColumnWidth, 2 * TableView::kDefaultRowHeight}});
     tableView_->setDataSource(this);
     root->addSubview(tableView_.get());
     username_ = makeField(kTableTop, false, &TwitterViewController::editingChangedUsername);
     password_ = makeField(kTableTop + TableView::kDefaultRowHeight, true, &TwitterViewController::editingChangedPassword);
 
     loginButton_ = Button::buttonWithType(ButtonType::System);
-    loginButton_->setFrame({kMargin, kButtonTop, kColumnWidth, kButtonHeight});
+    loginButton_->setFrame({{kMargin, kButtonTop}, {kColumnWidth, kButtonHeight}});
     loginButton_->setBackgroundColor(kBarTint);
     loginButton_->setTitle("Sign In", kControlStateNormal);
     loginButton_->setTitleColor(Color::white(), kControlStateNormal);
@@ -62,7 +62,7 @@ void TwitterViewController::loadView()
 // A field over the upper part of its row, so the row's subtitle shows under it.
 LMRef<TextField> TwitterViewController::makeField(double rowTop, bool secure, void (TwitterViewController::*changed)())
 {
-    LMRef<TextField> field = TextField::textFieldWithFrame({2 * kMargin, rowTop + 2, kColumnWidth - 2 * kMargin, kFieldHeight});
+    LMRef<TextField> field = TextField::textFieldWithFrame({{2 * kMargin, rowTop + 2}, {kColumnWidth - 2 * kMargin, kFieldHeight}});
     field->setSecureTextEntry(secure);
     field->setKeyboardType(secure ? KeyboardType::Default : KeyboardType::EmailAddress);
     field->addAction([this, changed](Control*) { (this->*changed)(); }, kControlEventEditingChanged);

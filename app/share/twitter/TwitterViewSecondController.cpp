@@ -9,9 +9,9 @@
 namespace {
 
 // Below the navigation bar, in the 320-point column the screen is laid out in.
-constexpr Rect kMessageFrame{10, 54, 300, 76};
-constexpr Rect kRemainingFrame{230, 132, 80, 20};
-constexpr Rect kTweetFrame{20, 430, 280, 40};
+constexpr Rect kMessageFrame{{10, 54}, {300, 76}};
+constexpr Rect kRemainingFrame{{230, 132}, {80, 20}};
+constexpr Rect kTweetFrame{{20, 430}, {280, 40}};
 constexpr Color kPlaceholderColour{0.6, 0.6, 0.6, 1};
 constexpr Color kTweetColour{0.2, 0.8, 1.0, 1.0};
 constexpr const char* kPostedMessage = "Your image has been tweeted successfully.";
@@ -26,10 +26,10 @@ LMRef<View> makeUploadingView()
 {
     LMRef<View> uploading = View::viewWithFrame(kTweetFrame);
     LMRef<ActivityIndicator> spinner = ActivityIndicator::activityIndicatorWithStyle(ActivityIndicatorStyle::Gray);
-    spinner->setFrame({0, 10, 20, 20});
+    spinner->setFrame({{0, 10}, {20, 20}});
     spinner->startAnimating();
     uploading->addSubview(spinner.get());
-    LMRef<Label> label = Label::labelWithFrame({30, 0, kTweetFrame.size.width - 30, kTweetFrame.size.height});
+    LMRef<Label> label = Label::labelWithFrame({{30, 0}, {kTweetFrame.size.width - 30, kTweetFrame.size.height}});
     label->setText("Uploading...");
     uploading->addSubview(label.get());
     uploading->setHidden(true);
@@ -114,7 +114,7 @@ void TwitterViewSecondController::showTargetImage()
         return;
     const Size size = targetImage_->size();
     targetImageView_ = ImageView::imageViewWithImage(targetImage_.get());
-    targetImageView_->setFrame({10, kPictureTop, size.width * (kPictureHeight / size.height), kPictureHeight});
+    targetImageView_->setFrame({{10, kPictureTop}, {size.width * (kPictureHeight / size.height), kPictureHeight}});
     targetImageView_->setCenter({kPictureCentreX, targetImageView_->center().y});
     view()->addSubview(targetImageView_.get());
 }

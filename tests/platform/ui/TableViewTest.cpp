@@ -28,7 +28,7 @@ public:
 
 TEST(TableViewTest, RowsStackAtTheRowHeightAndReloadReusesCells)
 {
-    LMRef<TableView> table = TableView::tableViewWithFrame({0, 0, 300, 200});
+    LMRef<TableView> table = TableView::tableViewWithFrame({{0, 0}, {300, 200}});
     Rows rows;
     rows.texts = {"a", "b"};
     table->setDataSource(&rows);
@@ -36,7 +36,7 @@ TEST(TableViewTest, RowsStackAtTheRowHeightAndReloadReusesCells)
     ASSERT_EQ(table->numberOfRows(), 2);
     TableViewCell* second = table->cellForRowAtIndexPath({0, 1});
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->frame(), (Rect{0, 44, 300, 44}));
+    EXPECT_EQ(second->frame(), (Rect{{0, 44}, {300, 44}}));
     EXPECT_EQ(second->superview(), table.get());
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), nullptr);
     EXPECT_EQ(table->cellForRowAtIndexPath({0, -1}), nullptr);
