@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/WallClock.h"
 
 #include <chrono>
 
@@ -121,8 +122,7 @@ void PlovioManager::updateWidgetCountdown()
     const std::optional<double> launch = RemoteConfigManager::shared()->configQVWidgetNextAppLaunchTimestamp();
     if (!launch)
         return;
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    widgetSecondsRemainingString_ = widgetCountdownText(*launch - now);
+    widgetSecondsRemainingString_ = widgetCountdownText(*launch - WallClock::date());
     NotificationCenter::defaultCenter()->post(kWidgetTimerUpdatedNotification);
 }
 

@@ -71,15 +71,8 @@ bool PlovioManager::shouldShowBrasslanePopupOnPlayPress()
 void PlovioManager::showBrasslaneAdvert()
 {
     EventSink::analytics().logEvent("showBrasslaneAdvert");
-    ViewController* root = hostRootViewController();
-    if (!root) {
-        lmLog("PlovioManager: no screen to present the advert on");
-        return;
-    }
-    LMRef<ViewController> advert = instantiateFrameworkScene(BrasslaneAdvertViewController::kStoryboardName,
-                                                             BrasslaneAdvertViewController::kSceneIdentifier);
-    if (advert)
-        root->presentViewController(advert.get(), true);
+    presentFrameworkScene(BrasslaneAdvertViewController::kStoryboardName, BrasslaneAdvertViewController::kSceneIdentifier,
+                          hostRootViewController());
 }
 
 void PlovioManager::introSceneBrasslaneAdPressed()

@@ -20,10 +20,8 @@ LMRef<ParentalGateViewController> parentalGate()
 
 void PlovioManager::showParentalGate()
 {
-    ViewController* root = hostRootViewController();
-    LMRef<ParentalGateViewController> gate = root ? parentalGate() : nullptr;
-    if (gate)
-        root->presentViewController(gate.get(), true);
+    presentFrameworkScene(ParentalGateViewController::kStoryboardName, ParentalGateViewController::kSceneIdentifier,
+                          hostRootViewController());
 }
 
 void PlovioManager::showParentalGateWithParentVCWithParentVC(ViewController* parent)

@@ -167,19 +167,19 @@ void HelloWorld::stampBrush(bool erasing)
     for (const Point& at : stamps_) {
         brushStroke_->setPosition(at);
         brushStroke_->visit();
-        colorMaskAll();
     }
 }
 
 void HelloWorld::rollRollingPin()
 {
+    // The pin writes the paint's alpha only.
+    rollingPin_->setScale(brushStroke_->scale() + 0.01f);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     for (const Point& at : stamps_) {
         rollingPin_->setPosition(at);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        rollingPin_->setScale(brushStroke_->scale() + 0.01f);
         rollingPin_->visit();
-        colorMaskAll();
     }
+    colorMaskAll();
 }
 
 lmColor3B HelloWorld::paintColor() const

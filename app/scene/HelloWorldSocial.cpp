@@ -18,8 +18,5 @@ void HelloWorld::dismissFb()
 void HelloWorld::finishDismissFb()
 {
     startLumara();
-    if (!needsRefresh_)
-        return;
-    newBaseSprite();
-    needsRefresh_ = false;
+    checkNeedsRefresh();
 }

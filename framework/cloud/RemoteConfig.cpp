@@ -8,6 +8,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/WallClock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +21,6 @@ constinit LMSingleton<RemoteConfig> gShared;
 
 constexpr const char* kActivatedKey = "activated";
 constexpr const char* kLastFetchTimeKey = "lastFetchTime";
-
-double secondsSince1970()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 std::string plistPath(const std::string& name)
 {
@@ -126,7 +122,7 @@ void RemoteConfig::fetchAndActivate(Completion completion)
         post(completion, RemoteConfigFetchAndActivateStatus::Error, "no configuration URL");
         return;
     }
-    if (lastFetchTime_ > 0 && secondsSince1970() - lastFetchTime_ < settings_.minimumFetchInterval) {
+    if (lastFetchTime_ > 0 && WallClock::date() - lastFetchTime_ < settings_.minimumFetchInterval) {
         post(completion, RemoteConfigFetchAndActivateStatus::SuccessUsingPreFetchedData, "");
         return;
     }
@@ -171,7 +167,7 @@ bool RemoteConfig::activate(const HTTPReply& reply, std::string& error)
     if (!parseValues(reply.body, values, error))
         return false;
     active_ = std::move(values);
-    lastFetchTime_ = secondsSince1970();
+    lastFetchTime_ = WallClock::date();
     saveStore();
     return true;
 }

@@ -73,8 +73,12 @@ void appendUtf8(std::string& text, char32_t code)
 
 size_t utf16Length(std::string_view text)
 {
+    // Counted in place: a bad sequence stands for one replacement character, one unit.
     size_t units = 0;
-    for (char32_t code : decodeUtf8(text))
-        units += code > 0xFFFF ? 2 : 1;
+    for (size_t at = 0; at < text.size();) {
+        const Sequence sequence = decodeAt(text, at);
+        units += sequence.valid && sequence.value > 0xFFFF ? 2 : 1;
+        at += sequence.length;
+    }
     return units;
 }

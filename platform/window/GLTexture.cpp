@@ -60,9 +60,7 @@ void GLTexture::upload(int width, int height, const uint8_t* rgba, bool smooth)
     }
     width_ = width;
     height_ = height;
-    ++generation_;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    uploadRows(0, height, rgba);
 }
 
 void GLTexture::uploadRows(int firstRow, int endRow, const uint8_t* rgba)
