@@ -164,10 +164,8 @@ void HelloWorld::showProgressIndicator(const std::string& text)
     glView->setUserInteractionEnabled(false);
     if (progressHUD_)
         return;
-    progressHUD_ = ProgressOverlay::overlayWithView(glView);
-    glView->addSubview(progressHUD_.get());
+    progressHUD_ = LMRef<ProgressOverlay>(ProgressOverlay::showOverlayAddedTo(glView, false));
     progressHUD_->setLabelText(text);
-    progressHUD_->show(false);
     progressHUD_->setAlpha(kProgressAlpha);
     glView->sendSubviewToBack(progressHUD_.get());
 }
