@@ -42,6 +42,37 @@ void QuadBatch::addQuad(const GLTexture& texture, const Region& region, const Re
     run.vertexCount += 6;
 }
 
+bool QuadBatch::showsAnythingIn(const Clip& area, size_t firstVertex) const
+{
+    const auto overlaps = [&](double x0, double y0, double x1, double y1) {
+        return std::max(x0, area.x) < std::min(x1, area.x + area.width) &&
+               std::max(y0, area.y) < std::min(y1, area.y + area.height);
+    };
+    for (const Run& run : runs_) {
+        const size_t end = run.firstVertex + run.vertexCount;
+        if (end <= firstVertex || !overlaps(run.clip.x, run.clip.y, run.clip.x + run.clip.width, run.clip.y + run.clip.height))
+            continue;
+        // Each quad is six vertices; the box around them is all it can touch.
+        for (size_t quad = std::max(run.firstVertex, firstVertex); quad < end; quad += 6) {
+            const GLfloat* p = positions_.data() + quad * 2;
+            double x0 = p[0], y0 = p[1], x1 = p[0], y1 = p[1];
+            for (int i = 1; i < 6; ++i) {
+                x0 = std::min<double>(x0, p[2 * i]);
+                x1 = std::max<double>(x1, p[2 * i]);
+                y0 = std::min<double>(y0, p[2 * i + 1]);
+                y1 = std::max<double>(y1, p[2 * i + 1]);
+            }
+            x0 = std::max(x0, run.clip.x);
+            y0 = std::max(y0, run.clip.y);
+            x1 = std::min(x1, run.clip.x + run.clip.width);
+            y1 = std::min(y1, run.clip.y + run.clip.height);
+            if (overlaps(x0, y0, x1, y1))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool QuadBatch::sameAs(const QuadBatch& other, GLuint uploadsIgnored) const
 {
     const auto sameRun = [&](const Run& a, const Run& b) {

@@ -39,6 +39,11 @@ public:
     void addQuad(const GLTexture& texture, const Region& region, const Rect& rect, const AffineTransform& transform,
                  const Tint& tint);
 
+    // Vertices added so far; a quad added next starts there.
+    size_t vertexCount() const { return positions_.size() / 2; }
+    // Whether any quad from vertex `firstVertex` on shows anything inside `area` (canvas points).
+    bool showsAnythingIn(const Clip& area, size_t firstVertex) const;
+
     // Same quads, textures, uploads and clips as `other`; uploads to the texture named
     // `uploadsIgnored` (0: none) do not count.
     bool sameAs(const QuadBatch& other, GLuint uploadsIgnored = 0) const;

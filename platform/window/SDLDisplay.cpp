@@ -56,6 +56,35 @@ void swapRedAndBlue(uint8_t* pixels, size_t count)
         std::swap(p[0], p[2]);
 }
 
+// Copies `frame`'s pixels (rows bottom first) into the picture (`pictureWidth` pixels a row, top
+// row first, blue, green, red, unused) where `shown` places them, each `shown.factor` times in
+// both directions. Stops and answers false at the first pixel that is not opaque: drawing would
+// blend it over what lies under the frame.
+bool copyOpaquePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& shown, uint8_t* picture, int pictureWidth)
+{
+    const QuadBatch::PixelBox& box = shown.box;
+    const int factor = shown.factor;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const int frameRow = frame.height - 1 - (y - shown.y0) / factor;
+        const FrameImage::Pixel* texel = &frame.pixel((box.x0 - shown.x0) / factor, frameRow);
+        int repeat = (box.x0 - shown.x0) % factor;
+        uint8_t* out = picture + (static_cast<size_t>(y) * pictureWidth + box.x0) * 4;
+        for (int x = box.x0; x < box.x1; ++x, out += 4) {
+            if (texel->a != 255)
+                return false;
+            out[0] = texel->b;
+            out[1] = texel->g;
+            out[2] = texel->r;
+            out[3] = 255;
+            if (++repeat == factor) {
+                repeat = 0;
+                ++texel;
+            }
+        }
+    }
+    return true;
+}
+
 // Each wheel notch zooms by this factor.
 constexpr double kWheelZoomStep = 1.1;
 
@@ -181,10 +210,10 @@ bool SDLDisplay::setUpContext()
         return false;
     }
     presenter_ = XShmPresenter::create(window_, pixelWidth_, pixelHeight_);
+    readBack_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
     if (presenter_) {
         readsBlueGreenRed_ = readsBlueGreenRed();
     } else {
-        readBack_.resize(static_cast<size_t>(pixelWidth_) * pixelHeight_);
         readBackSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(readBack_.data(), pixelWidth_, pixelHeight_, 32,
                                                               pixelWidth_ * 4, SDL_PIXELFORMAT_RGBA32);
         if (!readBackSurface_) {
@@ -293,6 +322,8 @@ void SDLDisplay::redraw(bool force, const Rect* frameTexels)
         return;
     QuadBatch::PixelBox area{0, 0, pixelWidth_, pixelHeight_};
     if (!force && frameTexels && renderer_.onlyLayerFrameChanged()) {
+        if (showFrameAsIs(*frameTexels))
+            return;
         const Size frameSize{static_cast<double>(lastFrame_.width), static_cast<double>(lastFrame_.height)};
         area = pixelBoxOf(renderer_.layerFrameArea(*frameTexels, frameSize));
     }
@@ -319,16 +350,42 @@ void SDLDisplay::presentPixels(const QuadBatch::PixelBox& area)
         presentOnSurface(area);
 }
 
+bool SDLDisplay::showFrameAsIs(const Rect& texels)
+{
+    if (!presenter_)
+        return false;
+    const Size frameSize{static_cast<double>(lastFrame_.width), static_cast<double>(lastFrame_.height)};
+    const std::optional<ViewRenderer::FrameAsIs> shown = renderer_.layerFrameShownAsIs(texels, frameSize);
+    if (!shown)
+        return false;
+    const QuadBatch::PixelBox& box = shown->box;
+    if (box.x1 <= box.x0 || box.y1 <= box.y0)
+        return true;
+    presenter_->waitForServer();
+    if (!copyOpaquePixels(lastFrame_, *shown, presenter_->pixels(), pixelWidth_))
+        return false;
+    presenter_->present(box.x0, box.y0, box.x1, box.y1);
+    ++presentCount_;
+    return true;
+}
+
 void SDLDisplay::presentShared(const QuadBatch::PixelBox& area)
 {
-    // Whole rows: they lie one after the other in the picture.
-    const int rows = area.y1 - area.y0;
+    const int width = area.x1 - area.x0, rows = area.y1 - area.y0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     presenter_->waitForServer();
-    uint8_t* band = presenter_->pixels() + static_cast<size_t>(area.y0) * pixelWidth_ * 4;
-    glReadPixels(0, area.y0, pixelWidth_, rows, readsBlueGreenRed_ ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, band);
+    uint8_t* picture = presenter_->pixels();
+    // Whole rows lie one after the other in the picture; a narrower box goes row by row.
+    const bool wholeRows = width == pixelWidth_;
+    uint8_t* read = wholeRows ? picture + static_cast<size_t>(area.y0) * rowBytes : reinterpret_cast<uint8_t*>(readBack_.data());
+    glReadPixels(area.x0, area.y0, width, rows, readsBlueGreenRed_ ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, read);
     if (!readsBlueGreenRed_)
-        swapRedAndBlue(band, static_cast<size_t>(rows) * pixelWidth_);
-    presenter_->present(area.y0, area.y1);
+        swapRedAndBlue(read, static_cast<size_t>(rows) * width);
+    if (!wholeRows) {
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(picture + (static_cast<size_t>(area.y0 + y) * pixelWidth_ + area.x0) * 4, read + y * rowBytes, rowBytes);
+    }
+    presenter_->present(area.x0, area.y0, area.x1, area.y1);
     ++presentCount_;
 }
 
@@ -356,7 +413,7 @@ void SDLDisplay::showWholePicture()
 {
     // The picture always holds everything the window shows.
     if (presenter_)
-        presenter_->present(0, pixelHeight_);
+        presenter_->present(0, 0, pixelWidth_, pixelHeight_);
     else
         SDL_UpdateWindowSurface(window_);
 }

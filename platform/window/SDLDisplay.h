@@ -81,9 +81,13 @@ private:
     // of the window that shows them is drawn and presented.
     void redraw(bool force, const Rect* frameTexels = nullptr);
     QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
-    // Reads the framebuffer's rows in `area` back and shows them.
+    // Shows the frame's changed pixels `texels` by copying them into the shared picture, where
+    // drawing would leave them as they are; answers false when it cannot.
+    bool showFrameAsIs(const Rect& texels);
+    // Reads the framebuffer's pixels in `area` back and shows them.
     void presentPixels(const QuadBatch::PixelBox& area);
-    // Through the shared-memory picture; through SDL's window surface.
+    // Through the shared-memory picture (only `area`: the framebuffer outside it may be older
+    // than the picture); through SDL's window surface (whole rows).
     void presentShared(const QuadBatch::PixelBox& area);
     void presentOnSurface(const QuadBatch::PixelBox& area);
     // Shows the whole picture again (the server lost what the window showed).
@@ -114,7 +118,7 @@ private:
     std::unique_ptr<OffscreenFramebuffer> framebuffer_;
     std::unique_ptr<XShmPresenter> presenter_;
     bool readsBlueGreenRed_ = false;          // the driver reads pixels back in the picture's order
-    std::vector<uint32_t> readBack_;         // without a presenter: the framebuffer's pixels, top row first
+    std::vector<uint32_t> readBack_;         // the framebuffer's pixels read back, top row first
     SDL_Surface* readBackSurface_ = nullptr;  // wraps readBack_ for blitting to the window
     GLTexture frameTexture_;
     FrameImage lastFrame_;

@@ -136,6 +136,42 @@ Rect ViewRenderer::layerFrameArea(const Rect& texels, Size frameSize) const
     return RectMake(area.x, area.y, area.width, area.height);
 }
 
+std::optional<ViewRenderer::FrameAsIs> ViewRenderer::layerFrameShownAsIs(const Rect& texels, Size frameSize) const
+{
+    if (layerPlacements_.size() != 1 || layerFrame_->smooth())
+        return std::nullopt;
+    const LayerPlacement& placement = layerPlacements_.front();
+    const AffineTransform& t = placement.transform;
+    if (placement.alpha < 1 || t.b != 0 || t.c != 0 || t.a != t.d || t.a <= 0 || frameSize.width <= 0 || frameSize.height <= 0)
+        return std::nullopt;
+    // The frame's corner and size in window pixels, which must be whole: a whole factor per pixel.
+    const double perPoint = target_.pixelsPerPoint;
+    const Point corner = PointApplyAffineTransform(placement.bounds.origin, t);
+    const double x0 = corner.x * perPoint, y0 = corner.y * perPoint;
+    const double factor = placement.bounds.size.width * t.a * perPoint / frameSize.width;
+    const double factorY = placement.bounds.size.height * t.a * perPoint / frameSize.height;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(x0) || !whole(y0) || !whole(factor) || std::abs(factor - factorY) > 1e-6 || std::round(factor) < 1)
+        return std::nullopt;
+    FrameAsIs shown{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                    static_cast<int>(std::lround(factor)), {}};
+    // The texels' window pixels, inside the clip (rounded as drawing rounds it) and the window.
+    const auto px = [&](double points) { return static_cast<int>(std::lround(points * perPoint)); };
+    const QuadBatch::Clip& clip = placement.clip;
+    const int windowWidth = px(target_.canvasSize.width), windowHeight = px(target_.canvasSize.height);
+    QuadBatch::PixelBox& box = shown.box;
+    box.x0 = std::max({shown.x0 + static_cast<int>(texels.origin.x) * shown.factor, px(clip.x), 0});
+    box.y0 = std::max({shown.y0 + static_cast<int>(texels.origin.y) * shown.factor, px(clip.y), 0});
+    box.x1 = std::min({shown.x0 + static_cast<int>(RectGetMaxX(texels)) * shown.factor, px(clip.x + clip.width), windowWidth});
+    box.y1 = std::min({shown.y0 + static_cast<int>(RectGetMaxY(texels)) * shown.factor, px(clip.y + clip.height), windowHeight});
+    if (box.x1 <= box.x0 || box.y1 <= box.y0)
+        return shown;
+    const QuadBatch::Clip area{box.x0 / perPoint, box.y0 / perPoint, (box.x1 - box.x0) / perPoint, (box.y1 - box.y0) / perPoint};
+    if (batches_[current_].showsAnythingIn(area, placement.endVertex))
+        return std::nullopt;
+    return shown;
+}
+
 void ViewRenderer::draw(const QuadBatch::PixelBox& area) const
 {
     glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
@@ -365,10 +401,10 @@ void ViewRenderer::drawTextField(View& view, const Rect& bounds, float alpha)
 void ViewRenderer::drawGLLayer(const Rect& bounds, float alpha)
 {
     const GLTexture& frame = *layerFrame_;
-    layerPlacements_.push_back({bounds, transform_, batches_[current_].clip()});
+    QuadBatch& batch = batches_[current_];
     // Frame rows come bottom first: the top edge shows the texture's highest row.
-    batches_[current_].addQuad(frame, {0, frame.maxT(), frame.maxS(), 0}, bounds, transform_,
-                               {alpha, alpha, alpha, alpha});
+    batch.addQuad(frame, {0, frame.maxT(), frame.maxS(), 0}, bounds, transform_, {alpha, alpha, alpha, alpha});
+    layerPlacements_.push_back({bounds, transform_, batch.clip(), alpha, batch.vertexCount()});
 }
 
 void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha)

@@ -11,6 +11,7 @@
 #include "ViewTextures.h"
 #include "ui/NavigationController.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ public:
     // The canvas box that shows `texels` (frame pixels, rows counted from the top) of a layer
     // frame of `frameSize` pixels, wherever the last build placed it; empty when nowhere.
     Rect layerFrameArea(const Rect& texels, Size frameSize) const;
+    // Where the last build shows the layer frame pixel for pixel: frame pixel (x, y), rows
+    // counted from the top, covers the `factor` x `factor` window pixels from (x0 + x * factor,
+    // y0 + y * factor); `box` is the part of the window that shows `texels` there.
+    struct FrameAsIs {
+        int x0 = 0, y0 = 0, factor = 1;
+        QuadBatch::PixelBox box;
+    };
+    // Answers it only when the frame's opaque pixels in `texels` would come out of drawing
+    // unchanged: one GL view, not faded, moved (and magnified) by whole pixels only, without
+    // smoothing, and nothing drawn over that part of it.
+    std::optional<FrameAsIs> layerFrameShownAsIs(const Rect& texels, Size frameSize) const;
     // Draws the list last built, inside `area` only (the rest of the framebuffer is kept); the
     // context's viewport is the whole drawable, top row first.
     void draw(const QuadBatch::PixelBox& area) const;
@@ -71,11 +83,14 @@ private:
     void drawPanel();
     void clipTo(const Rect& bounds);
 
-    // Where a build drew the layer frame: `bounds` under `transform`, clipped.
+    // Where a build drew the layer frame: `bounds` under `transform`, clipped, faded to `alpha`;
+    // its quad's vertices end at `endVertex` (none were added when it shows nothing).
     struct LayerPlacement {
         Rect bounds;
         AffineTransform transform;
         QuadBatch::Clip clip;
+        float alpha = 1;
+        size_t endVertex = 0;
     };
 
     // Where a build drew a navigation bar's back button (canvas points); the controller is

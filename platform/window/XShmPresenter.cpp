@@ -142,12 +142,12 @@ void XShmPresenter::waitForServer()
     putPending_ = false;
 }
 
-void XShmPresenter::present(int firstRow, int endRow)
+void XShmPresenter::present(int x0, int y0, int x1, int y1)
 {
     waitForServer();
     Connection& c = *connection_;
-    XShmPutImage(c.display, c.window, c.gc, c.image, 0, firstRow, 0, firstRow, static_cast<unsigned>(c.width),
-                 static_cast<unsigned>(endRow - firstRow), True);
+    XShmPutImage(c.display, c.window, c.gc, c.image, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+                 static_cast<unsigned>(y1 - y0), True);
     XFlush(c.display);
     putPending_ = true;
 }

@@ -24,8 +24,8 @@ public:
     uint8_t* pixels() const;
     // Waits until the server has read the picture for the last put, if it has not yet.
     void waitForServer();
-    // Sends rows [firstRow, endRow) of the picture to the window.
-    void present(int firstRow, int endRow);
+    // Sends the picture's pixels from (x0, y0) up to but not including (x1, y1) to the window.
+    void present(int x0, int y0, int x1, int y1);
 
 private:
     struct Connection;
