@@ -7,7 +7,8 @@
 // the effect, the upload of the result; then the whole road from the picked photo to the frame
 // that shows the sketch, frames stepped on a hand-driven clock so that waiting for the next
 // frame boundary is not counted. The idle scene's milliseconds per frame, its share of a core at
-// 60 frames per second and its heap allocations per frame close the table.
+// 60 frames per second and its heap allocations per frame (the program's and the GL driver's)
+// close the table.
 
 #include "road/HeadlessStage.h"
 #include "scene/HelloWorld.h"
@@ -152,15 +153,24 @@ int main(int argc, char** argv)
     constexpr int kIdleFrames = 300;
     for (int i = 0; i < 30; ++i)
         director->drawScene();
+    // The GL driver's own allocations (Mesa's drivers are "..._dri.so" files) are told apart
+    // from the program's: a software rasteriser takes a block for every draw call it is given.
+    AllocationCounter::countApartCallsFrom("_dri.so");
     AllocationCounter::start();
     const Steady::time_point idleStart = Steady::now();
     for (int i = 0; i < kIdleFrames; ++i)
         director->drawScene();
     const double idleMs = msSince(idleStart) / kIdleFrames;
     const uint64_t allocations = AllocationCounter::stop();
+    const uint64_t driverAllocations = AllocationCounter::countedApart();
+    const auto perFrame = [](uint64_t count) { return static_cast<double>(count) / kIdleFrames; };
     std::printf("%-22s %10.2f\n", "idle ms/frame", idleMs);
     std::printf("%-22s %9.1f%%\n", "idle CPU at 60 fps", idleMs / (1000.0 / 60) * 100);
-    std::printf("%-22s %10.2f\n", "idle allocs/frame", static_cast<double>(allocations) / kIdleFrames);
+    std::printf("%-22s %10.2f\n", "idle allocs/frame", perFrame(allocations));
+    if (AllocationCounter::seesCallers()) {
+        std::printf("%-22s %10.2f\n", "  in the program", perFrame(allocations - driverAllocations));
+        std::printf("%-22s %10.2f\n", "  in the GL driver", perFrame(driverAllocations));
+    }
 
     scene = nullptr;
     stage->tearDown();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,25 @@ TEST(AllocationCounter, CountsEveryAllocatorEntry)
     void* block = std::malloc(8);
     EXPECT_EQ(allocationsOf([&] { sink = std::realloc(block, 4096); }), 1u) << "realloc";
     std::free(sink);
+}
+
+// A system library's own allocations can be told from the program's: strdup allocates inside
+// the C library.
+TEST(AllocationCounter, CountsALibrarysCallsApart)
+{
+    if (!AllocationCounter::seesCallers())
+        GTEST_SKIP() << "the sanitizer's allocator does not tell who called it";
+    AllocationCounter::countApartCallsFrom("libc.so");
+    AllocationCounter::start();
+    sink = strdup("copied by the C library");
+    std::free(sink);
+    sink = std::malloc(24);
+    std::free(sink);
+    sink = new int(3);
+    delete static_cast<int*>(sink);
+    EXPECT_EQ(AllocationCounter::stop(), 3u);
+    EXPECT_EQ(AllocationCounter::countedApart(), 1u) << "strdup's, not malloc's or new's";
+    AllocationCounter::countApartCallsFrom(nullptr);
 }
 
 TEST(AllocationCounter, SeesTheObjectArrayGrow)

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <dlfcn.h>
 
 #if defined(__SANITIZE_THREAD__)
 #define GRAFONA_THREAD_SANITIZER 1
@@ -28,11 +30,25 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<uint64_t> allocations{0};
+std::atomic<const char*> apartLibrary{nullptr};
+std::atomic<uint64_t> apartAllocations{0};
 
-void countOne()
+// Whether code at `caller` lies in a library whose file name contains `fragment` (dladdr reads
+// the loader's tables and allocates nothing).
+bool callerIn(const void* caller, const char* fragment)
 {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    Dl_info info{};
+    return caller && dladdr(caller, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, fragment);
+}
+
+void countOne(const void* caller = nullptr)
+{
+    if (!counting.load(std::memory_order_relaxed))
+        return;
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const char* fragment = apartLibrary.load(std::memory_order_relaxed);
+    if (fragment && callerIn(caller, fragment))
+        apartAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -42,6 +58,7 @@ namespace AllocationCounter {
 void start()
 {
     allocations = 0;
+    apartAllocations = 0;
     counting = true;
 }
 
@@ -59,6 +76,25 @@ uint64_t count()
 bool seesAlignedAlloc()
 {
 #ifdef GRAFONA_THREAD_SANITIZER
+    return false;
+#else
+    return true;
+#endif
+}
+
+void countApartCallsFrom(const char* nameFragment)
+{
+    apartLibrary = nameFragment;
+}
+
+uint64_t countedApart()
+{
+    return apartAllocations.load();
+}
+
+bool seesCallers()
+{
+#ifdef GRAFONA_SANITIZER_ALLOCATOR
     return false;
 #else
     return true;
@@ -99,19 +135,19 @@ void __libc_free(void* memory);
 
 void* malloc(size_t size) noexcept
 {
-    countOne();
+    countOne(__builtin_return_address(0));
     return __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size) noexcept
 {
-    countOne();
+    countOne(__builtin_return_address(0));
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* memory, size_t size) noexcept
 {
-    countOne();
+    countOne(__builtin_return_address(0));
     return __libc_realloc(memory, size);
 }
 
@@ -122,20 +158,22 @@ void free(void* memory) noexcept
 
 void* memalign(size_t alignment, size_t size) noexcept
 {
-    countOne();
+    countOne(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) noexcept
 {
-    return memalign(alignment, size);
+    countOne(__builtin_return_address(0));
+    return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** memory, size_t alignment, size_t size) noexcept
 {
     if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    void* block = memalign(alignment, size);
+    countOne(__builtin_return_address(0));
+    void* block = __libc_memalign(alignment, size);
     if (!block)
         return ENOMEM;
     *memory = block;

@@ -19,4 +19,12 @@ uint64_t count();
 // False where aligned_alloc and posix_memalign go uncounted (under ThreadSanitizer).
 bool seesAlignedAlloc();
 
+// Allocations called for straight from a library whose file name contains `nameFragment` are
+// also counted apart (a system library's, to tell its share from the program's own); null: none.
+// The caller is known only where the allocator is replaced, not under a sanitizer.
+void countApartCallsFrom(const char* nameFragment);
+// Of the allocations since start(), those counted apart.
+uint64_t countedApart();
+bool seesCallers();
+
 } // namespace AllocationCounter
