@@ -475,7 +475,7 @@ void SDLDisplay::pointer(PointerEvent::Phase phase, uint64_t id, Point location,
         panel.handlePointer(event);
         return;
     }
-    if (pressBackButton(event))
+    if (pressBarButton(event))
         return;
     if (rootWindow_) {
         LMRef<Window> keep = rootWindow_;
@@ -485,21 +485,30 @@ void SDLDisplay::pointer(PointerEvent::Phase phase, uint64_t id, Point location,
     deliverPointer(event);
 }
 
-bool SDLDisplay::pressBackButton(const PointerEvent& event)
+bool SDLDisplay::pressBarButton(const PointerEvent& event)
 {
     using Phase = PointerEvent::Phase;
-    if (event.phase == Phase::Began && !backPressed_) {
-        backPressed_ = LMRef<NavigationController>(renderer_.backButtonAt(event.location));
-        backPointer_ = event.id;
-        return static_cast<bool>(backPressed_);
+    if (event.phase == Phase::Began && !barPressed_) {
+        const ViewRenderer::BarButton* pressed = renderer_.barButtonAt(event.location);
+        if (!pressed)
+            return false;
+        barPressed_ = *pressed;
+        barPointer_ = event.id;
+        return true;
     }
-    if (!backPressed_ || event.id != backPointer_)
+    if (!barPressed_ || event.id != barPointer_)
         return false;
     if (event.phase == Phase::Ended || event.phase == Phase::Cancelled) {
-        const LMRef<NavigationController> navigation = std::move(backPressed_);
-        backPressed_ = nullptr;
-        if (event.phase == Phase::Ended && renderer_.backButtonAt(event.location) == navigation.get())
-            navigation->popViewController(true);
+        const ViewRenderer::BarButton pressed = std::move(*barPressed_);
+        barPressed_.reset();
+        const ViewRenderer::BarButton* released = renderer_.barButtonAt(event.location);
+        if (event.phase != Phase::Ended || !released || released->navigation != pressed.navigation ||
+            released->item != pressed.item)
+            return true;
+        if (pressed.item)
+            pressed.item->press();
+        else
+            pressed.navigation->popViewController(true);
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include "gl/OffscreenFramebuffer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,9 @@ private:
     void handleEvent(const SDL_Event& event);
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
-    // Takes the presses of a navigation bar's back button (answers true for those): a press
-    // released over the button goes back a screen.
-    bool pressBackButton(const PointerEvent& event);
+    // Takes the presses of a navigation bar's buttons (answers true for those): a press released
+    // over the same button runs its item, or goes back a screen for the back button.
+    bool pressBarButton(const PointerEvent& event);
     void zoomUnderMouse(double steps, Point point);
     void handleKey(int key);
     void typeText(const char* text);
@@ -125,8 +126,8 @@ private:
     ViewRenderer renderer_;
     LMRef<Window> rootWindow_;
     LMRef<Timer> tick_;
-    LMRef<NavigationController> backPressed_;
-    uint64_t backPointer_ = 0;
+    std::optional<ViewRenderer::BarButton> barPressed_;
+    uint64_t barPointer_ = 0;
     double startTime_ = 0;
     uint64_t presentCount_ = 0;
     bool mouseDown_ = false;

@@ -26,7 +26,7 @@ constexpr Color kDimColor = ColorMake(0, 0, 0, 0.4);
 constexpr Color kPlaceholderGrey = ColorMake(0.7, 0.7, 0.72);
 constexpr double kNavigationBarHeight = 44;
 constexpr double kBackButtonWidth = 90;
-constexpr double kBackButtonInset = 8;
+constexpr double kBarButtonInset = 8;
 constexpr double kTrackHeight = 4;
 constexpr double kPageDotSize = 7;
 constexpr double kPageDotSpacing = 16;
@@ -79,6 +79,21 @@ Rect placeImage(ViewContentMode mode, const Size& size, const Rect& bounds)
     return {{bounds.origin.x + x, bounds.origin.y + y}, shown};
 }
 
+// What a bar button item shows: its title, or the name of its system item.
+std::string barButtonTitle(const BarButtonItem& item)
+{
+    if (!item.systemItem())
+        return item.title();
+    switch (*item.systemItem()) {
+    case BarButtonSystemItem::Done: return "Done";
+    case BarButtonSystemItem::Cancel: return "Cancel";
+    case BarButtonSystemItem::Edit: return "Edit";
+    case BarButtonSystemItem::Save: return "Save";
+    case BarButtonSystemItem::Add: return "+";
+    }
+    return item.title();
+}
+
 QuadBatch::Tint tintOf(const Color& color, float alpha)
 {
     const auto a = static_cast<float>(color.alpha) * alpha;
@@ -99,7 +114,7 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     batch.clear();
     batch.setClip({0, 0, target.canvasSize.width, target.canvasSize.height});
     layerPlacements_.clear();
-    backButtons_.clear();
+    barButtons_.clear();
     layerFrame_ = &layerFrame;
     time_ = time;
     target_ = target;
@@ -182,7 +197,7 @@ void ViewRenderer::draw(const QuadBatch::PixelBox& area) const
 void ViewRenderer::clear()
 {
     textures_.clear();
-    backButtons_.clear();
+    barButtons_.clear();
     batches_[0].clear();
     batches_[1].clear();
 }
@@ -228,7 +243,7 @@ void ViewRenderer::drawContent(View& view, const Rect& bounds, float alpha)
     case ViewKind::TextInput: drawTextInput(view, bounds, alpha); break;
     case ViewKind::TextField: drawTextField(view, bounds, alpha); break;
     case ViewKind::GLLayer: drawGLLayer(bounds, alpha); break;
-    case ViewKind::Button:  // drawn over its image and title views
+    case ViewKind::Button: drawButtonBackground(view, bounds, alpha); break;
     case ViewKind::Plain:
     case ViewKind::ScrollView: break;
     }
@@ -287,6 +302,14 @@ void ViewRenderer::drawImageView(View& view, const Rect& bounds, float alpha)
         drawImage(*image, placeImage(view.contentMode(), image->size(), bounds), alpha);
 }
 
+// Under the button's image and title views.
+void ViewRenderer::drawButtonBackground(View& view, const Rect& bounds, float alpha)
+{
+    if (const Image* image = static_cast<Button&>(view).currentBackgroundImage())
+        drawImage(*image, bounds, alpha);
+}
+
+// Over the button's image and title views.
 void ViewRenderer::drawButton(View& view, const Rect& bounds, float alpha)
 {
     auto& button = static_cast<Button&>(view);
@@ -422,6 +445,16 @@ void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha
     const TextStyle style{Label::defaultFont(), Color::black(), kTextAlignmentCenter, kLineBreakByTruncatingTail, 1};
     const double side = std::min(kBackButtonWidth, bar.size.width / 3);
     drawText(&navigation, 0, top->title(), style, inset(bar, side, 0), alpha, true);
+    const Rect leftBox{bar.origin, {side, kNavigationBarHeight}};
+    const Rect rightBox{{RectGetMaxX(bar) - side, bar.origin.y}, {side, kNavigationBarHeight}};
+    const NavigationItem& shown = top->navigationItem();
+    if (shown.rightBarButtonItem)
+        drawBarButtonItem(navigation, 3, *shown.rightBarButtonItem, rightBox, kTextAlignmentRight, alpha);
+    // A left item takes the back button's place.
+    if (shown.leftBarButtonItem) {
+        drawBarButtonItem(navigation, 2, *shown.leftBarButtonItem, leftBox, kTextAlignmentLeft, alpha);
+        return;
+    }
     const auto& stack = navigation.viewControllers();
     if (stack.size() < 2)
         return;
@@ -429,17 +462,26 @@ void ViewRenderer::drawNavigationBar(View& view, const Rect& bounds, float alpha
     const std::string& below = stack[stack.size() - 2]->title();
     scratch_.assign("\u2039 ");
     scratch_ += below.empty() ? "Back" : below;
-    const Rect button{bar.origin, {side, kNavigationBarHeight}};
     const TextStyle backStyle{Label::defaultFont(), kTintBlue, kTextAlignmentLeft, kLineBreakByTruncatingTail, 1};
-    drawText(&navigation, 1, scratch_, backStyle, inset(button, kBackButtonInset, 0), alpha, true);
-    backButtons_.push_back({RectApplyAffineTransform(button, transform_), LMRef<NavigationController>(&navigation)});
+    drawText(&navigation, 1, scratch_, backStyle, inset(leftBox, kBarButtonInset, 0), alpha, true);
+    barButtons_.push_back({RectApplyAffineTransform(leftBox, transform_), LMRef<NavigationController>(&navigation), nullptr});
 }
 
-NavigationController* ViewRenderer::backButtonAt(Point point) const
+void ViewRenderer::drawBarButtonItem(NavigationController& navigation, int slot, BarButtonItem& item, const Rect& box,
+                                     TextAlignment alignment, float alpha)
 {
-    for (auto it = backButtons_.rbegin(); it != backButtons_.rend(); ++it) {
+    const TextStyle style{Label::defaultFont(), item.isEnabled() ? kTintBlue : kTrackGrey, alignment,
+                          kLineBreakByTruncatingTail, 1};
+    drawText(&navigation, slot, barButtonTitle(item), style, inset(box, kBarButtonInset, 0), alpha, true);
+    barButtons_.push_back({RectApplyAffineTransform(box, transform_), LMRef<NavigationController>(&navigation),
+                           LMRef<BarButtonItem>(&item)});
+}
+
+const ViewRenderer::BarButton* ViewRenderer::barButtonAt(Point point) const
+{
+    for (auto it = barButtons_.rbegin(); it != barButtons_.rend(); ++it) {
         if (RectContainsPoint(it->area, point))
-            return it->navigation.get();
+            return &*it;
     }
     return nullptr;
 }

@@ -49,8 +49,16 @@ public:
     // context's viewport is the whole drawable, top row first.
     void draw(const QuadBatch::PixelBox& area) const;
 
-    // The navigation controller whose back button the last build drew at `point`, if any.
-    NavigationController* backButtonAt(Point point) const;
+    // A button the last build drew on a navigation bar (canvas points): a bar button item, or
+    // the back button when `item` is null. Held until the next build, so input between builds
+    // never finds them gone.
+    struct BarButton {
+        Rect area;
+        LMRef<NavigationController> navigation;
+        LMRef<BarButtonItem> item;
+    };
+    // The bar button the last build drew at `point`, if any.
+    const BarButton* barButtonAt(Point point) const;
 
     QuestionPanel& panel() { return panel_; }
     const QuestionPanel& panel() const { return panel_; }
@@ -71,6 +79,7 @@ private:
                   const Rect& box, float alpha, bool centreVertically);
     void drawLabel(View& view, const Rect& bounds, float alpha);
     void drawImageView(View& view, const Rect& bounds, float alpha);
+    void drawButtonBackground(View& view, const Rect& bounds, float alpha);
     void drawButton(View& view, const Rect& bounds, float alpha);
     void drawSlider(View& view, const Rect& bounds, float alpha);
     void drawSwitch(View& view, const Rect& bounds, float alpha);
@@ -80,6 +89,8 @@ private:
     void drawTextField(View& view, const Rect& bounds, float alpha);
     void drawGLLayer(const Rect& bounds, float alpha);
     void drawNavigationBar(View& view, const Rect& bounds, float alpha);
+    void drawBarButtonItem(NavigationController& navigation, int slot, BarButtonItem& item, const Rect& box,
+                           TextAlignment alignment, float alpha);
     void drawPanel();
     void clipTo(const Rect& bounds);
 
@@ -93,18 +104,12 @@ private:
         size_t endVertex = 0;
     };
 
-    // Where a build drew a navigation bar's back button (canvas points); the controller is
-    // held until the next build, so input between builds never finds it gone.
-    struct BackButton {
-        Rect area;
-        LMRef<NavigationController> navigation;
-    };
 
     QuadBatch batches_[2];
     int current_ = 0;
     bool onlyLayerFrameChanged_ = false;
     std::vector<LayerPlacement> layerPlacements_;
-    std::vector<BackButton> backButtons_;
+    std::vector<BarButton> barButtons_;
     AffineTransform transform_;
     const GLTexture* layerFrame_ = nullptr;
     double time_ = 0;

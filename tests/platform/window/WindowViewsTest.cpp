@@ -157,6 +157,25 @@ TEST_F(WindowViewsTest, DrawsTheLayerFrameAndTheViewsAroundIt)
     }
 }
 
+TEST_F(WindowViewsTest, AButtonsBackgroundImageFillsItUnderItsTitle)
+{
+    const Pixel green{0, 160, 0, 255};
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.insert(bytes.end(), {green.r, green.g, green.b, 255});
+    button_->setBackgroundImage(Image::imageWithPixels(2, 2, 8, 32, 8, ColorModel::RGB, kImageAlphaNoneSkipLast,
+                                                       std::move(bytes)).get(),
+                                kControlStateNormal);
+    display_->update();
+    const FrameImage shot = display_->screenshot();
+    EXPECT_EQ(at(shot, 12, 92), green) << "stretched over the whole button";
+    EXPECT_EQ(at(shot, 58, 118), green);
+    int whiteInTitle = 0;
+    for (double x = 25; x < 45; x += 0.5)
+        whiteInTitle += at(shot, x, 105).r > 128 ? 1 : 0;
+    EXPECT_GT(whiteInTitle, 0) << "the title over it";
+}
+
 TEST_F(WindowViewsTest, ClicksAndDragsReachTheControls)
 {
     click({35, 105});
@@ -266,6 +285,50 @@ TEST_F(WindowViewsTest, TheNavigationBarsBackButtonGoesBackAScreen)
     click({20, 22});  // at the root there is no back button
     display_->update();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// Bar button items show at the bar's ends in the tint (grey when disabled) and run on a click;
+// a left item takes the back button's place.
+TEST_F(WindowViewsTest, TheNavigationBarsItemsShowAndRunOnAClick)
+{
+    LMRef<ViewController> first = ViewController::viewController();
+    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
+    window_->setRootViewController(navigation.get());
+    navigation->view()->setFrame({PointZero, kCanvas});  // the bar's right end inside the window
+    LMRef<ViewController> second = ViewController::viewController();
+    second->setTitle("Second");
+    navigation->pushViewController(second.get(), false);
+    std::vector<std::string> pressed;
+    const auto item = [&](const std::string& title) {
+        return BarButtonItem::itemWithTitle(title, BarButtonItemStyle::Plain,
+                                            [&pressed, title](BarButtonItem*) { pressed.push_back(title); });
+    };
+    second->navigationItem().leftBarButtonItem = item("Close");
+    second->navigationItem().rightBarButtonItem = item("Hide");
+    display_->update();
+    const auto tintedAt = [&](double from, double to) {
+        const FrameImage shot = display_->screenshot();
+        int tinted = 0;
+        for (double x = from; x < to; x += 0.5)
+            tinted += at(shot, x, 22).b > 200 && at(shot, x, 22).r < 150 ? 1 : 0;
+        return tinted;
+    };
+    EXPECT_GT(tintedAt(8, 60), 0) << "the left item";
+    EXPECT_GT(tintedAt(110, 152), 0) << "the right item";
+
+    click({20, 22});
+    display_->update();
+    click({145, 22});
+    display_->update();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Close", "Hide"}));
+    EXPECT_EQ(navigation->topViewController(), second.get()) << "the left item is not the back button";
+
+    second->navigationItem().rightBarButtonItem->setEnabled(false);
+    display_->update();
+    EXPECT_EQ(tintedAt(110, 152), 0) << "greyed";
+    click({145, 22});
+    display_->update();
+    EXPECT_EQ(pressed.size(), 2u);
 }
 
 TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
