@@ -31,6 +31,7 @@ constexpr double kTrackHeight = 4;
 constexpr double kPageDotSize = 7;
 constexpr double kPageDotSpacing = 16;
 constexpr int kSpinnerSpokes = 8;
+constexpr double kSymbolFontSize = 15;
 
 // Bounds coordinates of `view` to its superview's.
 AffineTransform localTransform(const View& view)
@@ -77,6 +78,30 @@ Rect placeImage(ViewContentMode mode, const Size& size, const Rect& bounds)
     const double x = left ? 0 : right ? box.width - shown.width : (box.width - shown.width) / 2;
     const double y = top ? 0 : bottom ? box.height - shown.height : (box.height - shown.height) / 2;
     return {{bounds.origin.x + x, bounds.origin.y + y}, shown};
+}
+
+// The symbol buttons' look.
+struct ButtonSymbol {
+    Color disc;
+    Color sign;
+    std::string text;
+};
+
+const ButtonSymbol* buttonSymbol(ButtonType type)
+{
+    static const ButtonSymbol info{Color::white(), ColorMake(0.2, 0.2, 0.22), "i"};
+    static const ButtonSymbol infoDark{ColorMake(0.2, 0.2, 0.22), Color::white(), "i"};
+    static const ButtonSymbol disclosure{kTintBlue, Color::white(), "\u203a"};
+    static const ButtonSymbol add{kTintBlue, Color::white(), "+"};
+    switch (type) {
+    case ButtonType::InfoLight: return &info;
+    case ButtonType::InfoDark: return &infoDark;
+    case ButtonType::DetailDisclosure: return &disclosure;
+    case ButtonType::ContactAdd: return &add;
+    case ButtonType::Custom:
+    case ButtonType::System: return nullptr;
+    }
+    return nullptr;
 }
 
 // What a bar button item shows: its title, or the name of its system item.
@@ -302,11 +327,22 @@ void ViewRenderer::drawImageView(View& view, const Rect& bounds, float alpha)
         drawImage(*image, placeImage(view.contentMode(), image->size(), bounds), alpha);
 }
 
-// Under the button's image and title views.
+// Under the button's image and title views: its background image, or the symbol of an info,
+// disclosure or add button (a disc with a sign on it, centred).
 void ViewRenderer::drawButtonBackground(View& view, const Rect& bounds, float alpha)
 {
-    if (const Image* image = static_cast<Button&>(view).currentBackgroundImage())
+    auto& button = static_cast<Button&>(view);
+    if (const Image* image = button.currentBackgroundImage())
         drawImage(*image, bounds, alpha);
+    const ButtonSymbol* symbol = buttonSymbol(button.buttonType());
+    if (!symbol)
+        return;
+    const double side = Button::kSymbolSize;
+    const Rect disc = RectMake(RectGetMidX(bounds) - side / 2, RectGetMidY(bounds) - side / 2, side, side);
+    drawDisc(disc, symbol->disc, alpha);
+    static const LMRef<Font> signFont = Font::fontWithName(Label::kDefaultFontName, kSymbolFontSize);
+    const TextStyle style{signFont.get(), symbol->sign, kTextAlignmentCenter, kLineBreakByClipping, 1};
+    drawText(&button, 0, symbol->text, style, disc, alpha, true);
 }
 
 // Over the button's image and title views.

@@ -176,6 +176,20 @@ TEST_F(WindowViewsTest, AButtonsBackgroundImageFillsItUnderItsTitle)
     EXPECT_GT(whiteInTitle, 0) << "the title over it";
 }
 
+TEST_F(WindowViewsTest, AnInfoButtonShowsItsSymbol)
+{
+    LMRef<Button> info = Button::buttonWithType(ButtonType::InfoDark);
+    info->setCenter({130, 110});
+    window_->addSubview(info.get());
+    display_->update();
+    const FrameImage shot = display_->screenshot();
+    EXPECT_EQ(at(shot, 123, 110), (Pixel{51, 51, 56, 255})) << "the disc, left of the sign";
+    int lightInSign = 0;
+    for (double y = 102; y < 118; y += 0.5)
+        lightInSign += at(shot, 130, y).r > 128 ? 1 : 0;
+    EXPECT_GT(lightInSign, 0) << "the white i";
+}
+
 TEST_F(WindowViewsTest, ClicksAndDragsReachTheControls)
 {
     click({35, 105});
