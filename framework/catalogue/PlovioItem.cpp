@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -13,14 +16,23 @@ std::string text(const Json& entry, const char* key)
     return entry.at(key).get<std::string>();
 }
 
-PlovioItem decodeItem(const Json& entry)
+// A number beyond float's range would become an infinite position, not a place on the screen.
+float widgetPosition(const Json& entry)
 {
     const Json& position = entry.at("widgetYLocation");
     if (!position.is_number())
         throw Json::type_error::create(302, "widgetYLocation is not a number", &position);
+    const double value = position.get<double>();
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        throw Json::out_of_range::create(406, "widgetYLocation is out of range", &position);
+    return static_cast<float>(value);
+}
+
+PlovioItem decodeItem(const Json& entry)
+{
     return PlovioItem{text(entry, "bundleId"), text(entry, "url"), text(entry, "iconFilename"),
                       text(entry, "appId"), text(entry, "name"), text(entry, "urlScheme"),
-                      text(entry, "everythingBundle"), position.get<float>(), text(entry, "launchScreenTitle")};
+                      text(entry, "everythingBundle"), widgetPosition(entry), text(entry, "launchScreenTitle")};
 }
 
 }  // namespace

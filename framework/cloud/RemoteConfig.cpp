@@ -1,6 +1,7 @@
 #include "cloud/RemoteConfig.h"
 
 #include "FrameworkBundle.h"
+#include "cloud/RemoteConfigReply.h"
 
 #include "LMSingleton.h"
 #include "Log.h"
@@ -9,8 +10,6 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/WallClock.h"
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -30,23 +29,6 @@ std::string plistPath(const std::string& name)
             path = framework->pathForResource(name, "plist");
     }
     return path;
-}
-
-// The JSON object's string values; other values are skipped by name.
-bool parseValues(const std::string& body, std::map<std::string, std::string>& values, std::string& error)
-{
-    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
-    if (!document.is_object()) {
-        error = "the reply is not a JSON object";
-        return false;
-    }
-    for (const auto& [key, value] : document.items()) {
-        if (value.is_string())
-            values[key] = value.get<std::string>();
-        else
-            lmLog("RemoteConfig: skipped %s, which is not a string", key.c_str());
-    }
-    return true;
 }
 
 void post(const RemoteConfig::Completion& completion, RemoteConfigFetchAndActivateStatus status, std::string error)
@@ -164,7 +146,7 @@ bool RemoteConfig::activate(const HTTPReply& reply, std::string& error)
         return false;
     }
     std::map<std::string, std::string> values;
-    if (!parseValues(reply.body, values, error))
+    if (!parseRemoteConfigReply(reply.body, values, error))
         return false;
     active_ = std::move(values);
     lastFetchTime_ = WallClock::date();

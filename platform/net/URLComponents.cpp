@@ -35,6 +35,10 @@ std::optional<URLComponents> parseURL(const std::string& url)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // The parser reads a C string: what follows a NUL byte would go unchecked, yet stay in the
+    // URL that is handed on.
+    if (url.find('\0') != std::string::npos)
+        return std::nullopt;
     std::unique_ptr<CURLU, CurlURLDeleter> parsed(curl_url());
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return std::nullopt;

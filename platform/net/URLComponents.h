@@ -12,7 +12,7 @@ struct URLComponents {
     std::string path;    // as written, "/" when empty
 };
 
-// Nothing for text that is no absolute http or https URL with a host.
+// Nothing for text that is no absolute http or https URL with a host, or that holds a NUL byte.
 std::optional<URLComponents> parseURL(const std::string& url);
 
 // Whether `host` is `domain` or one of its subdomains ("a.host.com" is in "host.com",

@@ -47,6 +47,8 @@ TEST(PlovioItemDecoding, OneBadEntryLosesTheWholeCatalogue)
         {"two entries, unknown keys ignored", "[" + entry("a", "A") + "," + entry("b", "B") + "]", 2},
         {"empty array", "[]", 0},
         {"integer position", "[" + entry("a", "A", "1") + "]", 1},
+        {"largest float position", "[" + entry("a", "A", "-3.4028234e38") + "]", 1},
+        {"position beyond float's range", "[" + entry("a", "A") + "," + entry("b", "B", "1e39") + "]", std::nullopt},
         {"position as text", "[" + entry("a", "A") + "," + entry("b", "B", "\"0.5\"") + "]", std::nullopt},
         {"missing everythingBundle", "[" + withoutEverything + "]", std::nullopt},
         {"not an array", entry("a", "A"), std::nullopt},

@@ -12,11 +12,12 @@
 namespace {
 
 using Kind = CrossPromoRoute::Kind;
+using namespace std::string_literals;
 
 TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
 {
     struct Case {
-        const char* url;
+        std::string url;
         Kind kind;
         const char* target;
     };
@@ -37,6 +38,7 @@ TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
         {"http://ostrevan.net/brasslane", Kind::Nothing, ""},
         {"https://evil-ostrevan.net/brasslane", Kind::Nothing, ""},
         {"https://ostrevan.net@evil.com/", Kind::Nothing, ""},
+        {"https://ostrevan.net/\0https://evil.com/"s, Kind::Nothing, ""},
         {"https://example.com/", Kind::Nothing, ""},
         {"javascript:alert(1)", Kind::Nothing, ""},
         {"", Kind::Nothing, ""},

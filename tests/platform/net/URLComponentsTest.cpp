@@ -5,10 +5,12 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(URLComponents, SchemeHostAndPathAsTheNetworkCodeSeesThem)
 {
     struct Case {
-        const char* url;
+        std::string url;
         std::optional<URLComponents> parts;
     };
     const Case cases[] = {
@@ -21,6 +23,7 @@ TEST(URLComponents, SchemeHostAndPathAsTheNetworkCodeSeesThem)
         {"/relative/path", std::nullopt},
         {"", std::nullopt},
         {"https://", std::nullopt},
+        {"https://plovio.net\0@evil.com/"s, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

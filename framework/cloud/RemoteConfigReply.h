@@ -1,0 +1,12 @@
+#pragma once
+// Reading the configuration server's reply: a JSON object whose string members are the values.
+
+#include "QVExport.h"
+
+#include <map>
+#include <string>
+
+// The string members of the JSON object in `body`; other members are skipped (logged by name).
+// False, with `error` set and `values` untouched, when the body is not a JSON object.
+QV_EXPORT bool parseRemoteConfigReply(const std::string& body, std::map<std::string, std::string>& values,
+                                      std::string& error);

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the framework's fuzz targets (remote_config_reply, plovio_items,
+cross_promo_url, stored_settings) into fuzz/corpus/<target>/: configuration replies, app
+catalogues, links and stored settings files as the program meets them, and a few broken ones.
+Run from anywhere; the seeds are deterministic."""
+
+import json
+import os
+
+from make_plist_seeds import Date, binary, xml
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def entry(bundle_id, position):
+    return {"bundleId": bundle_id, "url": "https://ostrevan.net/a", "iconFilename": "a.png",
+            "appId": "1234567890", "name": "A", "urlScheme": "a://", "everythingBundle": "e",
+            "widgetYLocation": position, "launchScreenTitle": "A"}
+
+
+def main():
+    catalogue = json.dumps([entry("net.plovio.grafona", 0.25), entry("net.plovio.brass", 1)])
+    write("remote_config_reply", "values", json.dumps({
+        "notifications_fixed_days": "1,3,,7", "qvwidget_vote_items": "a,,b, c",
+        "qvwidget_next_app_launch_timestamp": "1.9e9", "plovio_analytics_enabled": "YES",
+        "plovio_cross_promo_target_url": "https://apps.store/app/id1486203571",
+        "plovio_apps": catalogue, "ignored": 5, "nested": {"a": [True, None]}}))
+    write("remote_config_reply", "edge-numbers", '{"a": "-0009.5e+3", "b": "1e999", "c": "0x10", '
+          '"d": "-99999999999999999999", "e": "\\u00e9\\ud83d\\ude00", "f": ""}')
+    write("remote_config_reply", "not-an-object", '["YES"]')
+    write("remote_config_reply", "cut-short", '{"plovio_notifications_enabled": "tr')
+
+    write("plovio_items", "two-entries", catalogue)
+    write("plovio_items", "empty", "[]")
+    write("plovio_items", "position-as-text", json.dumps([entry("x", "0.5")]))
+    write("plovio_items", "missing-key", json.dumps([{"bundleId": "x"}]))
+    write("plovio_items", "huge-position", json.dumps([entry("x", 1)]).replace('"widgetYLocation": 1', '"widgetYLocation": 1e300'))
+
+    for name, url in {
+        "store-item": "https://apps.store/app/grafona/id1486203571?mt=8",
+        "maker-subdomain": "https://www.OSTREVAN.net/apps#x",
+        "user-before-host": "https://ostrevan.net@evil.example/",
+        "plain-http": "http://ostrevan.net/",
+        "look-alike": "https://evil-ostrevan.net/",
+        "ipv6-port": "https://[::1]:8443/a/b/",
+        "short-item": "https://apps.store/app/id12",
+        "nul-inside": "http:/7\0",
+    }.items():
+        write("cross_promo_url", name, url)
+
+    defaults = {"GDPRAccepted": True, "count": 7, "ratio": 0.5, "name": "grafona",
+                "when": Date(0, "2001-01-01T00:00:00Z"), "blob": b"\x00\x01", "list": [1, "two"]}
+    write("stored_settings", "defaults.xml", xml(defaults))
+    write("stored_settings", "defaults.bplist", binary(defaults))
+    store = {"activated": {"notifications_fixed_days": "1,3", "plovio_analytics_enabled": "true",
+                           "odd": 5}, "lastFetchTime": 1.8e9}
+    write("stored_settings", "remote-config.bplist", binary(store))
+    write("stored_settings", "not-a-dictionary.xml", xml(["activated"]))
+    write("stored_settings", "cut-short.xml", xml(defaults)[:60])
+
+
+if __name__ == "__main__":
+    main()
