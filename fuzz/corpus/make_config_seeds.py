@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the framework's fuzz targets (remote_config_reply, plovio_items,
-cross_promo_url, stored_settings) into fuzz/corpus/<target>/: configuration replies, app
-catalogues, links and stored settings files as the program meets them, and a few broken ones.
-Run from anywhere; the seeds are deterministic."""
+cross_promo_url, stored_settings, event_ping_reply) into fuzz/corpus/<target>/: configuration
+replies, app catalogues, links, stored settings files and event ping replies as the program meets
+them, and a few broken ones. Run from anywhere; the seeds are deterministic."""
 
 import json
 import os
@@ -54,6 +54,11 @@ def main():
         "nul-inside": "http:/7\0",
     }.items():
         write("cross_promo_url", name, url)
+
+    write("event_ping_reply", "ok", "OK")
+    write("event_ping_reply", "lines", "line one\r\nfake: line two\x1b[31m\x7f")
+    write("event_ping_reply", "long", "\u00e9" * 130)
+    write("event_ping_reply", "malformed", b"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82")
 
     defaults = {"GDPRAccepted": True, "count": 7, "ratio": 0.5, "name": "grafona",
                 "when": Date(0, "2001-01-01T00:00:00Z"), "blob": b"\x00\x01", "list": [1, "two"]}
