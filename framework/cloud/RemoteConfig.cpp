@@ -104,7 +104,9 @@ void RemoteConfig::fetchAndActivate(Completion completion)
         post(completion, RemoteConfigFetchAndActivateStatus::Error, "no configuration URL");
         return;
     }
-    if (lastFetchTime_ > 0 && WallClock::date() - lastFetchTime_ < settings_.minimumFetchInterval) {
+    // A fetch time in the future (a clock set back, a damaged store) holds no fetch back.
+    const double sinceLastFetch = WallClock::date() - lastFetchTime_;
+    if (lastFetchTime_ > 0 && sinceLastFetch >= 0 && sinceLastFetch < settings_.minimumFetchInterval) {
         post(completion, RemoteConfigFetchAndActivateStatus::SuccessUsingPreFetchedData, "");
         return;
     }

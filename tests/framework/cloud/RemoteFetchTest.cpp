@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+#include "foundation/WallClock.h"
+
 namespace {
 
 using Response = CannedHTTPServer::Response;
@@ -132,6 +134,24 @@ TEST_F(RemoteFetchTest, WithinTheMinimumIntervalTheActiveValuesAreReused)
     EXPECT_EQ(statusUpdates_, 2);
     EXPECT_EQ(server.received().size(), 1u);
     EXPECT_TRUE(manager.configGrafonaEarlyRatingPromptEnabled());
+}
+
+// A last fetch that seems to lie in the future (the clock was set back, or the stored time is
+// damaged) must not hold every later fetch back until then.
+TEST_F(RemoteFetchTest, AFetchTimeInTheFutureHoldsNoFetchBack)
+{
+    ManualClock calendar(1.8e9);
+    WallClock::setSource(&calendar);
+    CannedHTTPServer server({Response(200, kValues), Response(200, "{}")}, identity_);
+    CloudApp::configure({server.baseURL() + "config", identity_.certificatePEM});
+    RemoteConfigManager& manager = startAndWait();
+    RemoteConfig::remoteConfig()->setConfigSettings({3600, 10});
+    calendar.advance(-86400);
+    manager.refresh();
+    runUntilStatusUpdates(2);
+    WallClock::setSource(nullptr);
+    EXPECT_EQ(server.received().size(), 2u);
+    EXPECT_FALSE(manager.configGrafonaEarlyRatingPromptEnabled()) << "the second reply is in force";
 }
 
 }  // namespace
