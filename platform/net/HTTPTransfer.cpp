@@ -198,8 +198,9 @@ void HTTPTask::send(HTTPRequest request, Completion completion)
     static std::map<uint64_t, std::unique_ptr<HTTPTask>> kept;
     static uint64_t lastSent = 0;
     const uint64_t sent = ++lastSent;
-    kept[sent] = std::make_unique<HTTPTask>(std::move(request), [sent, completion = std::move(completion)](const HTTPReply& reply) {
+    auto finished = [sent, completion = std::move(completion)](const HTTPReply& reply) {
         completion(reply);
         kept.erase(sent);
-    });
+    };
+    kept[sent] = std::make_unique<HTTPTask>(std::move(request), std::move(finished));
 }

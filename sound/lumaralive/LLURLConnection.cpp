@@ -26,9 +26,8 @@ bool LLURLConnection::initWithRequest(Request request, LLURLConnectionDelegate* 
     delegate_ = LMRef<LLURLConnectionDelegate>(delegate);
     // The transfer holds the connection until its outcome is delivered or dropped, so the last
     // release happens on the main thread, never on the worker.
-    task_ = std::make_unique<HTTPTask>(transferRequest(), [self = LMRef<LLURLConnection>(this)](const HTTPReply& outcome) {
-        self->deliver(outcome);
-    });
+    auto deliver = [self = LMRef<LLURLConnection>(this)](const HTTPReply& outcome) { self->deliver(outcome); };
+    task_ = std::make_unique<HTTPTask>(transferRequest(), std::move(deliver));
     return true;
 }
 
