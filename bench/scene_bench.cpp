@@ -153,9 +153,9 @@ int main(int argc, char** argv)
     constexpr int kIdleFrames = 300;
     for (int i = 0; i < 30; ++i)
         director->drawScene();
-    // The GL driver's own allocations (Mesa's drivers are "..._dri.so" files) are told apart
-    // from the program's: a software rasteriser takes a block for every draw call it is given.
-    AllocationCounter::countApartCallsFrom("_dri.so");
+    // The GL driver's own allocations are told apart from the program's: a software rasteriser
+    // takes a block for every draw call it is given.
+    AllocationCounter::countApartCallsFrom(AllocationCounter::kGLDriverFileName);
     AllocationCounter::start();
     const Steady::time_point idleStart = Steady::now();
     for (int i = 0; i < kIdleFrames; ++i)

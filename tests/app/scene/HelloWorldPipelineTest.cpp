@@ -5,8 +5,11 @@
 
 #include "TestSupport.h"
 
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -64,6 +67,34 @@ TEST_F(HelloWorldPipelineTest, PencilSketchLiesOverThePaper)
     for (int y = kSplitRow - 8; y < kSplitRow + 8; ++y)
         darkest = std::min(darkest, brightness(shown->pixelAt(100, y)));
     EXPECT_LT(darkest, brightness(paperAt(*layer_, 100, kSplitRow)) - 60);
+}
+
+// Once the sketch shows, a frame of the still scene allocates nothing of the program's own, in
+// sketch mode and in paint mode (the GL driver's blocks for its draw calls are counted apart).
+TEST_F(HelloWorldPipelineTest, StillFramesAllocateNothing)
+{
+    if (!AllocationCounter::seesCallers())
+        GTEST_SKIP() << "the sanitizer's allocator does not tell the GL driver's allocations apart";
+    ASSERT_TRUE(waitForSketch());
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    LMDirector* director = LMDirector::sharedDirector();
+    AllocationCounter::countApartCallsFrom(AllocationCounter::kGLDriverFileName);
+    for (const char* mode : {"sketch", "paint"}) {
+        SCOPED_TRACE(mode);
+        if (std::string(mode) == "paint") {
+            RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
+            layer_->paintButton();
+            ASSERT_EQ(layer_->currentMode(), 1);
+        }
+        for (int i = 0; i < 10; ++i)
+            director->drawScene();
+        AllocationCounter::start();
+        for (int i = 0; i < 30; ++i)
+            director->drawScene();
+        const uint64_t all = AllocationCounter::stop();
+        EXPECT_EQ(all - AllocationCounter::countedApart(), 0u);
+    }
+    AllocationCounter::countApartCallsFrom(nullptr);
 }
 
 TEST_F(HelloWorldPipelineTest, SplitScreenShowsThePhotoOnTheLeftAndTheSketchOnTheRight)

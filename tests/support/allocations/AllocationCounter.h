@@ -26,5 +26,7 @@ void countApartCallsFrom(const char* nameFragment);
 // Of the allocations since start(), those counted apart.
 uint64_t countedApart();
 bool seesCallers();
+// What the file names of the GL drivers contain (the software rasteriser's among them).
+inline constexpr const char* kGLDriverFileName = "_dri.so";
 
 } // namespace AllocationCounter
