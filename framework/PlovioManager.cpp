@@ -1,6 +1,7 @@
 #include "PlovioManager.h"
 
 #include "FrameworkBundle.h"
+#include "FrameworkDefaults.h"
 #include "FrameworkNotifications.h"
 #include "cloud/CloudApp.h"
 #include "remoteconfig/RemoteConfigManager.h"
@@ -19,12 +20,6 @@ namespace {
 
 constinit LMSingleton<PlovioManager> gShared;
 bool gIsInIntroScene = false;  // main thread
-
-void synchronizeDefaults()
-{
-    if (!UserDefaults::standardUserDefaults()->synchronize())
-        lmLog("PlovioManager: the user defaults could not be saved");
-}
 
 }  // namespace
 
@@ -85,7 +80,7 @@ void PlovioManager::setup()
     // Not a reference: the facade holds the timer, and invalidates it before it goes.
     widgetTimer_ = RunLoop::main()->scheduleTimer(kWidgetTimerInterval, true, [this](Timer&) { updateWidgetCountdown(); });
     storeMark(kIsExistingPortfolioUserKey);
-    synchronizeDefaults();
+    saveDefaults("PlovioManager", "the user defaults");
 }
 
 void PlovioManager::applicationWillEnterForeground()
@@ -104,7 +99,7 @@ void PlovioManager::GDPRAcceptedNotificationReceived(const Notification&)
 {
     lmLog("GDPRAcceptedNotificationReceived");
     storeMark(kTermsHaveBeenAcceptedKey);
-    synchronizeDefaults();
+    saveDefaults("PlovioManager", "the user defaults");
 }
 
 bool PlovioManager::isGDPRAccepted() const

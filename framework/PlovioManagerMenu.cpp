@@ -2,6 +2,7 @@
 
 #include "PlovioManager.h"
 
+#include "FrameworkDefaults.h"
 #include "FrameworkNotifications.h"
 #include "FrameworkScreens.h"
 #include "HostWindow.h"
@@ -12,7 +13,6 @@
 #include "widget/WidgetPlacement.h"
 
 #include "Log.h"
-#include "foundation/UserDefaults.h"
 
 namespace {
 
@@ -82,10 +82,7 @@ void PlovioManager::didEnterIntroScene()
 
 void PlovioManager::didExitIntroScene()
 {
-    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(kShownBrasslanePopupOnPlayPressKey, false);
-    if (!defaults->synchronize())
-        lmLog("PlovioManager: could not save %s", kShownBrasslanePopupOnPlayPressKey);
+    storeDefault("PlovioManager", kShownBrasslanePopupOnPlayPressKey, false);
     countNotificationRegistrationIfAuthorized();
     setInIntroScene(false);
     if (widgetView_)

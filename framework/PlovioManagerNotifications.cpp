@@ -3,6 +3,7 @@
 
 #include "PlovioManager.h"
 
+#include "FrameworkDefaults.h"
 #include "notifications/RegisteredAppCount.h"
 #include "remoteconfig/RemoteConfigManager.h"
 
@@ -52,9 +53,7 @@ void PlovioManager::didRegisterForNotifications()
     LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
     if (defaults->boolForKey(kDidRegisterForNotificationsKey))
         return;
-    defaults->setBool(kDidRegisterForNotificationsKey, true);
-    if (!defaults->synchronize())
-        lmLog("PlovioManager: could not save %s", kDidRegisterForNotificationsKey);
+    storeDefault("PlovioManager", kDidRegisterForNotificationsKey, true);
     if (!incrementRegisteredAppCount(keychain_))
         lmLog("PlovioManager: the registered apps' count could not be written");
 }

@@ -3,6 +3,7 @@
 
 #include "PlovioManager.h"
 
+#include "FrameworkDefaults.h"
 #include "FrameworkScreens.h"
 #include "HostWindow.h"
 #include "cloud/EventSink.h"
@@ -32,8 +33,7 @@ void setDefaultsFlags(std::initializer_list<const char*> keys)
     LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
     for (const char* key : keys)
         defaults->setBool(key, true);
-    if (!defaults->synchronize())
-        lmLog("PlovioManager: the user defaults could not be saved");
+    saveDefaults("PlovioManager", "the user defaults");
 }
 
 bool shouldShowIcon(const char* pressedKey, bool placeSwitch)

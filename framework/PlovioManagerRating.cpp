@@ -2,6 +2,7 @@
 
 #include "PlovioManager.h"
 
+#include "FrameworkDefaults.h"
 #include "remoteconfig/RemoteConfigManager.h"
 
 #include "Log.h"
@@ -25,14 +26,6 @@ constexpr std::size_t kLongestAppId = 19;  // the digits of the largest 64-bit n
 RemoteConfigManager& config()
 {
     return *RemoteConfigManager::shared();
-}
-
-void storeDefault(const char* key, PropertyValue value)
-{
-    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setObject(key, std::move(value));
-    if (!defaults->synchronize())
-        lmLog("PlovioManager: could not save %s", key);
 }
 
 void hideProgress(ViewController* controller)
@@ -80,14 +73,14 @@ void PlovioManager::addedCrumbs()
     const int64_t next = count == std::numeric_limits<int64_t>::max() ? count : count + 1;
     if (next >= kCrumbsBeforeReview && completedOnce() && config().configEnableReviewPromptOnCrumbs())
         requestReview();
-    storeDefault(kNumCrumbsAddedKey, next);
+    storeDefault("PlovioManager", kNumCrumbsAddedKey, next);
 }
 
 void PlovioManager::endSceneHomeButtonPressed()
 {
     if (config().configEnableReviewPromptOnHomeButton())
         requestReview();
-    storeDefault(kHasReachedEndSceneKey, true);
+    storeDefault("PlovioManager", kHasReachedEndSceneKey, true);
 }
 
 void PlovioManager::reviewOnResume() const

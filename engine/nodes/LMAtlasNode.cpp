@@ -2,6 +2,7 @@
 
 #include "files/lmContentScale.h"
 #include "support/lmBlend.h"
+#include "textures/LMTexture2D.h"
 
 #include "Log.h"
 
@@ -11,6 +12,11 @@ namespace {
 bool hasPremultipliedAlpha(const LMTexture2D* texture)
 {
     return texture && texture->hasPremultipliedAlpha();
+}
+
+lmV3F_C4B_T2F corner(float x, float y, float u, float v)
+{
+    return {{x, y, 0}, {}, {u, v}};
 }
 
 } // namespace
@@ -57,6 +63,25 @@ void LMAtlasNode::calculateMaxItems()
 void LMAtlasNode::updateAtlasValues()
 {
     LMAssert(false, "updateAtlasValue not overriden");
+}
+
+// A grid without a whole cell across keeps every cell on the first row.
+void LMAtlasNode::updateCellQuad(uint64_t cell, float x, float y, uint64_t index)
+{
+    const LMTexture2D* texture = textureAtlas_->texture();
+    const float textureWide = static_cast<float>(texture->pixelsWide());
+    const float textureHigh = static_cast<float>(texture->pixelsHigh());
+    const uint64_t column = itemsPerRow_ ? cell % itemsPerRow_ : cell;
+    const uint64_t row = itemsPerRow_ ? cell / itemsPerRow_ : 0;
+    const float w = static_cast<float>(itemWidth_);
+    const float h = static_cast<float>(itemHeight_);
+    const float left = static_cast<float>(column) * w / textureWide;
+    const float right = left + w / textureWide;
+    const float top = static_cast<float>(row) * h / textureHigh;
+    const float bottom = top + h / textureHigh;
+    const lmV3F_C4B_T2F_Quad quad{corner(x, y + h, left, top), corner(x, y, left, bottom),
+                                  corner(x + w, y + h, right, top), corner(x + w, y, right, bottom)};
+    textureAtlas_->updateQuad(&quad, index);
 }
 
 void LMAtlasNode::draw()

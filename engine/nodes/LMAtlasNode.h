@@ -61,6 +61,10 @@ public:
 protected:
     LMAtlasNode() = default;
 
+    // Writes quad `index` as grid cell `cell` of the texture (cells count row by row from the
+    // top-left) drawn one cell large with its bottom-left corner at (x, y) pixels.
+    void updateCellQuad(uint64_t cell, float x, float y, uint64_t index);
+
     LMRef<LMTextureAtlas> textureAtlas_;
     uint64_t itemsPerRow_ = 0;
     uint64_t itemsPerColumn_ = 0;

@@ -1,5 +1,6 @@
 #include "menu/SideMenuViewController.h"
 
+#include "FrameworkDefaults.h"
 #include "FrameworkNotifications.h"
 #include "FrameworkScreens.h"
 #include "HostWindow.h"
@@ -14,7 +15,6 @@
 #include "Log.h"
 #include "ui/LayoutClassRegistry.h"
 #include "foundation/Bundle.h"
-#include "foundation/UserDefaults.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 
@@ -422,10 +422,7 @@ void SideMenuViewController::hideOthers(const ToolTip& kept)
 void SideMenuViewController::showVoteHelpFTUE()
 {
     logEvent("widgetShowVoteHelpFTUE");
-    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(VotePoll::kVoteFtueWasShownKey, true);
-    if (!defaults->synchronize())
-        lmLog("SideMenuViewController: could not save %s", VotePoll::kVoteFtueWasShownKey);
+    storeDefault("SideMenuViewController", VotePoll::kVoteFtueWasShownKey, true);
     presentFrameworkScene(VoteHelpPromptViewController::kStoryboard, VoteHelpPromptViewController::kSceneIdentifier,
                           this);
 }

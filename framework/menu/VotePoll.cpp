@@ -1,17 +1,9 @@
 #include "menu/VotePoll.h"
 
+#include "FrameworkDefaults.h"
+
 #include "Log.h"
 #include "foundation/UserDefaults.h"
-
-namespace {
-
-void save(const std::string& key)
-{
-    if (!UserDefaults::standardUserDefaults()->synchronize())
-        lmLog("VotePoll: could not save %s", key.c_str());
-}
-
-}  // namespace
 
 VotePoll::Answer VotePoll::answer(int question) const
 {
@@ -31,9 +23,7 @@ void VotePoll::setAnswer(int question, Answer answer)
         lmLog("VotePoll: no question %d", question);
         return;
     }
-    const std::string key = answerKey(question);
-    UserDefaults::standardUserDefaults()->setInteger(key, static_cast<int64_t>(answer));
-    save(key);
+    storeDefault("VotePoll", answerKey(question), static_cast<int64_t>(answer));
 }
 
 bool VotePoll::isSent() const
@@ -43,8 +33,7 @@ bool VotePoll::isSent() const
 
 void VotePoll::markSent()
 {
-    UserDefaults::standardUserDefaults()->setBool(sentKey(), true);
-    save(sentKey());
+    storeDefault("VotePoll", sentKey(), true);
 }
 
 std::string VotePoll::answerKey(int question) const

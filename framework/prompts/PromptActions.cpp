@@ -1,12 +1,12 @@
 #include "PromptActions.h"
 
+#include "FrameworkDefaults.h"
 #include "FrameworkNotifications.h"
 #include "PlovioManager.h"
 #include "cloud/EventSink.h"
 
 #include "Log.h"
 #include "foundation/NotificationCenter.h"
-#include "foundation/UserDefaults.h"
 #include "ui/ViewController.h"
 
 void promptPrivacyButtonPressed(const char* screenName)
@@ -27,9 +27,6 @@ void acceptConsent(ViewController& screen)
 {
     lmLog("GDPRacceptButtonPressed");
     EventSink::analytics().logEvent("acceptButtonPressed");
-    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(PlovioManager::kGDPRAcceptedKey, true);
-    if (!defaults->synchronize())
-        lmLog("GDPRPromptViewController: the acceptance could not be saved");
+    storeDefault("GDPRPromptViewController", PlovioManager::kGDPRAcceptedKey, true);
     screen.dismissViewController(true, [] { NotificationCenter::defaultCenter()->post(kGDPRAcceptedNotification); });
 }

@@ -15,21 +15,45 @@ constexpr double kAdvertDimAlpha = 0.55;
 constexpr double kPromptFadeIn = 0.2;
 constexpr double kPromptTabletScale = 1.3;
 
-// The parental gate and the advert share one slot.
 constexpr std::size_t kSlotCount = 3;
 
-std::size_t slotOf(PromptKind kind)
+// Where a kind's backdrop is added.
+enum class Placement {
+    BehindOwnView,   // at the back of the prompt's own view
+    TargetElseRoot,  // in the target screen's view when there is one, else in the host's root screen's
+    Root,            // in the host's root screen's view
+};
+
+struct KindSettings {
+    PromptKind kind;
+    std::size_t slot;  // the parental gate and the advert share one
+    Placement placement;
+    double alpha;
+    double fadeInDuration;
+    double tabletScale;
+};
+
+constexpr std::array<KindSettings, 4> kKindSettings{{
+    {PromptKind::VoteHelp, 0, Placement::BehindOwnView, kDimAlpha, 0.9, 1.2},
+    {PromptKind::ParentalGate, 1, Placement::TargetElseRoot, kDimAlpha, kPromptFadeIn, kPromptTabletScale},
+    {PromptKind::Consent, 2, Placement::Root, kDimAlpha, kPromptFadeIn, kPromptTabletScale},
+    {PromptKind::Advert, 1, Placement::TargetElseRoot, kAdvertDimAlpha, kPromptFadeIn, kPromptTabletScale},
+}};
+
+// Rows are read by a kind's value.
+constexpr bool isWellFormed()
 {
-    switch (kind) {
-    case PromptKind::VoteHelp:
-        return 0;
-    case PromptKind::ParentalGate:
-    case PromptKind::Advert:
-        return 1;
-    case PromptKind::Consent:
-        return 2;
+    for (std::size_t i = 0; i < kKindSettings.size(); ++i) {
+        if (static_cast<std::size_t>(kKindSettings[i].kind) != i || kKindSettings[i].slot >= kSlotCount)
+            return false;
     }
-    return 0;
+    return true;
+}
+static_assert(isWellFormed(), "kKindSettings must list every kind in the enum's order, in a slot that exists");
+
+const KindSettings& settingsOf(PromptKind kind)
+{
+    return kKindSettings[static_cast<std::size_t>(kind)];
 }
 
 std::array<LMRef<View>, kSlotCount>& slots()
@@ -38,12 +62,17 @@ std::array<LMRef<View>, kSlotCount>& slots()
     return backdrops;
 }
 
-// Where the kind's backdrop goes; null when there is no such view.
-View* parentFor(PromptKind kind, ViewController& screen, ViewController* target)
+LMRef<View>& slotOf(PromptKind kind)
 {
-    if (kind == PromptKind::VoteHelp)
+    return slots()[settingsOf(kind).slot];
+}
+
+// Where the backdrop goes; null when there is no such view.
+View* parentFor(Placement placement, ViewController& screen, ViewController* target)
+{
+    if (placement == Placement::BehindOwnView)
         return screen.view();
-    if (target && kind != PromptKind::Consent)
+    if (target && placement == Placement::TargetElseRoot)
         return target->view();
     ViewController* root = hostRootViewController();
     return root ? root->view() : nullptr;
@@ -51,58 +80,44 @@ View* parentFor(PromptKind kind, ViewController& screen, ViewController* target)
 
 }  // namespace
 
-PromptBackdrop::Style PromptBackdrop::styleFor(PromptKind kind)
-{
-    switch (kind) {
-    case PromptKind::VoteHelp:
-        return {kDimAlpha, 0.9, 1.2};
-    case PromptKind::ParentalGate:
-    case PromptKind::Consent:
-        return {kDimAlpha, kPromptFadeIn, kPromptTabletScale};
-    case PromptKind::Advert:
-        return {kAdvertDimAlpha, kPromptFadeIn, kPromptTabletScale};
-    }
-    return {};
-}
-
 View* PromptBackdrop::create(PromptKind kind, ViewController& screen, ViewController* target)
 {
-    const Style style = styleFor(kind);
+    const KindSettings& settings = settingsOf(kind);
     LMRef<View> backdrop = View::viewWithFrame(screen.view()->frame());
     backdrop->setUserInteractionEnabled(false);
-    backdrop->setAlpha(style.alpha);
+    backdrop->setAlpha(settings.alpha);
     backdrop->setBackgroundColor(Color::black());
     backdrop->setHidden(true);
 
-    LMRef<View>& slot = slots()[slotOf(kind)];
+    LMRef<View>& slot = slotOf(kind);
     if (slot)
         slot->removeFromSuperview();
     slot = nullptr;
-    if (View* parent = parentFor(kind, screen, target)) {
+    if (View* parent = parentFor(settings.placement, screen, target)) {
         parent->addSubview(backdrop.get());
-        if (kind == PromptKind::VoteHelp)
+        if (settings.placement == Placement::BehindOwnView)
             parent->sendSubviewToBack(backdrop.get());
         slot = backdrop;
     }
     if (DeviceProfile::current().idiom == UserInterfaceIdiom::Pad)
-        screen.view()->setTransform(AffineTransformMakeScale(style.tabletScale, style.tabletScale));
+        screen.view()->setTransform(AffineTransformMakeScale(settings.tabletScale, settings.tabletScale));
     return slot.get();
 }
 
 void PromptBackdrop::fadeIn(PromptKind kind)
 {
-    LMRef<View> backdrop = slots()[slotOf(kind)];
+    LMRef<View> backdrop = slotOf(kind);
     if (!backdrop)
         return;
-    const Style style = styleFor(kind);
+    const KindSettings& settings = settingsOf(kind);
     backdrop->setHidden(false);
     backdrop->setAlpha(0);
-    View::animateWithDuration(style.fadeInDuration, [&] { backdrop->setAlpha(style.alpha); });
+    View::animateWithDuration(settings.fadeInDuration, [&] { backdrop->setAlpha(settings.alpha); });
 }
 
 void PromptBackdrop::fadeOut(PromptKind kind)
 {
-    LMRef<View> backdrop = slots()[slotOf(kind)];
+    LMRef<View> backdrop = slotOf(kind);
     if (!backdrop)
         return;
     // A fade-in that cuts this one short keeps the backdrop shown.
@@ -116,7 +131,7 @@ void PromptBackdrop::fadeOut(PromptKind kind)
 
 View* PromptBackdrop::current(PromptKind kind)
 {
-    return slots()[slotOf(kind)].get();
+    return slotOf(kind).get();
 }
 
 void PromptBackdrop::purge()

@@ -16,13 +16,6 @@ enum class PromptKind { VoteHelp, ParentalGate, Consent, Advert };
 
 class QV_EXPORT PromptBackdrop {
 public:
-    struct Style {
-        double alpha = 0;
-        double fadeInDuration = 0;
-        double tabletScale = 1;
-    };
-    static Style styleFor(PromptKind kind);
-
     // From the prompt's `viewDidLoad`: a new hidden backdrop the size of `screen`'s view, added
     // where the kind puts it: the vote help behind everything in its own view; the gate and the
     // advert in `target`'s view when given, else in the host's root screen's view; the consent

@@ -1,19 +1,9 @@
 #include "content/tilemap/LMTileMapAtlas.h"
 
 #include "files/LMFileUtils.h"
-#include "textures/LMTexture2D.h"
 
 #include "Log.h"
 #include "NamedException.h"
-
-namespace {
-
-lmV3F_C4B_T2F corner(float x, float y, float u, float v)
-{
-    return {{x, y, 0}, {}, {u, v}};
-}
-
-} // namespace
 
 LMRef<LMTileMapAtlas> LMTileMapAtlas::tileMapAtlasWithTileFile(const std::string& tile, const std::string& mapFile,
                                                                int32_t tileWidth, int32_t tileHeight)
@@ -116,21 +106,6 @@ void LMTileMapAtlas::updateAtlasValues()
 
 void LMTileMapAtlas::updateAtlasValueAt(lmGridSize position, lmColor3B value, uint64_t index)
 {
-    const LMTexture2D* texture = textureAtlas_->texture();
-    const float textureWide = static_cast<float>(texture->pixelsWide());
-    const float textureHigh = static_cast<float>(texture->pixelsHigh());
-    const uint64_t tile = value.r;
-    const uint64_t column = itemsPerRow_ ? tile % itemsPerRow_ : tile;
-    const uint64_t row = itemsPerRow_ ? tile / itemsPerRow_ : 0;
-    const float w = static_cast<float>(itemWidth_);
-    const float h = static_cast<float>(itemHeight_);
-    const float left = static_cast<float>(column) * w / textureWide;
-    const float right = left + w / textureWide;
-    const float top = static_cast<float>(row) * h / textureHigh;
-    const float bottom = top + h / textureHigh;
-    const float x = static_cast<float>(position.x) * w;
-    const float y = static_cast<float>(position.y) * h;
-    const lmV3F_C4B_T2F_Quad quad{corner(x, y + h, left, top), corner(x, y, left, bottom),
-                                  corner(x + w, y + h, right, top), corner(x + w, y, right, bottom)};
-    textureAtlas_->updateQuad(&quad, index);
+    updateCellQuad(value.r, static_cast<float>(position.x) * static_cast<float>(itemWidth_),
+                   static_cast<float>(position.y) * static_cast<float>(itemHeight_), index);
 }
