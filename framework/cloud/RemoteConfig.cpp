@@ -61,9 +61,11 @@ RemoteConfig::RemoteConfig(CloudOptions options) : options_(std::move(options))
     loadStore();
 }
 
+// A fetch under way still reports once: its transfer ends with the client, unheard.
 RemoteConfig::~RemoteConfig()
 {
-    *alive_ = false;
+    for (const auto& [number, fetch] : fetches_)
+        post(fetch.completion, RemoteConfigFetchAndActivateStatus::Error, "the client has ended");
 }
 
 void RemoteConfig::setDefaultsFromPlistFileName(const std::string& name)
@@ -115,19 +117,18 @@ void RemoteConfig::fetchAndActivate(Completion completion)
     request.timeoutSeconds = settings_.fetchTimeout;
     request.maxReplyBytes = kMaxReplyBytes;
     request.certificateAuthorities = options_.certificateAuthorities;
-    const uint64_t task = ++nextTask_;
-    auto finished = [this, task, alive = std::weak_ptr<bool>(alive_), completion](const HTTPReply& reply) {
-        if (alive.expired())
-            completion(RemoteConfigFetchAndActivateStatus::Error, "the client has ended");
-        else
-            finishFetch(task, reply, completion);
-    };
-    tasks_[task] = std::make_unique<HTTPTask>(std::move(request), std::move(finished));
+    const uint64_t number = ++nextFetch_;
+    Fetch& fetch = fetches_[number];
+    fetch.completion = std::move(completion);
+    fetch.task = std::make_unique<HTTPTask>(std::move(request),
+                                            [this, number](const HTTPReply& reply) { finishFetch(number, reply); });
 }
 
-void RemoteConfig::finishFetch(uint64_t task, const HTTPReply& reply, const Completion& completion)
+void RemoteConfig::finishFetch(uint64_t fetch, const HTTPReply& reply)
 {
-    tasks_.erase(task);
+    const auto found = fetches_.find(fetch);
+    const Completion completion = std::move(found->second.completion);
+    fetches_.erase(found);
     std::string error;
     if (!activate(reply, error)) {
         lmLog("RemoteConfig: fetch failed: %s", error.c_str());

@@ -66,7 +66,7 @@ protected:
 private:
     void loadStore();
     void saveStore() const;
-    void finishFetch(uint64_t task, const HTTPReply& reply, const Completion& completion);
+    void finishFetch(uint64_t fetch, const HTTPReply& reply);
     bool activate(const HTTPReply& reply, std::string& error);
 
     CloudOptions options_;
@@ -74,9 +74,12 @@ private:
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> active_;
     double lastFetchTime_ = 0;  // seconds since 1970 of the last successful fetch
-    std::map<uint64_t, std::unique_ptr<HTTPTask>> tasks_;  // transfers whose completion has not run
-    uint64_t nextTask_ = 0;
-    // Completions still queued check it: they hold no reference, so a worker whose post is
-    // refused never frees the client.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // A fetch whose completion has not run; its task calls back into the client, so the client
+    // holds it and ends it.
+    struct Fetch {
+        Completion completion;
+        std::unique_ptr<HTTPTask> task;
+    };
+    std::map<uint64_t, Fetch> fetches_;
+    uint64_t nextFetch_ = 0;
 };

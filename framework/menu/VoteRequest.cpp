@@ -20,10 +20,7 @@ HTTPRequest voteHTTPRequest(const VoteSubmission& submission)
 }  // namespace
 
 VoteRequest::VoteRequest(const VoteSubmission& submission, Completion completion)
-    : task_(voteHTTPRequest(submission), [alive = std::weak_ptr<int>(alive_),
-                                          completion = std::move(completion)](const HTTPReply& reply) {
-          if (alive.expired())
-              return;
+    : task_(voteHTTPRequest(submission), [completion = std::move(completion)](const HTTPReply& reply) {
           const bool delivered = reply.succeeded() && isSuccessStatus(reply.statusCode);
           if (!delivered)
               lmLog("VoteRequest: votes not delivered (%ld %s)", reply.statusCode, reply.error.c_str());

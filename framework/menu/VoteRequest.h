@@ -8,7 +8,6 @@
 #include "net/HTTPTransfer.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 struct VoteSubmission {
@@ -35,7 +34,5 @@ public:
     static constexpr double kTimeoutSeconds = 60;
 
 private:
-    // The completion runs only while the request lives (a dropped task still reports).
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     HTTPTask task_;
 };

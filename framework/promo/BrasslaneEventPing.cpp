@@ -6,16 +6,11 @@
 #include "foundation/Utf8.h"
 #include "net/HTTPTransfer.h"
 
-#include <cstdint>
-#include <map>
-#include <memory>
-
 namespace {
 
 // Main thread only.
 BrasslaneEventPing::Target gTarget{PlovioManager::kMakerSite, ""};
-std::map<uint64_t, std::unique_ptr<HTTPTask>> gPending;
-uint64_t gNextPing = 0;
+std::size_t gPending = 0;
 
 }  // namespace
 
@@ -41,19 +36,19 @@ void BrasslaneEventPing::send()
     request.timeoutSeconds = kTimeoutSeconds;
     request.maxReplyBytes = kMaxReplyBytes;
     request.certificateAuthorities = gTarget.certificateAuthorities;
-    const uint64_t ping = ++gNextPing;
-    gPending[ping] = std::make_unique<HTTPTask>(std::move(request), [ping](const HTTPReply& reply) {
+    ++gPending;
+    HTTPTask::send(std::move(request), [](const HTTPReply& reply) {
         if (reply.succeeded())
             lmLog("%s", loggedBody(reply.body).c_str());
         else
             lmLog("BrasslaneEventPing: %s", reply.error.c_str());
-        gPending.erase(ping);
+        --gPending;
     });
 }
 
 std::size_t BrasslaneEventPing::pendingCount()
 {
-    return gPending.size();
+    return gPending;
 }
 
 std::string BrasslaneEventPing::loggedBody(const std::string& body)

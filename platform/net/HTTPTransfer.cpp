@@ -7,6 +7,8 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 namespace {
@@ -165,10 +167,17 @@ HTTPReply performHTTPRequest(const HTTPRequest& request)
 
 HTTPTask::HTTPTask(HTTPRequest request, Completion completion)
 {
-    request.cancelled = &cancelled_;
-    worker_ = std::thread([request = std::move(request), completion = std::move(completion)]() mutable {
+    request.cancelled = cancelled_.get();
+    worker_ = std::thread([request = std::move(request), completion = std::move(completion),
+                           cancelled = std::shared_ptr<const std::atomic<bool>>(cancelled_)]() mutable {
         HTTPReply reply = performHTTPRequest(request);
-        RunLoop::main()->post([completion = std::move(completion), reply = std::move(reply)] { completion(reply); });
+        // The flag is read on the main thread, where tasks are cancelled and dropped, so a reply
+        // already queued still finds out that nobody wants it.
+        RunLoop::main()->post([completion = std::move(completion), cancelled = std::move(cancelled),
+                               reply = std::move(reply)] {
+            if (!cancelled->load(std::memory_order_acquire))
+                completion(reply);
+        });
     });
 }
 
@@ -181,4 +190,17 @@ HTTPTask::~HTTPTask()
         worker_.detach();
     else
         worker_.join();
+}
+
+void HTTPTask::send(HTTPRequest request, Completion completion)
+{
+    // The tasks sent and not yet completed; main thread. What is left at exit is cancelled.
+    static std::map<uint64_t, std::unique_ptr<HTTPTask>> kept;
+    static uint64_t lastSent = 0;
+    const uint64_t sent = ++lastSent;
+    auto finished = [sent, completion = std::move(completion)](const HTTPReply& reply) {
+        completion(reply);
+        kept.erase(sent);
+    };
+    kept[sent] = std::make_unique<HTTPTask>(std::move(request), std::move(finished));
 }

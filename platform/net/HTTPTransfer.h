@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -74,8 +75,10 @@ inline bool carriesCredentials(const HTTPRequest& request)
 HTTPReply performHTTPRequest(const HTTPRequest& request);
 
 // Runs the transfer on a worker thread and hands the reply to `completion` on the main run loop,
-// exactly once (also for a refused request), unless the main loop has ended by then. Dropping
-// the task cancels the transfer and waits for its worker.
+// at most once (a refused request completes too, with its error). Once the task is cancelled or
+// dropped on the main thread, its completion never runs, even when the reply is already waiting
+// in the loop; it is also skipped when the main loop has ended. Dropping the task cancels the
+// transfer and waits for its worker.
 class HTTPTask {
 public:
     using Completion = std::function<void(const HTTPReply&)>;
@@ -86,10 +89,15 @@ public:
     HTTPTask(const HTTPTask&) = delete;
     HTTPTask& operator=(const HTTPTask&) = delete;
 
-    // Ends the transfer early; its completion still runs, with an error.
-    void cancel() { cancelled_.store(true, std::memory_order_release); }
+    // Fire and forget, main thread: a task nobody holds or cancels. It is kept until its
+    // completion has run, however soon its starter goes; one still running at exit is cancelled.
+    static void send(HTTPRequest request, Completion completion);
+
+    // Ends the transfer early; its completion does not run.
+    void cancel() { cancelled_->store(true, std::memory_order_release); }
 
 private:
-    std::atomic<bool> cancelled_{false};
+    // Shared with the worker and with the reply it posts, which may outlive the task.
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::thread worker_;
 };

@@ -3,7 +3,6 @@
 #include "lumaralive/LLServerSettings.h"
 
 #include "Log.h"
-#include "foundation/RunLoop.h"
 
 LMRef<LLURLConnection> LLURLConnection::connectionWithRequest(Request request, LLURLConnectionDelegate* delegate)
 {
@@ -25,58 +24,46 @@ bool LLURLConnection::initWithRequest(Request request, LLURLConnectionDelegate* 
         return false;
     request_ = std::move(request);
     delegate_ = LMRef<LLURLConnectionDelegate>(delegate);
-    // The worker holds the connection until its outcome is posted, so the last release happens
-    // on the main thread, never on the worker.
-    worker_ = std::thread(&LLURLConnection::run, LMRef<LLURLConnection>(this));
+    // The transfer holds the connection until its outcome is delivered or dropped, so the last
+    // release happens on the main thread, never on the worker.
+    auto deliver = [self = LMRef<LLURLConnection>(this)](const HTTPReply& outcome) { self->deliver(outcome); };
+    task_ = std::make_unique<HTTPTask>(transferRequest(), std::move(deliver));
     return true;
 }
 
-LLURLConnection::~LLURLConnection()
-{
-    if (!worker_.joinable())
-        return;
-    if (worker_.get_id() == std::this_thread::get_id())
-        worker_.detach();
-    else
-        worker_.join();
-}
+LLURLConnection::~LLURLConnection() = default;
 
 void LLURLConnection::cancel()
 {
-    cancelled_.store(true, std::memory_order_release);
     delegate_ = nullptr;
+    if (task_)
+        task_->cancel();
 }
 
-void LLURLConnection::run(LMRef<LLURLConnection> self)
-{
-    HTTPReply outcome = self->perform();
-    RunLoop::main()->post([self = std::move(self), outcome = std::move(outcome)] { self->deliver(outcome); });
-}
-
-HTTPReply LLURLConnection::perform() const
+HTTPRequest LLURLConnection::transferRequest() const
 {
     HTTPRequest request = request_;
     request.maxReplyBytes = LLServerSettings::maxReplyBytes();
     request.certificateAuthorities = LLServerSettings::certificateAuthorities();
-    request.cancelled = &cancelled_;
-    return performHTTPRequest(request);
+    return request;
 }
 
+// The delegate may cancel the connection from any of its calls; nothing more reaches it then.
 void LLURLConnection::deliver(const HTTPReply& outcome)
 {
-    if (cancelled_.load(std::memory_order_acquire) || !delegate_)
-        return;
     LMRef<LLURLConnectionDelegate> delegate = delegate_;
+    if (!delegate)
+        return;
     if (!outcome.error.empty()) {
         delegate_ = nullptr;
         delegate->connectionDidFailWithError(*this, outcome.error);
         return;
     }
     delegate->connectionDidReceiveResponse(*this, outcome.statusCode);
-    if (cancelled_.load(std::memory_order_acquire))
+    if (!delegate_)
         return;
     delegate->connectionDidReceiveData(*this, outcome.body);
-    if (cancelled_.load(std::memory_order_acquire))
+    if (!delegate_)
         return;
     delegate_ = nullptr;
     delegate->connectionDidFinishLoading(*this);

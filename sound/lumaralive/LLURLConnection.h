@@ -5,13 +5,8 @@
 #include "LMObject.h"
 #include "net/HTTPTransfer.h"
 
-#include <atomic>
-#include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 class LLURLConnection;
 
@@ -56,12 +51,10 @@ protected:
     bool initWithRequest(Request request, LLURLConnectionDelegate* delegate);
 
 private:
-    static void run(LMRef<LLURLConnection> self);  // worker thread
-    HTTPReply perform() const;  // worker thread
+    HTTPRequest transferRequest() const;
     void deliver(const HTTPReply& outcome);  // main thread
 
     Request request_;
-    LMRef<LLURLConnectionDelegate> delegate_;  // main thread only
-    std::atomic<bool> cancelled_{false};
-    std::thread worker_;
+    LMRef<LLURLConnectionDelegate> delegate_;  // main thread only; null once cancelled or reported
+    std::unique_ptr<HTTPTask> task_;
 };

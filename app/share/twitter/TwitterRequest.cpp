@@ -68,7 +68,6 @@ void TwitterRequest::request(const std::string& url)
 
 void TwitterRequest::cancel()
 {
-    ++generation_;
     delegate_ = nullptr;
     callback_ = nullptr;
     errorCallback_ = nullptr;
@@ -150,13 +149,11 @@ HTTPRequest TwitterRequest::baseRequest(const std::string& url) const
 
 void TwitterRequest::start(HTTPRequest request, void (TwitterRequest::*finished)(const HTTPReply&))
 {
-    const uint64_t generation = ++generation_;
+    // The transfer holds the request until its end is reported; replacing or cancelling the
+    // task silences it.
     LMRef<TwitterRequest> self(this);
-    task_ = std::make_unique<HTTPTask>(std::move(request), [self, generation, finished](const HTTPReply& reply) {
-        if (self->generation_ != generation)
-            return;  // cancelled, or replaced by a later request
-        (self.get()->*finished)(reply);
-    });
+    task_ = std::make_unique<HTTPTask>(std::move(request),
+                                       [self, finished](const HTTPReply& reply) { (self.get()->*finished)(reply); });
 }
 
 void TwitterRequest::store(TwitterRequestDelegate* delegate, Callback callback)

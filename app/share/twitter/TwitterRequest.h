@@ -107,5 +107,4 @@ private:
     bool isPost_ = false;
     std::string requestBody_;
     std::unique_ptr<HTTPTask> task_;
-    uint64_t generation_ = 0;  // the transfer whose end still counts
 };

@@ -101,6 +101,31 @@ TEST_F(RemoteFetchTest, EveryFailedFetchPostsOnceAndKeepsTheActiveValues)
     }
 }
 
+// The client's transfer ends with it and never calls back into it; the caller still hears once.
+TEST_F(RemoteFetchTest, AClientThatEndsDuringItsFetchReportsThatOnce)
+{
+    Response slow(200, kValues);
+    slow.delaySeconds = 3;
+    CannedHTTPServer server({slow}, identity_);
+    configure(server);
+    std::vector<std::string> errors;
+    LMRef<RemoteConfig> client = RemoteConfig::remoteConfig();
+    client->fetchAndActivate([&](RemoteConfigFetchAndActivateStatus status, const std::string& error) {
+        EXPECT_EQ(status, RemoteConfigFetchAndActivateStatus::Error);
+        errors.push_back(error);
+    });
+    const double deadline = RunLoop::main()->now() + 5;
+    while (server.received().empty() && RunLoop::main()->now() < deadline)
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    ASSERT_EQ(server.received().size(), 1u);
+    RemoteConfig::purgeShared();
+    client = nullptr;
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.3);
+
+    EXPECT_EQ(errors, std::vector<std::string>{"the client has ended"});
+    EXPECT_FALSE(std::filesystem::exists(RemoteConfig::storePath()));
+}
+
 TEST_F(RemoteFetchTest, AServerWithAnotherCertificateIsRefused)
 {
     CannedHTTPServer server({Response(200, kValues)}, makeSelfSignedIdentity("IP:127.0.0.1"));
