@@ -155,7 +155,7 @@ int main(int argc, char** argv)
         director->drawScene();
     // The GL driver's own allocations are told apart from the program's: a software rasteriser
     // takes a block for every draw call it is given.
-    AllocationCounter::countApartCallsFrom(AllocationCounter::kGLDriverFileName);
+    const AllocationCounter::CountApart driver(AllocationCounter::kGLDriverFileName);
     AllocationCounter::start();
     const Steady::time_point idleStart = Steady::now();
     for (int i = 0; i < kIdleFrames; ++i)

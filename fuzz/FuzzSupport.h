@@ -5,6 +5,7 @@
 #include "gl/GLContext.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,14 @@
 #include <unistd.h>
 
 namespace fuzz {
+
+// A property the target checks does not hold: said on the error stream, then a crash the fuzzer
+// keeps the input of.
+[[noreturn]] inline void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
 
 // Log lines would bury the fuzzer's own output.
 inline void silenceLogs()

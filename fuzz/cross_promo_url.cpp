@@ -15,12 +15,6 @@
 
 namespace {
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 bool isLowerCase(const std::string& text)
 {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isupper(c); });
@@ -31,13 +25,13 @@ void checkParts(const std::string& text, const URLComponents& url)
     // The text is handed on whole (to the transfer, to the URL opener): a part read from only a
     // piece of it would vouch for a URL that leads elsewhere.
     if (text.find('\0') != std::string::npos)
-        fail("a URL with a NUL byte was read from the text before it");
+        fuzz::fail("a URL with a NUL byte was read from the text before it");
     if (url.scheme != "http" && url.scheme != "https")
-        fail("a URL of another scheme was accepted");
+        fuzz::fail("a URL of another scheme was accepted");
     if (url.host.empty() || !isLowerCase(url.scheme) || !isLowerCase(url.host))
-        fail("the scheme or host is empty or not lower case");
+        fuzz::fail("the scheme or host is empty or not lower case");
     if (url.path.empty() || lastPathComponent(url.path).find('/') != std::string::npos)
-        fail("the path is empty or its last component holds a slash");
+        fuzz::fail("the path is empty or its last component holds a slash");
 }
 
 void checkDomain(const std::string& host, const char* domain)
@@ -45,7 +39,7 @@ void checkDomain(const std::string& host, const char* domain)
     const std::string whole(domain);
     const bool inside = host == whole || (host.size() > whole.size() && host.ends_with("." + whole));
     if (hostIsInDomain(host, whole) != inside)
-        fail("a host's domain was judged wrongly");
+        fuzz::fail("a host's domain was judged wrongly");
 }
 
 void checkRoute(const std::string& text)
@@ -54,12 +48,12 @@ void checkRoute(const std::string& text)
     if (route.kind == CrossPromoRoute::Kind::StoreSheet) {
         const std::string& item = route.target;
         if (item.size() < 5 || item.size() > 19 || !std::all_of(item.begin(), item.end(), ::isdigit))
-            fail("a store item is not 5 to 19 digits");
+            fuzz::fail("a store item is not 5 to 19 digits");
     }
     if (route.kind == CrossPromoRoute::Kind::OpenURL) {
         const std::optional<URLComponents> url = parseURL(route.target);
         if (route.target != text || !url || url->scheme != "https" || !hostIsInDomain(url->host, kMakerWebDomain))
-            fail("a link that is not the maker's over https would be opened");
+            fuzz::fail("a link that is not the maker's over https would be opened");
     }
 }
 

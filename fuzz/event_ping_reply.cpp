@@ -16,12 +16,6 @@
 
 namespace {
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 bool isControl(char32_t c)
 {
     return c < 0x20 || c == 0x7f;
@@ -35,21 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string body(reinterpret_cast<const char*>(data), size);
     const std::string shown = BrasslaneEventPing::loggedBody(body);
     if (!isValidUtf8(shown))
-        fail("the logged reply is not UTF-8");
+        fuzz::fail("the logged reply is not UTF-8");
     const std::u32string characters = decodeUtf8(shown);
     if (std::any_of(characters.begin(), characters.end(), isControl))
-        fail("the logged reply holds a control character");
+        fuzz::fail("the logged reply holds a control character");
     const std::u32string read = decodeUtf8(body);
     if (read.size() > BrasslaneEventPing::kLoggedCharacters) {
         const std::string size = "... (" + std::to_string(body.size()) + " bytes)";
         if (!shown.ends_with(size) ||
             decodeUtf8(std::string_view(shown).substr(0, shown.size() - size.size())).size() != BrasslaneEventPing::kLoggedCharacters)
-            fail("a cut reply does not show its first characters and its size");
+            fuzz::fail("a cut reply does not show its first characters and its size");
         return 0;
     }
     if (characters.size() != read.size())
-        fail("a short reply shows another number of characters");
+        fuzz::fail("a short reply shows another number of characters");
     if (isValidUtf8(body) && std::none_of(read.begin(), read.end(), isControl) && shown != body)
-        fail("a short, clean reply shows other text");
+        fuzz::fail("a short, clean reply shows other text");
     return 0;
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 nlohmann::json encode(const PlovioItem& item)
 {
     return {{"bundleId", item.bundleId},       {"url", item.url},
@@ -28,13 +22,6 @@ nlohmann::json encode(const PlovioItem& item)
             {"name", item.name},               {"urlScheme", item.urlScheme},
             {"everythingBundle", item.everythingBundle}, {"widgetYLocation", item.widgetYLocation},
             {"launchScreenTitle", item.launchScreenTitle}};
-}
-
-bool same(const PlovioItem& a, const PlovioItem& b)
-{
-    return a.bundleId == b.bundleId && a.url == b.url && a.iconFilename == b.iconFilename && a.appId == b.appId &&
-           a.name == b.name && a.urlScheme == b.urlScheme && a.everythingBundle == b.everythingBundle &&
-           a.widgetYLocation == b.widgetYLocation && a.launchScreenTitle == b.launchScreenTitle;
 }
 
 } // namespace
@@ -49,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     nlohmann::json written = nlohmann::json::array();
     for (const PlovioItem& item : *items) {
         if (!std::isfinite(item.widgetYLocation))
-            fail("an entry kept a widget position that is not finite");
+            fuzz::fail("an entry kept a widget position that is not finite");
         written.push_back(encode(item));
     }
     const std::optional<std::vector<PlovioItem>> again = decodePlovioItems(written.dump());
     if (!again || again->size() != items->size())
-        fail("the catalogue written back does not decode");
+        fuzz::fail("the catalogue written back does not decode");
     for (size_t i = 0; i < items->size(); ++i)
-        if (!same((*items)[i], (*again)[i]))
-            fail("the catalogue written back decodes differently");
+        if ((*items)[i] != (*again)[i])
+            fuzz::fail("the catalogue written back decodes differently");
     return 0;
 }

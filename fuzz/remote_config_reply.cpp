@@ -24,27 +24,21 @@ const std::string kEarlier = "\xff";
 // A fixed "now" (seconds since 1970), so that runs repeat.
 constexpr double kNow = 1.8e9;
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 void readAsTheFrameworkDoes(const std::string& text)
 {
     const RemoteConfigValue value(text, RemoteConfigSource::Remote);
     if (value.stringValue() != text)
-        fail("a JSON string reads as other text");
+        fuzz::fail("a JSON string reads as other text");
     (void)value.boolValue();
     const double number = value.numberValue();
     if (std::isnan(number))
-        fail("a number reads as NaN");
+        fuzz::fail("a number reads as NaN");
     (void)widgetCountdownText(number - kNow);
     for (const std::string& day : value.listValue()) {
         if (day.empty() || day.find(',') != std::string::npos)
-            fail("a list piece is empty or holds a comma");
+            fuzz::fail("a list piece is empty or holds a comma");
         if (const std::optional<double> fireDate = qvLocalNotificationHelper::fireDateForDay(kNow, day); fireDate && !std::isfinite(*fireDate))
-            fail("a reminder day gives no finite date");
+            fuzz::fail("a reminder day gives no finite date");
     }
 }
 
@@ -58,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!parseRemoteConfigReply(body, values, error)) {
         if (error.empty() || values.size() != 1)
-            fail("a refused reply has no error or changed the values");
+            fuzz::fail("a refused reply has no error or changed the values");
         return 0;
     }
     values.erase(kEarlier);
     std::map<std::string, std::string> again;
     if (!parseRemoteConfigReply(nlohmann::json(values).dump(), again, error) || again != values)
-        fail("the values written back as JSON read differently");
+        fuzz::fail("the values written back as JSON read differently");
     for (const auto& [key, text] : values)
         readAsTheFrameworkDoes(text);
     return 0;

@@ -18,12 +18,6 @@
 
 namespace {
 
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 // The user data folder of this run, emptied before every input.
 const std::string& dataFolder()
 {
@@ -55,12 +49,12 @@ void checkUserDefaults(const std::string& folder, const uint8_t* data, size_t si
     const LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
     if (!list || !list->dictionary()) {
         if (std::filesystem::exists(path))
-            fail("an unusable user defaults file was left in place");
+            fuzz::fail("an unusable user defaults file was left in place");
         return;
     }
     for (const auto& [key, value] : *list->dictionary()) {
         if (defaults->objectForKey(key) != value)
-            fail("a stored user default reads back different");
+            fuzz::fail("a stored user default reads back different");
         readEveryWay(*defaults, key);
     }
 }
@@ -76,7 +70,7 @@ void checkRemoteConfigStore(const uint8_t* data, size_t size, const std::optiona
     for (const auto& [key, value] : *activated->dictionary()) {
         const RemoteConfigValue read = config->configValueForKey(key);
         if (read.source() != RemoteConfigSource::Remote)
-            fail("a stored configuration value was lost");
+            fuzz::fail("a stored configuration value was lost");
         (void)read.boolValue();
         (void)read.numberValue();
         (void)read.listValue();

@@ -17,6 +17,8 @@ struct PlovioItem {
     std::string everythingBundle;
     float widgetYLocation = 0;
     std::string launchScreenTitle;
+
+    friend bool operator==(const PlovioItem&, const PlovioItem&) = default;
 };
 
 // The catalogue in `json`; nothing (logged) when it is not an array of complete entries: one

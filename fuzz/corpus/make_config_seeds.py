@@ -5,18 +5,8 @@ replies, app catalogues, links, stored settings files and event ping replies as 
 them, and a few broken ones. Run from anywhere; the seeds are deterministic."""
 
 import json
-import os
 
-from make_plist_seeds import Date, binary, xml
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def write(target, name, data):
-    folder = os.path.join(HERE, target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data if isinstance(data, bytes) else data.encode())
+from make_plist_seeds import Date, binary, write, xml
 
 
 def entry(bundle_id, position):

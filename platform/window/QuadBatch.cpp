@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+QuadBatch::PixelBox QuadBatch::pixelBoxOf(const Clip& clip, double pixelsPerPoint)
+{
+    const auto px = [&](double points) { return static_cast<int>(std::lround(points * pixelsPerPoint)); };
+    return {px(clip.x), px(clip.y), px(clip.x + clip.width), px(clip.y + clip.height)};
+}
+
 void QuadBatch::clear()
 {
     positions_.clear();
@@ -100,9 +106,9 @@ void QuadBatch::submit(double pixelsPerPoint, const PixelBox& limit) const
             glBindTexture(GL_TEXTURE_2D, run.name);
             bound = run.name;
         }
-        const auto px = [&](double points) { return static_cast<GLint>(std::lround(points * pixelsPerPoint)); };
-        const GLint x0 = std::max(px(run.clip.x), limit.x0), x1 = std::min(px(run.clip.x + run.clip.width), limit.x1);
-        const GLint y0 = std::max(px(run.clip.y), limit.y0), y1 = std::min(px(run.clip.y + run.clip.height), limit.y1);
+        const PixelBox clip = pixelBoxOf(run.clip, pixelsPerPoint);
+        const GLint x0 = std::max(clip.x0, limit.x0), x1 = std::min(clip.x1, limit.x1);
+        const GLint y0 = std::max(clip.y0, limit.y0), y1 = std::min(clip.y1, limit.y1);
         if (x1 <= x0 || y1 <= y0)
             continue;
         glScissor(x0, y0, x1 - x0, y1 - y0);

@@ -31,6 +31,9 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 
+    // The framebuffer pixels a clip lets through, as drawing rounds it.
+    static PixelBox pixelBoxOf(const Clip& clip, double pixelsPerPoint);
+
     void clear();
     void setClip(const Clip& clip) { clip_ = clip; }
     const Clip& clip() const { return clip_; }

@@ -56,22 +56,44 @@ void swapRedAndBlue(uint8_t* pixels, size_t count)
         std::swap(p[0], p[2]);
 }
 
-// Copies `frame`'s pixels (rows bottom first) into the picture (`pictureWidth` pixels a row, top
-// row first, blue, green, red, unused) where `shown` places them, each `shown.factor` times in
-// both directions. Stops and answers false at the first pixel that is not opaque: drawing would
-// blend it over what lies under the frame.
-bool copyOpaquePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& shown, uint8_t* picture, int pictureWidth)
+// The frame pixels (rows counted from the top) that `shown` places in its box.
+QuadBatch::PixelBox texelsIn(const ViewRenderer::FrameAsIs& shown)
+{
+    const QuadBatch::PixelBox& box = shown.box;
+    const int f = shown.factor;
+    return {(box.x0 - shown.x0) / f, (box.y0 - shown.y0) / f, (box.x1 - 1 - shown.x0) / f + 1, (box.y1 - 1 - shown.y0) / f + 1};
+}
+
+// Whether every pixel of `frame` (rows bottom first) in `texels` (rows from the top) is opaque:
+// drawing would blend any other over what lies under the frame.
+bool allOpaque(const FrameImage& frame, const QuadBatch::PixelBox& texels)
+{
+    for (int y = texels.y0; y < texels.y1; ++y) {
+        const FrameImage::Pixel* row = &frame.pixel(0, frame.height - 1 - y);
+        if (!std::all_of(row + texels.x0, row + texels.x1, [](const FrameImage::Pixel& p) { return p.a == 255; }))
+            return false;
+    }
+    return true;
+}
+
+// Copies `frame`'s pixels into the picture (`pictureWidth` pixels a row, top row first, blue,
+// green, red, unused) where `shown` places them, each `shown.factor` times in both directions.
+void copyFramePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& shown, uint8_t* picture, int pictureWidth)
 {
     const QuadBatch::PixelBox& box = shown.box;
     const int factor = shown.factor;
+    const size_t rowBytes = static_cast<size_t>(box.x1 - box.x0) * 4;
+    const auto pictureRow = [&](int y) { return picture + (static_cast<size_t>(y) * pictureWidth + box.x0) * 4; };
     for (int y = box.y0; y < box.y1; ++y) {
-        const int frameRow = frame.height - 1 - (y - shown.y0) / factor;
-        const FrameImage::Pixel* texel = &frame.pixel((box.x0 - shown.x0) / factor, frameRow);
+        // The window rows a frame row covers after its first are copies of the first.
+        if (y > box.y0 && (y - shown.y0) % factor != 0) {
+            std::memcpy(pictureRow(y), pictureRow(y - 1), rowBytes);
+            continue;
+        }
+        const FrameImage::Pixel* texel = &frame.pixel((box.x0 - shown.x0) / factor, frame.height - 1 - (y - shown.y0) / factor);
         int repeat = (box.x0 - shown.x0) % factor;
-        uint8_t* out = picture + (static_cast<size_t>(y) * pictureWidth + box.x0) * 4;
+        uint8_t* out = pictureRow(y);
         for (int x = box.x0; x < box.x1; ++x, out += 4) {
-            if (texel->a != 255)
-                return false;
             out[0] = texel->b;
             out[1] = texel->g;
             out[2] = texel->r;
@@ -82,7 +104,6 @@ bool copyOpaquePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& sh
             }
         }
     }
-    return true;
 }
 
 // Each wheel notch zooms by this factor.
@@ -361,9 +382,10 @@ bool SDLDisplay::showFrameAsIs(const Rect& texels)
     const QuadBatch::PixelBox& box = shown->box;
     if (box.x1 <= box.x0 || box.y1 <= box.y0)
         return true;
-    presenter_->waitForServer();
-    if (!copyOpaquePixels(lastFrame_, *shown, presenter_->pixels(), pixelWidth_))
+    if (!allOpaque(lastFrame_, texelsIn(*shown)))
         return false;
+    presenter_->waitForServer();
+    copyFramePixels(lastFrame_, *shown, presenter_->pixels(), pixelWidth_);
     presenter_->present(box.x0, box.y0, box.x1, box.y1);
     ++presentCount_;
     return true;

@@ -83,7 +83,8 @@ private:
     void redraw(bool force, const Rect* frameTexels = nullptr);
     QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
     // Shows the frame's changed pixels `texels` by copying them into the shared picture, where
-    // drawing would leave them as they are; answers false when it cannot.
+    // drawing would leave them as they are (opaque, nothing over them); answers false when it
+    // cannot.
     bool showFrameAsIs(const Rect& texels);
     // Reads the framebuffer's pixels in `area` back and shows them.
     void presentPixels(const QuadBatch::PixelBox& area);

@@ -105,16 +105,17 @@ const ButtonSymbol* buttonSymbol(ButtonType type)
 }
 
 // What a bar button item shows: its title, or the name of its system item.
-std::string barButtonTitle(const BarButtonItem& item)
+const std::string& barButtonTitle(const BarButtonItem& item)
 {
+    static const std::string done = "Done", cancel = "Cancel", edit = "Edit", save = "Save", add = "+";
     if (!item.systemItem())
         return item.title();
     switch (*item.systemItem()) {
-    case BarButtonSystemItem::Done: return "Done";
-    case BarButtonSystemItem::Cancel: return "Cancel";
-    case BarButtonSystemItem::Edit: return "Edit";
-    case BarButtonSystemItem::Save: return "Save";
-    case BarButtonSystemItem::Add: return "+";
+    case BarButtonSystemItem::Done: return done;
+    case BarButtonSystemItem::Cancel: return cancel;
+    case BarButtonSystemItem::Edit: return edit;
+    case BarButtonSystemItem::Save: return save;
+    case BarButtonSystemItem::Add: return add;
     }
     return item.title();
 }
@@ -195,15 +196,14 @@ std::optional<ViewRenderer::FrameAsIs> ViewRenderer::layerFrameShownAsIs(const R
         return std::nullopt;
     FrameAsIs shown{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                     static_cast<int>(std::lround(factor)), {}};
-    // The texels' window pixels, inside the clip (rounded as drawing rounds it) and the window.
-    const auto px = [&](double points) { return static_cast<int>(std::lround(points * perPoint)); };
-    const QuadBatch::Clip& clip = placement.clip;
-    const int windowWidth = px(target_.canvasSize.width), windowHeight = px(target_.canvasSize.height);
+    // The texels' window pixels, inside the clip and the window.
+    const QuadBatch::PixelBox clip = QuadBatch::pixelBoxOf(placement.clip, perPoint);
+    const QuadBatch::PixelBox window = QuadBatch::pixelBoxOf({0, 0, target_.canvasSize.width, target_.canvasSize.height}, perPoint);
     QuadBatch::PixelBox& box = shown.box;
-    box.x0 = std::max({shown.x0 + static_cast<int>(texels.origin.x) * shown.factor, px(clip.x), 0});
-    box.y0 = std::max({shown.y0 + static_cast<int>(texels.origin.y) * shown.factor, px(clip.y), 0});
-    box.x1 = std::min({shown.x0 + static_cast<int>(RectGetMaxX(texels)) * shown.factor, px(clip.x + clip.width), windowWidth});
-    box.y1 = std::min({shown.y0 + static_cast<int>(RectGetMaxY(texels)) * shown.factor, px(clip.y + clip.height), windowHeight});
+    box.x0 = std::max({shown.x0 + static_cast<int>(texels.origin.x) * shown.factor, clip.x0, window.x0});
+    box.y0 = std::max({shown.y0 + static_cast<int>(texels.origin.y) * shown.factor, clip.y0, window.y0});
+    box.x1 = std::min({shown.x0 + static_cast<int>(RectGetMaxX(texels)) * shown.factor, clip.x1, window.x1});
+    box.y1 = std::min({shown.y0 + static_cast<int>(RectGetMaxY(texels)) * shown.factor, clip.y1, window.y1});
     if (box.x1 <= box.x0 || box.y1 <= box.y0)
         return shown;
     const QuadBatch::Clip area{box.x0 / perPoint, box.y0 / perPoint, (box.x1 - box.x0) / perPoint, (box.y1 - box.y0) / perPoint};

@@ -71,25 +71,15 @@ protected:
         LaunchFixture::TearDown();
     }
 
-    // The transfer runs on a worker in real time: turns the loop until `done` or five seconds.
-    static void pumpUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            RunLoop::main()->runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     void registerTokenWith(CannedHTTPServer& server)
     {
         delegate_->setPushPage(server.baseURL() + "push.php");
         ApplicationDriver::deliverDeviceToken({0xde, 0xad, 0xbe, 0xef});
-        pumpUntil([&] { return server.received().size() == 1; });
+        pumpMainUntil([&] { return server.received().size() == 1; });
         ASSERT_EQ(server.received().size(), 1u);
         // Then the reply's way back to the main loop.
         const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+        pumpMainUntil([&] { return std::chrono::steady_clock::now() > settle; });
     }
 };
 

@@ -78,7 +78,7 @@ TEST_F(HelloWorldPipelineTest, StillFramesAllocateNothing)
     ASSERT_TRUE(waitForSketch());
     UserDefaults::standardUserDefaults()->setBool("paintHint", true);
     LMDirector* director = LMDirector::sharedDirector();
-    AllocationCounter::countApartCallsFrom(AllocationCounter::kGLDriverFileName);
+    const AllocationCounter::CountApart driver(AllocationCounter::kGLDriverFileName);
     for (const char* mode : {"sketch", "paint"}) {
         SCOPED_TRACE(mode);
         if (std::string(mode) == "paint") {
@@ -94,7 +94,6 @@ TEST_F(HelloWorldPipelineTest, StillFramesAllocateNothing)
         const uint64_t all = AllocationCounter::stop();
         EXPECT_EQ(all - AllocationCounter::countedApart(), 0u);
     }
-    AllocationCounter::countApartCallsFrom(nullptr);
 }
 
 TEST_F(HelloWorldPipelineTest, SplitScreenShowsThePhotoOnTheLeftAndTheSketchOnTheRight)

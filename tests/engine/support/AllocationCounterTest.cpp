@@ -57,7 +57,7 @@ TEST(AllocationCounter, CountsALibrarysCallsApart)
 {
     if (!AllocationCounter::seesCallers())
         GTEST_SKIP() << "the sanitizer's allocator does not tell who called it";
-    AllocationCounter::countApartCallsFrom("libc.so");
+    const AllocationCounter::CountApart cLibrary("libc.so");
     AllocationCounter::start();
     sink = strdup("copied by the C library");
     std::free(sink);
@@ -67,7 +67,6 @@ TEST(AllocationCounter, CountsALibrarysCallsApart)
     delete static_cast<int*>(sink);
     EXPECT_EQ(AllocationCounter::stop(), 3u);
     EXPECT_EQ(AllocationCounter::countedApart(), 1u) << "strdup's, not malloc's or new's";
-    AllocationCounter::countApartCallsFrom(nullptr);
 }
 
 TEST(AllocationCounter, SeesTheObjectArrayGrow)

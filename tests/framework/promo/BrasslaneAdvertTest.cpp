@@ -37,11 +37,7 @@ protected:
     // Runs the main loop until every ping has its reply (at most 10 s of real time).
     static void waitForPings()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (BrasslaneEventPing::pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            RunLoop::main()->runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        pumpMainUntil([] { return BrasslaneEventPing::pendingCount() == 0; }, std::chrono::seconds(10));
     }
 
     TestIdentity identity_ = makeSelfSignedIdentity("IP:127.0.0.1");

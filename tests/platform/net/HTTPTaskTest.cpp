@@ -32,16 +32,6 @@ protected:
         return request;
     }
 
-    // Turns the main loop until `done` or five seconds of real time.
-    static void pumpUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + 5s;
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            RunLoop::main()->runOnce();
-            std::this_thread::sleep_for(2ms);
-        }
-    }
-
     // A completion that records its reply and holds `witness_`, so a test sees when it is freed.
     HTTPTask::Completion recording()
     {
@@ -57,11 +47,11 @@ TEST_F(HTTPTaskTest, TheReplyReachesTheCompletionOnTheMainLoop)
 {
     CannedHTTPServer server({{200, "hello"}});
     HTTPTask task(get(server.baseURL() + "a"), recording());
-    pumpUntil([&] { return !server.received().empty(); });
+    pumpMainUntil([&] { return !server.received().empty(); });
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(reply_) << "only a turn of the main loop runs it";
 
-    pumpUntil([&] { return reply_.has_value(); });
+    pumpMainUntil([&] { return reply_.has_value(); });
     ASSERT_TRUE(reply_);
     EXPECT_TRUE(reply_->succeeded()) << reply_->error;
     EXPECT_EQ(reply_->statusCode, 200);
@@ -85,7 +75,7 @@ TEST_F(HTTPTaskTest, AQueuedReplyOfACancelledOrDroppedTaskIsNeverDelivered)
         CannedHTTPServer server({{200, "late"}});
         auto task = std::make_unique<HTTPTask>(get(c.refused ? kRefusedURL : server.baseURL()), recording());
         if (!c.refused)
-            pumpUntil([&] { return !server.received().empty(); });
+            pumpMainUntil([&] { return !server.received().empty(); });
         std::this_thread::sleep_for(100ms);  // the worker posts its reply meanwhile
         if (!c.dropOnly) {
             task->cancel();
@@ -105,9 +95,9 @@ TEST_F(HTTPTaskTest, CancellingATransferUnderWayEndsItUnheard)
     slow.delaySeconds = 3;
     CannedHTTPServer server({slow});
     HTTPTask task(get(server.baseURL()), recording());
-    pumpUntil([&] { return !server.received().empty(); });
+    pumpMainUntil([&] { return !server.received().empty(); });
     task.cancel();
-    pumpUntil([&] { return completionFreed(); });
+    pumpMainUntil([&] { return completionFreed(); });
 
     EXPECT_TRUE(completionFreed()) << "the transfer ended before the server answered";
     EXPECT_FALSE(reply_);
@@ -118,14 +108,14 @@ TEST_F(HTTPTaskTest, ASentTaskCompletesWithoutAHolder)
 {
     CannedHTTPServer server({{200, "pong"}});
     HTTPTask::send(get(server.baseURL() + "ping"), recording());
-    pumpUntil([&] { return reply_.has_value(); });
+    pumpMainUntil([&] { return reply_.has_value(); });
     ASSERT_TRUE(reply_);
     EXPECT_EQ(reply_->body, "pong");
     EXPECT_EQ(server.received().at(0).target, "/ping");
 
     reply_.reset();
     HTTPTask::send(get(kRefusedURL), recording());
-    pumpUntil([&] { return reply_.has_value(); });
+    pumpMainUntil([&] { return reply_.has_value(); });
     ASSERT_TRUE(reply_);
     EXPECT_FALSE(reply_->succeeded());
     EXPECT_TRUE(completionFreed());

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <dlfcn.h>
+#include <link.h>
 
 #if defined(__SANITIZE_THREAD__)
 #define GRAFONA_THREAD_SANITIZER 1
@@ -30,15 +30,50 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<uint64_t> allocations{0};
-std::atomic<const char*> apartLibrary{nullptr};
 std::atomic<uint64_t> apartAllocations{0};
 
-// Whether code at `caller` lies in a library whose file name contains `fragment` (dladdr reads
-// the loader's tables and allocates nothing).
-bool callerIn(const void* caller, const char* fragment)
+// The address ranges of the libraries counted apart, found once when counting apart begins, so
+// that telling an allocation's caller costs a few comparisons and takes no lock.
+struct AddressRange {
+    uintptr_t begin = 0, end = 0;
+};
+constexpr int kMaxApartRanges = 32;
+AddressRange apartRanges[kMaxApartRanges];
+std::atomic<int> apartRangeCount{0};
+
+int findLoadedRanges(const char* fragment)
 {
-    Dl_info info{};
-    return caller && dladdr(caller, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, fragment);
+    struct Search {
+        const char* fragment;
+        int found;
+    } search{fragment, 0};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, s.fragment))
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum && s.found < kMaxApartRanges; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X)) {
+                    const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                    apartRanges[s.found++] = {begin, begin + segment.p_memsz};
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+bool callerApart(const void* caller)
+{
+    const auto address = reinterpret_cast<uintptr_t>(caller);
+    const int count = apartRangeCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+        if (address >= apartRanges[i].begin && address < apartRanges[i].end)
+            return true;
+    }
+    return false;
 }
 
 void countOne(const void* caller = nullptr)
@@ -46,8 +81,7 @@ void countOne(const void* caller = nullptr)
     if (!counting.load(std::memory_order_relaxed))
         return;
     allocations.fetch_add(1, std::memory_order_relaxed);
-    const char* fragment = apartLibrary.load(std::memory_order_relaxed);
-    if (fragment && callerIn(caller, fragment))
+    if (caller && callerApart(caller))
         apartAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -82,9 +116,14 @@ bool seesAlignedAlloc()
 #endif
 }
 
-void countApartCallsFrom(const char* nameFragment)
+CountApart::CountApart(const char* nameFragment)
 {
-    apartLibrary = nameFragment;
+    apartRangeCount.store(findLoadedRanges(nameFragment), std::memory_order_release);
+}
+
+CountApart::~CountApart()
+{
+    apartRangeCount.store(0, std::memory_order_release);
 }
 
 uint64_t countedApart()

@@ -19,10 +19,17 @@ uint64_t count();
 // False where aligned_alloc and posix_memalign go uncounted (under ThreadSanitizer).
 bool seesAlignedAlloc();
 
-// Allocations called for straight from a library whose file name contains `nameFragment` are
-// also counted apart (a system library's, to tell its share from the program's own); null: none.
-// The caller is known only where the allocator is replaced, not under a sanitizer.
-void countApartCallsFrom(const char* nameFragment);
+// While one lives, allocations called for straight from a library whose file name contains
+// `nameFragment` are also counted apart (a system library's, to tell its share from the
+// program's own). Only libraries loaded when it is made are seen. The caller is known only where
+// the allocator is replaced, not under a sanitizer.
+class CountApart {
+public:
+    explicit CountApart(const char* nameFragment);
+    ~CountApart();
+    CountApart(const CountApart&) = delete;
+    CountApart& operator=(const CountApart&) = delete;
+};
 // Of the allocations since start(), those counted apart.
 uint64_t countedApart();
 bool seesCallers();

@@ -6,7 +6,11 @@
 
 #include "TestIdentity.h"
 
+#include "foundation/RunLoop.h"
+
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,3 +67,15 @@ private:
     std::vector<Received> received_;
     std::thread thread_;
 };
+
+// Turns the main run loop until `done` or `limit` of real time has passed: a transfer to the
+// server runs on a worker and completes on that loop.
+inline void pumpMainUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        RunLoop::main()->runOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}

@@ -64,16 +64,6 @@ protected:
         return CannedHTTPServer(std::move(responses), identity());
     }
 
-    // The transfer runs on a worker in real time: turns the loop until `done` or five seconds.
-    static void pumpUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            RunLoop::main()->runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
     static std::vector<ShownAlert> alerts()
     {
         std::vector<ShownAlert> shown;

@@ -90,7 +90,7 @@ protected:
 
     void waitForEnd(const TwitterRequest& request)
     {
-        pumpUntil([&] { return !request.isRunning(); });
+        pumpMainUntil([&] { return !request.isRunning(); });
         ASSERT_FALSE(request.isRunning());
     }
 
@@ -284,11 +284,11 @@ TEST_F(TwitterRequestTest, ACancelledRequestReachesNobody)
     CannedHTTPServer server = httpsServer({slow});
     LMRef<TwitterRequest> request = requestFor(endpointsOf(server));
     request->statuses_update("hi", kPhoto, &recorder_, recorder_.callback());
-    pumpUntil([&] { return !server.received().empty(); });
+    pumpMainUntil([&] { return !server.received().empty(); });
     request->cancel();
     request = nullptr;
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    pumpMainUntil([&] { return std::chrono::steady_clock::now() > settle; });
 
     EXPECT_TRUE(recorder_.replies.empty());
     EXPECT_EQ(recorder_.resets, 0);

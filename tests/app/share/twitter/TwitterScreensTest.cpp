@@ -200,7 +200,7 @@ TEST_F(TwitterScreensTest, TweetPostsThePictureAndComesBackWithTheResult)
     EXPECT_TRUE(compose.remainingLabel()->isHidden());
     EXPECT_FALSE(compose.uploadingView()->isHidden());
 
-    pumpUntil([&] { return compose.uploadingView()->isHidden(); });
+    pumpMainUntil([&] { return compose.uploadingView()->isHidden(); });
     EXPECT_FALSE(compose.tweetButton()->isHidden());
     EXPECT_FALSE(compose.remainingLabel()->isHidden());
     EXPECT_EQ(alerts(), (std::vector<ShownAlert>{{"Twitter", "Your image has been tweeted successfully."}}));
@@ -219,11 +219,11 @@ TEST_F(TwitterScreensTest, ClosingDuringAnUploadLeavesNoCallIntoTheGoneScreen)
     LMRef<Compose> compose = Compose::twitterViewSecondController(&parent_, "ada", "pw", endpointsOf(server));
     ASSERT_NE(compose->view(), nullptr);
     compose->tweetButtonPressed();
-    pumpUntil([&] { return !server.received().empty(); });
+    pumpMainUntil([&] { return !server.received().empty(); });
     LMRef<TwitterRequest> request(compose->tR());
     compose = nullptr;
     const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    pumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    pumpMainUntil([&] { return std::chrono::steady_clock::now() > settle; });
     EXPECT_FALSE(request->isRunning());
     EXPECT_TRUE(alerts().empty());
 }
