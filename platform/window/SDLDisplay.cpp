@@ -91,8 +91,18 @@ void copyFramePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& sho
             continue;
         }
         const FrameImage::Pixel* texel = &frame.pixel((box.x0 - shown.x0) / factor, frame.height - 1 - (y - shown.y0) / factor);
-        int repeat = (box.x0 - shown.x0) % factor;
         uint8_t* out = pictureRow(y);
+        if (factor == 1) {
+            // A plain loop the compiler turns into vector code.
+            for (int x = box.x0; x < box.x1; ++x, out += 4, ++texel) {
+                out[0] = texel->b;
+                out[1] = texel->g;
+                out[2] = texel->r;
+                out[3] = 255;
+            }
+            continue;
+        }
+        int repeat = (box.x0 - shown.x0) % factor;
         for (int x = box.x0; x < box.x1; ++x, out += 4) {
             out[0] = texel->b;
             out[1] = texel->g;

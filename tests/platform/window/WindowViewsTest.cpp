@@ -432,41 +432,48 @@ TEST_F(WindowViewsTest, AFrameChangedInPlacesRedrawsThoseUnderTheViewsOverThem)
 // the window's background.
 TEST_F(WindowViewsTest, FramePixelsCopiedAsTheyAreMatchAWholeRedraw)
 {
-    constexpr int kWidth = 160, kHeight = 80;  // two window pixels a frame pixel, not smoothed
+    constexpr int kWidth = 160, kHeight = 80;  // the GL view in points
     glView_->setFrame(RectMake(0, 0, kWidth, kHeight));
     LMRef<View> cover = View::viewWithFrame(RectMake(120, 0, 40, 20));
     cover->setBackgroundColor(Color::white());
     window_->addSubview(cover.get());
-    FrameImage frame = solidFrame(kWidth, kHeight, kRed);
-    display_->presentFrame(frame);
-    display_->update();
-    // Frame pixels [x0, x1) x [y0, y1), rows counted from the top.
-    const auto paint = [&](int x0, int y0, int x1, int y1, Pixel colour) {
-        for (int y = y0; y < y1; ++y)
-            std::fill_n(&frame.pixels[static_cast<size_t>(kHeight - 1 - y) * kWidth + x0], x1 - x0, colour);
+    // Frames of one and of two pixels a point: each frame pixel then covers two window pixels
+    // or one (never smoothed).
+    for (const int texelsPerPoint : {1, 2}) {
+        SCOPED_TRACE(texelsPerPoint);
+        const int width = kWidth * texelsPerPoint, height = kHeight * texelsPerPoint;
+        FrameImage frame = solidFrame(width, height, kRed);
         display_->presentFrame(frame);
-    };
-    paint(10, 10, 20, 20, kBlue);                // nothing over it
-    paint(110, 12, 130, 18, kBlue);              // the same rows, partly under the cover
-    paint(40, 40, 50, 50, Pixel{110, 0, 0, 128});  // premultiplied half red
-    const FrameImage changed = display_->screenshot();
-    EXPECT_EQ(at(changed, 15, 15), kBlue);
-    EXPECT_EQ(at(changed, 115, 15), kBlue);
-    EXPECT_EQ(at(changed, 125, 15), kWhite) << "the cover";
-    const Pixel blended = at(changed, 45, 45);  // 110 + 255 * 127 / 255 over white
-    EXPECT_NEAR(blended.r, 237, 1);
-    EXPECT_NEAR(blended.g, 127, 1);
+        display_->update();
+        // The frame pixels of points [x0, x1) x [y0, y1), rows counted from the top.
+        const auto paint = [&](int x0, int y0, int x1, int y1, Pixel colour) {
+            for (int y = y0 * texelsPerPoint; y < y1 * texelsPerPoint; ++y)
+                std::fill_n(&frame.pixels[static_cast<size_t>(height - 1 - y) * width + x0 * texelsPerPoint],
+                            (x1 - x0) * texelsPerPoint, colour);
+            display_->presentFrame(frame);
+        };
+        paint(10, 10, 20, 20, kBlue);                  // nothing over it
+        paint(110, 12, 130, 18, kBlue);                // the same rows, partly under the cover
+        paint(40, 40, 50, 50, Pixel{110, 0, 0, 128});  // premultiplied half red
+        const FrameImage changed = display_->screenshot();
+        EXPECT_EQ(at(changed, 15, 15), kBlue);
+        EXPECT_EQ(at(changed, 115, 15), kBlue);
+        EXPECT_EQ(at(changed, 125, 15), kWhite) << "the cover";
+        const Pixel blended = at(changed, 45, 45);  // 110 + 255 * 127 / 255 over white
+        EXPECT_NEAR(blended.r, 237, 1);
+        EXPECT_NEAR(blended.g, 127, 1);
 
-    // Any change to the tree draws the whole window again.
-    window_->setBackgroundColor(Color::black());
-    display_->update();
-    window_->setBackgroundColor(Color::white());
-    display_->update();
-    const FrameImage whole = display_->screenshot();
-    ASSERT_EQ(changed.pixels.size(), whole.pixels.size());
-    const auto differing = std::inner_product(changed.pixels.begin(), changed.pixels.end(), whole.pixels.begin(), size_t{0},
-                                              std::plus<>(), std::not_equal_to<>());
-    EXPECT_EQ(differing, 0u);
+        // Any change to the tree draws the whole window again.
+        window_->setBackgroundColor(Color::black());
+        display_->update();
+        window_->setBackgroundColor(Color::white());
+        display_->update();
+        const FrameImage whole = display_->screenshot();
+        ASSERT_EQ(changed.pixels.size(), whole.pixels.size());
+        const auto differing = std::inner_product(changed.pixels.begin(), changed.pixels.end(), whole.pixels.begin(),
+                                                  size_t{0}, std::plus<>(), std::not_equal_to<>());
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(WindowViewsTest, TheWheelZoomsTheScrollViewUnderTheMouse)
