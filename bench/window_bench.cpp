@@ -1,9 +1,10 @@
 // The cost of showing the engine in a window: the same scene (a gradient and a turning square on
 // a 320 x 480 view) under a view tree of 30 views, drawn headless and in a window under Xvfb
-// (started here when DISPLAY is not set). Prints the time per frame of both and their ratio, then
-// the process's share of a core while the windowed program runs in real time at 60 frames a
-// second, with the square turning and with the scene still (idle), and its thread count. The
-// window shows the frame through the X server's shared memory and redraws only what changed.
+// (started here when DISPLAY is not set), in turns. Prints the time per frame of both and their
+// ratio, then the process's share of a core while the windowed program runs in real time at 60
+// frames a second, with the square turning and with the scene still (idle), and its thread
+// count. The window shows the frame through the X server's shared memory and redraws only what
+// changed.
 //
 //   window_bench [--frames N] [--seconds S]
 
@@ -46,7 +47,8 @@ namespace {
 
 constexpr Size kScreen{320, 480};
 constexpr double kFrameInterval = 1.0 / 60;
-constexpr int kWarmUpFrames = 60;
+constexpr int kWarmUpFrames = 20;
+constexpr int kTurns = 6;
 
 LMRef<LMScene> scene(bool turning)
 {
@@ -97,10 +99,10 @@ size_t countViews(const View& view)
     return count;
 }
 
-// Median milliseconds per frame of `frames` frames on a hand-driven clock (the median, as the
-// machine may be shared); `tick` runs after each.
+// Milliseconds per frame of `frames` frames on a hand-driven clock, appended to `times`, after a
+// few frames that settle the display just switched to; `tick` runs after each.
 template <class Tick>
-double timeFrames(ManualClock& clock, int frames, Tick&& tick)
+void timeFrames(ManualClock& clock, int frames, std::vector<double>& times, Tick&& tick)
 {
     const LMRef<RunLoop> runLoop = RunLoop::main();
     const auto frame = [&] {
@@ -110,14 +112,17 @@ double timeFrames(ManualClock& clock, int frames, Tick&& tick)
     };
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame();
-    std::vector<double> times(static_cast<size_t>(frames));
-    for (double& time : times) {
+    for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
-        time = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
-    return times[static_cast<size_t>(frames / 2)];
+}
+
+double median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
 
 double cpuSeconds()
@@ -160,7 +165,7 @@ int main(int argc, char** argv)
     double seconds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0)
-            frames = std::max(1, std::atoi(argv[++i]));
+            frames = std::max(kTurns, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(0.5, std::atof(argv[++i]));
     }
@@ -181,12 +186,19 @@ int main(int argc, char** argv)
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(scene(true).get());
 
-    view->setDisplay(HeadlessDisplay::create(kScreen));
-    const double headless = timeFrames(*clock, frames, [] {});
+    // Headless and windowed frames in turns, so that the machine's changing pace weighs on both
+    // alike (the median of all frames of each).
+    const LMRef<HeadlessDisplay> headlessDisplay = HeadlessDisplay::create(kScreen);
     LMRef<Window> tree = viewTree(view->layer());
     window->setRootWindow(tree.get());
-    view->setDisplay(window);
-    const double windowed = timeFrames(*clock, frames, [&] { window->update(); });
+    std::vector<double> headlessTimes, windowedTimes;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        view->setDisplay(headlessDisplay);
+        timeFrames(*clock, frames / kTurns, headlessTimes, [] {});
+        view->setDisplay(window);
+        timeFrames(*clock, frames / kTurns, windowedTimes, [&] { window->update(); });
+    }
+    const double headless = median(headlessTimes), windowed = median(windowedTimes);
     std::printf("%-34s %10s\n", "frame (320 x 480, 30 views)", "median ms/frame");
     std::printf("%-34s %10.3f\n", "headless", headless);
     std::printf("%-34s %10.3f\n", "windowed (Xvfb)", windowed);
