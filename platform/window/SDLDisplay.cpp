@@ -76,6 +76,18 @@ bool allOpaque(const FrameImage& frame, const QuadBatch::PixelBox& texels)
     return true;
 }
 
+// `count` pixels from red, green, blue, alpha to the picture's blue, green, red, unused; the two
+// never overlap, which lets the compiler turn the loop into vector code.
+void toPictureOrder(const uint8_t* __restrict from, uint8_t* __restrict to, int count)
+{
+    for (int i = 0; i < count * 4; i += 4) {
+        to[i] = from[i + 2];
+        to[i + 1] = from[i + 1];
+        to[i + 2] = from[i];
+        to[i + 3] = 255;
+    }
+}
+
 // Copies `frame`'s pixels into the picture (`pictureWidth` pixels a row, top row first, blue,
 // green, red, unused) where `shown` places them, each `shown.factor` times in both directions.
 void copyFramePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& shown, uint8_t* picture, int pictureWidth)
@@ -93,13 +105,7 @@ void copyFramePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& sho
         const FrameImage::Pixel* texel = &frame.pixel((box.x0 - shown.x0) / factor, frame.height - 1 - (y - shown.y0) / factor);
         uint8_t* out = pictureRow(y);
         if (factor == 1) {
-            // A plain loop the compiler turns into vector code.
-            for (int x = box.x0; x < box.x1; ++x, out += 4, ++texel) {
-                out[0] = texel->b;
-                out[1] = texel->g;
-                out[2] = texel->r;
-                out[3] = 255;
-            }
+            toPictureOrder(reinterpret_cast<const uint8_t*>(texel), out, box.x1 - box.x0);
             continue;
         }
         int repeat = (box.x0 - shown.x0) % factor;
