@@ -16,9 +16,10 @@
 
 namespace {
 
+// What may steer a terminal or break a log line.
 bool isControl(char32_t c)
 {
-    return c < 0x20 || c == 0x7f;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace

@@ -56,8 +56,10 @@ std::string BrasslaneEventPing::loggedBody(const std::string& body)
     const std::u32string characters = decodeUtf8(body);
     std::string shown;
     for (std::size_t i = 0; i < characters.size() && i < kLoggedCharacters; ++i) {
-        // A reply cannot start log lines of its own.
-        const bool control = characters[i] < 0x20 || characters[i] == 0x7f;
+        // A reply cannot start log lines of its own or steer the terminal: C0 and C1 controls,
+        // DEL and the line and paragraph separators become spaces.
+        const char32_t c = characters[i];
+        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
         appendUtf8(shown, control ? U' ' : characters[i]);
     }
     if (characters.size() > kLoggedCharacters)

@@ -124,6 +124,7 @@ TEST(BrasslaneEventPingTest, TheLogShowsAShortSafeExcerptOfTheReply)
         {"at the limit", limit, limit},
         {"longer", limit + "bcd", limit + "... (123 bytes)"},
         {"line breaks", "one\r\ntwo", "one  two"},
+        {"terminal controls", "a\x1b[2Jb\xc2\x9b" "1mc\xc2\x85" "d\xe2\x80\xa8" "e\x7f", "a [2Jb 1mc d e "},
         {"malformed", "a\xff", "a\xef\xbf\xbd"},
         {"characters, not bytes", std::string(BrasslaneEventPing::kLoggedCharacters, 'x') + "\xc3\xa9",
          std::string(BrasslaneEventPing::kLoggedCharacters, 'x') + "... (122 bytes)"},
