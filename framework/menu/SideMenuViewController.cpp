@@ -22,11 +22,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(
-        "SideMenuViewController", [] { return LMRef<ViewController>(SideMenuViewController::make()); });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen("SideMenuViewController", &SideMenuViewController::make);
 
 constexpr double kToolTipFadeDuration = 0.3;
 constexpr double kToolTipBobDuration = 1.0;

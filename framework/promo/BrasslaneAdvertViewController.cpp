@@ -14,12 +14,9 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(BrasslaneAdvertViewController::kClassName, [] {
-        return LMRef<ViewController>(BrasslaneAdvertViewController::advertViewController());
-    });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen(BrasslaneAdvertViewController::kClassName,
+                                        &BrasslaneAdvertViewController::advertViewController);
 
 }  // namespace
 

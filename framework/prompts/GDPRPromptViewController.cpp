@@ -8,12 +8,9 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(GDPRPromptViewController::kClassName, [] {
-        return LMRef<ViewController>(GDPRPromptViewController::promptViewController());
-    });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen(GDPRPromptViewController::kClassName,
+                                        &GDPRPromptViewController::promptViewController);
 
 }  // namespace
 

@@ -14,12 +14,9 @@ namespace {
 
 constexpr const char* kOutletNames[BirthYearEntry::kPositions] = {"numberOne", "numberTwo", "numberThree", "numberFour"};
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(ParentalGateViewController::kClassName, [] {
-        return LMRef<ViewController>(ParentalGateViewController::parentalGateViewController());
-    });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen(ParentalGateViewController::kClassName,
+                                        &ParentalGateViewController::parentalGateViewController);
 
 }  // namespace
 

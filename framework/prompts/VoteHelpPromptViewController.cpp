@@ -11,11 +11,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(
-        "VoteHelpPromptViewController", [] { return LMRef<ViewController>(VoteHelpPromptViewController::make()); });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen("VoteHelpPromptViewController", &VoteHelpPromptViewController::make);
 
 }  // namespace
 

@@ -13,11 +13,8 @@
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = [] {
-    LayoutClassRegistry::shared().registerControllerClass(
-        "PlovioWidgetViewController", [] { return LMRef<ViewController>(PlovioWidgetViewController::make()); });
-    return true;
-}();
+[[maybe_unused]] const bool kRegistered =
+    LayoutClassRegistry::registerScreen("PlovioWidgetViewController", &PlovioWidgetViewController::make);
 
 }  // namespace
 

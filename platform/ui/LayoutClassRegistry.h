@@ -24,6 +24,15 @@ public:
     void registerViewClass(const std::string& name, ViewFactory factory);
     void registerControllerClass(const std::string& name, ControllerFactory factory);
 
+    // For a static initialiser in the file of a screen class `T`: registers it under `name`,
+    // made by `make`, and answers true.
+    template <class T>
+    static bool registerScreen(const std::string& name, LMRef<T> (*make)())
+    {
+        shared().registerControllerClass(name, [make] { return LMRef<ViewController>(make()); });
+        return true;
+    }
+
     // Null when the name is unknown.
     const ViewFactory* viewFactory(const std::string& name) const;
     const ControllerFactory* controllerFactory(const std::string& name) const;
