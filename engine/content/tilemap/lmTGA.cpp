@@ -22,6 +22,19 @@ void swapRedAndBlue(uint8_t* pixel, size_t bytesPerPixel)
         std::swap(pixel[0], pixel[2]);
 }
 
+// Whether the bytes left can hold `pixels` pixels: stored ones take their whole size, and a
+// run-length packet of at least one header and one pixel yields at most 128. Checked before the
+// pixels are allocated, so a short file cannot claim gigabytes.
+bool sourceCanSupply(const lmTGASource& source, const sImageTGA& info, size_t pixels)
+{
+    const size_t bytesPerPixel = info.bytesPerPixel();
+    if (info.type != 10)
+        return pixels <= source.remaining() / bytesPerPixel;
+    constexpr size_t kMostPixelsPerPacket = 128;
+    const size_t packets = (pixels + kMostPixelsPerPacket - 1) / kMostPixelsPerPacket;
+    return packets <= source.remaining() / (1 + bytesPerPixel);
+}
+
 } // namespace
 
 bool lmTGASource::read(void* out, size_t count)
@@ -128,9 +141,13 @@ std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
         info->status = lmTGAStatusUnsupportedType;
         return info;
     }
+    const size_t pixels = static_cast<size_t>(info->width) * static_cast<size_t>(info->height);
+    if (!sourceCanSupply(source, *info, pixels)) {
+        info->status = lmTGAStatusReadError;
+        return info;
+    }
     try {
-        info->imageData.resize(static_cast<size_t>(info->width) * info->bytesPerPixel() *
-                               static_cast<size_t>(info->height));
+        info->imageData.resize(pixels * info->bytesPerPixel());
     } catch (const std::bad_alloc&) {
         info->status = lmTGAStatusOutOfMemory;
         return info;

@@ -38,6 +38,7 @@ public:
     // False, reading nothing, when fewer than `count` bytes are left.
     bool read(void* out, size_t count);
     bool skip(size_t count);
+    size_t remaining() const { return size_ - position_; }
 
 private:
     const uint8_t* data_;

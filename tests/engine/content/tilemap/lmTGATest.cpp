@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -109,3 +111,36 @@ TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
 }
 
 } // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE 1
+#endif
+#endif
+
+// A header may claim up to 32767 × 32767 pixels; bytes that cannot hold them are refused before
+// the pixels are allocated. The load runs in a child whose address space is capped at 1 GiB,
+// where allocating first would fail as out of memory instead.
+TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
+{
+#ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap";
+#else
+    // Plain pixels need every byte; a run-length packet of 1 + 4 bytes yields at most 128 pixels.
+    const struct {
+        const char* what;
+        tga::Bytes bytes;
+    } cases[] = {
+        {"plain", tga::file({.width = 32767, .height = 32767, .depth = 32}, tga::Bytes(4096, 0))},
+        {"run-length", tga::file({.type = 10, .width = 32767, .height = 32767, .depth = 32}, tga::Bytes(4096, 0xff))},
+        {"one packet short", tga::file({.type = 10, .width = 129, .height = 1}, {0xff, 3, 2, 1})},
+    };
+    const auto loadWithinOneGiB = [](const tga::Bytes& bytes) {
+        const rlimit cap{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &cap);
+        std::exit(load(bytes)->status);
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(loadWithinOneGiB(c.bytes), testing::ExitedWithCode(lmTGAStatusReadError), "") << c.what;
+#endif
+}
