@@ -2,6 +2,7 @@
 
 #include "PlovioManager.h"
 
+#include "content/labels/LMFrameRateAtlasLabel.h"
 #include "director/LMDirector.h"
 #include "textures/LMTexture2D.h"
 
@@ -124,6 +125,8 @@ void grafonaAppDelegate::setUpDirector()
 {
     (void)LMDirector::setDirectorType(kLMDirectorTypeTimer);
     director()->setDeviceOrientation(kLMDeviceOrientationPortrait);
+    // The frame-rate display draws its figures with the atlas label; it stays off until asked for.
+    LMFrameRateAtlasLabel::install();
     director()->setDisplayFPS(false);
     director()->setAnimationInterval(oldDevice_ ? kOldDeviceAnimationInterval : kAnimationInterval);
 }

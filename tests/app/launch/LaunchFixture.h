@@ -42,6 +42,7 @@ protected:
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
         std::filesystem::create_directories(bundlePath());
         std::filesystem::create_directory_symlink(std::string(GRAFONA_BUNDLE_DIR) + "/images", bundlePath() + "/images");
+        std::filesystem::create_symlink(std::string(GRAFONA_BUNDLE_DIR) + "/fps_images.png", bundlePath() + "/fps_images.png");
         environment_.set("GRAFONA_RESOURCES", bundlePath().c_str());
         environment_.set("GRAFONA_MACHINE", "x86_64");
         Bundle::resetMainBundle();

@@ -123,6 +123,7 @@ TEST_F(LaunchStateTest, DirectorRunsTheSceneByTimerInPortraitWithoutFrameRate)
     EXPECT_EQ(d->animationInterval(), 1.0 / 60);
     EXPECT_EQ(d->deviceOrientation(), kLMDeviceOrientationPortrait);
     EXPECT_FALSE(d->displayFPS());
+    EXPECT_NE(d->fpsLabel(), nullptr) << "turning the frame-rate display on would draw nothing";
     EXPECT_FALSE(d->isPaused());
     EXPECT_EQ(LMTexture2D::defaultAlphaPixelFormat(), kLMPixelFormatRGBA8888);
     EXPECT_EQ(delegate_->glView()->pixelFormat(), kEAGLColorFormatRGB565);
