@@ -10,6 +10,7 @@
 #include "PlovioManager.h"
 
 #include "director/LMDirector.h"
+#include "echora/SimpleAudioEngine.h"
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
@@ -92,6 +93,8 @@ void grafonaAppDelegate::applicationDidReceiveMemoryWarning(Application&)
 void grafonaAppDelegate::applicationWillTerminate(Application&)
 {
     director()->end();
+    // Closes the sound device the first played sound opened.
+    SimpleAudioEngine::end();
 }
 
 void grafonaAppDelegate::applicationSignificantTimeChange(Application&)

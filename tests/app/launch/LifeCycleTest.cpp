@@ -5,6 +5,9 @@
 
 #include "services/StoreProductViewController.h"
 
+#include "echora/ECAudioManager.h"
+#include "echora/SimpleAudioEngine.h"
+
 namespace {
 
 class LifeCycleTest : public LaunchFixture {
@@ -109,8 +112,11 @@ TEST_F(LifeCycleTest, TimeChangeMemoryWarningAndTermination)
     EXPECT_EQ(cache->textureForKey("undo"), nullptr);
 
     ASSERT_NE(director()->runningScene(), nullptr);
+    SimpleAudioEngine::sharedEngine()->playEffect("SoftClick3.wav");
+    ASSERT_EQ(ECAudioManager::sharedManagerState(), ECManagerInitialised);
     ApplicationDriver::terminate();
     EXPECT_EQ(director()->runningScene(), nullptr);
+    EXPECT_EQ(ECAudioManager::sharedManagerState(), ECManagerUninitialised) << "the sound device stays open";
     delegate_ = nullptr;
 }
 
