@@ -24,7 +24,9 @@
 #include "foundation/DeviceProfile.h"
 #include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
+#include "ui/ImageNamed.h"
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -86,6 +88,47 @@ struct Row {
     const char* name;
     std::vector<double> ms = {};
 };
+
+// The bundle's start photo sketched on a paper at the canvas size, as the headless run saves it:
+// the paper's grain is what costs when encoding.
+LMRef<Image> savedSketch()
+{
+    constexpr int kSavedPaper = 5;
+    LMRef<Image> photo = imageNamed("beauty.png");
+    LMRef<Image> paper = imageNamed("gf1_paper_" + std::to_string(kSavedPaper) + ".png");
+    if (!photo || !paper)
+        return nullptr;
+    SketchJob job;
+    job.snapshot = resizedTo(CreateIplImageFromUIImageRGBA(*photo), {320, 480});
+    job.paper = resizedTo(CreateIplImageFromUIImageRGB(*paper), {320, 480});
+    const SketchResult result = runSketchEffect(job);
+    if (!result.ok)
+        return nullptr;
+    // Saving reads the canvas back: premultiplied R, G, B, A.
+    return imageFromPremultipliedRGBA(CreateIplImageFromUIImageRGBA(*imageOfEffectPicture(result.picture)));
+}
+
+// Saving the sketch, against OpenCV's PNG encoder given the same pixels.
+void printSaveCost(int runs)
+{
+    LMRef<Image> sketch = savedSketch();
+    if (!sketch) {
+        std::fprintf(stderr, "scene_bench: no sketch to save (is the bundle there?)\n");
+        return;
+    }
+    cv::Mat bgr;
+    cv::cvtColor(CreateIplImageFromUIImageRGBA(*sketch), bgr, cv::COLOR_RGBA2BGR);
+    Row ours{"save: our PNG"}, theirs{"save: cv::imencode"};
+    std::vector<uint8_t> ourBytes, theirBytes;
+    for (int i = 0; i < runs; ++i) {
+        ours.ms.push_back(timeOnce([&] { ourBytes = sketch->pngRepresentation(); }));
+        theirs.ms.push_back(timeOnce([&] { cv::imencode(".png", bgr, theirBytes); }));
+    }
+    std::printf("%-22s %10.2f   %zu bytes\n", ours.name, median(ours.ms), ourBytes.size());
+    std::printf("%-22s %10.2f   %zu bytes\n", theirs.name, median(theirs.ms), theirBytes.size());
+    std::printf("%-22s %10.2f   size %.2f\n", "  ratio", median(ours.ms) / median(theirs.ms),
+                double(ourBytes.size()) / double(theirBytes.size()));
+}
 
 } // namespace
 
@@ -149,6 +192,8 @@ int main(int argc, char** argv)
     std::printf("%-22s %10s\n", "step", "ms");
     for (const Row* row : {&decode, &upright, &readBack, &run, &upload, &frame, &road, &roadFrames})
         std::printf("%-22s %10.2f\n", row->name, median(row->ms));
+
+    printSaveCost(runs);
 
     constexpr int kIdleFrames = 300;
     for (int i = 0; i < 30; ++i)

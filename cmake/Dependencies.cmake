@@ -24,6 +24,10 @@ find_library(OPENCV_IMGPROC_LIB opencv_imgproc REQUIRED)
 add_library(OpenCV::imgproc INTERFACE IMPORTED)
 target_include_directories(OpenCV::imgproc INTERFACE ${OPENCV_INCLUDE_DIR})
 target_link_libraries(OpenCV::imgproc INTERFACE ${OPENCV_IMGPROC_LIB} ${OPENCV_CORE_LIB})
+# Only the benchmarks use OpenCV's codecs: a baseline for our own decoding and encoding.
+find_library(OPENCV_IMGCODECS_LIB opencv_imgcodecs REQUIRED)
+add_library(OpenCV::imgcodecs INTERFACE IMPORTED)
+target_link_libraries(OpenCV::imgcodecs INTERFACE ${OPENCV_IMGCODECS_LIB} OpenCV::imgproc)
 
 # Sound engines and the score client.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev libx11-dev libxext-dev xvfb xauth
   libpng-dev libjpeg-dev libexif-dev zlib1g-dev
-  libopencv-core-dev libopencv-imgproc-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libplist-dev libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libopenal-dev libsndfile1-dev libvorbisidec-dev

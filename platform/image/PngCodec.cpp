@@ -5,6 +5,7 @@
 #include "Codecs.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -173,6 +174,10 @@ void packRow(const Image& image, int y, PngOutput output, uint8_t* rgba, uint8_t
             std::memcpy(row + 3 * x, in, 3);
             break;
         case PngOutput::RGBA:
+            if (alpha == 255) {
+                std::memcpy(row + 4 * x, in, 4);
+                break;
+            }
             for (int c = 0; c < 3; ++c)
                 row[4 * x + c] = alpha == 0 ? 0 : uint8_t(std::min(255u, (in[c] * 255 + alpha / 2) / alpha));
             row[4 * x + 3] = uint8_t(alpha);
@@ -190,6 +195,11 @@ bool writeImage(PngWriter& writer, const Image& image, PngOutput output, uint8_t
     png_set_write_fn(png, writer.out, writeToMemory, flushMemory);
     png_set_IHDR(png, writer.info, png_uint_32(image.pixelWidth()), png_uint_32(image.pixelHeight()), 8,
                  kColorTypes[int(output)], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Fast settings: the lowest level with run-length matching keeps most of what the default
+    // level gains on a paper's grain at a tenth of its time; each row keeps its best filter.
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_write_info(png, writer.info);
     for (int y = 0; y < image.pixelHeight(); ++y) {
         packRow(image, y, output, rgba, row);

@@ -299,13 +299,14 @@ TEST(RunLoopMainTest, WorkersPostingAcrossPurgesTouchNoFreedLoop)
     std::atomic<int> accepted = 0;
     std::atomic<int> finished = 0;
     std::atomic<int> purges = 0;
-    int ran = 0;
+    std::atomic<int> ran = 0;
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&] {
-            // On a busy machine the workers could finish before the loop turned at all: they
-            // keep posting until it has been purged a few times.
-            for (int i = 0; i < kPostsEach || purges < 3; ++i) {
+            // On a busy machine the workers could finish before the loop turned at all, or see
+            // every post dropped by a purge: they keep posting until it has been purged a few
+            // times and has run at least one post.
+            for (int i = 0; i < kPostsEach || purges < 3 || ran == 0; ++i) {
                 if (RunLoop::main()->post([&ran, probe] { ++ran; }))
                     ++accepted;
             }
