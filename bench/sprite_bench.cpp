@@ -48,7 +48,7 @@ constexpr double kSecondsPerCase = 1.5;
 constexpr int kMinFrames = 10;
 constexpr int kMaxFrames = 300;
 // Quads one 16-bit index buffer can address; more sprites take several batch nodes or draws.
-constexpr size_t kQuadsPerDraw = LMTextureAtlas::kMaxCapacity;
+constexpr size_t kQuadsPerDraw = LMTextureAtlas::kQuadsPerDraw;
 
 using Clock = std::chrono::steady_clock;
 

@@ -201,6 +201,17 @@ void LMTextureAtlas::drawNumberOfQuads(uint64_t count)
     drawNumberOfQuads(count, 0);
 }
 
+// Points the vertex, colour and texture-coordinate arrays at the bound buffer's quad `firstQuad`.
+void LMTextureAtlas::pointArraysAt(uint64_t firstQuad) const
+{
+    const size_t base = firstQuad * kQuadBytes;
+    glVertexPointer(3, GL_FLOAT, kVertexStride, reinterpret_cast<const GLvoid*>(base + offsetof(lmV3F_C4B_T2F, vertices)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
+                   reinterpret_cast<const GLvoid*>(base + offsetof(lmV3F_C4B_T2F, colors)));
+    glTexCoordPointer(2, GL_FLOAT, kVertexStride,
+                      reinterpret_cast<const GLvoid*>(base + offsetof(lmV3F_C4B_T2F, texCoords)));
+}
+
 // Uploads the changed slots inside [from, to); what lies outside stays marked for a later draw.
 void LMTextureAtlas::uploadDirtyQuads(uint64_t from, uint64_t to)
 {
@@ -226,15 +237,17 @@ void LMTextureAtlas::drawNumberOfQuads(uint64_t count, uint64_t start)
     if (dirty_)
         uploadDirtyQuads(start, start + count);
 
-    glVertexPointer(3, GL_FLOAT, kVertexStride, reinterpret_cast<const GLvoid*>(offsetof(lmV3F_C4B_T2F, vertices)));
-    glColorPointer(4, GL_UNSIGNED_BYTE, kVertexStride,
-                   reinterpret_cast<const GLvoid*>(offsetof(lmV3F_C4B_T2F, colors)));
-    glTexCoordPointer(2, GL_FLOAT, kVertexStride,
-                      reinterpret_cast<const GLvoid*>(offsetof(lmV3F_C4B_T2F, texCoords)));
-
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * kLMIndicesPerQuad), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const GLvoid*>(start * kIndexBytesPerQuad));
+    // One draw per range of kQuadsPerDraw: its indices count from the range's first quad.
+    const uint64_t end = start + count;
+    for (uint64_t from = start; from < end;) {
+        const uint64_t rangeStart = from - from % kQuadsPerDraw;
+        const uint64_t to = std::min(end, rangeStart + kQuadsPerDraw);
+        pointArraysAt(rangeStart);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((to - from) * kLMIndicesPerQuad), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const GLvoid*>(from * kIndexBytesPerQuad));
+        from = to;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -14,8 +14,11 @@
 
 class LMTextureAtlas : public LMObject {
 public:
-    // 16-bit indices address at most this many quads (4 vertices each).
-    static constexpr uint64_t kMaxCapacity = 16384;
+    // 16-bit indices address this many quads (4 vertices each): a larger atlas is drawn in
+    // ranges of at most this many, each with its own vertex offset.
+    static constexpr uint64_t kQuadsPerDraw = 16384;
+    // As many quads as the largest tile-map layer the map reader accepts.
+    static constexpr uint64_t kMaxCapacity = uint64_t{1} << 24;
 
     // Texture from the texture cache; null when the file gives none, when the capacity is above
     // kMaxCapacity or when memory runs out.
@@ -34,7 +37,8 @@ public:
     // Plain assignment: the array must be malloc'd and hold capacity quads; the atlas frees it
     // when it goes, and the array it held before becomes the caller's.
     void setQuads(lmV3F_C4B_T2F_Quad* quads) { quads_ = quads; }
-    // Six per quad: (tl, bl, tr) and (br, tr, bl).
+    // Six per quad: (tl, bl, tr) and (br, tr, bl), counted from the first quad of its range of
+    // kQuadsPerDraw.
     const GLushort* indices() const { return indices_; }
 
     // --- Editing ---------------------------------------------------------------------------------
@@ -69,6 +73,7 @@ protected:
 private:
     void markDirty(uint64_t from, uint64_t to);
     void uploadDirtyQuads(uint64_t from, uint64_t to);
+    void pointArraysAt(uint64_t firstQuad) const;
 
     uint64_t totalQuads_ = 0;
     uint64_t capacity_ = 0;

@@ -239,16 +239,14 @@ TEST_F(SpriteBatchNodeTest, RebuildingTheIndexMovesQuadsAlong)
     EXPECT_EQ(a->atlasIndex(), 4u);
 }
 
-TEST_F(SpriteBatchNodeTest, CapacityStopsAtTheIndexLimitAndRefusesOnlyBeyondIt)
+TEST_F(SpriteBatchNodeTest, CapacityGrowsPastWhatOneDrawAddresses)
 {
-    // Default growth passes 13 478 and would step to 17 972; the last step is cut to the limit.
-    for (uint64_t i = 0; i < LMTextureAtlas::kMaxCapacity; ++i)
+    // Default growth passes 13 478 and steps to 17 972, past the 16 384 quads of one draw.
+    for (uint64_t i = 0; i <= LMTextureAtlas::kQuadsPerDraw; ++i)
         batch_->addChild(makeSprite().get(), 0, 0);
-    EXPECT_EQ(batch_->textureAtlas()->capacity(), LMTextureAtlas::kMaxCapacity);
-    EXPECT_EQ(batch_->textureAtlas()->totalQuads(), LMTextureAtlas::kMaxCapacity);
-    EXPECT_EQ(static_cast<LMSprite*>(batch_->descendants()->lastObject())->atlasIndex(), LMTextureAtlas::kMaxCapacity - 1);
-
-    EXPECT_LM_ASSERT(batch_->increaseAtlasCapacity(), "XXX: LMSpriteBatchNode#increaseAtlasCapacity SHALL handle this assert");
+    EXPECT_EQ(batch_->textureAtlas()->capacity(), 17972u);
+    EXPECT_EQ(batch_->textureAtlas()->totalQuads(), LMTextureAtlas::kQuadsPerDraw + 1);
+    EXPECT_EQ(static_cast<LMSprite*>(batch_->descendants()->lastObject())->atlasIndex(), LMTextureAtlas::kQuadsPerDraw);
 }
 
 TEST_F(SpriteBatchNodeTest, RemovingADescendantTakesItsChildrenOutToo)

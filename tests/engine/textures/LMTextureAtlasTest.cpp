@@ -149,7 +149,7 @@ TEST_F(TextureAtlasTest, ResizeKeepsTheQuadsThatFitAndClearsNewSlots)
     EXPECT_EQ(marks(*atlas), (std::vector<float>{1, 2, 0, 0, 8}));
 }
 
-TEST_F(TextureAtlasTest, CapacitiesBeyondSixteenBitIndicesAreRefusedWithoutLosingQuads)
+TEST_F(TextureAtlasTest, CapacitiesBeyondTheLimitAreRefusedWithoutLosingQuads)
 {
     CaptureLog log;
     EXPECT_FALSE(LMTextureAtlas::textureAtlasWithTexture(texture_.get(), LMTextureAtlas::kMaxCapacity + 1));
@@ -158,8 +158,18 @@ TEST_F(TextureAtlasTest, CapacitiesBeyondSixteenBitIndicesAreRefusedWithoutLosin
     EXPECT_FALSE(atlas->resizeCapacity(UINT64_MAX / 8));
     EXPECT_EQ(atlas->capacity(), 3u);
     EXPECT_EQ(marks(*atlas), (std::vector<float>{1, 2, 3}));
-    EXPECT_TRUE(atlas->resizeCapacity(LMTextureAtlas::kMaxCapacity));
-    EXPECT_EQ(atlas->indices()[LMTextureAtlas::kMaxCapacity * 6 - 3], 65535);
+}
+
+// 16-bit indices reach 16384 quads; past them the pattern starts again for the next range.
+TEST_F(TextureAtlasTest, IndicesStartAgainForEachRangeOfSixteenBitIndices)
+{
+    LMRef<LMTextureAtlas> atlas = atlasWithMarks(3, {});
+    ASSERT_TRUE(atlas->resizeCapacity(LMTextureAtlas::kQuadsPerDraw + 2));
+    const GLushort* indices = atlas->indices();
+    EXPECT_EQ(indices[LMTextureAtlas::kQuadsPerDraw * 6 - 3], 65535);
+    const GLushort* nextRange = indices + LMTextureAtlas::kQuadsPerDraw * 6;
+    EXPECT_EQ((std::vector<GLushort>(nextRange, nextRange + 12)),
+              (std::vector<GLushort>{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}));
 }
 
 TEST_F(TextureAtlasTest, IndexViolationsFailWithTheirTexts)

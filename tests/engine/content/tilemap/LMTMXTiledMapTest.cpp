@@ -235,6 +235,45 @@ TEST_F(TMXTiledMapTest, SettingInsertingAndRemovingTilesKeepsTheAtlasInCellOrder
     expectCells(*map, {2, 4, 3, 4, 1, 0});
 }
 
+// A layer of 40 000 tiles needs more quads than 16-bit indices reach in one draw. Drawn at a
+// 48th of its size, each framebuffer pixel's centre falls in the middle of the tile at three
+// times its coordinates; the cell (0, 0) starts empty and is filled once the layer is full.
+TEST_F(TMXTiledMapTest, ALayerBeyondOneDrawsQuadsLoadsAndDrawsEveryTile)
+{
+    constexpr int kSide = 200;
+    const auto gidAt = [](int x, int yFromTop) { return static_cast<uint32_t>(1 + (x + 2 * yFromTop) % 4); };
+    std::vector<uint32_t> gids;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            gids.push_back(x == 0 && y == 0 ? 0 : gidAt(x, y));
+    MapSpec spec;
+    spec.width = spec.height = kSide;
+    spec.body = layerXml("ground", kSide, kSide, gids);
+    LMRef<LMTMXTiledMap> map = load(spec);
+    ASSERT_TRUE(map);
+    LMTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->textureAtlas()->totalQuads(), uint64_t{kSide * kSide - 1});
+    layer->setTileGID(gidAt(0, 0), {0, 0});
+    EXPECT_EQ(layer->textureAtlas()->totalQuads(), uint64_t{kSide * kSide});
+
+    map->setScale(1.0f / 48);
+    glClear(GL_COLOR_BUFFER_BIT);
+    setPixelProjection();
+    setEngineDrawState();
+    map->visit();
+    int wrong = 0;
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            const int x = 3 * px + 1;
+            const int yFromTop = kSide - 1 - (3 * py + 1);
+            if (pixelAt(px, py) != kTileColours[gidAt(x, yFromTop) - 1] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << px << ", " << py << " shows the wrong tile";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(TMXTiledMapTest, SettingTheCurrentGIDChangesNothingAndRemovingATileSpriteEmptiesItsCell)
 {
     LMRef<LMTMXTiledMap> map = smallMap();
