@@ -19,10 +19,12 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
-// Real time for each step that waits on the scene; the sketch itself may take long on a slow
-// machine.
+// Real time for each step that waits on the scene (the loop's own clock is virtual); the sketch
+// itself may take long on a slow machine.
 constexpr double kStepSeconds = 10;
 constexpr double kSketchSeconds = 60;
+// Frames only move the interface's animations on: a few a second reach the same end state.
+constexpr double kFrameInterval = 0.25;
 
 int fail(const std::string& message)
 {
@@ -38,9 +40,11 @@ bool runUntil(const std::function<bool()>& done, double seconds)
     return done();
 }
 
+// Waits `seconds` on the loop's clock.
 void wait(double seconds)
 {
-    runUntil([] { return false; }, seconds);
+    const double until = RunLoop::main()->now() + seconds;
+    runUntil([until] { return RunLoop::main()->now() >= until; }, kStepSeconds);
 }
 
 // The photo as the photo library's picker hands it over.
@@ -148,6 +152,10 @@ int runHeadlessRoad(const LaunchOptions& options)
         fail("the effect must be 0 to 6, not " + std::to_string(options.effect));
         return kRefused;
     }
+    // Nobody watches the interface's animations and waits here: the loop moves its clock on to
+    // the next timer instead of sleeping, so every wait below costs only the work it waits for.
+    RunLoop::main()->setClock(std::make_shared<ManualClock>(RunLoop::main()->now()));
+    LMDirector::sharedDirector()->setAnimationInterval(kFrameInterval);
     HelloWorld* layer = nullptr;
     runUntil([&] { return (layer = HelloWorld::layerOfScene(LMDirector::sharedDirector()->runningScene())) != nullptr; },
              kStepSeconds);

@@ -1,0 +1,100 @@
+// The headless run end to end: the program started as a user would start it, for the plain
+// sketch (effect 0, no paper) and for effects reached by several presses of the next arrow with a
+// paper chosen in the paper chooser. Runs take turns, so the machine's changing pace weighs on
+// every case alike.
+//
+//   road_bench [--runs N]
+//
+// Per case: the median wall time from start to exit and its ratio to the plain sketch.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<double> seconds = {};
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the program once; the wall time in seconds, or a negative value when it failed.
+double runOnce(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 9;
+    if (argc == 3 && std::string(argv[1]) == "--runs")
+        runs = std::max(1, std::atoi(argv[2]));
+    namespace fs = std::filesystem;
+    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "grafona";
+    // The sketches go to a folder of the bench's own, not the user's pictures.
+    const fs::path scratch = fs::temp_directory_path() / ("road_bench-" + std::to_string(getpid()));
+    fs::create_directories(scratch / "pictures");
+    setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
+    setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);
+    unsetenv("DISPLAY");
+
+    std::vector<Case> cases{
+        {"effect 0", {"--headless", "--effect", "0"}},
+        {"effect 6, paper 5", {"--headless", "--effect", "6", "--paper", "5"}},
+        {"effect 3, paper 7", {"--headless", "--effect", "3", "--paper", "7"}},
+    };
+    for (int run = 0; run < runs; ++run) {
+        for (Case& c : cases) {
+            const double seconds = runOnce(program, c.arguments);
+            if (seconds < 0) {
+                std::fprintf(stderr, "road_bench: %s failed to run %s\n", c.name, program.c_str());
+                fs::remove_all(scratch);
+                return 1;
+            }
+            c.seconds.push_back(seconds);
+        }
+    }
+    fs::remove_all(scratch);
+
+    std::printf("road_bench: the headless run from start to exit, %d runs, medians\n", runs);
+    std::printf("%-20s %10s %8s\n", "case", "s", "ratio");
+    const double plain = median(cases.front().seconds);
+    for (const Case& c : cases)
+        std::printf("%-20s %10.3f %8.2f\n", c.name, median(c.seconds), median(c.seconds) / plain);
+    return 0;
+}
