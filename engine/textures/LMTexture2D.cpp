@@ -15,6 +15,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +79,30 @@ bool isFourByteFormat(lmPixelFormat format)
         || format == kLMPixelFormatRGB565;
 }
 
+// Decoded pictures hold 8-bit R, G, B and premultiplied alpha (or 255) already: what drawing
+// them onto a cleared buffer would give, bar the alpha of a buffer without one.
+bool storedAsDrawn(const Image& image)
+{
+    return image.colorModel() == ColorModel::RGB && image.bitsPerPixel() == 32 && image.bitsPerComponent() == 8
+        && (image.alphaInfo() == kImageAlphaPremultipliedLast || image.alphaInfo() == kImageAlphaNoneSkipLast);
+}
+
+// Copies the image's rows into the top rows of a buffer of `bytesPerRow` × `height` and clears
+// the padding to the right and below.
+void copyRows(const Image& image, bool keepAlpha, uint8_t* buffer, uint64_t bytesPerRow, uint64_t height)
+{
+    const auto rows = static_cast<uint64_t>(image.pixelHeight());
+    const uint64_t rowBytes = static_cast<uint64_t>(image.pixelWidth()) * 4;
+    for (uint64_t y = 0; y < rows; ++y) {
+        uint8_t* row = buffer + y * bytesPerRow;
+        std::memcpy(row, image.bytes() + y * image.bytesPerRow(), rowBytes);
+        for (uint64_t alpha = 3; !keepAlpha && alpha < rowBytes; alpha += 4)
+            row[alpha] = 255;
+        std::memset(row + rowBytes, 0, bytesPerRow - rowBytes);
+    }
+    std::memset(buffer + rows * bytesPerRow, 0, (height - rows) * bytesPerRow);
+}
+
 // Draws the image into the top rows of a W x H buffer laid out for the format (4 bytes a pixel
 // R, G, B, A, or 1 alpha byte). Null when the buffer or its context cannot be had.
 uint8_t* drawImage(const Image& image, lmPixelFormat format, bool premultiplied, uint64_t width, uint64_t height)
@@ -88,6 +113,10 @@ uint8_t* drawImage(const Image& image, lmPixelFormat format, bool premultiplied,
     auto* buffer = static_cast<uint8_t*>(std::malloc(bytesPerRow * height));
     if (!buffer)
         return nullptr;
+    if (fourBytes && storedAsDrawn(image)) {
+        copyRows(image, premultiplied, buffer, bytesPerRow, height);
+        return buffer;
+    }
     LMRef<BitmapContext> context = fourBytes
         ? BitmapContext::create(buffer, static_cast<int>(width), static_cast<int>(height), 8, bytesPerRow,
                                 ColorModel::RGB, premultiplied ? kImageAlphaPremultipliedLast : kImageAlphaNoneSkipLast)

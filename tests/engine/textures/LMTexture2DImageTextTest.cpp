@@ -58,6 +58,11 @@ TEST_F(ImageAndTextTextures, ImageSitsInTheTopRowsOfAPowerOfTwoTexture)
     texture->drawInRect(RectMake(0, 0, 512, 512));
     EXPECT_EQ(pixelAt(0, 512 - 480), (RGBA{200, 200, 200, 255}));
     EXPECT_EQ(pixelAt(0, 512 - 481), (RGBA{0, 0, 0, 0}));
+    // And columns 320.. to the right of it.
+    glClear(GL_COLOR_BUFFER_BIT);
+    texture->drawInRect(RectMake(-300, 0, 512, 512));
+    EXPECT_EQ(pixelAt(19, 40), (RGBA{200, 200, 200, 255}));
+    EXPECT_EQ(pixelAt(20, 40), (RGBA{0, 0, 0, 0}));
 }
 
 TEST_F(ImageAndTextTextures, PixelFormatAndPremultipliedFlagFollowTheImage)
