@@ -209,6 +209,16 @@ TEST_F(PaperChooserTest, WithPaintAChoiceAsksFirstYesAppliesItAndNoForgetsIt)
     EXPECT_TRUE(paperIs(7));
     EXPECT_FALSE(layer_->paintPresent());
     EXPECT_FALSE(layer_->finalSprite3()) << "sketched again on the new paper";
+
+    // That re-sketch is done: closing the chooser later keeps the sketch and its new paint.
+    ASSERT_TRUE(waitForSketch());
+    LMSprite* painted = layer_->finalSprite3();
+    layer_->setPaintPresent(true);
+    pass(HelloWorld::kPaperCloseDuration + 0.01);
+    open();
+    chooser().doneButton();
+    pass(HelloWorld::kPaperCloseDuration + 0.01);
+    EXPECT_EQ(layer_->finalSprite3(), painted);
 }
 
 TEST_F(PaperChooserTest, DoneClosesWithoutChangingThePaperOrTheSketch)
