@@ -51,6 +51,8 @@ public:
     // --- State ------------------------------------------------------------------------------------
     int selectedButton() const { return selectedButton_; }
     bool colorPickerViewHidden() const { return colorPickerViewHidden_; }
+    // The scene hid the picker (the eraser, undo, a mode change): the next second tap opens it.
+    void colorPickerWasHidden() { colorPickerViewHidden_ = true; }
     // The scene's brush-size-hidden flag as the brush-size button last read it.
     bool brushSizeViewVisible() const { return brushSizeViewVisible_; }
     // Of bucket 1..3.

@@ -436,9 +436,10 @@ bool HelloWorld::changePaper(int paper)
         finishPaper_ = false;
     }
     if (paintPresent_) {
-        // Applied once the paint warning is accepted.
+        // Applied once the paint warning is accepted; "No" forgets it.
         paperType_ = paper;
         finishPaper_ = true;
+        showPaintAlert();
         return true;
     }
     if (!loadPaper(paper))

@@ -68,8 +68,9 @@ public:
     // the sketch and the paint go, and the threshold effect picks its threshold anew. Each photo
     // gets its own texture. False, changing nothing, when the image cannot become a texture.
     bool newBaseImage(const Image& image);
-    // Paper n (1..22), or -1 for the blank paper. While paint is present the change waits for
-    // the paint warning. A missing paper file keeps the old paper, logs a line and answers false.
+    // Paper n (1..22), or -1 for the blank paper. While paint is present the paint warning asks
+    // first and the change waits for its "Yes". A missing paper file keeps the old paper, logs a
+    // line and answers false.
     bool changePaper(int paper);
     int currentSketchEffect() const { return currentSketchEffect_; }
     // Sets the effect and its dot at once, without a slide, and asks for a new sketch.

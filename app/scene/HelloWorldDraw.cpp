@@ -214,6 +214,10 @@ void HelloWorld::finishSketchEffect(EffectOutcome& outcome)
     if (outcome.result.thresholdEffectVal) {
         parameters_.thresholdEffectVal = *outcome.result.thresholdEffectVal;
         firstThresh_ = false;
+        // Its slider shows the threshold in use, not the one before the photo came.
+        SettingsPanel* panel = panelForEffect(kEffectInkThreshold);
+        if (Slider* slider = panel ? panel->slider("threshVal") : nullptr)
+            slider->setValue(static_cast<float>(parameters_.thresholdEffectVal));
     }
     if (needToShowHelp_)
         showHelperArrowAfterFirstSketch();

@@ -329,6 +329,8 @@ void HelloWorld::paintWarningAnswered(int64_t tag, int64_t index)
     if (finishPaper_)
         (void)changePaper(paperType_);
     newBaseSprite();
+    // This re-sketch is the paper's too: a later close of the chooser must not drop new paint.
+    needsRefresh_ = false;
     if (swipeAlert_ == 0)
         return;
     resumeDirectorIfPaused();

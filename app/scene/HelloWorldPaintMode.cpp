@@ -329,6 +329,7 @@ void HelloWorld::hideColorPickerView()
         colorPickerViewController_->viewWillDisappear(false);
     slide(colorPickerWrapper_.get(), {1.5 * size_.width + 10, size_.height / 2 + 42}, 0.1f);
     colorPickerViewHidden_ = true;
+    paintViewController_->colorPickerWasHidden();
 }
 
 void HelloWorld::showColorPickerViewWithCrossHair(Point crosshair, Point gradient)

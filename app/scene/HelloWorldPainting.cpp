@@ -34,6 +34,20 @@ void colorMaskAll()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+// Whether any pixel of the layer carries paint: cleared layers are transparent everywhere.
+bool holdsPaint(LMRenderTexture& layer)
+{
+    LMRef<Image> pixels = layer.getUIImageFromBuffer();
+    if (!pixels)
+        return true;  // unknown: asking before a change beats losing paint without asking
+    const uint8_t* bytes = pixels->bytes();
+    for (size_t alpha = 3; alpha < pixels->byteCount(); alpha += 4) {
+        if (bytes[alpha] != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- Touches -------------------------------------------------------------------------------------
@@ -265,6 +279,10 @@ void HelloWorld::undoAction()
     --undoCount_;
     markCanvasChanged();
     paintLayer_->sprite()->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
+    // Paint brought back (after "Clear All", say) is paint the warnings and leaving paint mode
+    // must keep.
+    if (!paintPresent_ && holdsPaint(*paintLayer_))
+        paintPresent_ = true;
 }
 
 void HelloWorld::undoButton()

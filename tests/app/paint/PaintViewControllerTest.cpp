@@ -233,3 +233,62 @@ TEST_F(PaintViewControllerTest, OnTheTabletThePaletteShowsItsIconsAtThreeQuarter
         EXPECT_NEAR(size.height, icon.side, 0.5);
     }
 }
+
+// The scene hides the picker behind the palette's back; the palette must see it as hidden, or
+// its next second tap only "closes" the closed picker and one more press is needed.
+struct SceneHidesPicker {
+    const char* way;
+    void (*hide)(HelloWorld& scene);
+    int pressesToReopen;  // presses of bucket 1 until the picker shows again
+};
+
+void PrintTo(const SceneHidesPicker& c, std::ostream* out)
+{
+    *out << c.way;
+}
+
+class PickerHiddenBySceneTest : public PaintViewControllerTest,
+                                public ::testing::WithParamInterface<SceneHidesPicker> {};
+
+TEST_P(PickerHiddenBySceneTest, TheUsualPressesOpenItAgain)
+{
+    start();
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    ASSERT_TRUE(waitForSketch());  // no run holds the paint button back later
+    layer_->paintButton();
+    ASSERT_EQ(layer_->currentMode(), 1);
+    PaintViewController* p = palette();
+    p->button1Pressed();  // bucket 1 is selected: its second tap opens the picker
+    ASSERT_FALSE(layer_->colorPickerViewHidden());
+
+    GetParam().hide(*layer_);
+    ASSERT_TRUE(layer_->colorPickerViewHidden());
+    EXPECT_TRUE(p->colorPickerViewHidden());
+    for (int press = 1; press < GetParam().pressesToReopen; ++press) {
+        p->button1Pressed();
+        EXPECT_TRUE(layer_->colorPickerViewHidden()) << "press " << press;
+    }
+    p->button1Pressed();
+    EXPECT_FALSE(layer_->colorPickerViewHidden());
+    EXPECT_FALSE(p->colorPickerViewHidden());
+}
+
+void leaveAndEnterPaintMode(HelloWorld& scene)
+{
+    for (int press = 0; press < 2; ++press) {
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + 0.05);
+        scene.paintButton();
+    }
+    ASSERT_EQ(scene.currentMode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PickerHiddenBySceneTest,
+    ::testing::Values(SceneHidesPicker{"eraser", [](HelloWorld& s) { s.paintViewController()->button5Pressed(); }, 2},
+                      SceneHidesPicker{"undo", [](HelloWorld& s) { s.undoButton(); }, 1},
+                      SceneHidesPicker{"mode change", leaveAndEnterPaintMode, 1}),
+    [](const ::testing::TestParamInfo<SceneHidesPicker>& param) {
+        std::string name = param.param.way;
+        std::erase(name, ' ');
+        return name;
+    });

@@ -220,6 +220,30 @@ TEST_F(HelloWorldPaintModeTest, EnteringWithSplitScreenDrawsThePhotoHalfIntoTheS
     EXPECT_GT(baked->pixelAt(260, 60).r, 100) << "the sketch, right half";
 }
 
+TEST_F(HelloWorldPaintModeTest, LeavingWithSplitScreenKeepsThePaintOverThePhotoHalf)
+{
+    startWithoutHint();
+    ASSERT_TRUE(layer_->newBaseImage(*twoToneImage(layer_->size(), 160)));
+    layer_->setDrawHalfNormal(true);
+    ASSERT_TRUE(waitForSketch());
+    layer_->paintButton();
+    frame();
+    stroke({20, 400}, {{300, 400}});  // over the photo's white on the left, the sketch on the right
+    pressAfterLock();
+    frame();
+    ASSERT_FALSE(layer_->capturePaint());
+    // Blue at opacity 150 on both halves, in what is shown and in the sketch that is now kept
+    // (and saved): the photo half lies under the paint, not over it.
+    for (int shown = 0; shown < 2; ++shown) {
+        LMRef<Image> canvas = targetImage();
+        for (int x : {60, 260}) {
+            const PixelRGBA p = canvas->pixelAt(x, 400);
+            EXPECT_GT(p.b - p.r, 60) << "x " << x << ", frame " << shown;
+        }
+        frame();
+    }
+}
+
 TEST_F(HelloWorldPaintModeTest, PanelsSlideInAndOutAsTableCSays)
 {
     startWithoutHint();

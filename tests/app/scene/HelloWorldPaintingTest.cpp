@@ -155,6 +155,30 @@ TEST_F(HelloWorldPaintingTest, ClearAllLeavesTransparentWhiteAndNoPaint)
     EXPECT_FALSE(layer_->paintPresent());
 }
 
+TEST_F(HelloWorldPaintingTest, PaintThatUndoBringsBackAfterClearAllCountsAsPaint)
+{
+    // Undoing the only stroke after clearing brings back the empty layer: nothing to keep.
+    stroke({40, 60}, {{200, 60}});
+    layer_->clearAllButton();
+    layer_->undoAction();
+    expectPixel(paintAt(120, 60), kTransparentWhite);
+    EXPECT_FALSE(layer_->paintPresent());
+
+    // Undoing the second of two strokes brings the first one back on screen.
+    stroke({40, 140}, {{200, 140}});
+    stroke({40, 220}, {{200, 220}});
+    layer_->clearAllButton();
+    ASSERT_FALSE(layer_->paintPresent());
+    layer_->undoAction();
+    expectPixel(paintAt(120, 140), kBlue);
+    EXPECT_TRUE(layer_->paintPresent());
+    // So leaving paint mode keeps it over the sketch.
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
+    layer_->paintButton();
+    EXPECT_EQ(layer_->currentMode(), 0);
+    EXPECT_TRUE(layer_->capturePaint());
+}
+
 TEST_F(HelloWorldPaintingTest, TwoFingersInPaintModeMoveNothingAndThreeOnlyMarkATouch)
 {
     const Point photo = layer_->baby()->position();

@@ -194,6 +194,35 @@ TEST_F(HelloWorldPipelineTest, TheThresholdChosenAutomaticallyIsKeptForTheNextRu
     EXPECT_NE(layer_->parameters().thresholdEffectVal, manual);
 }
 
+TEST_F(HelloWorldPipelineTest, TheFirstInkRunThresholdsAtTheValueItChoseAndItsSliderShowsIt)
+{
+    // Three equal bands of grey 100, 160 and 251 fill the canvas. By hand: the range midpoint
+    // 175.5 splits {100, 160} (mean 130) from {251}, giving 190.5, which splits them the same
+    // way: the threshold is 190.5, stored as 190, and both darker bands are ink. (The one row the
+    // texture blends at each band edge moves it by less than 0.1.) The grey alone (below 128)
+    // would ink the 100 band only.
+    const Size canvas = layer_->size();
+    const int band = static_cast<int>(canvas.height) / 3;
+    cv::Mat pixels(static_cast<int>(canvas.height), static_cast<int>(canvas.width), CV_8UC4,
+                   cv::Scalar(251, 251, 251, 255));
+    pixels.rowRange(0, band).setTo(cv::Scalar(100, 100, 100, 255));
+    pixels.rowRange(band, 2 * band).setTo(cv::Scalar(160, 160, 160, 255));
+    ASSERT_TRUE(layer_->newBaseImage(*imageFromPremultipliedRGBA(pixels)));
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "chosen automatically" : "the kept value");
+        ASSERT_TRUE(waitForSketch());
+        frame();
+        EXPECT_EQ(layer_->parameters().thresholdEffectVal, 190);
+        EXPECT_FLOAT_EQ(layer_->panel(3)->slider("threshVal")->value(), 190);
+        LMRef<Image> shown = targetImage();
+        for (int y : {band / 2, band + band / 2})
+            expectNear(shown->pixelAt(160, y), {0, 0, 0, 255}, 2);
+        const int light = 2 * band + band / 2;
+        expectNear(shown->pixelAt(160, light), paperAt(*layer_, 160, light), 2);
+        layer_->newBaseSprite();
+    }
+}
 
 bool samePixels(const Image& a, const Image& b)
 {

@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 
 #include "ui/ImageNamed.h"
+#include "ui/PresentationRegistry.h"
 
 #include "TestSupport.h"
 
@@ -101,7 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Devices, HelloWorldSetupTest,
                                            DeviceCase{DeviceClass::Phone568, {320, 568}, false},
                                            DeviceCase{DeviceClass::Tablet, {320, 480}, true}));
 
-class HelloWorldSceneTest : public SceneFixture {};
+class HelloWorldSceneTest : public SceneFixture {
+protected:
+    void TearDown() override
+    {
+        SceneFixture::TearDown();
+        PresentationRegistry::shared().clear();
+    }
+};
 
 TEST_F(HelloWorldSceneTest, OnlyTheFirstLaunchAsksForTheHelp)
 {
@@ -149,11 +157,11 @@ TEST_F(HelloWorldSceneTest, PaperChangesAtOnceWithoutPaintAndAfterTheWarningWith
     layer_->changePaper(5);
     EXPECT_EQ(layer_->paperIplImage().data, paper3.data) << "paint present: nothing changes yet";
     EXPECT_FALSE(layer_->needsRefresh());
-    // The warning accepted: the paint goes and the paper asked for is applied, whatever is passed.
-    layer_->setPaintPresent(false);
-    layer_->changePaper(0);
+    // The warning accepted: the paint goes and the paper asked for is applied.
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(1));
     const cv::Mat paper5 = CreateIplImageFromUIImageRGB(*imageNamed("gf1_paper_5.png"));
     EXPECT_EQ(cv::norm(layer_->paperIplImage(), paper5, cv::NORM_L1), 0);
+    EXPECT_FALSE(layer_->paintPresent());
 }
 
 TEST_F(HelloWorldSceneTest, AMissingPaperKeepsTheOldOneAndSaysSo)

@@ -6,6 +6,7 @@
 #include "paper/PaperViewController.h"
 
 #include "ui/ImageNamed.h"
+#include "ui/PresentationRegistry.h"
 
 #include "TestSupport.h"
 
@@ -19,6 +20,11 @@ protected:
     {
         start();
         frame();
+    }
+    void TearDown() override
+    {
+        SceneFixture::TearDown();
+        PresentationRegistry::shared().clear();
     }
 
     PaperViewController& chooser() const { return *layer_->paperViewController(); }
@@ -39,6 +45,11 @@ protected:
         ASSERT_EQ(layer_->paperChooserState(), State::Shown);
     }
 };
+
+std::string paperFileName(int n)
+{
+    return "gf1_paper_" + std::to_string(n) + ".png";
+}
 
 struct GridCase {
     DeviceClass deviceClass;
@@ -155,6 +166,59 @@ TEST_F(PaperChooserTest, ChoiceAppliesThePaperMovesTheTickAndClosesTheChooser)
     paper3->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_EQ(layer_->paperChooserState(), State::Closing);
     EXPECT_FALSE(layer_->finalSprite3());
+}
+
+TEST_F(PaperChooserTest, WithPaintAChoiceAsksFirstYesAppliesItAndNoForgetsIt)
+{
+    const auto paperIs = [&](int n) {
+        return cv::norm(layer_->paperIplImage(), CreateIplImageFromUIImageRGB(*imageNamed(paperFileName(n))),
+                        cv::NORM_INF) == 0;
+    };
+    const auto choose = [&](int n) {
+        pass(HelloWorld::kPaperCloseDuration + 0.01);
+        open();
+        chooser().thumbnail(n)->sendActionsForControlEvents(kControlEventTouchUpInside);
+    };
+    PresentationRegistry& questions = PresentationRegistry::shared();
+    ASSERT_TRUE(waitForSketch());
+    ASSERT_TRUE(paperIs(22));
+    layer_->setPaintPresent(true);
+
+    choose(5);
+    PendingPresentation* warning = questions.top();
+    ASSERT_TRUE(warning) << "the paint warning asks before the paper changes";
+    EXPECT_EQ(warning->presentationTitle(), "Warning");
+    EXPECT_EQ(dynamic_cast<AlertView*>(warning)->tag(), HelloWorld::kPaintAlertTag);
+    EXPECT_TRUE(paperIs(22));
+    EXPECT_EQ(layer_->paperChooserState(), State::Closing);
+    ASSERT_TRUE(questions.answerTop(0));  // "No"
+    EXPECT_TRUE(paperIs(22));
+    EXPECT_TRUE(layer_->paintPresent());
+
+    // The paint cleared another way, the next choice is the one applied, not the forgotten 5.
+    layer_->clearAllButton();
+    choose(3);
+    EXPECT_EQ(questions.count(), 0u);
+    EXPECT_TRUE(paperIs(3));
+
+    layer_->setPaintPresent(true);
+    choose(7);
+    ASSERT_EQ(questions.count(), 1u);
+    EXPECT_TRUE(paperIs(3));
+    ASSERT_TRUE(questions.answerTop(1));  // "Yes": the paint goes, the paper asked for comes
+    EXPECT_TRUE(paperIs(7));
+    EXPECT_FALSE(layer_->paintPresent());
+    EXPECT_FALSE(layer_->finalSprite3()) << "sketched again on the new paper";
+
+    // That re-sketch is done: closing the chooser later keeps the sketch and its new paint.
+    ASSERT_TRUE(waitForSketch());
+    LMSprite* painted = layer_->finalSprite3();
+    layer_->setPaintPresent(true);
+    pass(HelloWorld::kPaperCloseDuration + 0.01);
+    open();
+    chooser().doneButton();
+    pass(HelloWorld::kPaperCloseDuration + 0.01);
+    EXPECT_EQ(layer_->finalSprite3(), painted);
 }
 
 TEST_F(PaperChooserTest, DoneClosesWithoutChangingThePaperOrTheSketch)
