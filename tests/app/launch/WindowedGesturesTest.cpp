@@ -1,5 +1,7 @@
-// The sketch scene in a real window (Xvfb when no display is set), driven by the mouse as a user
-// drives it: strokes land under the pointer however the canvas is zoomed and scrolled.
+// The sketch scene in a real window (Xvfb when no display is set), driven by the mouse and the
+// wheel as a user drives it: strokes land under the pointer however the canvas is zoomed and
+// scrolled, the wheel zooms about the pointer, the right button pans, and in sketch mode the
+// wheel is the photo's pinch.
 
 #include "LaunchFixture.h"
 
@@ -11,7 +13,8 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
-#include <cmath>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -41,6 +44,16 @@ void pushMotion(Point at)
     event.type = SDL_MOUSEMOTION;
     event.motion.x = static_cast<int>(at.x);
     event.motion.y = static_cast<int>(at.y);
+    ASSERT_EQ(pushEvent(event), 1);
+}
+
+void pushWheel(int notches, Point at)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.mouseX = static_cast<int>(at.x);
+    event.wheel.mouseY = static_cast<int>(at.y);
     ASSERT_EQ(pushEvent(event), 1);
 }
 
@@ -104,6 +117,19 @@ protected:
         return {stamps.front().x, kCanvas.height - stamps.front().y};
     }
 
+    // Steps frames until a sketch shows, or 30 s of real time pass.
+    bool waitForSketch()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            runFor(1.0 / 60);
+            if (layer_->finalSprite3() && !layer_->sketching())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
     LMRef<SDLDisplay> window_;
     HelloWorld* layer_ = nullptr;
 };
@@ -134,6 +160,84 @@ TEST_F(WindowedGesturesTest, StrokesLandUnderThePointerAtEveryZoomAndOffset)
         // The stroke runs from the press point's canvas point toward the pointer.
         EXPECT_EQ(layer_->lastStamps().size(), static_cast<size_t>(std::ceil(std::hypot(50, 50) / c.zoom)));
     }
+}
+
+TEST_F(WindowedGesturesTest, TheWheelZoomsAboutThePointerAndTheRightButtonPansToTheFarCorner)
+{
+    enterPaintMode();
+    MyScrollView* zoom = delegate_->sV();
+    View* glView = delegate_->glLayerView();
+    // Each notch zooms by 1.1; the canvas point under the pointer stays under it.
+    const struct { int notches; Point at; double zoom; } wheels[] = {
+        {3, {100, 120}, 1.331}, {10, {250, 400}, 1.331 * 2.5937424601}, {40, {300, 20}, 5}, {-4, {40, 400}, 5 / 1.4641},
+    };
+    for (const auto& w : wheels) {
+        SCOPED_TRACE(testing::Message() << w.notches << " notches at " << w.at.x << "," << w.at.y);
+        const Point before = glView->convertPointFromView(w.at, nullptr);
+        pushWheel(w.notches, w.at);
+        window_->pumpEvents();
+        EXPECT_NEAR(zoom->zoomScale(), w.zoom, 1e-9);
+        expectPoint(glView->convertPointFromView(w.at, nullptr), before, "the point under the pointer");
+        stroke({w.at.x - 10, w.at.y}, w.at);
+        expectPoint(lastStamp(), before, "the stroke under the pointer");
+    }
+    // Out to the limit: nothing left to scroll.
+    pushWheel(-30, {160, 240});
+    window_->pumpEvents();
+    EXPECT_EQ(zoom->zoomScale(), 1);
+    EXPECT_EQ(zoom->contentOffset(), PointMake(0, 0));
+
+    // At zoom 5, dragging up and left with the right button reaches the canvas's far corner.
+    zoom->setZoomScale(5);
+    const std::vector<Point> stamps = layer_->lastStamps();
+    for (int drag = 0; drag < 5; ++drag) {
+        pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, {310, 470});
+        pushMotion({160, 240});
+        pushMotion({10, 10});
+        pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, {10, 10});
+        window_->pumpEvents();
+        if (drag == 0) {
+            EXPECT_EQ(zoom->contentOffset(), PointMake(300, 460)) << "the content follows the mouse";
+        }
+    }
+    EXPECT_EQ(zoom->contentOffset(), PointMake(1280, 1920));
+    EXPECT_EQ(layer_->lastStamps(), stamps) << "the right button paints nothing";
+    stroke({312, 470}, {318, 478});
+    expectPoint(lastStamp(), {319.6, 479.6}, "the bottom-right corner");
+}
+
+TEST_F(WindowedGesturesTest, TheWheelInSketchModeScalesThePhotoAndSketchesItAgainOnLift)
+{
+    ASSERT_TRUE(waitForSketch());
+    LMSprite* photo = layer_->baby();
+    const float scale = photo->scaleX();
+    const Point over{160, 200};
+    // Closed zoom limits: the wheel pinches the canvas, one step of 0.97 or 1.03 per notch, and
+    // the right button moves nothing.
+    pushWheel(2, over);
+    window_->pumpEvents();
+    EXPECT_FLOAT_EQ(photo->scaleX(), scale * 1.03f * 1.03f);
+    pushWheel(-3, over);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, over);
+    pushMotion({10, 10});
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, {10, 10});
+    window_->pumpEvents();
+    EXPECT_FLOAT_EQ(photo->scaleX(), scale * 1.03f * 1.03f * 0.97f * 0.97f * 0.97f);
+    EXPECT_FLOAT_EQ(photo->scaleY(), photo->scaleX());
+    EXPECT_EQ(delegate_->sV()->zoomScale(), 1);
+    EXPECT_EQ(delegate_->sV()->contentOffset(), PointMake(0, 0));
+    // The fingers are still down: the sketch stays until they lift, after a pause of the wheel.
+    const LMRef<LMSprite> sketch(layer_->finalSprite3());
+    runFor(0.2);
+    EXPECT_EQ(layer_->finalSprite3(), sketch.get());
+    runFor(0.2);
+    EXPECT_NE(layer_->finalSprite3(), sketch.get()) << "released for a new sketch of the scaled photo";
+    ASSERT_TRUE(waitForSketch());
+    // A new wheel pinch goes the wheel's way from its first notch.
+    const float sketched = photo->scaleX();
+    pushWheel(-1, over);
+    window_->pumpEvents();
+    EXPECT_FLOAT_EQ(photo->scaleX(), sketched * 0.97f);
 }
 
 } // namespace
