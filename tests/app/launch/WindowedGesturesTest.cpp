@@ -8,6 +8,7 @@
 #include "../../platform/window/XServer.h"
 
 #include "scene/HelloWorld.h"
+#include "window/DesktopGestures.h"
 #include "window/SDLDisplay.h"
 
 #include <SDL2/SDL.h>
@@ -238,6 +239,7 @@ TEST_F(WindowedGesturesTest, TheWheelInSketchModeScalesThePhotoAndSketchesItAgai
     pushWheel(-1, over);
     window_->pumpEvents();
     EXPECT_FLOAT_EQ(photo->scaleX(), sketched * 0.97f);
+    runFor(kWheelPinchLift);  // the fingers lift before the window goes
 }
 
 } // namespace
