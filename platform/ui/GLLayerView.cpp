@@ -18,12 +18,8 @@ bool GLLayerView::initWithLayer(EAGLLayer* layer)
 
 void GLLayerView::forward(const PointerEvent& event) const
 {
-    DisplayBackend* display = layer_->display();
-    if (!display)
-        return;
-    // The engine counts from the GL view's frame origin, which is this view's untransformed origin.
-    PointerEvent moved = event;
-    moved.location.x += center().x - bounds().size.width / 2;
-    moved.location.y += center().y - bounds().size.height / 2;
-    display->deliverPointer(moved);
+    // The window has already brought the location into this view's own points, through every
+    // zoom and scroll around it: those are the GL view's points.
+    if (DisplayBackend* display = layer_->display())
+        display->deliverPointer(event);
 }

@@ -10,6 +10,11 @@ double distance(const Point& a, const Point& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+Point midpoint(const Point& a, const Point& b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
 } // namespace
 
 LMRef<ScrollView> ScrollView::scrollViewWithFrame(const Rect& frame)
@@ -75,6 +80,34 @@ void ScrollView::setZoomScale(double scale, bool animated)
         delegate_->scrollViewDidZoom(*this);
 }
 
+void ScrollView::zoomAboutPoint(double scale, const Point& point)
+{
+    View* view = zoomView();
+    if (!view)
+        return;
+    const Point inZoomView = view->convertPointFromView(point, this);
+    const Point inWindow = convertPointToView(point, nullptr);
+    setZoomScale(scale);
+    keepUnder(inZoomView, inWindow);
+}
+
+void ScrollView::keepUnder(const Point& inZoomView, const Point& inWindow)
+{
+    View* view = zoomView();
+    if (!view)
+        return;
+    const Point offset = contentOffset();
+    const Point shown = convertPointFromView(inWindow, nullptr);
+    const Point inContent = view->convertPointToView(inZoomView, this);
+    setOffset(clampedOffset({inContent.x - (shown.x - offset.x), inContent.y - (shown.y - offset.y)}));
+}
+
+void ScrollView::panContentBy(const Point& distance)
+{
+    const Point offset = contentOffset();
+    setOffset(clampedOffset({offset.x - distance.x, offset.y - distance.y}));
+}
+
 void ScrollView::applyZoom(double scale)
 {
     View* view = zoomView();
@@ -109,6 +142,7 @@ bool ScrollView::observeSubtreeTouch(const ViewTouch& touch)
             pinching_ = true;
             pinchStartScale_ = zoomScale_;
             pinchStartDistance_ = distance(fingers_[0].current, fingers_[1].current);
+            pinchAnchor_ = zoomView()->convertPointFromView(midpoint(fingers_[0].current, fingers_[1].current), nullptr);
         }
         return false;
     }
@@ -134,6 +168,7 @@ void ScrollView::trackPinch()
     if (pinchStartDistance_ <= 0)
         return;
     setZoomScale(pinchStartScale_ * now / pinchStartDistance_);
+    keepUnder(pinchAnchor_, midpoint(fingers_[0].current, fingers_[1].current));
 }
 
 void ScrollView::trackDrag(const Finger& finger)

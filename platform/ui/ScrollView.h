@@ -1,6 +1,7 @@
 #pragma once
 // A view that shows part of a larger content (its bounds origin is the content offset), scrolls
-// it with one finger and zooms one content view with two, within a scale range.
+// it with one finger and zooms one content view with two, within a scale range: the pinch zooms
+// about the point between the fingers and carries the content along as they move together.
 
 #include "View.h"
 
@@ -42,6 +43,12 @@ public:
     // Clamped to [minimum, maximum]. The delegate's zoom view gets the scale as its transform,
     // stays with its top-left at the content origin, and the content size follows it.
     void setZoomScale(double scale, bool animated = false);
+    // Zooms to `scale` (clamped likewise) about `point` (this view's coordinates): the content
+    // under it stays under it, as far as the content's edges allow.
+    void zoomAboutPoint(double scale, const Point& point);
+    // Moves the content by `distance` with the fingers of a two-finger pan, within its edges;
+    // turning scrolling off (which stops the one-finger drag) does not stop it.
+    void panContentBy(const Point& distance);
     double minimumZoomScale() const { return minimumZoomScale_; }
     void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
     double maximumZoomScale() const { return maximumZoomScale_; }
@@ -97,6 +104,8 @@ private:
     void applyZoom(double scale);
     void trackDrag(const Finger& finger);
     void trackPinch();
+    // Scrolls so that the zoom view's point `inZoomView` shows at `inWindow`, within the edges.
+    void keepUnder(const Point& inZoomView, const Point& inWindow);
     void fingerLifted(const Finger& finger);
     Finger* findFinger(uint64_t id);
 
@@ -113,8 +122,8 @@ private:
     bool canCancelContentTouches_ = true;
     bool showsHorizontalScrollIndicator_ = true;
     bool showsVerticalScrollIndicator_ = true;
-    // Gesture state: up to two fingers; the offset when a drag began, the scale and finger
-    // distance when a pinch began.
+    // Gesture state: up to two fingers; the offset when a drag began, the scale, the finger
+    // distance and the zoom view's point between the fingers when a pinch began.
     Finger fingers_[2];
     int fingerCount_ = 0;
     bool dragging_ = false;
@@ -122,4 +131,5 @@ private:
     Point dragStartOffset_;
     double pinchStartScale_ = 1;
     double pinchStartDistance_ = 0;
+    Point pinchAnchor_;
 };

@@ -1,5 +1,7 @@
 #include "SDLDisplay.h"
 
+#include "DesktopGestures.h"
+
 #include "Log.h"
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
@@ -122,9 +124,6 @@ void copyFramePixels(const FrameImage& frame, const ViewRenderer::FrameAsIs& sho
     }
 }
 
-// Each wheel notch zooms by this factor.
-constexpr double kWheelZoomStep = 1.1;
-
 // The box of `next`'s pixels that differ from `last`'s (frame pixels, rows counted from the
 // top), grown by a pixel for smoothing to pick up; the whole frame when the sizes differ;
 // nothing when the frames are equal.
@@ -183,6 +182,20 @@ int fittingMagnification(Size canvasSize)
     const int byWidth = static_cast<int>(usable.w / canvasSize.width);
     const int byHeight = static_cast<int>(usable.h / canvasSize.height);
     return std::max(1, std::min(byWidth, byHeight));
+}
+
+// The zoom scroll view (one whose limits are open) around `view`, or null: the one a pinch
+// would zoom and pan.
+ScrollView* zoomingScrollView(View* view)
+{
+    for (; view; view = view->superview()) {
+        if (view->viewKind() != ViewKind::ScrollView)
+            continue;
+        auto* scrollView = static_cast<ScrollView*>(view);
+        if (scrollView->maximumZoomScale() > scrollView->minimumZoomScale())
+            return scrollView;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -551,19 +564,35 @@ bool SDLDisplay::pressBarButton(const PointerEvent& event)
     return true;
 }
 
-void SDLDisplay::zoomUnderMouse(double steps, Point point)
+void SDLDisplay::wheel(int notches, Point point, double timestamp)
 {
     if (!rootWindow_ || renderer_.panel().isShown())
         return;
-    for (View* view = rootWindow_->hitTest(point); view; view = view->superview()) {
-        if (view->viewKind() != ViewKind::ScrollView)
-            continue;
-        auto* scrollView = static_cast<ScrollView*>(view);
-        if (scrollView->maximumZoomScale() <= scrollView->minimumZoomScale())
-            continue;
-        scrollView->setZoomScale(scrollView->zoomScale() * std::pow(kWheelZoomStep, steps));
+    View* hit = rootWindow_->hitTest(point);
+    if (ScrollView* scrollView = zoomingScrollView(hit)) {
+        scrollView->zoomAboutPoint(scrollView->zoomScale() * std::pow(kWheelZoomStep, notches),
+                                   scrollView->convertPointFromView(point, nullptr));
         return;
     }
+    if (hit && hit->viewKind() == ViewKind::GLLayer && !mouseDown_)
+        wheelPinch_.turn(notches, point, timestamp);
+}
+
+void SDLDisplay::startPan(Point point)
+{
+    if (!rootWindow_ || renderer_.panel().isShown())
+        return;
+    panned_ = LMRef<ScrollView>(zoomingScrollView(rootWindow_->hitTest(point)));
+    panPoint_ = point;
+}
+
+void SDLDisplay::pan(Point point)
+{
+    // In the scroll view's own points (the views around it may scale it), before it moves.
+    const Point from = panned_->convertPointFromView(panPoint_, nullptr);
+    const Point to = panned_->convertPointFromView(point, nullptr);
+    panPoint_ = point;
+    panned_->panContentBy({to.x - from.x, to.y - from.y});
 }
 
 void SDLDisplay::typeText(const char* text)
@@ -587,6 +616,7 @@ void SDLDisplay::handleKey(int key)
 
 void SDLDisplay::cancelMouse(double timestamp)
 {
+    panned_ = nullptr;
     if (!mouseDown_)
         return;
     mouseDown_ = false;
@@ -614,16 +644,25 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
             showWholePicture();
         break;
     case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_RIGHT && event.button.which != SDL_TOUCH_MOUSEID) {
+            startPan(mousePoint(event.button.x, event.button.y));
+            break;
+        }
         if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || mouseDown_)
             break;
+        wheelPinch_.lift();
         mouseDown_ = true;
         pointer(Phase::Began, kMousePointerId, mousePoint(event.button.x, event.button.y), seconds, event.button.clicks);
         break;
     case SDL_MOUSEMOTION:
+        if (panned_ && event.motion.which != SDL_TOUCH_MOUSEID)
+            pan(mousePoint(event.motion.x, event.motion.y));
         if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
             pointer(Phase::Moved, kMousePointerId, mousePoint(event.motion.x, event.motion.y), seconds);
         break;
     case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_RIGHT)
+            panned_ = nullptr;
         if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID || !mouseDown_)
             break;
         mouseDown_ = false;
@@ -641,8 +680,8 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
         break;
     }
     case SDL_MOUSEWHEEL:
-        zoomUnderMouse(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y,
-                       mousePoint(event.wheel.mouseX, event.wheel.mouseY));
+        wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y,
+              mousePoint(event.wheel.mouseX, event.wheel.mouseY), seconds);
         break;
     case SDL_TEXTINPUT:
         typeText(event.text.text);

@@ -4,8 +4,8 @@
 // shared memory (XShmPresenter; where the server cannot, into SDL's window surface): a software
 // GL driver's own buffer swap goes through the socket and cost ten times the frame. It shows the engine's frames magnified by a
 // whole factor, and over and around them the view tree of its
-// root window (see ViewRenderer); the mouse and the touch screen become touches hit-tested
-// through that tree, the wheel zooms the scroll view under the mouse and the keyboard types into
+// root window (see ViewRenderer); the mouse, the wheel and the touch screen become the touches
+// and gestures of DesktopGestures.h, hit-tested through that tree, and the keyboard types into
 // the text input that has focus. Without a root window the frame fills the window and pointer
 // events go straight to the listener.
 
@@ -13,6 +13,7 @@
 #include "FrameImage.h"
 #include "GLTexture.h"
 #include "ViewRenderer.h"
+#include "WheelPinch.h"
 #include "XShmPresenter.h"
 #include "foundation/RunLoop.h"
 #include "gl/GLContext.h"
@@ -26,6 +27,7 @@
 struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
+class ScrollView;
 class Window;
 
 class SDLDisplay : public DisplayBackend {
@@ -103,7 +105,11 @@ private:
     // Takes the presses of a navigation bar's buttons (answers true for those): a press released
     // over the same button runs its item, or goes back a screen for the back button.
     bool pressBarButton(const PointerEvent& event);
-    void zoomUnderMouse(double steps, Point point);
+    // The wheel zooms the zoom scroll view under the mouse about it, or pinches the GL view.
+    void wheel(int notches, Point point, double timestamp);
+    // The right button drags the content of the zoom scroll view under the mouse.
+    void startPan(Point point);
+    void pan(Point point);
     void handleKey(int key);
     void typeText(const char* text);
 
@@ -132,5 +138,10 @@ private:
     double startTime_ = 0;
     uint64_t presentCount_ = 0;
     bool mouseDown_ = false;
+    WheelPinch wheelPinch_{[this](PointerEvent::Phase phase, uint64_t id, Point location, double timestamp) {
+        pointer(phase, id, location, timestamp);
+    }};
+    LMRef<ScrollView> panned_;
+    Point panPoint_;
     bool quitRequested_ = false;
 };

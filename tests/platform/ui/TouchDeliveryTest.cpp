@@ -215,3 +215,94 @@ TEST_F(TouchDeliveryTest, ScrollViewZoomsItsViewWithinItsLimits)
 }
 
 } // namespace
+
+// A 200 x 300 scroll view at (20, 40) in the window with scrolling off, as the zoom container
+// has it, zooming its whole content from 1 to 5.
+class ZoomAboutTest : public TouchDeliveryTest {
+protected:
+    void SetUp() override
+    {
+        content->setMultipleTouchEnabled(true);
+        scroll->addSubview(content.get());
+        scroll->setScrollEnabled(false);
+        scroll->setMaximumZoomScale(5);
+        delegate.zoomed = content.get();
+        scroll->setDelegate(&delegate);
+        window->addSubview(scroll.get());
+    }
+
+    void expectNear(Point actual, Point expected)
+    {
+        EXPECT_NEAR(actual.x, expected.x, 1e-9);
+        EXPECT_NEAR(actual.y, expected.y, 1e-9);
+    }
+
+    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame(RectMake(20, 40, 200, 300));
+    LMRef<View> content = View::viewWithFrame(RectMake(0, 0, 200, 300));
+    ZoomDelegate delegate;
+};
+
+TEST_F(ZoomAboutTest, APinchZoomsAboutThePointBetweenTheFingersAndCarriesItAlong)
+{
+    // The content point (100, 100) starts between the fingers and stays between them.
+    const Point anchor{100, 100};
+    const struct { uint64_t finger; Point to; double zoom; Point offset; } moves[] = {
+        {1, {20, 140}, 1.5, {75, 50}},    // 150 points apart, centred at (95, 140)
+        {2, {220, 140}, 2, {100, 100}},   // 200 apart, centred at (120, 140)
+        {1, {20, 100}, 0, {}},            // on the way: only the anchor is checked
+        {2, {220, 100}, 2, {100, 140}},   // both 40 points up: the content follows
+    };
+    finger(*window, Phase::Began, {70, 140}, 1);
+    finger(*window, Phase::Began, {170, 140}, 2);
+    Point fingers[2] = {{70, 140}, {170, 140}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << "finger " << m.finger << " to " << m.to.x << "," << m.to.y);
+        finger(*window, Phase::Moved, m.to, m.finger);
+        fingers[m.finger - 1] = m.to;
+        expectNear(content->convertPointToView(anchor, nullptr),
+                   {(fingers[0].x + fingers[1].x) / 2, (fingers[0].y + fingers[1].y) / 2});
+        if (m.zoom == 0)
+            continue;
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), m.zoom);
+        expectNear(scroll->contentOffset(), m.offset);
+    }
+    finger(*window, Phase::Ended, fingers[0], 1);
+    finger(*window, Phase::Ended, fingers[1], 2);
+    EXPECT_EQ(delegate.endedAt, 2);
+}
+
+TEST_F(ZoomAboutTest, ZoomingAboutAPointKeepsItsContentUnderItWithinTheEdges)
+{
+    // Points in the scroll view's coordinates (the offset included).
+    const struct { double zoom; Point about; Point offset; bool clamped; } steps[] = {
+        {2, {50, 60}, {50, 60}, false},
+        {4, {100, 150}, {150, 210}, false},
+        {1, {160, 250}, {0, 0}, true},        // back to 1: nothing left to scroll
+        {5, {200, 300}, {800, 1200}, false},  // about the far corner: the offset's limit
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "zoom " << s.zoom);
+        const Point inContent = content->convertPointFromView(s.about, scroll.get());
+        const Point inWindow = scroll->convertPointToView(s.about, nullptr);
+        scroll->zoomAboutPoint(s.zoom, s.about);
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), s.zoom);
+        expectNear(scroll->contentOffset(), s.offset);
+        if (!s.clamped)
+            expectNear(content->convertPointToView(inContent, nullptr), inWindow);
+    }
+}
+
+TEST_F(ZoomAboutTest, APanMovesTheZoomedContentWithinItsEdgesWithScrollingOff)
+{
+    scroll->setZoomScale(5);
+    const struct { Point distance; Point offset; } pans[] = {
+        {{-300, -500}, {300, 500}},   // content moved up and left: the offset grows
+        {{-1000, -1000}, {800, 1200}},
+        {{100, 1000}, {700, 200}},
+        {{1000, 1000}, {0, 0}},
+    };
+    for (const auto& p : pans) {
+        scroll->panContentBy(p.distance);
+        EXPECT_EQ(scroll->contentOffset(), p.offset) << p.distance.x << "," << p.distance.y;
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Makes an X display available to windowed tests: the one in $DISPLAY, or a private Xvfb that
-// this process starts (and stops at exit). Header-only: engine tests use it too.
+// this process starts (and that ends once the process has gone). Header-only: engine tests and
+// benchmarks use it too.
 
 #include <cerrno>
 #include <csignal>
@@ -32,13 +33,6 @@ private:
         reason_ = startXvfb();
     }
 
-    ~XServer()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
 
     // Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
     std::string startXvfb()
@@ -51,6 +45,8 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        // Not the test's own output: a runner waits until every holder of it has let go.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -66,10 +62,36 @@ private:
         while (poll(&waitFor, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        if (number.empty())
+        if (number.empty()) {
+            kill(pid_, SIGTERM);
             return "no X server: Xvfb did not start within 10 s";
+        }
+        endXvfbAfterThisProcess();
         setenv("DISPLAY", (":" + number).c_str(), 1);
         return {};
+    }
+
+    // Xvfb is ended by a small watcher once this process has gone, not while it ends: window
+    // connections still open in objects destroyed late at exit would otherwise find the server
+    // gone and end the process with an X I/O error.
+    void endXvfbAfterThisProcess() const
+    {
+        int lifeline[2];
+        if (pipe2(lifeline, O_CLOEXEC) != 0)
+            return;
+        const pid_t watcher = fork();
+        if (watcher == 0) {
+            close(lifeline[1]);
+            char byte = 0;
+            ssize_t got = 0;
+            do
+                got = read(lifeline[0], &byte, 1);
+            while (got > 0 || (got < 0 && errno == EINTR));
+            kill(pid_, SIGTERM);
+            _exit(0);
+        }
+        // The write end stays open for the process's whole life; its end is the watcher's signal.
+        close(lifeline[0]);
     }
 
     pid_t pid_ = 0;
