@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <map>
 #include <thread>
 
 namespace {
@@ -39,6 +40,12 @@ const DeviceCase kDevices[] = {
     // 320 x 480 scaled by 2.15 about the centre of 768 x 1024.
     {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}},
 };
+
+// Names the case in test listings.
+void PrintTo(const DeviceCase& device, std::ostream* out)
+{
+    *out << device.name;
+}
 
 const char* const kControls[] = {"camera", "rotate", "paint", "cog", "paper", "share", "previous", "next"};
 
@@ -208,6 +215,8 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperAndAboutScreenFitTheWindow)
 
     // Every control inside the window, inside the container and taking a click. While the help
     // overlay is up the scene's buttons do nothing, so one round presses them all.
+    // The counters outlive the loop: the buttons keep the counting actions.
+    std::map<std::string, int> clicks;
     delegate_->setHelpOnDisplay(true);
     for (const char* name : kControls) {
         SCOPED_TRACE(name);
@@ -216,11 +225,10 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperAndAboutScreenFitTheWindow)
         const Rect frame = onScreen(*button);
         EXPECT_TRUE(contains(windowBounds(), frame)) << describe(frame);
         EXPECT_TRUE(contains(containerOnScreen, frame)) << describe(frame);
-        int clicks = 0;
-        button->addAction([&](Control*) { ++clicks; }, kControlEventTouchUpInside);
+        button->addAction([&clicks, name](Control*) { ++clicks[name]; }, kControlEventTouchUpInside);
         click(centreOf(frame));
         settle();
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(clicks[name], 1);
     }
     delegate_->setHelpOnDisplay(false);
 
