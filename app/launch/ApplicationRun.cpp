@@ -19,15 +19,9 @@ constexpr double kHeadlessSeconds = 1.0;
 
 int runWindowed(grafonaAppDelegate& delegate)
 {
-    const Size screen = DeviceProfile::current().screenSize;
-    LMRef<SDLDisplay> display = SDLDisplay::open("Grafona", screen, SDLDisplay::kFitToDisplay);
-    if (!display) {
-        lmLog("grafona: no window could be opened; try --headless");
+    LMRef<SDLDisplay> display = openApplicationWindow(delegate);
+    if (!display)
         return 1;
-    }
-    display->setRootWindow(delegate.window());
-    delegate.glView()->setDisplay(display);
-    Application::sharedApplication().urlOpener().setWindowed(true);
     LMRef<RunLoop> loop = RunLoop::main();
     display->attachToRunLoop(*loop);
     loop->runUntil([&] { return display->quitRequested(); });
@@ -56,6 +50,20 @@ int runHeadless(grafonaAppDelegate& delegate, const LaunchOptions& options)
 }
 
 } // namespace
+
+LMRef<SDLDisplay> openApplicationWindow(grafonaAppDelegate& delegate)
+{
+    const Size screen = DeviceProfile::current().screenSize;
+    LMRef<SDLDisplay> display = SDLDisplay::open("Grafona", screen, SDLDisplay::kFitToDisplay);
+    if (!display) {
+        lmLog("grafona: no window could be opened; try --headless");
+        return nullptr;
+    }
+    display->setRootWindow(delegate.window());
+    delegate.glView()->setDisplay(display);
+    Application::sharedApplication().urlOpener().setWindowed(true);
+    return display;
+}
 
 void applyLaunchOptions(const LaunchOptions& options)
 {

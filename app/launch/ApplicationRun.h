@@ -5,7 +5,15 @@
 
 #include "launch/LaunchOptions.h"
 
+class grafonaAppDelegate;
+class SDLDisplay;
+
 int runApplication(const LaunchOptions& options);
+
+// The program's window for the launched application: the device's screen, magnified as far as
+// the display allows, showing the delegate's window with its GL view. Null (logged) when no
+// window opens.
+LMRef<SDLDisplay> openApplicationWindow(grafonaAppDelegate& delegate);
 
 // The device class and the photo library's folder of the options take effect.
 void applyLaunchOptions(const LaunchOptions& options);

@@ -16,10 +16,12 @@ LaunchLayout launchLayoutFor(const Rect& windowBounds, UserInterfaceIdiom idiom)
     layout.isIphoneX = height == kNotchedPhoneHeight;
     layout.isIphone5 = height == kTallPhoneHeight || layout.isIphoneX;
 
-    layout.glViewFrame = layout.isIpad ? Rect{PointZero, kClassicScreenSize} : windowBounds;
     layout.containerSize = layout.isIpad ? kClassicScreenSize : windowBounds.size;
     if (layout.isIphoneX)
         layout.containerSize = {320, kTallPhoneHeight};
+    // The GL view fills the container, so the canvas is what the container shows: a view of the
+    // 812-point screen's size would put the scene below the container's visible part.
+    layout.glViewFrame = {PointZero, layout.containerSize};
 
     if (layout.isIpad) {
         layout.containerScale = kTabletScale;

@@ -9,6 +9,7 @@
 #include <optional>
 
 struct LaunchLayout {
+    // The container's size at the origin.
     Rect glViewFrame;
     // The zoom container's and the help overlay's size.
     Size containerSize;

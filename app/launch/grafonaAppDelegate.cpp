@@ -136,6 +136,9 @@ void grafonaAppDelegate::buildContainer(const LaunchLayout& layout)
     const Rect frame{PointZero, layout.containerSize};
     LMRef<View> container = View::viewWithFrame(frame);
     container->setBackgroundColor(Color::clear());
+    // Where the container is scaled into a larger window, what lies outside it (the closed paper
+    // chooser below, panels waiting at the sides) stays out of sight.
+    container->setClipsToBounds(true);
     LMRef<MyScrollView> scroll = MyScrollView::scrollViewWithFrame(frame);
     scroll->setContentSize({window_->bounds().size.width, layout.containerSize.height});
     scroll->setMinimumZoomScale(0.1);

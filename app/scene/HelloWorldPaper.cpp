@@ -10,7 +10,8 @@ void HelloWorld::setupPaperChooser()
     paperViewController_->setParent(this);
     View* chooser = paperViewController_->view();
     host_.rootView()->addSubview(chooser);
-    chooser->setTransform(AffineTransformMakeTranslation(0, size_.height));
+    // Closed is one view height down, where the close slide takes it too.
+    chooser->setTransform(AffineTransformMakeTranslation(0, chooser->bounds().size.height));
 }
 
 HelloWorld::PaperChooserState HelloWorld::paperChooserState() const

@@ -189,7 +189,14 @@ void HelloWorld::showInfoView()
     View::setAnimationDuration(kInfoFlipDuration);
     View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, host_.window(), true);
     aboutController_->beginAppearance(true, true);
-    host_.window()->addSubview(aboutController_->view());
+    View* about = aboutController_->view();
+    // On the phones the about screen takes the container's place (scaled up with it on the
+    // 812-point screen); the tablet's own layout fills the window.
+    if (!host_.isTablet()) {
+        about->setTransform(host_.rootView()->transform());
+        about->setCenter(host_.rootView()->center());
+    }
+    host_.window()->addSubview(about);
     View::commitAnimations();
     aboutController_->endAppearance();
     aboutController_->setDisplayed();

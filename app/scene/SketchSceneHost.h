@@ -22,8 +22,12 @@ public:
     // The size of the root view controller's view, in points.
     virtual Size rootViewSize() const = 0;
     virtual DeviceClass deviceClass() const = 0;
-    // The 568-point phones, whose papers and screens have their own files.
-    bool isIphone5() const { return deviceClass() == DeviceClass::Phone568; }
+    // The phones with a 568-point canvas (the 812-point one shows it scaled up), whose papers
+    // and screens have their own files.
+    bool isIphone5() const
+    {
+        return deviceClass() == DeviceClass::Phone568 || deviceClass() == DeviceClass::Phone812;
+    }
     // The zoom scale of the scroll view that holds the GL view.
     virtual double zoomScale() const = 0;
     // That scroll view; paint mode opens its zoom range.

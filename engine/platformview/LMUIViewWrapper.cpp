@@ -7,14 +7,17 @@
 
 namespace {
 
-// The root view's height, in the tablet's scaled points there; without a host, 0.
+// The root view's height in its own points, where the wrapped views are placed: on the tablet
+// its frame height divided by the tablet scale; elsewhere its bounds height, which a scaled
+// container (the 812-point phone's) leaves as it is while its frame grows; without a host, 0.
 double baseHeight(const LMUIViewHost* host)
 {
     const View* root = host ? host->rootView() : nullptr;
     if (!root)
         return 0;
-    const double height = root->frame().size.height;
-    return host->isTablet() ? height / host->tabletScale().y : height;
+    if (host->isTablet())
+        return root->frame().size.height / host->tabletScale().y;
+    return root->bounds().size.height;
 }
 
 // Where the node's position takes it, turned by the parent's rotation and with y flipped.

@@ -1,6 +1,7 @@
 #pragma once
 // The device the program stands in for: screen size, interface idiom, machine name and system
-// version. Chosen by $GRAFONA_DEVICE ("phone", "phone568", "phone812", "tablet"; default phone).
+// version. Chosen by $GRAFONA_DEVICE or --device ("phone480", "phone568", "phone812", "tablet";
+// default phone480).
 
 #include "Geometry.h"
 
@@ -25,7 +26,7 @@ struct DeviceProfile {
 
     // The profile of a device class, with the machine name and system version of this process.
     static DeviceProfile forClass(DeviceClass deviceClass);
-    // Parses "phone", "phone568", "phone812" or "tablet".
+    // Parses "phone480", "phone568", "phone812" or "tablet".
     static bool parseClass(const std::string& text, DeviceClass& deviceClass);
 
     // The profile in force: read from the environment on first use (an unknown $GRAFONA_DEVICE

@@ -192,7 +192,8 @@ void addControlImages(ImageTable& table)
     addButton(table, "gf1_btn_brush", 56, Base::Round, brush);
     addButton(table, "gf1_btn_cog", 50, Base::Round, cog);
     addButton(table, "gf1_btn_paper", 50, Base::Round, paper);
-    addButton(table, "gf1_btn_share", 50, Base::Round, share);
+    // 48: placed from the bottom anchor 24 points up, a taller one would stick out of the screen.
+    addButton(table, "gf1_btn_share", 48, Base::Round, share);
     addButton(table, "gf1_btn_brush_close", 44, Base::Round, cross);
     addButton(table, "gf1_btn_undo", 44, Base::Round, undo);
     addButton(table, "gf1_btn_undo_selected", 44, Base::Round, undo, true);

@@ -22,7 +22,7 @@ struct DeviceCase {
 const DeviceCase kDevices[] = {
     {DeviceClass::Phone, {320, 480}, {{0, 0}, {320, 480}}, {320, 480}, 1, false, false, false, {44, 44}},
     {DeviceClass::Phone568, {320, 568}, {{0, 0}, {320, 568}}, {320, 568}, 1, true, false, false, {44, 44}},
-    {DeviceClass::Phone812, {375, 812}, {{0, 0}, {375, 812}}, {320, 568}, 1.1699999570846558, true, true, false, {44, 44}},
+    {DeviceClass::Phone812, {375, 812}, {{0, 0}, {320, 568}}, {320, 568}, 1.1699999570846558, true, true, false, {44, 44}},
     {DeviceClass::Tablet, {768, 1024}, {{0, 0}, {320, 480}}, {320, 480}, 2.1500000953674316, false, false, true, {33, 33}},
 };
 

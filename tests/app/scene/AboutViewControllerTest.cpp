@@ -36,9 +36,12 @@ TEST(AboutPagesTest, ThePageSwitchesPastHalfOfTheNextAndAZeroWidthGivesNone)
 
 TEST_F(AboutViewControllerTest, TheLayoutFollowsTheDeviceClass)
 {
-    start(DeviceClass::Phone568);
-    EXPECT_EQ(about().layoutName(), "AboutView_ip5");
-    EXPECT_EQ(about().dotPosition(1).y, 280);
+    for (DeviceClass device : {DeviceClass::Phone568, DeviceClass::Phone812}) {
+        start(device);
+        EXPECT_EQ(about().layoutName(), "AboutView_ip5") << static_cast<int>(device);
+        EXPECT_EQ(about().dotPosition(1).y, 280);
+        stop();
+    }
 }
 
 TEST_F(AboutViewControllerTest, ScrollingMovesTheSelectedDotAndTheOthersFillTheRest)

@@ -100,6 +100,7 @@ TEST_P(HelloWorldSetupTest, CanvasPanelsButtonsAndDotsArePlacedAsTheDeviceWants)
 INSTANTIATE_TEST_SUITE_P(Devices, HelloWorldSetupTest,
                          ::testing::Values(DeviceCase{DeviceClass::Phone, {320, 480}, false},
                                            DeviceCase{DeviceClass::Phone568, {320, 568}, false},
+                                           DeviceCase{DeviceClass::Phone812, {320, 568}, false},
                                            DeviceCase{DeviceClass::Tablet, {320, 480}, true}));
 
 class HelloWorldSceneTest : public SceneFixture {
@@ -178,9 +179,12 @@ TEST_F(HelloWorldSceneTest, AMissingPaperKeepsTheOldOneAndSaysSo)
 
 TEST_F(HelloWorldSceneTest, TallPhonesUseTheirOwnPaperFiles)
 {
-    start(DeviceClass::Phone568);
-    const cv::Mat expected = CreateIplImageFromUIImageRGB(*imageNamed("gf1_paper_ip5_22.png"));
-    EXPECT_EQ(cv::norm(layer_->paperIplImage(), expected, cv::NORM_L1), 0);
+    for (DeviceClass device : {DeviceClass::Phone568, DeviceClass::Phone812}) {
+        start(device);
+        const cv::Mat expected = CreateIplImageFromUIImageRGB(*imageNamed("gf1_paper_ip5_22.png"));
+        EXPECT_EQ(cv::norm(layer_->paperIplImage(), expected, cv::NORM_L1), 0) << static_cast<int>(device);
+        stop();
+    }
 }
 
 TEST_F(HelloWorldSceneTest, TheNextArrowStepsTheEffectOnceEveryLockPeriod)

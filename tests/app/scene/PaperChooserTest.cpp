@@ -96,7 +96,8 @@ TEST_P(PaperChooserGridTest, ChooserWaitsBelowTheScreenWithItsGridBuilt)
 
 INSTANTIATE_TEST_SUITE_P(Devices, PaperChooserGridTest,
                          ::testing::Values(GridCase{DeviceClass::Phone, "PaperViewController", 480},
-                                           GridCase{DeviceClass::Phone568, "PaperViewController_ip5", 568}));
+                                           GridCase{DeviceClass::Phone568, "PaperViewController_ip5", 568},
+                                           GridCase{DeviceClass::Phone812, "PaperViewController_ip5", 568}));
 
 TEST_F(PaperChooserTest, SlidesInWithTheEngineStoppedAndIgnoresPressesWhileMoving)
 {

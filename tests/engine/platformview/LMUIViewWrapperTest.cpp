@@ -72,6 +72,19 @@ TEST_F(UIViewWrapperTest, TabletHeightIsScaled)
     EXPECT_NEAR(view->transform().ty, 1024 / 2.15, 1e-9);
 }
 
+TEST_F(UIViewWrapperTest, AScaledPhoneContainerKeepsItsOwnHeight)
+{
+    // The 812-point phone's 320 x 568 container, scaled by 1.17 into the window: its frame is
+    // 664.56 high, the views inside it still count 568.
+    host.root->setFrame(RectMake(0, 0, 320, 568));
+    host.root->setTransform(AffineTransformMakeScale(1.17, 1.17));
+    LMRef<LMUIViewWrapper> w = wrapper();
+    scene->addChild(w.get());
+    w->setAnchorPoint(PointZero);
+    w->setPosition(PointMake(10, 24));
+    EXPECT_NEAR(view->transform().ty, 568 - 24, 1e-9);
+}
+
 TEST_F(UIViewWrapperTest, ParentRotationTurnsThePositionAndTheView)
 {
     LMRef<LMNode> turned = LMNode::node();

@@ -1,0 +1,262 @@
+// Every device class launched as the program launches it (`--device`, a real window, Xvfb when
+// no display is set), driven through the window's mouse: the scene's controls lie inside the
+// window and take clicks, the paper chooser is out of sight when closed, the canvas fills the
+// container and the paper covers it, and the about screen covers what the container covers.
+// GRAFONA_SCREENSHOT_DIR, when set, keeps a screenshot of each device there to look at.
+
+#include "LaunchFixture.h"
+
+#include "../../platform/window/XServer.h"
+
+#include "launch/ApplicationRun.h"
+#include "launch/CommandLine.h"
+#include "scene/HelloWorld.h"
+
+#include "window/SDLDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <thread>
+
+namespace {
+
+using Pixel = FrameImage::Pixel;
+
+struct DeviceCase {
+    const char* name;
+    Size screen;
+    // The container's size on the screen: the canvas, scaled on the tablet and the 812-point phone.
+    Rect container;
+};
+
+const DeviceCase kDevices[] = {
+    {"phone480", {320, 480}, {{0, 0}, {320, 480}}},
+    {"phone568", {320, 568}, {{0, 0}, {320, 568}}},
+    // 320 x 568 scaled by 1.17 about the centre of 375 x 812.
+    {"phone812", {375, 812}, {{0.3, 73.72}, {374.4, 664.56}}},
+    // 320 x 480 scaled by 2.15 about the centre of 768 x 1024.
+    {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}},
+};
+
+// Names the case in test listings.
+void PrintTo(const DeviceCase& device, std::ostream* out)
+{
+    *out << device.name;
+}
+
+const char* const kControls[] = {"camera", "rotate", "paint", "cog", "paper", "share", "previous", "next"};
+
+// Events go through the SDL the platform library already loaded.
+int pushEvent(SDL_Event& event)
+{
+    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+    return push ? push(&event) : -1;
+}
+
+Rect onScreen(const View& view)
+{
+    return view.convertRectToView(view.bounds(), nullptr);
+}
+
+bool contains(const Rect& outer, const Rect& inner, double slack = 0.01)
+{
+    return inner.origin.x >= outer.origin.x - slack && inner.origin.y >= outer.origin.y - slack &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width + slack &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height + slack;
+}
+
+bool overlaps(const Rect& a, const Rect& b)
+{
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+Point centreOf(const Rect& r)
+{
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+std::string describe(const Rect& r)
+{
+    return "(" + std::to_string(r.origin.x) + ", " + std::to_string(r.origin.y) + ", " + std::to_string(r.size.width) +
+           " x " + std::to_string(r.size.height) + ")";
+}
+
+class DeviceLayoutWindowTest : public LaunchFixture, public testing::WithParamInterface<DeviceCase> {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::unavailableReason().empty())
+            GTEST_SKIP() << XServer::unavailableReason();
+        LaunchFixture::SetUp();
+        // The scene reads the bundle's layouts and sounds too.
+        environment_.set("GRAFONA_RESOURCES", GRAFONA_BUNDLE_DIR);
+        Bundle::resetMainBundle();
+    }
+
+    void TearDown() override
+    {
+        if (window_)
+            window_->setRootWindow(nullptr);
+        window_ = nullptr;
+        LaunchFixture::TearDown();
+    }
+
+    // The program's own steps from its command line to its window, short of its endless loop.
+    void launchProgram(const char* device)
+    {
+        CommandLine line = parseCommandLine({"--device", device, "--window"});
+        ASSERT_EQ(line.error, "");
+        line.options.sceneFactory = HelloWorld::scene;
+        // Seen already: the paint button's hint alert would cover the window.
+        defaults()->setBool("paintHint", true);
+        applyLaunchOptions(line.options);
+        delegate_ = grafonaAppDelegate::create(line.options.sceneFactory);
+        Application::sharedApplication().setDelegate(delegate_);
+        ApplicationDriver::launch();
+        ASSERT_NE(delegate_->glView(), nullptr) << "no OpenGL ES 1.1 context";
+        window_ = openApplicationWindow(*delegate_);
+        if (!window_)
+            GTEST_SKIP() << "no window with OpenGL ES 1.1 on display " << std::getenv("DISPLAY");
+        settle();
+        layer_ = HelloWorld::layerOfScene(director()->runningScene());
+        ASSERT_NE(layer_, nullptr);
+    }
+
+    // Frames and window ticks until the slides are over and no sketch is being made.
+    void settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        runFor(0.6);
+        window_->update();
+        while (layer_ && layer_->sketching() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            runFor(1.0 / 60);
+            window_->update();
+        }
+    }
+
+    // A left click at a window point, through the window's event queue.
+    void click(Point at)
+    {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.clicks = 1;
+            event.button.x = static_cast<int>(at.x * window_->magnification());
+            event.button.y = static_cast<int>(at.y * window_->magnification());
+            ASSERT_EQ(pushEvent(event), 1);
+        }
+        window_->update();
+    }
+
+    Rect windowBounds() const { return delegate_->window()->bounds(); }
+
+    FrameImage screenshot(const std::string& name)
+    {
+        window_->update();
+        FrameImage shot = window_->screenshot();
+        if (const char* folder = std::getenv("GRAFONA_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(shot.writePNG(std::string(folder) + "/" + GetParam().name + "-" + name + ".png"));
+        }
+        return shot;
+    }
+
+    // Window pixels outside the container that are not black: something that escaped the
+    // container, such as the closed paper chooser below it.
+    int litOutsideContainer(const FrameImage& shot) const
+    {
+        const double m = window_->magnification();
+        const Rect c = GetParam().container;
+        int lit = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const Point p{(x + 0.5) / m, (shot.height - 1 - y + 0.5) / m};
+                const bool inside = p.x >= c.origin.x && p.x < c.origin.x + c.size.width && p.y >= c.origin.y &&
+                                    p.y < c.origin.y + c.size.height;
+                const Pixel px = shot.pixel(x, y);
+                lit += !inside && (px.r > 8 || px.g > 8 || px.b > 8);
+            }
+        }
+        return lit;
+    }
+
+    LMRef<SDLDisplay> window_;
+    HelloWorld* layer_ = nullptr;
+};
+
+TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperAndAboutScreenFitTheWindow)
+{
+    const DeviceCase& device = GetParam();
+    launchProgram(device.name);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_EQ(windowBounds().size, device.screen);
+    View* container = delegate_->rootView();
+    const Rect containerOnScreen = onScreen(*container);
+    EXPECT_TRUE(contains(containerOnScreen, device.container) && contains(device.container, containerOnScreen))
+        << describe(containerOnScreen);
+
+    // The canvas: the GL view fills the container, the scene is as big as both, the paper covers it.
+    const Size canvas = layer_->size();
+    EXPECT_EQ(delegate_->glLayerView()->frame(), (Rect{{0, 0}, canvas}));
+    EXPECT_EQ(container->bounds().size, canvas);
+    EXPECT_EQ(director()->winSize(), canvas);
+    const Rect paper = layer_->paperSprite()->boundingBox();
+    EXPECT_TRUE(contains(paper, {{0, 0}, canvas})) << "paper " << describe(paper) << " on a canvas of " << canvas.width << " x "
+                                                   << canvas.height;
+    EXPECT_EQ(layer_->paperIplImage().cols, canvas.width);
+    EXPECT_EQ(layer_->paperIplImage().rows, canvas.height);
+    EXPECT_EQ(litOutsideContainer(screenshot("launch")), 0) << "something shows outside the container";
+
+    // Every control inside the window, inside the container and taking a click. While the help
+    // overlay is up the scene's buttons do nothing, so one round presses them all.
+    // The counters outlive the loop: the buttons keep the counting actions.
+    std::map<std::string, int> clicks;
+    delegate_->setHelpOnDisplay(true);
+    for (const char* name : kControls) {
+        SCOPED_TRACE(name);
+        auto* button = dynamic_cast<Button*>(layer_->buttonWrapper(name)->uiItem());
+        ASSERT_NE(button, nullptr);
+        const Rect frame = onScreen(*button);
+        EXPECT_TRUE(contains(windowBounds(), frame)) << describe(frame);
+        EXPECT_TRUE(contains(containerOnScreen, frame)) << describe(frame);
+        button->addAction([&clicks, name](Control*) { ++clicks[name]; }, kControlEventTouchUpInside);
+        click(centreOf(frame));
+        settle();
+        EXPECT_EQ(clicks[name], 1);
+    }
+    delegate_->setHelpOnDisplay(false);
+
+    // The chooser: clicked in, it covers the container; a thumbnail's click takes it out of sight.
+    View* chooser = layer_->paperViewController()->view();
+    EXPECT_FALSE(overlaps(onScreen(*chooser), containerOnScreen)) << describe(onScreen(*chooser));
+    click(centreOf(onScreen(*layer_->buttonWrapper("paper")->uiItem())));
+    settle();
+    ASSERT_EQ(layer_->paperChooserState(), HelloWorld::PaperChooserState::Shown);
+    EXPECT_TRUE(contains(onScreen(*chooser), containerOnScreen)) << describe(onScreen(*chooser));
+    runFor(1.5);  // the grid's first-open scroll to the top
+    screenshot("chooser");
+    click(centreOf(onScreen(*layer_->paperViewController()->thumbnail(1))));
+    settle();
+    EXPECT_EQ(layer_->paperChooserState(), HelloWorld::PaperChooserState::Hidden);
+    EXPECT_FALSE(overlaps(onScreen(*chooser), containerOnScreen)) << describe(onScreen(*chooser));
+    EXPECT_TRUE(contains(layer_->paperSprite()->boundingBox(), {{0, 0}, canvas}));
+    EXPECT_EQ(litOutsideContainer(screenshot("closed")), 0) << "something shows outside the container";
+
+    // The about screen covers what the container covers (the tablet's, the whole window).
+    layer_->showInfoView();
+    settle();
+    const Rect about = onScreen(*layer_->aboutController()->view());
+    EXPECT_TRUE(contains(about, containerOnScreen) || contains(about, windowBounds())) << describe(about);
+    screenshot("about");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeviceClass, DeviceLayoutWindowTest, testing::ValuesIn(kDevices),
+                         [](const testing::TestParamInfo<DeviceCase>& param) { return std::string(param.param.name); });
+
+} // namespace
