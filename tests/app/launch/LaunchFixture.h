@@ -86,11 +86,13 @@ protected:
 
     std::string bundlePath() const { return data_.path() + "/bundle"; }
 
-    // Launches as the program does (the delegate, the launch, becoming active) as `device`.
-    void launch(DeviceClass device, const PropertyValue::Dictionary& options = {})
+    // Launches as the program does (the delegate, the launch, becoming active) as `device`,
+    // running the scene `factory` makes (an empty one without).
+    void launch(DeviceClass device, const PropertyValue::Dictionary& options = {},
+                grafonaAppDelegate::SceneFactory factory = {})
     {
         DeviceProfile::setCurrent(DeviceProfile::forClass(device));
-        delegate_ = grafonaAppDelegate::create();
+        delegate_ = grafonaAppDelegate::create(std::move(factory));
         Application::sharedApplication().setDelegate(delegate_);
         ApplicationDriver::launch(options);
         ASSERT_NE(delegate_->glView(), nullptr) << "no OpenGL ES 1.1 context";
