@@ -12,7 +12,8 @@
 class ClockChangeMonitor {
 public:
     using Callback = std::function<void()>;
-    // The next date change after `now` (both in seconds since the epoch).
+    // The next date change after `now` (both in seconds since the epoch); asked on the watch
+    // thread.
     using NextDateChange = std::function<time_t(time_t now)>;
 
     // The next local midnight after `now`, daylight saving time taken into account.

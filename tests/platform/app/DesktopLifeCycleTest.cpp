@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,8 +188,9 @@ TEST_F(DesktopLifeCycleTest, ACloseAnsweredAfterTheLifeCycleWentLeavesTheWindow)
 
 TEST_F(DesktopLifeCycleTest, TheDateChangingIsASignificantTimeChange)
 {
-    int asked = 0;
-    attach([&asked](time_t now) { return now + (asked++ == 0 ? 1 : 100000); });
+    // Asked on the watch thread, which the fixture stops after this body.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    attach([asked](time_t now) { return now + ((*asked)++ == 0 ? 1 : 100000); });
     EXPECT_TRUE(pumpUntil([&] { return delegate_->timeChanges > 0; }));
     EXPECT_TRUE(delegate_->log.empty());
     EXPECT_EQ(state(), ApplicationState::Active);

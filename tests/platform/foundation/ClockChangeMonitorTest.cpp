@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -54,7 +55,7 @@ TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
 
 TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
 {
-    int asked = 0;
+    std::atomic<int> asked = 0;  // asked on the watch thread
     // The first date change a second away, the next one far off.
     std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start(
         [this] { ++changes_; }, [&asked](time_t now) { return now + (asked++ == 0 ? 1 : 100000); });
