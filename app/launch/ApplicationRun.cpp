@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "app/Application.h"
 #include "app/ApplicationDriver.h"
+#include "app/DesktopLifeCycle.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
 #include "services/PhotoLibrary.h"
@@ -24,6 +25,7 @@ int runWindowed(grafonaAppDelegate& delegate)
         return 1;
     LMRef<RunLoop> loop = RunLoop::main();
     display->attachToRunLoop(*loop);
+    const DesktopLifeCycle lifeCycle(*display);
     loop->runUntil([&] { return display->quitRequested(); });
     // The views hold the GL layer, whose display holds the views.
     display->setRootWindow(nullptr);

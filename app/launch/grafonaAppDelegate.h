@@ -52,6 +52,8 @@ public:
     void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::vector<uint8_t>& token) override;
     void applicationDidFailToRegisterForRemoteNotificationsWithError(Application&, const PlatformError& error) override;
     void applicationDidReceiveRemoteNotification(Application&, const PropertyValue::Dictionary& payload) override;
+    // With paint on the canvas the window closes only once the user chose to discard it.
+    void applicationShouldCloseWindow(Application&, std::function<void()> close) override;
 
     // --- Services ---------------------------------------------------------------------------------
     // A new image of `image` drawn at `size` points.
@@ -112,6 +114,8 @@ public:
     ~grafonaAppDelegate() override;
 
     static constexpr int64_t kReviewAlertTag = 9119;
+    static constexpr const char* kDiscardPaintingTitle = "Discard your painting?";
+    static constexpr int64_t kDiscardButtonIndex = 1;
     static constexpr double kReviewRequestDelay = 1.0;
     static constexpr int64_t kReviewResumeCount = 4;
     static constexpr const char* kAffiliateToken = kStoreAffiliateToken;
@@ -149,6 +153,9 @@ private:
     LMRef<ImageView> arrow2_;
     LMRef<ImageView> arrow3_;
     std::unique_ptr<HTTPTask> pushRequest_;
+    // The question asked before closing over paint, and the close it holds back meanwhile.
+    LMRef<AlertView> discardQuestion_;
+    std::function<void()> closeWindow_;
     std::string pushPage_ = kPushPageURL;
     bool showHelp_ = false;
     bool helpOnDisplay_ = false;

@@ -6,6 +6,7 @@
 #include "launch/StoreSheet.h"
 
 #include "effects/ImageConversions.h"
+#include "scene/HelloWorld.h"
 
 #include "PlovioManager.h"
 
@@ -21,6 +22,7 @@
 #include "services/StoreReviewController.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -146,6 +148,23 @@ void grafonaAppDelegate::applicationDidReceiveRemoteNotification(Application& ap
     AlertView::alertView(remoteNotificationTitle(*text), *text, this, "OK")->show();
 }
 
+// --- Closing the window --------------------------------------------------------------------------------
+
+void grafonaAppDelegate::applicationShouldCloseWindow(Application&, std::function<void()> close)
+{
+    const HelloWorld* scene = HelloWorld::layerOfScene(director()->runningScene());
+    if (!scene || !scene->paintPresent()) {
+        close();
+        return;
+    }
+    // A second request while the question is up changes nothing.
+    if (discardQuestion_)
+        return;
+    closeWindow_ = std::move(close);
+    discardQuestion_ = AlertView::alertView(kDiscardPaintingTitle, "", this, "Cancel", {"Discard"});
+    discardQuestion_->show();
+}
+
 // --- Services ----------------------------------------------------------------------------------------
 
 void grafonaAppDelegate::showHelpAgain()
@@ -179,6 +198,13 @@ void grafonaAppDelegate::productViewControllerDidFinish(StoreProductViewControll
 
 void grafonaAppDelegate::alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index)
 {
+    if (&alert == discardQuestion_.get()) {
+        discardQuestion_ = nullptr;
+        const std::function<void()> close = std::exchange(closeWindow_, {});
+        if (index == kDiscardButtonIndex)
+            close();
+        return;
+    }
     if (alert.tag() != kReviewAlertTag || index != 1)
         return;
     Application::sharedApplication().openURL(std::string(kStoreWebHost) + "/app/id" + kStoreItemIdentifier

@@ -8,6 +8,7 @@
 #include "foundation/PropertyValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application&) {}
     virtual void applicationWillTerminate(Application&) {}
     virtual void applicationSignificantTimeChange(Application&) {}
+    // The user asked to close the program's window: call `close` to let it go, at once or after
+    // asking, or never to keep it. Closes at once by default.
+    virtual void applicationShouldCloseWindow(Application&, std::function<void()> close) { close(); }
 
     // Answers to `Application::registerForRemoteNotifications`.
     virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::vector<uint8_t>&) {}

@@ -210,6 +210,8 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Closing the window is a request its listener may turn down; only a signal quits outright.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         lmLog("Window: no video (%s)", SDL_GetError());
         return nullptr;
@@ -330,7 +332,8 @@ void SDLDisplay::setRootWindow(Window* window)
 
 void SDLDisplay::presentFrame(const FrameImage& frame)
 {
-    if (frame.empty())
+    // Nobody sees a hidden window; the frame after it is shown again compares with the last shown.
+    if (frame.empty() || hidden_)
         return;
     // A still scene presents the same pixels every frame: nothing to upload, nothing to show.
     const std::optional<Rect> changed = changedTexels(frame, lastFrame_);
@@ -472,7 +475,8 @@ void SDLDisplay::showWholePicture()
 void SDLDisplay::update()
 {
     pumpEvents();
-    withWindowContext([&] { redraw(false); });
+    if (!hidden_)
+        withWindowContext([&] { redraw(false); });
 }
 
 void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
@@ -623,6 +627,54 @@ void SDLDisplay::cancelMouse(double timestamp)
     pointer(PointerEvent::Phase::Cancelled, kMousePointerId, {}, timestamp);
 }
 
+void SDLDisplay::handleWindowEvent(uint8_t what, double timestamp)
+{
+    switch (what) {
+    case SDL_WINDOWEVENT_CLOSE:
+        requestClose();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        cancelMouse(timestamp);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        showWholePicture();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        setHidden(true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        setHidden(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// A window manager reports a minimised window as unmapped, as iconic, or both, in either order:
+// only the change between seen and unseen counts.
+void SDLDisplay::setHidden(bool hidden)
+{
+    if (hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    if (!hidden_)
+        withWindowContext([&] { redraw(true); });
+    // A copy: the call may replace the listener.
+    const std::function<void()> tell = hidden_ ? windowListener_.hidden : windowListener_.shown;
+    if (tell)
+        tell();
+}
+
+void SDLDisplay::requestClose()
+{
+    if (const std::function<void()> ask = windowListener_.closeRequested)
+        ask();
+    else
+        close();
+}
+
 void SDLDisplay::handleEvent(const SDL_Event& event)
 {
     using Phase = PointerEvent::Phase;
@@ -636,12 +688,7 @@ void SDLDisplay::handleEvent(const SDL_Event& event)
         quitRequested_ = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-            quitRequested_ = true;
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            cancelMouse(seconds);
-        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            showWholePicture();
+        handleWindowEvent(event.window.event, seconds);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_RIGHT && event.button.which != SDL_TOUCH_MOUSEID) {

@@ -19,6 +19,7 @@
 #include "gl/GLContext.h"
 #include "gl/OffscreenFramebuffer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,10 +52,23 @@ public:
     // the last one costs a comparison). The caller's current context stays current.
     void presentFrame(const FrameImage& frame) override;
 
-    // Handles the window's pending events. Answers false once the user has asked to close the
-    // window.
+    // What the window tells its owner besides pointer input (see DesktopLifeCycle).
+    struct WindowListener {
+        // Minimised or hidden, and shown again; the window draws nothing in between.
+        std::function<void()> hidden;
+        std::function<void()> shown;
+        // The user asked to close the window: the listener calls `close` to let it go, at once
+        // or later. Without one the window closes at once.
+        std::function<void()> closeRequested;
+    };
+    void setWindowListener(WindowListener listener) { windowListener_ = std::move(listener); }
+    bool isHidden() const { return hidden_; }
+
+    // Handles the window's pending events. Answers false once the window was closed (or the
+    // process was asked to end).
     bool pumpEvents();
     bool quitRequested() const { return quitRequested_; }
+    void close() { quitRequested_ = true; }
     // Pumps events and redraws what changed: the platform's own tick, which keeps the window
     // alive while the engine draws nothing (a modal screen, a sheet, a stopped director).
     void update();
@@ -100,6 +114,9 @@ private:
     // holds a picture of another size.
     void uploadFrame(const FrameImage& frame, int firstRow, int endRow);
     void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(uint8_t what, double timestamp);
+    void setHidden(bool hidden);
+    void requestClose();
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
     // Takes the presses of a navigation bar's buttons (answers true for those): a press released
@@ -137,11 +154,13 @@ private:
     uint64_t barPointer_ = 0;
     double startTime_ = 0;
     uint64_t presentCount_ = 0;
+    WindowListener windowListener_;
     bool mouseDown_ = false;
     WheelPinch wheelPinch_{[this](PointerEvent::Phase phase, uint64_t id, Point location, double timestamp) {
         pointer(phase, id, location, timestamp);
     }};
     LMRef<ScrollView> panned_;
     Point panPoint_;
+    bool hidden_ = false;
     bool quitRequested_ = false;
 };

@@ -1,0 +1,110 @@
+// Clock changes reach the main run loop: the clock set, the date changed at midnight.
+
+#include "ScopedEnvironment.h"
+
+#include "foundation/ClockChangeMonitor.h"
+#include "foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Turns the main run loop until `count` reaches `wanted` or two seconds have gone by.
+bool runUntilCount(const int& count, int wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        RunLoop::main()->runUntilIdle();
+        if (count >= wanted)
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+class ClockChangeMonitorTest : public ::testing::Test {
+protected:
+    void TearDown() override { RunLoop::purgeMain(); }
+
+    int changes_ = 0;
+};
+
+TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
+{
+    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; });
+    ASSERT_NE(monitor, nullptr);
+    for (int set = 1; set <= 2; ++set) {
+        // The clock set to the time it shows: the kernel tells every watcher all the same.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (clock_settime(CLOCK_REALTIME, &now) != 0)
+            GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
+        EXPECT_TRUE(runUntilCount(changes_, set)) << "set " << set;
+    }
+    std::this_thread::sleep_for(50ms);
+    RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(changes_, 2);
+}
+
+TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
+{
+    std::atomic<int> asked = 0;  // asked on the watch thread
+    // The first date change a second away, the next one far off.
+    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start(
+        [this] { ++changes_; }, [&asked](time_t now) { return now + (asked++ == 0 ? 1 : 100000); });
+    ASSERT_NE(monitor, nullptr);
+    RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(changes_, 0);
+    EXPECT_TRUE(runUntilCount(changes_, 1));
+    std::this_thread::sleep_for(50ms);
+    RunLoop::main()->runUntilIdle();
+    // A test elsewhere that sets the machine's clock may add its own; an expired timer left
+    // unarmed would add thousands.
+    EXPECT_LT(changes_, 4);
+    EXPECT_GE(asked, 2) << "armed again for the next date change";
+}
+
+TEST_F(ClockChangeMonitorTest, StoppingEndsTheWatchAtOnce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ClockChangeMonitor::start([this] { ++changes_; }).reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(changes_, 0);
+}
+
+struct MidnightCase {
+    const char* zone;
+    time_t now;       // seconds since the epoch
+    time_t midnight;  // the next local midnight
+};
+
+TEST(ClockChangeMonitorMidnight, TheNextLocalMidnightFollowsTheZoneAndItsSummerTime)
+{
+    const MidnightCase cases[] = {
+        // 2026-12-15 06:04 UTC → 2026-12-16 00:00 UTC.
+        {"UTC", 1797314640, 1797379200},
+        // Exactly midnight → the one a day later.
+        {"UTC", 1797379200, 1797465600},
+        // Berlin, 2026-03-28 12:00 CET → 2026-03-29 00:00 CET (23:00 UTC the day before).
+        {"Europe/Berlin", 1774695600, 1774738800},
+        // Berlin, 2026-03-29 12:00 CEST (summer time began at 02:00) → 2026-03-30 00:00 CEST,
+        // 23 hours after the midnight before.
+        {"Europe/Berlin", 1774778400, 1774821600},
+    };
+    for (const MidnightCase& c : cases) {
+        ScopedEnvironment environment;
+        environment.set("TZ", c.zone);
+        tzset();
+        EXPECT_EQ(ClockChangeMonitor::nextLocalMidnight(c.now), c.midnight) << c.zone << " " << c.now;
+    }
+    tzset();
+}
+
+} // namespace
