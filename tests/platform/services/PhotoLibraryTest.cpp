@@ -113,9 +113,11 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
                 PhotoLibrary::shared().saveImage(image.get(), error);
             }
         }));
-        for (const std::string& path : PhotoLibrary::shared().imagePaths())
-            ASSERT_EQ(folder_.read("Pictures/" + std::filesystem::path(path).filename().string()), whole)
-                << path << " after a kill " << delay.count() << " us into saving";
+        for (const std::string& path : PhotoLibrary::shared().imagePaths()) {
+            const std::string saved = folder_.read("Pictures/" + std::filesystem::path(path).filename().string());
+            ASSERT_TRUE(saved == whole) << path << " holds " << saved.size() << " of " << whole.size()
+                                        << " bytes after a kill " << delay.count() << " us into saving";
+        }
     }
     EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
 
