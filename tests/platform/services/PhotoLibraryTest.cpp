@@ -122,6 +122,7 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
     EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
 
     // What the kills left half written goes when the library starts on the folder again.
+    folder_.write("Pictures/.IMG_9999.png.tmp-AbCdEf", "half");  // as a kill leaves one, for certain
     PhotoLibrary::shared().setFolder(pictures);
     for (const auto& entry : std::filesystem::directory_iterator(pictures))
         EXPECT_EQ(entry.path().filename().string().rfind("IMG_", 0), 0u) << entry.path();
