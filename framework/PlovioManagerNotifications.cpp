@@ -21,7 +21,7 @@ void logDays(const std::vector<std::string>& days)
     std::string list;
     for (const std::string& day : days)
         list += (list.empty() ? "" : ", ") + day;
-    lmLog("notifications_fixed_days (%s)", list.c_str());
+    lmLog("notifications_fixed_days (%s)", lmLoggable(list).c_str());
 }
 
 } // namespace

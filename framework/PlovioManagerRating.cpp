@@ -103,7 +103,7 @@ void PlovioManager::openStoreProductWithiTunesItemIdentifier(const std::string& 
     ProgressOverlay::showOverlayAddedTo(presenter->view(), true);
     LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
     sheet->setDelegate(this);
-    lmLog("%s", identifier.c_str());
+    lmLog("%s", lmLoggable(identifier).c_str());
     sheet->loadProductWithParameters({{kStoreProductParameterITunesItemIdentifier, identifier}},
                                      [presenter, sheet](bool loaded, const std::optional<PlatformError>&) {
                                          if (loaded)

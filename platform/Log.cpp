@@ -1,5 +1,6 @@
 #include "Log.h"
 #include "LMMutex.h"
+#include "foundation/Utf8.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -85,4 +86,18 @@ void lmAssertionFailed(const char* file, int line, const std::string& text)
     if (hook)
         hook(text, name);
     std::abort();
+}
+
+std::string lmLoggable(std::string_view outsideText, size_t maxCharacters)
+{
+    const std::u32string characters = decodeUtf8(outsideText);
+    std::string shown;
+    for (size_t i = 0; i < characters.size() && i < maxCharacters; ++i) {
+        const char32_t c = characters[i];
+        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+        appendUtf8(shown, control ? U' ' : c);
+    }
+    if (characters.size() > maxCharacters)
+        shown += lmFormat("... (%zu bytes)", outsideText.size());
+    return shown;
 }

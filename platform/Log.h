@@ -14,6 +14,13 @@ void lmLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(std::string_view line)>;
 void lmSetLogSink(LogSink sink);
 
+// What a log line shows of text from outside (a server's reply or value, a remote list): at most
+// `maxCharacters` characters of it, read as UTF-8, with C0 and C1 controls, DEL and the line and
+// paragraph separators as spaces, so that it can neither begin log lines of its own nor steer the
+// terminal; when cut, "... (N bytes)" gives the whole text's size.
+constexpr size_t kLoggedOutsideCharacters = 120;
+std::string lmLoggable(std::string_view outsideText, size_t maxCharacters = kLoggedOutsideCharacters);
+
 // printf into a std::string.
 std::string lmFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

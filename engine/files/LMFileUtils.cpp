@@ -3,6 +3,7 @@
 #include "files/lmContentScale.h"
 #include "foundation/Bundle.h"
 #include "Log.h"
+#include "foundation/FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,13 +81,11 @@ int64_t lmLoadFileIntoMemory(const char* path, unsigned char** out)
 {
     LMAssert(out, "lmLoadFileIntoMemory: invalid 'out' parameter");
     *out = nullptr;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = openFileStreamForReading(path);
     if (!file)
         return -1;
-    // Only regular files have a length worth allocating (a directory opens, but its "length"
-    // is meaningless).
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(fileno(file), &info) != 0)
         return failLoad(file, out);
     size_t length = static_cast<size_t>(info.st_size);
     *out = static_cast<unsigned char*>(std::malloc(length ? length : 1));

@@ -48,7 +48,7 @@ std::optional<std::vector<PlovioItem>> decodePlovioItems(const std::string& json
             items.push_back(decodeItem(entry));
         return items;
     } catch (const Json::exception& error) {
-        lmLog("PlovioItem: the app catalogue cannot be read: %s", error.what());
+        lmLog("PlovioItem: the app catalogue cannot be read: %s", lmLoggable(error.what()).c_str());
         return std::nullopt;
     }
 }

@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 
-// The string members of the JSON object in `body`; other members are skipped (logged by name).
+// The string members of the JSON object in `body`; other members and those whose name or value
+// holds a NUL are skipped (the first few logged by name, the rest counted).
 // False, with `error` set and `values` untouched, when the body is not a JSON object.
 QV_EXPORT bool parseRemoteConfigReply(const std::string& body, std::map<std::string, std::string>& values,
                                       std::string& error);

@@ -139,7 +139,7 @@ void SideMenuViewController::fillQuestions()
     if (questions.size() > shown)
         lmLog("SideMenuViewController - %zu vote questions, showing the first %zu", questions.size(), shown);
     for (size_t i = 0; i < shown; ++i) {
-        lmLog("SideMenuViewController - vote item %zu: %s", i + 1, questions[i].c_str());
+        lmLog("SideMenuViewController - vote item %zu: %s", i + 1, lmLoggable(questions[i]).c_str());
         if (voteItems_[i].label)
             voteItems_[i].label->setText(questions[i]);
     }

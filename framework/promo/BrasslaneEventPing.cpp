@@ -3,7 +3,6 @@
 #include "PlovioManager.h"
 
 #include "Log.h"
-#include "foundation/Utf8.h"
 #include "net/HTTPTransfer.h"
 
 namespace {
@@ -53,16 +52,5 @@ std::size_t BrasslaneEventPing::pendingCount()
 
 std::string BrasslaneEventPing::loggedBody(const std::string& body)
 {
-    const std::u32string characters = decodeUtf8(body);
-    std::string shown;
-    for (std::size_t i = 0; i < characters.size() && i < kLoggedCharacters; ++i) {
-        // A reply cannot start log lines of its own or steer the terminal: C0 and C1 controls,
-        // DEL and the line and paragraph separators become spaces.
-        const char32_t c = characters[i];
-        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-        appendUtf8(shown, control ? U' ' : characters[i]);
-    }
-    if (characters.size() > kLoggedCharacters)
-        shown += lmFormat("... (%zu bytes)", body.size());
-    return shown;
+    return lmLoggable(body, kLoggedCharacters);
 }

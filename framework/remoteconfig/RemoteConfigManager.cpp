@@ -10,10 +10,13 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 
+#include <algorithm>
+
 namespace {
 
 constinit LMSingleton<RemoteConfigManager> gShared;
 bool gRemoteConfigSetupDone = false;  // main thread
+constexpr size_t kLoggedVoteItems = 10;
 
 const char* text(bool value)
 {
@@ -140,8 +143,12 @@ void RemoteConfigManager::readLists()
 {
     notificationsFixedDaysArray_ = value("notifications_fixed_days").listValue();
     voteItems_ = value("qvwidget_vote_items").listValue();
-    for (const std::string& item : voteItems_)
-        lmLog("voteItem  %s", item.c_str());
+    // The list comes from the server, which may send many items: the log shows the first few.
+    const size_t logged = std::min(voteItems_.size(), kLoggedVoteItems);
+    for (size_t i = 0; i < logged; ++i)
+        lmLog("voteItem  %s", lmLoggable(voteItems_[i]).c_str());
+    if (voteItems_.size() > logged)
+        lmLog("voteItem  ... %zu items in all", voteItems_.size());
 }
 
 void RemoteConfigManager::readGrafonaKeys()

@@ -7,27 +7,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-// A save writes "." + the target's name + ".tmp-" + six characters chosen by mkostemp.
+// A save writes "." + the target's name + ".tmp-" + six random letters and digits.
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 constexpr size_t kTemporaryUniqueLength = 6;
-// A live save keeps writing its temporary file and renames it within moments; one untouched
-// this long was left by a save that never finished.
-constexpr std::time_t kStaleTemporarySeconds = 10 * 60;
-
-std::string temporaryTemplate(const std::filesystem::path& directory, const std::filesystem::path& target)
-{
-    const std::string name = "." + target.filename().string() + std::string(kTemporaryMarker);
-    return (directory / (name + std::string(kTemporaryUniqueLength, 'X'))).string();
-}
+constexpr int kMaxTemporaryAttempts = 100;
 
 bool isTemporaryName(std::string_view name)
 {
@@ -39,18 +33,30 @@ bool isTemporaryName(std::string_view name)
         && std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-void removeStaleTemporaries(const std::string& directory)
+std::string uniqueSuffix()
 {
-    const std::time_t staleBefore = std::time(nullptr) - kStaleTemporarySeconds;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = it->path().string();
-        struct stat info {};
-        if (!isTemporaryName(it->path().filename().string()) || ::lstat(path.c_str(), &info) != 0)
-            continue;
-        if (S_ISREG(info.st_mode) && info.st_mtime < staleBefore && ::unlink(path.c_str()) == 0)
-            lmLog("FileSystem: removed %s, left by an unfinished save", path.c_str());
-    }
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, kAlphabet.size() - 1);
+    std::string suffix(kTemporaryUniqueLength, ' ');
+    for (char& c : suffix)
+        c = kAlphabet[pick(generator)];
+    return suffix;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool stillNamedBy(int fd, const std::string& path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+bool lock(int fd, int operation)
+{
+    int result;
+    while ((result = ::flock(fd, operation)) != 0 && errno == EINTR) {}
+    return result == 0;
 }
 
 // Gives the new file the permission bits of the file it replaces, if there is one.
@@ -60,37 +66,6 @@ bool keepMode(int fd, const std::string& path)
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return true;
     return ::fchmod(fd, info.st_mode & 07777) == 0;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string homeDirectory()
-{
-    std::string home = environment("HOME");
-    return home.empty() ? std::string(".") : home;
-}
-
-// The value of one `NAME="$HOME/path"` or `NAME="/path"` line of the user-dirs file, or "".
-std::string userDirsEntry(const std::string& name)
-{
-    std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = homeDirectory() + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
-    const std::string prefix = name + "=\"";
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-        if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
-            return homeDirectory() + value.substr(5);
-        return value.rfind('/', 0) == 0 ? value : std::string();
-    }
-    return {};
 }
 
 bool writeAll(int fd, std::string_view bytes)
@@ -113,6 +88,126 @@ void syncDirectory(const std::string& directory)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Gives the whole temporary file the name `path` unless a file holds it (EEXIST).
+bool renameWithoutReplacing(const std::string& temporary, const std::string& path)
+{
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link never replaces either.
+    if (::link(temporary.c_str(), path.c_str()) != 0)
+        return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+// The temporary file of one save, beside its target. It holds an exclusive lock for as long as it
+// is open, which tells clean-ups in other processes that its save is alive; closing it (or the
+// death of the process) releases the lock. Removed unless published.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& directory, const std::string& targetName, NewFileMode mode)
+    {
+        const mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0666;  // the umask applies
+        for (int attempt = 0; attempt < kMaxTemporaryAttempts && fd_ < 0; ++attempt) {
+            path_ = directory + "/." + targetName + std::string(kTemporaryMarker) + uniqueSuffix();
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+            if (fd_ < 0 && errno != EEXIST) {
+                error_ = errno;
+                return;
+            }
+            if (fd_ >= 0 && !lock(fd_, LOCK_EX)) {
+                error_ = errno;
+                ::unlink(path_.c_str());
+                ::close(std::exchange(fd_, -1));
+                return;
+            }
+            // A clean-up elsewhere may have taken the file between its creation and the lock.
+            if (fd_ >= 0 && !stillNamedBy(fd_, path_))
+                ::close(std::exchange(fd_, -1));
+        }
+        if (fd_ < 0)
+            error_ = EEXIST;
+    }
+    ~TemporaryFile()
+    {
+        if (fd_ < 0)
+            return;
+        if (!published_)
+            ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // The reason the file could not be made or filled, 0 when all went well.
+    int error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+    // Fills the file and flushes it to disk; with `modeOf`, takes that file's permission bits.
+    bool fill(std::string_view bytes, const std::string* modeOf)
+    {
+        errno = 0;
+        if (error_ == 0 && ((modeOf && !keepMode(fd_, *modeOf)) || !writeAll(fd_, bytes) || ::fsync(fd_) != 0))
+            error_ = errno != 0 ? errno : EIO;  // a short write may leave errno at 0
+        return error_ == 0;
+    }
+    void published() { published_ = true; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool published_ = false;
+};
+
+bool failWrite(const std::string& path, int error)
+{
+    lmLog("FileSystem: cannot write %s: %s", path.c_str(), std::strerror(error));
+    return false;
+}
+
+std::string folderOf(const std::filesystem::path& path)
+{
+    const std::string folder = path.parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string homeDirectory()
+{
+    std::string home = environment("HOME");
+    return home.empty() ? std::string(".") : home;
+}
+
+// The value of one `NAME="$HOME/path"` or `NAME="/path"` line of the user-dirs file, or "".
+std::string userDirsEntry(const std::string& name)
+{
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = homeDirectory() + "/.config";
+    std::string text;
+    if (!readWholeFile(config + "/user-dirs.dirs", text))
+        return {};
+    std::istringstream in(text);
+    const std::string prefix = name + "=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+            return homeDirectory() + value.substr(5);
+        return value.rfind('/', 0) == 0 ? value : std::string();
+    }
+    return {};
 }
 
 } // namespace
@@ -161,64 +256,127 @@ bool makeDirectories(const std::string& path)
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes)
+bool writeFileAtomically(const std::string& path, std::string_view bytes, NewFileMode mode)
 {
     const std::filesystem::path target(path);
-    std::string directory = target.parent_path().string();
-    if (directory.empty())
-        directory = ".";
-    removeStaleTemporaries(directory);
-    std::string temporary = temporaryTemplate(directory, target);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        lmLog("FileSystem: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    // Any non-zero reason marks the save as failed; a short write may leave errno at 0.
-    int error = 0;
-    if (!keepMode(fd, path) || !writeAll(fd, bytes) || ::fsync(fd) != 0)
-        error = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        lmLog("FileSystem: cannot write %s: %s", path.c_str(), std::strerror(error));
-        return false;
-    }
+    const std::string directory = folderOf(target);
+    removeUnfinishedSaves(directory);
+    TemporaryFile temporary(directory, target.filename().string(), mode);
+    if (!temporary.fill(bytes, &path))
+        return failWrite(path, temporary.error());
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+        return failWrite(path, errno);
+    temporary.published();
     syncDirectory(directory);
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason)
+std::string writeNewFileAtomically(const std::string& folder, const std::function<std::string(int attempt)>& nameForAttempt,
+                                   int attempts, std::string_view bytes, NewFileMode mode)
+{
+    const std::string first = folder + "/" + nameForAttempt(0);
+    removeUnfinishedSaves(folder);
+    TemporaryFile temporary(folder, nameForAttempt(0), mode);
+    if (!temporary.fill(bytes, nullptr)) {
+        failWrite(first, temporary.error());
+        return {};
+    }
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string path = folder + "/" + nameForAttempt(attempt);
+        if (renameWithoutReplacing(temporary.path(), path)) {
+            temporary.published();
+            syncDirectory(folder);
+            return path;
+        }
+        if (errno != EEXIST) {
+            failWrite(path, errno);
+            return {};
+        }
+    }
+    lmLog("FileSystem: cannot write %s: every one of %d names is taken", first.c_str(), attempts);
+    return {};
+}
+
+void removeUnfinishedSaves(const std::string& folder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        struct stat info {};
+        if (!isTemporaryName(it->path().filename().string()) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The lock is free only when no save holds the file open.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamedBy(fd, path) && ::unlink(path.c_str()) == 0)
+            lmLog("FileSystem: removed %s, left by an unfinished save", path.c_str());
+        ::close(fd);
+    }
+}
+
+int openFileForReading(const std::string& path, std::string* reason)
 {
     auto refuse = [&](const char* why) {
         if (reason)
             *reason = why;
-        return false;
+        return -1;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return refuse(std::strerror(errno));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return refuse("not a regular file");
     }
+    return fd;
+}
+
+std::FILE* openFileStreamForReading(const std::string& path, std::string* reason)
+{
+    const int fd = openFileForReading(path, reason);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        if (reason)
+            *reason = std::strerror(errno);
+        ::close(fd);
+    }
+    return stream;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason, size_t maxBytes)
+{
+    auto refuse = [&](int fd, std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
+    const int fd = openFileForReading(path, reason);
+    if (fd < 0)
+        return false;
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
+        return refuse(fd, tooLarge);
     std::string content;
     char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refuse(std::strerror(error));
-        }
+        if (got < 0)
+            return refuse(fd, std::strerror(errno));
         if (got == 0)
             break;
+        if (content.size() + static_cast<size_t>(got) > maxBytes)
+            return refuse(fd, tooLarge);
         content.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);

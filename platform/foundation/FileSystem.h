@@ -2,6 +2,8 @@
 // File helpers the platform's stores share: the user's data folder and atomic replacement.
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,17 +23,46 @@ std::string userPicturesDirectory();
 // Creates the folder and its missing parents (new ones owner-only). Answers whether it exists.
 [[nodiscard]] bool makeDirectories(const std::string& path);
 
+// Who may read a file that a save creates; a replaced file always keeps its own permission bits.
+enum class NewFileMode {
+    OwnerOnly,  // 0600: settings, stores and caches of the program
+    UserUmask,  // what the user's umask gives: pictures and messages the user keeps and shares
+};
+
 // Replaces the file at `path` with `bytes` so that a reader sees either the old or the whole new
 // content, even across a crash and with other threads or processes saving to the same path:
 // unique temporary file in the same folder, flushed to disk, renamed over the target, folder
 // flushed. On failure the target is untouched, no temporary file remains, and the reason is
-// logged. A replaced file keeps its permission bits; new files are owner-only (0600). Temporary
-// files that saves interrupted by a crash left in the folder are removed once they are stale.
-[[nodiscard]] bool writeFileAtomically(const std::string& path, std::string_view bytes);
-[[nodiscard]] inline bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+// logged. Temporary files that saves interrupted by a crash left in the folder are removed.
+[[nodiscard]] bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                                       NewFileMode mode = NewFileMode::OwnerOnly);
+[[nodiscard]] inline bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                              NewFileMode mode = NewFileMode::OwnerOnly)
 {
-    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
 }
 
-// Reads a whole file; answers false, with the reason when asked, when it cannot be opened or read.
-[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr);
+// Writes `bytes` as a new file in `folder` under the first of the names `nameForAttempt(0)`,
+// `nameForAttempt(1)`, ... (up to `attempts`) that no file holds, never replacing one, even when
+// other processes save into the folder at once. The name appears only when the file is whole and
+// flushed to disk, as with writeFileAtomically. Answers the new file's path, or "" (logged).
+[[nodiscard]] std::string writeNewFileAtomically(const std::string& folder,
+                                                 const std::function<std::string(int attempt)>& nameForAttempt,
+                                                 int attempts, std::string_view bytes, NewFileMode mode);
+
+// Removes the temporary files that saves interrupted by a crash or a kill left in `folder`. A save
+// in progress holds a lock on its temporary file, so other processes' live saves keep theirs.
+void removeUnfinishedSaves(const std::string& folder);
+
+// Opens a file from outside for reading: only a regular file is opened, and a FIFO or device at
+// the path never blocks the caller. Answers the descriptor (blocking, close-on-exec), or -1 with
+// the reason when asked ("not a regular file" or the system's words for the error).
+[[nodiscard]] int openFileForReading(const std::string& path, std::string* reason = nullptr);
+
+// The same, as a stdio stream for libraries that read one; null with the reason.
+[[nodiscard]] std::FILE* openFileStreamForReading(const std::string& path, std::string* reason = nullptr);
+
+// Reads a whole regular file (see openFileForReading); answers false, with the reason when asked,
+// when it cannot be opened or read, or holds more than `maxBytes`.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
+                                 size_t maxBytes = SIZE_MAX);

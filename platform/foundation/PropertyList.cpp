@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -209,6 +210,38 @@ PlistPtr toNode(const PropertyValue& value)
     return PlistPtr(plist_new_string(""));
 }
 
+// What the keys and strings of a value hold that not every form can keep.
+struct TextHazards {
+    bool nul = false;
+    bool beyondXml = false;
+
+    void checkText(std::string_view text)
+    {
+        nul = nul || text.find('\0') != std::string_view::npos;
+        if (beyondXml)
+            return;
+        const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n';  // XML readers turn CR into LF
+        });
+        beyondXml = control || text.find("\xEF\xBF\xBE") != std::string_view::npos
+            || text.find("\xEF\xBF\xBF") != std::string_view::npos || !isValidUtf8(text);
+    }
+
+    void check(const PropertyValue& value)
+    {
+        if (const std::string* text = value.string())
+            checkText(*text);
+        else if (const PropertyValue::Array* items = value.array())
+            for (const PropertyValue& item : *items)
+                check(item);
+        else if (const PropertyValue::Dictionary* entries = value.dictionary())
+            for (const auto& [key, item] : *entries) {
+                checkText(key);
+                check(item);
+            }
+    }
+};
+
 } // namespace
 
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::string* error)
@@ -272,5 +305,13 @@ std::string serializePropertyList(const PropertyValue& value, PropertyListFormat
 
 bool writePropertyListFile(const PropertyValue& value, const std::string& path, PropertyListFormat format)
 {
+    TextHazards hazards;
+    hazards.check(value);
+    if (hazards.nul) {
+        lmLog("PropertyList: %s not written: a key or string holds a NUL character", path.c_str());
+        return false;
+    }
+    if (hazards.beyondXml)
+        format = PropertyListFormat::Binary;
     return writeFileAtomically(path, serializePropertyList(value, format));
 }

@@ -17,6 +17,9 @@ std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::
 
 // The bytes of `value` in the given format.
 std::string serializePropertyList(const PropertyValue& value, PropertyListFormat format = PropertyListFormat::Xml);
-// Writes atomically (see writeFileAtomically); answers false and logs when it could not.
+// Writes atomically (see writeFileAtomically); answers false and logs when it could not. A key or
+// string holding NUL is refused, since neither form keeps it whole. A list with text that XML
+// cannot carry as it is (control characters other than tab and line feed, U+FFFE, U+FFFF,
+// malformed UTF-8) is written in the binary form instead, which every reader here takes.
 [[nodiscard]] bool writePropertyListFile(const PropertyValue& value, const std::string& path,
                                          PropertyListFormat format = PropertyListFormat::Xml);

@@ -61,7 +61,7 @@ void UserDefaults::resetStandardUserDefaults(std::optional<std::string> folder)
 }
 
 UserDefaults::UserDefaults(std::string folder)
-    : folder_(std::move(folder)), filePath_(folder_ + "/" + kFileName)
+    : folder_(std::move(folder)), filePath_(folder_ + "/" + kFileName), file_(filePath_, "UserDefaults")
 {
     LMLockGuard lock(mutex_);
     load();
@@ -180,14 +180,15 @@ void UserDefaults::setObject(const std::string& key, PropertyValue value)
 {
     LMLockGuard lock(mutex_);
     values_[key] = std::move(value);
-    markDirty();
+    markChanged(key);
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key)
 {
     LMLockGuard lock(mutex_);
-    if (values_.erase(key) != 0)
-        markDirty();
+    // Marked even when this store holds no such key: another process may have saved one.
+    values_.erase(key);
+    markChanged(key);
 }
 
 void UserDefaults::registerDefaults(const PropertyValue::Dictionary& defaults)
@@ -197,9 +198,9 @@ void UserDefaults::registerDefaults(const PropertyValue::Dictionary& defaults)
         registered_[key] = value;
 }
 
-void UserDefaults::markDirty()
+void UserDefaults::markChanged(const std::string& key)
 {
-    dirty_ = true;
+    changedKeys_.insert(key);
     if (writeScheduled_)
         return;
     // An ended main loop refuses the write: the next change or `synchronize` tries again.
@@ -219,13 +220,25 @@ bool UserDefaults::synchronize()
     LMLockGuard lock(mutex_);
     if (writeBlocked_)
         return false;
-    if (!dirty_)
+    if (changedKeys_.empty())
         return true;
     if (!makeDirectories(folder_))
         return false;
-    if (!writePropertyListFile(PropertyValue(values_), filePath_))
+    PropertyValue::Dictionary merged;
+    const bool written = file_.update([&](PropertyValue::Dictionary& stored) {
+        for (const std::string& key : changedKeys_) {
+            if (const auto mine = values_.find(key); mine != values_.end())
+                stored[key] = mine->second;
+            else
+                stored.erase(key);
+        }
+        merged = stored;
+        return true;
+    });
+    if (!written)
         return false;
-    dirty_ = false;
+    values_ = std::move(merged);
+    changedKeys_.clear();
     writeScheduled_ = false;  // a later change schedules its own write
     return true;
 }

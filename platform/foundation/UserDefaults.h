@@ -5,10 +5,12 @@
 #include "LMObject.h"
 #include "PropertyValue.h"
 #include "LMMutex.h"
+#include "SharedPropertyListFile.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class UserDefaults : public LMObject {
@@ -45,9 +47,10 @@ public:
     // Fall-back values for keys that hold nothing; never written to the file.
     void registerDefaults(const PropertyValue::Dictionary& defaults);
 
-    // Writes pending changes now. Answers false when the file could not be written (the changes
-    // stay pending) or when the store refuses to write over a file it could not read, or a bad
-    // one it could not move aside.
+    // Writes pending changes now: the keys this store changed go into what is on disk, so keys
+    // that another process saved in the meantime stay, and this store then sees them too. Answers
+    // false when the file could not be written (the changes stay pending) or when the store
+    // refuses to write over a file it could not read, or a bad one it could not move aside.
     bool synchronize();
 
     // Full path of the backing file.
@@ -58,15 +61,16 @@ public:
 private:
     explicit UserDefaults(std::string folder);
     void load() LM_REQUIRES(mutex_);
-    void markDirty() LM_REQUIRES(mutex_);
+    void markChanged(const std::string& key) LM_REQUIRES(mutex_);
     const PropertyValue* lookUp(const std::string& key) const LM_REQUIRES(mutex_);
 
     std::string folder_;
     std::string filePath_;
+    SharedPropertyListFile file_;
     mutable LMMutex mutex_;
     PropertyValue::Dictionary values_ LM_GUARDED_BY(mutex_);
     PropertyValue::Dictionary registered_ LM_GUARDED_BY(mutex_);
-    bool dirty_ LM_GUARDED_BY(mutex_) = false;
+    std::set<std::string> changedKeys_ LM_GUARDED_BY(mutex_);  // set or removed since the last write
     bool writeScheduled_ LM_GUARDED_BY(mutex_) = false;
     bool writeBlocked_ LM_GUARDED_BY(mutex_) = false;  // an unread or bad file is still in the way: never overwrite it
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // end-of-turn writes check it

@@ -4,7 +4,6 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 
-#include <fstream>
 
 namespace {
 
@@ -53,19 +52,6 @@ bool bufferHolds(size_t size, size_t bytesPerRow, size_t packedRow, int height)
     return size >= packedRow && (height == 1 || bytesPerRow <= (size - packedRow) / size_t(height - 1));
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return false;
-    const std::streamoff length = file.tellg();
-    if (length < 0 || uint64_t(length) > kMaxFileBytes)
-        return false;
-    bytes.resize(size_t(length));
-    file.seekg(0);
-    return bool(file.read(reinterpret_cast<char*>(bytes.data()), length));
-}
-
 } // namespace
 
 ImageOrientation imageOrientationFromExif(int exifOrientation)
@@ -81,12 +67,13 @@ ImageOrientation imageOrientationFromExif(int exifOrientation)
 
 LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scale)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
-        lmLog("Image: cannot read %s", path.c_str());
+    std::string bytes;
+    std::string reason;
+    if (!readWholeFile(path, bytes, &reason, kMaxFileBytes)) {
+        lmLog("Image: cannot read %s: %s", path.c_str(), reason.c_str());
         return nullptr;
     }
-    return imageWithData(bytes, scale);
+    return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale);
 }
 
 LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale, uint64_t maxPixels)

@@ -2,70 +2,20 @@
 
 #include "Log.h"
 #include "foundation/FileSystem.h"
-#include "foundation/PropertyList.h"
+#include "foundation/SharedPropertyListFile.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace {
-
-// An flock held on the store's lock file for one operation. The lock file is never removed:
-// a process holding a lock on a removed file would not exclude the next one.
-class StoreLock {
-public:
-    StoreLock(const std::string& path, int operation)
-    {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            lmLog("Keychain: cannot open the lock %s: %s", path.c_str(), std::strerror(errno));
-            return;
-        }
-        int result;
-        while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
-        if (result != 0) {
-            lmLog("Keychain: cannot lock %s: %s", path.c_str(), std::strerror(errno));
-            ::close(std::exchange(fd_, -1));
-        }
-    }
-    ~StoreLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);  // closing releases the lock
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 bool isStorable(const PropertyValue& value)
 {
     using Type = PropertyValue::Type;
     const Type type = value.type();
     return type == Type::String || type == Type::Integer || type == Type::Real || type == Type::Bool;
-}
-
-// The whole store; an absent file is an empty store. None (logged) when the file is there but
-// cannot be read or is not a dictionary.
-std::optional<PropertyValue::Dictionary> readStore(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return PropertyValue::Dictionary{};
-    std::string reason;
-    std::optional<PropertyValue> stored = readPropertyListFile(path, &reason);
-    if (stored && stored->dictionary())
-        return std::move(*stored->dictionary());
-    lmLog("Keychain: %s is unreadable (%s); left as it is", path.c_str(), stored ? "not a dictionary" : reason.c_str());
-    return std::nullopt;
 }
 
 bool isPlainName(const std::string& name)
@@ -112,11 +62,7 @@ std::optional<PropertyValue> Keychain::objectForKey(const std::string& key) cons
 {
     if (!makeOwnerOnlyFolder(folderPath()))
         return std::nullopt;
-    const std::string path = filePath();
-    StoreLock lock(path + ".lock", LOCK_SH);
-    if (!lock.held())
-        return std::nullopt;
-    std::optional<PropertyValue::Dictionary> store = readStore(path);
+    std::optional<PropertyValue::Dictionary> store = SharedPropertyListFile(filePath(), "Keychain").read();
     if (!store)
         return std::nullopt;
     const auto entries = store->find(service_);
@@ -128,28 +74,23 @@ bool Keychain::update(const std::string& key, const Change& change)
 {
     if (!makeOwnerOnlyFolder(folderPath()))
         return false;
-    const std::string path = filePath();
-    StoreLock lock(path + ".lock", LOCK_EX);
-    if (!lock.held())
-        return false;
-    std::optional<PropertyValue::Dictionary> store = readStore(path);
-    if (!store)
-        return false;
-    PropertyValue& entries = (*store)[service_];
-    if (!entries.dictionary())
-        entries = PropertyValue::Dictionary{};
-    PropertyValue::Dictionary& values = *entries.dictionary();
-    const auto found = values.find(key);
-    std::optional<PropertyValue> next = change(found == values.end() ? std::nullopt : std::optional(found->second));
-    if (next && !isStorable(*next)) {
-        lmLog("Keychain: %s must be a string, a number or a bool; not written", key.c_str());
-        return false;
-    }
-    if (next)
-        values[key] = std::move(*next);
-    else
-        values.erase(key);
-    return writePropertyListFile(PropertyValue(std::move(*store)), path);
+    return SharedPropertyListFile(filePath(), "Keychain").update([&](PropertyValue::Dictionary& store) {
+        PropertyValue& entries = store[service_];
+        if (!entries.dictionary())
+            entries = PropertyValue::Dictionary{};
+        PropertyValue::Dictionary& values = *entries.dictionary();
+        const auto found = values.find(key);
+        std::optional<PropertyValue> next = change(found == values.end() ? std::nullopt : std::optional(found->second));
+        if (next && !isStorable(*next)) {
+            lmLog("Keychain: %s must be a string, a number or a bool; not written", key.c_str());
+            return false;
+        }
+        if (next)
+            values[key] = std::move(*next);
+        else
+            values.erase(key);
+        return true;
+    });
 }
 
 bool Keychain::setBool(const std::string& key, bool value)

@@ -130,7 +130,7 @@ std::optional<PlatformError> MailComposeViewController::writeInto(const std::str
     char stamp[20];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     const std::string path = folder + "/" + stamp + "-" + unique + ".eml";
-    if (!makeDirectories(folder) || !writeFileAtomically(path, *text))
+    if (!makeDirectories(folder) || !writeFileAtomically(path, *text, NewFileMode::UserUmask))
         return mailError(kWriteFailed, "the message could not be written into " + folder);
     writtenPath_ = path;
     return std::nullopt;

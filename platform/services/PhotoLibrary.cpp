@@ -7,12 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -48,27 +45,21 @@ PlatformError libraryError(int64_t code, const std::string& description)
     return {"PhotoLibrary", code, description};
 }
 
-// Creates the next free name with O_EXCL, so that two savers never share one; empty when the
-// folder cannot take a file.
-std::string reserveName(const std::string& folder)
+// The highest number of a saved picture's name in the folder.
+long highestSavedNumber(const std::string& folder)
 {
     long number = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         number = std::max(number, savedNumber(entry.path().filename().string()));
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, ++number, kExtension);
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
+    return number;
+}
+
+std::string savedName(long number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%04ld%s", kPrefix, number, kExtension);
+    return name;
 }
 
 } // namespace
@@ -81,6 +72,7 @@ PhotoLibrary& PhotoLibrary::shared()
 PhotoLibrary::PhotoLibrary()
 {
     gShared.refuseSecond();
+    removeUnfinishedSaves(userPicturesDirectory());
 }
 
 std::string PhotoLibrary::folder() const
@@ -91,6 +83,7 @@ std::string PhotoLibrary::folder() const
 
 void PhotoLibrary::setFolder(std::string folder)
 {
+    removeUnfinishedSaves(folder.empty() ? userPicturesDirectory() : folder);
     LMLockGuard lock(mutex_);
     folder_ = std::move(folder);
 }
@@ -130,11 +123,13 @@ std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformEr
         error = libraryError(kEncodingFailed, "the picture could not be encoded as PNG");
         return {};
     }
-    const std::string path = reserveName(target);
-    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    if (path.empty() || !writeFileAtomically(path, bytes)) {
-        if (!path.empty())
-            ::unlink(path.c_str());
+    // The name is taken only by the finished file, so a save cut short never leaves one behind;
+    // savers racing this one take numbers first, and this one moves on to the next.
+    const long highest = highestSavedNumber(target);
+    const std::string path = writeNewFileAtomically(
+        target, [highest](int attempt) { return savedName(highest + 1 + attempt); }, kMaxNameAttempts,
+        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), NewFileMode::UserUmask);
+    if (path.empty()) {
         error = libraryError(kWriteFailed, "the picture could not be written into " + target);
         return {};
     }

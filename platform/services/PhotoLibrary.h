@@ -27,15 +27,17 @@ public:
     // Made on first use, from any thread; lives for the rest of the process.
     static PhotoLibrary& shared();
 
-    // The library's folder; empty means the user's pictures folder of the moment.
+    // The library's folder; empty means the user's pictures folder of the moment. Making the
+    // library and choosing its folder remove what saves cut short by a crash left there.
     std::string folder() const;
     void setFolder(std::string folder);
 
     // The picture files of the folder (see pictureFilesIn).
     std::vector<std::string> imagePaths() const;
 
-    // Writes `image` as a PNG file "IMG_<n>.png" with n above every number in use, atomically
-    // (see writeFileAtomically). `completion` runs on the main run loop, never inline.
+    // Writes `image` as a PNG file "IMG_<n>.png" with n above every number in use; the name
+    // appears only when the file is whole (see writeNewFileAtomically). New pictures get the
+    // permission bits of the user's umask. `completion` runs on the main run loop, never inline.
     void writeImageToSavedPhotosAlbum(LMRef<Image> image, Completion completion);
 
     // The same, answering now: the path written, or the error.

@@ -5,11 +5,10 @@
 #include "NavigationController.h"
 
 #include "foundation/DeviceProfile.h"
+#include "foundation/FileSystem.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 using json = nlohmann::json;
 
@@ -47,14 +46,13 @@ LMRef<LayoutFile> LayoutFile::layoutNamed(const std::string& name, const Bundle&
         setError(error, "no layout file \"" + name + "\" in " + bundle.resourcePath() + "/" + kFolder);
         return nullptr;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        setError(error, "cannot read " + path);
+    std::string text;
+    std::string reason;
+    if (!readWholeFile(path, text, &reason)) {
+        setError(error, "cannot read " + path + ": " + reason);
         return nullptr;
     }
-    return layoutWithText(text.str(), name, bundle, error);
+    return layoutWithText(text, name, bundle, error);
 }
 
 LMRef<LayoutFile> LayoutFile::layoutWithText(const std::string& text, const std::string& name, const Bundle& bundle,

@@ -1,6 +1,6 @@
 #include "echora/ECSndFile.h"
+#include "foundation/FileSystem.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,7 +24,7 @@ std::optional<uint64_t> ECUploadBytes(sf_count_t frames, uint64_t bytesPerFrame)
 
 ECSndFile::ECSndFile(const std::string& path)
 {
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor_ = openFileForReading(path);
     if (descriptor_ < 0) {
         openError_ = SF_ERR_SYSTEM;
         return;

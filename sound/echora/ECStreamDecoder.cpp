@@ -1,6 +1,7 @@
 #include "echora/ECStreamDecoder.h"
 
 #include "echora/ECSndFile.h"
+#include "foundation/FileSystem.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -36,7 +37,7 @@ public:
 
     bool open(const std::string& path)
     {
-        FILE* stream = std::fopen(path.c_str(), "rb");
+        FILE* stream = openFileStreamForReading(path);
         if (!stream)
             return false;
         if (ov_open(stream, &vorbis_, nullptr, 0) < 0) {

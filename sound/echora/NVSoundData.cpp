@@ -3,6 +3,7 @@
 #include "echora/ECSndFile.h"
 
 #include "Log.h"
+#include "foundation/FileSystem.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -145,7 +146,7 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
 bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure)
 {
     data.bytes.clear();
-    FILE* stream = std::fopen(path.c_str(), "rb");
+    FILE* stream = openFileStreamForReading(path);
     if (!stream) {
         lmLog("NVSoundEngine: Could not open file");
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");

@@ -5,13 +5,12 @@
 #include "nodes/lmClassName.h"
 
 #include "Log.h"
+#include "foundation/FileSystem.h"
 
 #include <charconv>
 #include <cinttypes>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -81,11 +80,9 @@ LMRef<LMBMFontConfiguration> LMBMFontConfiguration::configurationWithContents(st
 bool LMBMFontConfiguration::parseConfigFile(const std::string& fntFile)
 {
     const std::string path = LMFileUtils::fullPathFromRelativePath(fntFile);
-    std::ifstream in(path, std::ios::binary);
-    LMAssert(in.good(), "Lumara: Error parsing FNTfile: %s", "the file could not be opened");
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    parseConfigContents(contents.str(), path, LMConfiguration::sharedConfiguration()->maxTextureSize());
+    std::string contents;
+    LMAssert(readWholeFile(path, contents), "Lumara: Error parsing FNTfile: %s", "the file could not be opened");
+    parseConfigContents(contents, path, LMConfiguration::sharedConfiguration()->maxTextureSize());
     return true;
 }
 

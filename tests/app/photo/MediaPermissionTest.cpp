@@ -71,10 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MediaPermission, EmptyHandlersAreSkipped)
 {
-    DevicePermissions::shared().reset();
-    obtainPermissionForMediaSourceType(ImagePickerSourceType::PhotoLibrary, {}, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    RunLoop::main()->runUntilIdle();
+    for (const AuthorizationStatus status : {S::Authorized, S::Denied}) {
+        DevicePermissions::shared().reset();
+        DevicePermissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, status);
+        obtainPermissionForMediaSourceType(ImagePickerSourceType::PhotoLibrary, {}, {});
+        // Waits for the permission thread, which has posted its answer by the time it ends.
+        DevicePermissions::shared().reset();
+        EXPECT_NO_THROW(RunLoop::main()->runUntilIdle()) << static_cast<int>(status);
+    }
 }
 
 TEST(MediaPermission, AnUnknownSourceFailsTheAssertion)

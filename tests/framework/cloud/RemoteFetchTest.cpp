@@ -5,7 +5,10 @@
 
 #include "TestSupport.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/WallClock.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -69,6 +72,43 @@ TEST_F(RemoteFetchTest, FetchedValuesAreAppliedOnTheMainThreadAndKeptForTheNextR
     EXPECT_TRUE(restarted.configGrafonaEarlyRatingPromptEnabled());
     EXPECT_EQ(restarted.notificationsFixedDaysArray(), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(restarted.configBrasslaneAdvertTitleLabel(), "Fetched");
+}
+
+TEST_F(RemoteFetchTest, RemoteTextIsKeptAsSentAndLoggedEscapedAndInBrief)
+{
+    constexpr int kVoteItems = 5000;
+    std::string items;
+    for (int i = 0; i < kVoteItems; ++i)
+        items += (i ? "," : "") + std::string("\x1b[31mitem\nforged ") + std::to_string(i);
+    const std::string title = "Title\x1b[2J\r\nforged: line\x01";
+    nlohmann::json reply = {{"k", "w"}, {std::string("k\0", 2), "v"}, {"nul", std::string("a\0b", 3)},
+                            {"qvwidget_vote_items", items}, {"configBrasslaneAdvertTitleLabel", title}};
+    CannedHTTPServer server({Response(200, reply.dump())}, identity_);
+    configure(server);
+    CaptureLog log;
+    RemoteConfigManager& manager = startAndWait();
+
+    EXPECT_EQ(manager.voteItems().size(), size_t(kVoteItems));
+    EXPECT_EQ(RemoteConfig::remoteConfig()->configValueForKey("k").stringValue(), "w");
+    EXPECT_EQ(RemoteConfig::remoteConfig()->configValueForKey("nul").stringValue(), "");
+    size_t voteLines = 0;
+    for (const std::string& line : log.lines()) {
+        voteLines += line.find("voteItem") != std::string::npos;
+        EXPECT_EQ(line.find_first_of("\x1b\r\n"), std::string::npos) << line;
+    }
+    EXPECT_LE(voteLines, 11u);
+    EXPECT_TRUE(log.contains("5000 items in all"));
+    EXPECT_TRUE(log.contains("holds a NUL character"));
+
+    // The next run reads back what the server said, from a file other readers can take too.
+    std::string stored;
+    ASSERT_TRUE(readWholeFile(RemoteConfig::storePath(), stored));
+    EXPECT_FALSE(stored.starts_with("<?xml") && stored.find('\x1b') != std::string::npos);
+    forgetFramework();
+    CloudApp::configure({});
+    RemoteConfigManager& restarted = *RemoteConfigManager::shared();
+    EXPECT_EQ(RemoteConfig::remoteConfig()->configValueForKey("k").stringValue(), "w");
+    EXPECT_EQ(restarted.configBrasslaneAdvertTitleLabel(), title);
 }
 
 TEST_F(RemoteFetchTest, EveryFailedFetchPostsOnceAndKeepsTheActiveValues)

@@ -1,5 +1,6 @@
 #include "foundation/FileSystem.h"
 
+#include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -7,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -88,17 +93,88 @@ TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
     }
 }
 
-TEST(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneIsOwnerOnly)
+TEST(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneGetsTheModeAsked)
 {
     TempFolder folder;
-    folder.write("shared.txt", "old");
-    ::chmod(folder.file("shared.txt").c_str(), 0644);
-    ASSERT_TRUE(writeFileAtomically(folder.file("shared.txt"), "new"));
-    EXPECT_EQ(folder.read("shared.txt"), "new");
-    EXPECT_EQ(permissions(folder.file("shared.txt")), 0644u);
+    struct Case {
+        NewFileMode mode;
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {NewFileMode::OwnerOnly, 022, 0600},
+        {NewFileMode::UserUmask, 022, 0644},
+        {NewFileMode::UserUmask, 002, 0664},
+        {NewFileMode::UserUmask, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        const mode_t saved = ::umask(c.umask);
+        std::filesystem::remove(folder.file("fresh.txt"));
+        ASSERT_TRUE(writeFileAtomically(folder.file("fresh.txt"), "new", c.mode));
+        const std::string named = writeNewFileAtomically(folder.path(), [](int) { return "named.txt"; }, 1, "new", c.mode);
+        folder.write("shared.txt", "old");
+        ::chmod(folder.file("shared.txt").c_str(), 0640);
+        ASSERT_TRUE(writeFileAtomically(folder.file("shared.txt"), "new", c.mode));
+        ::umask(saved);
 
-    ASSERT_TRUE(writeFileAtomically(folder.file("fresh.txt"), "new"));
-    EXPECT_EQ(permissions(folder.file("fresh.txt")), 0600u);
+        EXPECT_EQ(permissions(folder.file("fresh.txt")), c.expected);
+        EXPECT_EQ(permissions(named), c.expected);
+        std::filesystem::remove(named);
+        EXPECT_EQ(folder.read("shared.txt"), "new");
+        EXPECT_EQ(permissions(folder.file("shared.txt")), 0640u);
+    }
+}
+
+TEST(AtomicFileTest, ANewFileTakesTheFirstFreeNameAndNeverReplacesOne)
+{
+    TempFolder folder;
+    folder.write("IMG_1.png", "taken");
+    folder.write("IMG_2.png", "taken too");
+    const auto name = [](int attempt) { return "IMG_" + std::to_string(attempt + 1) + ".png"; };
+
+    EXPECT_EQ(writeNewFileAtomically(folder.path(), name, 5, "picture", NewFileMode::OwnerOnly), folder.file("IMG_3.png"));
+    EXPECT_EQ(folder.read("IMG_3.png"), "picture");
+    EXPECT_EQ(folder.read("IMG_1.png"), "taken");
+    EXPECT_EQ(folder.read("IMG_2.png"), "taken too");
+
+    CaptureLog log;
+    EXPECT_EQ(writeNewFileAtomically(folder.path(), name, 3, "another", NewFileMode::OwnerOnly), "");
+    EXPECT_TRUE(log.contains("taken"));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"IMG_1.png", "IMG_2.png", "IMG_3.png"}));
+}
+
+TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
+{
+    TempFolder folder;
+    folder.write("plain", "content");
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        size_t maxBytes;
+        const char* expected;  // the content, or null: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {folder.file("plain"), SIZE_MAX, "content", ""},
+        {folder.file("plain"), 7, "content", ""},
+        {folder.file("plain"), 6, nullptr, "larger than 6 bytes"},
+        {folder.file("fifo"), SIZE_MAX, nullptr, "not a regular file"},
+        {folder.path(), SIZE_MAX, nullptr, "not a regular file"},
+        {folder.file("missing"), SIZE_MAX, nullptr, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
+        const auto code = exitCodeWithin(std::chrono::seconds(10), [&] {
+            std::string bytes, reason;
+            const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
+            const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
+            const bool readAsExpected = c.expected ? read && bytes == c.expected : !read && reason == c.reason;
+            return readAsExpected && streamOpened == (c.path == folder.file("plain")) ? 0 : 1;
+        });
+        EXPECT_EQ(code, std::optional<int>(0));
+    }
 }
 
 TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
@@ -117,34 +193,37 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"saved.bin"});
 }
 
-TEST(AtomicFileTest, StaleTemporaryFilesOfUnfinishedSavesGoAtTheNextSaveToTheFolder)
+TEST(AtomicFileTest, TemporaryFilesOfUnfinishedSavesGoAtTheNextSaveToTheFolder)
 {
     TempFolder folder;
-    const std::string stale[] = {".photo.png.tmp-a1B2c3", ".Preferences.plist.tmp-ZZZZZZ"};
+    const std::string unfinished[] = {".photo.png.tmp-a1B2c3", ".Preferences.plist.tmp-ZZZZZZ"};
     const std::string kept[] = {
-        ".photo.png.tmp-d4E5f6",  // recent: a save may still be writing it
+        ".photo.png.tmp-d4E5f6",  // locked: a save in another process is still writing it
         "photo.png.tmp-a1B2c3",   // not hidden: not one of ours
         ".photo.png.tmp-a1B2",    // too short
-        ".photo.png.tmp-a1B2c!",  // not from mkostemp
+        ".photo.png.tmp-a1B2c!",  // not a name we make
         ".photo.png.tmp.a1B2c3",  // other separator
     };
-    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& name : stale) {
+    for (const auto& name : unfinished)
         folder.write(name, "half");
-        std::filesystem::last_write_time(folder.file(name), hourAgo);
-    }
-    for (const auto& name : kept) {
+    for (const auto& name : kept)
         folder.write(name, "other");
-        if (name != kept[0])
-            std::filesystem::last_write_time(folder.file(name), hourAgo);
-    }
+    const int live = ::open(folder.file(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
     CaptureLog log;
     ASSERT_TRUE(writeFileAtomically(folder.file("other.txt"), "x"));
+    ::close(live);
+
     std::vector<std::string> expected(std::begin(kept), std::end(kept));
     expected.push_back("other.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.entries(), expected);
-    EXPECT_EQ(log.lines().size(), std::size(stale));
+    EXPECT_EQ(log.lines().size(), std::size(unfinished));
+
+    removeUnfinishedSaves(folder.path());  // no longer locked
+    expected.erase(std::find(expected.begin(), expected.end(), kept[0]));
+    EXPECT_EQ(folder.entries(), expected);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "foundation/PropertyList.h"
 
 #include "TempFolder.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +169,12 @@ TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
         {withValue("\x53\xE1rr"), std::nullopt},                                    // non-ASCII in ASCII string
         {withValue(std::string("\x53" "a\0b", 4)), std::nullopt},                      // NUL in ASCII string
         {withValue(std::string("\x61\x00\x00", 3)), std::nullopt},                 // NUL in UTF-16 string
+        // Unpaired surrogates become U+FFFD; only a high one followed by a low one pairs up.
+        {withValue(std::string("\x62\xDC\x00\xDC\x00", 5)), PropertyValue("\xEF\xBF\xBD\xEF\xBF\xBD")},
+        {withValue(std::string("\x62\xDF\xFF\xDB\xFF", 5)), PropertyValue("\xEF\xBF\xBD\xEF\xBF\xBD")},
+        {withValue(std::string("\x62\xD8\x3D\x00\x41", 5)), PropertyValue("\xEF\xBF\xBD" "A")},
+        {withValue(std::string("\x61\xD8\x3D", 3)), PropertyValue("\xEF\xBF\xBD")},
+        {withValue(std::string("\x62\xDB\xFF\xDF\xFF", 5)), PropertyValue("\xF4\x8F\xBF\xBF")},  // U+10FFFF
         {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x00\x00\x00", 9)), PropertyValue(PropertyDate{-63113904000})},  // 0001-01-01
         {withValue(std::string("\x33\xC2\x2D\x63\xC3\x7F\x04\x00\x00", 9)), std::nullopt},  // before year 1
         {withValue(std::string("\x33\x42\x4D\x62\xD2\x3C\x80\x00\x00", 9)), std::nullopt},  // year 10000
@@ -235,6 +243,39 @@ TEST(PropertyListTest, FilesRoundTripAndMissingOrOddFilesAreErrors)
         EXPECT_FALSE(readPropertyListFile(path, &error)) << path;
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(PropertyListTest, WhatXMLCannotCarryIsStoredWholeAndNULIsRefused)
+{
+    TempFolder folder;
+    struct Case {
+        std::string key;
+        std::string value;
+        bool xml;  // false: kept in the binary form
+    };
+    const Case cases[] = {
+        {"plain", "tab\tand\nline feed", true},
+        {"escape", "\x1B[31mred", false},
+        {"carriage return", "one\r\ntwo", false},
+        {"bell\x07", "key with a control", false},
+        {"noncharacter", "\xEF\xBF\xBF", false},
+        {"C1", "\xC2\x85 next line", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const PropertyValue value(PropertyValue::Dictionary{{c.key, PropertyValue(c.value)}});
+        ASSERT_TRUE(writePropertyListFile(value, folder.file("a.plist")));
+        EXPECT_EQ(readPropertyListFile(folder.file("a.plist")), value);
+        EXPECT_EQ(folder.read("a.plist").starts_with("<?xml"), c.xml);
+    }
+
+    CaptureLog log;
+    for (const std::string& key : {std::string("k\0", 2), std::string("k")}) {
+        const PropertyValue value(PropertyValue::Dictionary{{key, PropertyValue(std::string("v\0w", 3))}});
+        EXPECT_FALSE(writePropertyListFile(value, folder.file("nul.plist")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("nul.plist")));
+    EXPECT_TRUE(log.contains("NUL"));
 }
 
 TEST(PropertyValueTest, NumberAndStringCoercions)

@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,8 @@
 
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -123,7 +126,7 @@ TEST_F(UserDefaultsTest, ValuesSurviveAReloadAndTheWriteLeavesNoTemporaryFile)
     defaults().setFloat("sat", 0.75f);
     defaults().setObject("list", PropertyValue::Array{PropertyValue("a")});
     ASSERT_TRUE(defaults().synchronize());
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{UserDefaults::kFileName});
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{UserDefaults::kFileName, std::string(UserDefaults::kFileName) + ".lock"}));
 
     UserDefaults& again = reloaded();
     EXPECT_TRUE(again.boolForKey("isFirstTime"));
@@ -177,7 +180,7 @@ TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
 
         defaults().setBool("fresh", true);
         EXPECT_TRUE(defaults().synchronize());
-        EXPECT_EQ(own.entries().size(), 2u);
+        EXPECT_EQ(own.entries().size(), 3u);  // the bad file moved aside, the new one and its lock
         UserDefaults::resetStandardUserDefaults(folder.path());
     }
 }
@@ -213,6 +216,76 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
         }
         UserDefaults::resetStandardUserDefaults(folder.path());
     }
+}
+
+TEST_F(UserDefaultsTest, ASaveKeepsWhatAnotherProcessSavedAndARemovalIsSaved)
+{
+    defaults().setInteger("gone", 1);
+    defaults().setInteger("kept", 2);
+    ASSERT_TRUE(defaults().synchronize());
+
+    UserDefaults& again = reloaded();
+    // Another process saves after this one loaded.
+    ASSERT_TRUE(writePropertyListFile(PropertyValue::Dictionary{{"gone", PropertyValue(1)}, {"kept", PropertyValue(2)},
+                                                                {"theirs", PropertyValue(3)}, {"also", PropertyValue(4)}},
+                                      folder.file(UserDefaults::kFileName)));
+    again.removeObjectForKey("gone");
+    again.removeObjectForKey("also");  // never seen here, removed all the same
+    again.setInteger("mine", 5);
+    ASSERT_TRUE(again.synchronize());
+
+    EXPECT_EQ(storedFile(), PropertyValue(PropertyValue::Dictionary{
+                                {"kept", PropertyValue(2)}, {"theirs", PropertyValue(3)}, {"mine", PropertyValue(5)}}));
+    EXPECT_EQ(again.integerForKey("theirs"), 3);
+}
+
+TEST_F(UserDefaultsTest, TwoProcessesSavingAtOnceLoseNoneOfEachOthersKeys)
+{
+    constexpr int kSaves = 60;
+    const auto saveKeys = [this](const std::string& prefix) {
+        UserDefaults::resetStandardUserDefaults(folder.path());
+        for (int i = 0; i < kSaves; ++i) {
+            defaults().setInteger(prefix + std::to_string(i), i);
+            if (!defaults().synchronize())
+                return 1;
+        }
+        return 0;
+    };
+    pid_t children[2] {};
+    for (int i = 0; i < 2; ++i) {
+        children[i] = ::fork();
+        ASSERT_GE(children[i], 0);
+        if (children[i] == 0)
+            ::_exit(saveKeys(i == 0 ? "first-" : "second-"));
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::optional<PropertyValue> stored = storedFile();
+    ASSERT_TRUE(stored && stored->dictionary());
+    EXPECT_EQ(stored->dictionary()->size(), size_t(2 * kSaves));
+    for (const char* prefix : {"first-", "second-"})
+        for (int i = 0; i < kSaves; ++i)
+            EXPECT_TRUE(stored->find(prefix + std::to_string(i))) << prefix << i;
+}
+
+TEST_F(UserDefaultsTest, AFIFOInPlaceOfTheFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(other.file(UserDefaults::kFileName).c_str(), 0600), 0);
+    const auto code = exitCodeWithin(std::chrono::seconds(10), [this] {
+        CaptureLog log;
+        UserDefaults::resetStandardUserDefaults(other.path());
+        defaults().setInteger("new", 2);
+        const bool refused = !defaults().synchronize() && log.contains("not a regular file");
+        UserDefaults::resetStandardUserDefaults(folder.path());
+        return refused ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
+    struct stat info {};
+    ASSERT_EQ(::lstat(other.file(UserDefaults::kFileName).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)

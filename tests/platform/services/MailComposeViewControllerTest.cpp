@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -89,6 +91,17 @@ TEST_F(MailComposeViewControllerTest, SendingWritesOneMessageIntoTheOutbox)
     EXPECT_EQ(message->parts[0].body.find("<img"), std::string::npos);
     EXPECT_EQ(message->parts[1].headers.at("Content-Type"), "image/png; name=\"Grafona.png\"");
     EXPECT_EQ(message->parts[1].body, std::string(png_.begin(), png_.end()));
+}
+
+TEST_F(MailComposeViewControllerTest, AMessageInTheOutboxGetsTheModeOfTheUsersUmask)
+{
+    composeSketchMail();
+    const mode_t saved = ::umask(022);
+    composer_->send();
+    ::umask(saved);
+    struct stat info {};
+    ASSERT_EQ(::stat(composer_->writtenPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST_F(MailComposeViewControllerTest, SaveAndCancel)

@@ -1,7 +1,9 @@
 #include "services/PhotoLibrary.h"
 
+#include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
+#include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +48,9 @@ TEST_F(PhotoLibraryTest, SavesPNGsUnderNewNamesAfterTheHighestInUse)
     folder_.write("Pictures/IMG_0007.png", "an older picture");
     folder_.write("Pictures/holiday.JPG", "someone else's");
 
+    const mode_t saved = ::umask(022);
     EXPECT_FALSE(saveAndWait(twoByOne(10)));
+    ::umask(saved);
     EXPECT_FALSE(saveAndWait(twoByOne(20)));
 
     const std::string pictures = folder_.file("Pictures");
@@ -54,6 +58,9 @@ TEST_F(PhotoLibraryTest, SavesPNGsUnderNewNamesAfterTheHighestInUse)
               (std::vector<std::string>{pictures + "/IMG_0007.png", pictures + "/IMG_0008.png",
                                         pictures + "/IMG_0009.png", pictures + "/holiday.JPG"}));
     EXPECT_EQ(folder_.read("Pictures/IMG_0007.png"), "an older picture");
+    struct stat info {};
+    ASSERT_EQ(::stat((pictures + "/IMG_0008.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);  // what the user's umask gives, like any new picture
     LMRef<Image> first = Image::imageWithContentsOfFile(pictures + "/IMG_0008.png");
     LMRef<Image> second = Image::imageWithContentsOfFile(pictures + "/IMG_0009.png");
     ASSERT_TRUE(first && second);
@@ -83,6 +90,42 @@ TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
     for (const auto& path : paths)
         EXPECT_TRUE(Image::imageWithContentsOfFile(path)) << path;
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Pictures"});  // nothing else left beside
+}
+
+TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
+{
+    // Big enough that writing and flushing take a while, so many kills land inside a save.
+    std::vector<uint8_t> pixels(512 * 512 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    LMRef<Image> image = Image::imageWithPixels(512, 512, 8, 32, 2048, ColorModel::RGB, kImageAlphaNoneSkipLast, pixels);
+    const std::vector<uint8_t> png = image->pngRepresentation();
+    const std::string whole(png.begin(), png.end());
+    const std::string pictures = folder_.file("Pictures");
+    ASSERT_TRUE(makeDirectories(pictures));
+
+    constexpr int kKills = 40;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const auto delay = std::chrono::microseconds(500 + kill * 1999 % 80000);
+        EXPECT_TRUE(killDuring(delay, [&] {
+            for (;;) {
+                std::optional<PlatformError> error;
+                PhotoLibrary::shared().saveImage(image.get(), error);
+            }
+        }));
+        for (const std::string& path : PhotoLibrary::shared().imagePaths()) {
+            const std::string saved = folder_.read("Pictures/" + std::filesystem::path(path).filename().string());
+            ASSERT_TRUE(saved == whole) << path << " holds " << saved.size() << " of " << whole.size()
+                                        << " bytes after a kill " << delay.count() << " us into saving";
+        }
+    }
+    EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
+
+    // What the kills left half written goes when the library starts on the folder again.
+    folder_.write("Pictures/.IMG_9999.png.tmp-AbCdEf", "half");  // as a kill leaves one, for certain
+    PhotoLibrary::shared().setFolder(pictures);
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        EXPECT_EQ(entry.path().filename().string().rfind("IMG_", 0), 0u) << entry.path();
 }
 
 TEST_F(PhotoLibraryTest, FailuresReachTheCompletionAndLeaveNoFile)

@@ -1,0 +1,85 @@
+#include "SharedPropertyListFile.h"
+
+#include "Log.h"
+#include "PropertyList.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// An flock held on the lock file for one operation. The lock file is never removed: a process
+// holding a lock on a removed file would not exclude the next one.
+class FileLock {
+public:
+    FileLock(const std::string& path, int operation, const std::string& logTag)
+    {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            return;
+        }
+        int result;
+        while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
+        if (result != 0) {
+            lmLog("%s: cannot lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            ::close(std::exchange(fd_, -1));
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);  // closing releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+SharedPropertyListFile::SharedPropertyListFile(std::string path, std::string logTag)
+    : path_(std::move(path)), logTag_(std::move(logTag))
+{
+}
+
+std::optional<PropertyValue::Dictionary> SharedPropertyListFile::read() const
+{
+    FileLock lock(path_ + ".lock", LOCK_SH, logTag_);
+    if (!lock.held())
+        return std::nullopt;
+    return readUnlocked();
+}
+
+bool SharedPropertyListFile::update(const Change& change) const
+{
+    FileLock lock(path_ + ".lock", LOCK_EX, logTag_);
+    if (!lock.held())
+        return false;
+    std::optional<PropertyValue::Dictionary> entries = readUnlocked();
+    if (!entries || !change(*entries))
+        return false;
+    return writePropertyListFile(PropertyValue(std::move(*entries)), path_);
+}
+
+std::optional<PropertyValue::Dictionary> SharedPropertyListFile::readUnlocked() const
+{
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0 && errno == ENOENT)
+        return PropertyValue::Dictionary{};
+    std::string reason;
+    std::optional<PropertyValue> stored = readPropertyListFile(path_, &reason);
+    if (stored && stored->dictionary())
+        return std::move(*stored->dictionary());
+    lmLog("%s: %s is unreadable (%s); left as it is", logTag_.c_str(), path_.c_str(),
+          stored ? "not a dictionary" : reason.c_str());
+    return std::nullopt;
+}
