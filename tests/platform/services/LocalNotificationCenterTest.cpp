@@ -179,7 +179,7 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
     ASSERT_TRUE(desktop.serving());
     useBus(bus.address());
     allow();
-    const LocalNotification daily = reminder(kNow - kDay - 60, "Daily", NotificationRepeat::Day);
+    const LocalNotification daily = reminder(kNow - 2 * kDay - 60, "Daily", NotificationRepeat::Day);
     const LocalNotification later = reminder(kNow + 60, "Later");
     center().scheduleLocalNotification(reminder(kNow - kDay, "While closed"));
     center().scheduleLocalNotification(later);
@@ -199,7 +199,7 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
     };
     EXPECT_EQ(shown(), (std::vector<std::string>{"While closed", "Daily"}));
     LocalNotification tomorrow = daily;
-    tomorrow.fireDate = kNow + kDay - 60;  // the same local time on the next day to come
+    tomorrow.fireDate = kNow + kDay - 60;  // shown once for the missed days; next at its time tomorrow
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{later, tomorrow}));
 
     wait(59);
