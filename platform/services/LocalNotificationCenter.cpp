@@ -103,7 +103,7 @@ void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification&
 {
     state_.scheduled.push_back(notification);
     save();
-    armTimer(WallClock::date());
+    deliverDueNotifications();  // one already due is shown now, as the platform does
 }
 
 void LocalNotificationCenter::cancelAllLocalNotifications()

@@ -178,13 +178,12 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
     NotificationRecorder desktop(bus.address());
     ASSERT_TRUE(desktop.serving());
     useBus(bus.address());
-    allow();
     const LocalNotification daily = reminder(kNow - 2 * kDay - 60, "Daily", NotificationRepeat::Day);
     const LocalNotification later = reminder(kNow + 60, "Later");
-    center().scheduleLocalNotification(reminder(kNow - kDay, "While closed"));
-    center().scheduleLocalNotification(later);
-    center().scheduleLocalNotification(daily);
-    center().scheduleLocalNotification(reminder(kNow - 10, ""));
+    LocalNotificationState lastRun;
+    lastRun.status = NotificationAuthorizationStatus::Authorized;
+    lastRun.scheduled = {reminder(kNow - kDay, "While closed"), later, daily, reminder(kNow - 10, "")};
+    ASSERT_TRUE(writeLocalNotificationState(lastRun, localNotificationStorePath()));
 
     restart();
     center().deliverDueNotifications();
@@ -207,6 +206,10 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
     wait(1);
     EXPECT_EQ(shown(), (std::vector<std::string>{"While closed", "Daily", "Later"}));
     restart();
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
+
+    center().scheduleLocalNotification(reminder(kNow + 60, "Due when scheduled"));
+    EXPECT_EQ(shown().back(), "Due when scheduled");
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
 }
 
