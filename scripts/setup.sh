@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libexif-dev zlib1g-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libplist-dev libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  libsystemd-dev dbus-daemon
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libopenal-dev libsndfile1-dev libvorbisidec-dev
 )

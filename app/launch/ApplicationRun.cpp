@@ -7,6 +7,7 @@
 #include "app/DesktopLifeCycle.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
+#include "services/LocalNotificationCenter.h"
 #include "services/PhotoLibrary.h"
 #include "window/HeadlessDisplay.h"
 #include "window/SDLDisplay.h"
@@ -91,6 +92,8 @@ int runApplication(const LaunchOptions& options)
     ApplicationDriver::launch();
     if (!delegate->glView())
         return 1;
+    // Reminders that fell due while the program was closed.
+    LocalNotificationCenter::shared().deliverDueNotifications();
     const int status = windowed ? runWindowed(*delegate) : runHeadless(*delegate, options);
     ApplicationDriver::terminate();
     return status;

@@ -210,15 +210,26 @@ std::string userDirsEntry(const std::string& name)
     return {};
 }
 
+// `name` under the user's data home, unless the variable `own` names a folder.
+std::string dataHomeFolder(const char* own, const char* name)
+{
+    if (std::string dir = environment(own); !dir.empty())
+        return dir;
+    if (std::string xdg = environment("XDG_DATA_HOME"); !xdg.empty())
+        return xdg + "/" + name;
+    return homeDirectory() + "/.local/share/" + name;
+}
+
 } // namespace
 
 std::string userDataDirectory()
 {
-    if (std::string dir = environment("GRAFONA_DATA_DIR"); !dir.empty())
-        return dir;
-    if (std::string xdg = environment("XDG_DATA_HOME"); !xdg.empty())
-        return xdg + "/grafona";
-    return homeDirectory() + "/.local/share/grafona";
+    return dataHomeFolder("GRAFONA_DATA_DIR", "grafona");
+}
+
+std::string sharedDataDirectory()
+{
+    return dataHomeFolder("GRAFONA_SHARED_DIR", "ostrevan");
 }
 
 std::string userDocumentsDirectory()

@@ -12,6 +12,10 @@
 // ~/.local/share/grafona. Read from the environment on every call; not created here.
 std::string userDataDirectory();
 
+// The folder that all of the maker's programs share (their keychain group): $GRAFONA_SHARED_DIR if
+// set, else $XDG_DATA_HOME/ostrevan, else ~/.local/share/ostrevan. Read on every call; not created here.
+std::string sharedDataDirectory();
+
 // The application's documents: "Documents" in the user's data folder. Not created here.
 std::string userDocumentsDirectory();
 

@@ -50,7 +50,7 @@ Keychain::Keychain(std::string service, std::string accessGroup)
 
 std::string Keychain::folderPath()
 {
-    return userDataDirectory() + "/Keychains";
+    return sharedDataDirectory() + "/Keychains";
 }
 
 std::string Keychain::filePath() const

@@ -1,9 +1,10 @@
 #pragma once
 // The keychain group that the maker's programs share: small string and number values, kept per
-// service in one property-list file per access group, in the "Keychains" folder of the user's
-// data folder. The folder is owner-only (0700) and so is the file (0600). Every read holds a
-// shared lock and every change an exclusive one (flock on a lock file beside the store), and a
-// change replaces the file atomically, so several processes may use one group at once.
+// service in one property-list file per access group, in the "Keychains" folder of the folder the
+// maker's programs share (`sharedDataDirectory`), so each program sees the others' values. The
+// folder is owner-only (0700) and so is the file (0600). Every read holds a shared lock and every
+// change an exclusive one (flock on a lock file beside the store), and a change replaces the file
+// atomically, so several processes may use one group at once.
 // Safe from any thread.
 
 #include "foundation/PropertyValue.h"
@@ -36,7 +37,7 @@ public:
     using Change = std::function<std::optional<PropertyValue>(const std::optional<PropertyValue>& current)>;
     bool update(const std::string& key, const Change& change);
 
-    // The folder and the store file, under the user's data folder of the moment.
+    // The folder and the store file, under the shared folder of the moment.
     static std::string folderPath();
     std::string filePath() const;
 

@@ -1,11 +1,66 @@
 #include "LocalNotificationCenter.h"
 
 #include "LMSingleton.h"
+#include "Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/WallClock.h"
+#include "services/DesktopNotifications.h"
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
 
 namespace {
 
 constinit LMSingleton<LocalNotificationCenter> gShared;
+
+bool isDue(const LocalNotification& notification, double now)
+{
+    return notification.fireDate <= now;
+}
+
+// Moves a repeating notification to its first date after `now` in its repeat steps, in the local
+// calendar (a day stays a calendar day across a daylight-saving change). False for one that fires
+// once, or whose next date the calendar cannot hold: it is done.
+bool moveToNextRepeat(LocalNotification& notification, double now)
+{
+    if (notification.repeatInterval == NotificationRepeat::None)
+        return false;
+    const auto whole = static_cast<std::time_t>(notification.fireDate);
+    const double fraction = notification.fireDate - static_cast<double>(whole);
+    std::tm local {};
+    if (!localtime_r(&whole, &local))
+        return false;
+    std::time_t next = whole;
+    while (static_cast<double>(next) + fraction <= now) {
+        switch (notification.repeatInterval) {
+        case NotificationRepeat::None: return false;
+        case NotificationRepeat::Minute: local.tm_min += 1; break;
+        case NotificationRepeat::Hour: local.tm_hour += 1; break;
+        case NotificationRepeat::Day: local.tm_mday += 1; break;
+        case NotificationRepeat::Week: local.tm_mday += 7; break;
+        case NotificationRepeat::Month: local.tm_mon += 1; break;
+        case NotificationRepeat::Year: local.tm_year += 1; break;
+        }
+        std::tm step = local;
+        step.tm_isdst = -1;
+        const std::time_t later = std::mktime(&step);
+        if (later == static_cast<std::time_t>(-1) || later <= next)
+            return false;
+        next = later;
+    }
+    notification.fireDate = static_cast<double>(next) + fraction;
+    return true;
+}
+
+// Hands one reminder to the desktop; one without text has nothing to show.
+bool show(const LocalNotification& notification, std::string& reason)
+{
+    if (notification.alertBody.empty())
+        return true;
+    const char* name = LocalNotificationCenter::kApplicationName;
+    return showDesktopNotification({name, name, notification.alertBody}, &reason).has_value();
+}
 
 } // namespace
 
@@ -17,28 +72,60 @@ LocalNotificationCenter& LocalNotificationCenter::shared()
 LocalNotificationCenter::LocalNotificationCenter()
 {
     gShared.refuseSecond();
+    load();
+}
+
+void LocalNotificationCenter::load()
+{
+    state_ = readLocalNotificationState(localNotificationStorePath()).value_or(LocalNotificationState{});
+}
+
+void LocalNotificationCenter::save()
+{
+    // A failure is logged; the reminders stay in memory for this run.
+    (void)writeLocalNotificationState(state_, localNotificationStorePath());
+}
+
+void LocalNotificationCenter::reset()
+{
+    if (LMRef<AlertView> question = std::exchange(question_, nullptr)) {
+        question->setDelegate(nullptr);
+        question->dismissWithClickedButtonIndex(question->cancelButtonIndex(), false);
+    }
+    waiting_.clear();
+    deliverAfterAnswer_ = false;
+    if (nextDue_)
+        nextDue_->invalidate();
+    nextDue_ = nullptr;
+    load();
 }
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification)
 {
     state_.scheduled.push_back(notification);
+    save();
+    deliverDueNotifications();  // one already due is shown now, as the platform does
 }
 
-void LocalNotificationCenter::decide()
+void LocalNotificationCenter::cancelAllLocalNotifications()
 {
-    if (state_.status == NotificationAuthorizationStatus::NotDetermined)
-        state_.status = state_.promptGrants ? NotificationAuthorizationStatus::Authorized : NotificationAuthorizationStatus::Denied;
+    state_.scheduled.clear();
+    save();
+    if (nextDue_)
+        nextDue_->invalidate();
 }
 
 void LocalNotificationCenter::requestAuthorization(uint32_t types, AuthorizationCompletion completion)
 {
-    state_.registeredTypes = types;
-    decide();
-    const bool granted = state_.status == NotificationAuthorizationStatus::Authorized;
-    RunLoop::main()->post([granted, completion = std::move(completion)] {
-        if (completion)
-            completion(granted);
-    });
+    if (state_.registeredTypes != types) {
+        state_.registeredTypes = types;
+        save();
+    }
+    waiting_.push_back(std::move(completion));
+    if (state_.status == NotificationAuthorizationStatus::NotDetermined)
+        ask();
+    else
+        answerRequests();
 }
 
 void LocalNotificationCenter::registerUserNotificationSettings(uint32_t types)
@@ -52,4 +139,112 @@ void LocalNotificationCenter::getNotificationSettings(SettingsCompletion complet
         if (completion)
             completion(status);
     });
+}
+
+void LocalNotificationCenter::ask()
+{
+    if (question_)
+        return;
+    question_ = AlertView::alertView(kQuestionTitle, kQuestionMessage, this, kDenyButton, {kAllowButton});
+    question_->show();
+}
+
+void LocalNotificationCenter::alertViewClickedButtonAtIndex(AlertView& alert, int64_t index)
+{
+    if (&alert != question_.get())
+        return;
+    question_ = nullptr;
+    state_.status = index == alert.firstOtherButtonIndex() ? NotificationAuthorizationStatus::Authorized
+                                                           : NotificationAuthorizationStatus::Denied;
+    save();
+    answerRequests();
+    if (std::exchange(deliverAfterAnswer_, false))
+        deliverDueNotifications();
+}
+
+void LocalNotificationCenter::answerRequests()
+{
+    const bool granted = state_.status == NotificationAuthorizationStatus::Authorized;
+    for (AuthorizationCompletion& completion : std::exchange(waiting_, {})) {
+        RunLoop::main()->post([granted, completion = std::move(completion)] {
+            if (completion)
+                completion(granted);
+        });
+    }
+}
+
+void LocalNotificationCenter::deliverDueNotifications()
+{
+    const double now = WallClock::date();
+    const bool anyDue = std::any_of(state_.scheduled.begin(), state_.scheduled.end(),
+                                    [now](const LocalNotification& n) { return isDue(n, now); });
+    if (anyDue) {
+        switch (state_.status) {
+        case NotificationAuthorizationStatus::NotDetermined:
+            deliverAfterAnswer_ = true;
+            ask();
+            return;
+        case NotificationAuthorizationStatus::Denied: dropDue(now); break;
+        case NotificationAuthorizationStatus::Authorized: showDue(now); break;
+        }
+    }
+    armTimer(now);
+}
+
+// Shows each due reminder in order; a repeating one moves on to its next date, the others are
+// done. Once the desktop's service cannot be reached, the due ones left are kept for the next start.
+void LocalNotificationCenter::showDue(double now)
+{
+    std::vector<LocalNotification> remaining;
+    std::string unreachable;
+    size_t kept = 0;
+    for (LocalNotification& notification : state_.scheduled) {
+        const bool due = isDue(notification, now);
+        if (due && unreachable.empty() && show(notification, unreachable)) {
+            if (moveToNextRepeat(notification, now))
+                remaining.push_back(std::move(notification));
+            continue;
+        }
+        kept += due ? 1 : 0;
+        remaining.push_back(std::move(notification));
+    }
+    state_.scheduled = std::move(remaining);
+    save();
+    if (kept > 0)
+        lmLog("Notifications: the desktop's notification service cannot be reached (%s); %zu reminder(s) kept for "
+              "the next start",
+              unreachable.c_str(), kept);
+}
+
+// The user declined: due reminders are not shown, as the platform does.
+void LocalNotificationCenter::dropDue(double now)
+{
+    std::vector<LocalNotification> remaining;
+    size_t dropped = 0;
+    for (LocalNotification& notification : state_.scheduled) {
+        const bool due = isDue(notification, now);
+        dropped += due ? 1 : 0;
+        if (!due || moveToNextRepeat(notification, now))
+            remaining.push_back(std::move(notification));
+    }
+    state_.scheduled = std::move(remaining);
+    save();
+    lmLog("Notifications: %zu reminder(s) not shown; the user declined notifications", dropped);
+}
+
+void LocalNotificationCenter::armTimer(double now)
+{
+    if (nextDue_)
+        nextDue_->invalidate();
+    nextDue_ = nullptr;
+    double next = 0;
+    bool any = false;
+    for (const LocalNotification& notification : state_.scheduled) {
+        if (!isDue(notification, now) && (!any || notification.fireDate < next)) {
+            next = notification.fireDate;
+            any = true;
+        }
+    }
+    if (any)
+        nextDue_ = RunLoop::main()->scheduleTimer(next - now, false, [this](Timer&) { deliverDueNotifications(); });
 }

@@ -1,52 +1,39 @@
 #pragma once
-// Reminders the program schedules for later, and the user's permission for them. Scheduling is
-// recorded: nothing here shows a notification when its date comes. Authorisation answers arrive
-// on the main run loop, never inline. Main thread.
+// Reminders the program schedules for later, and the user's permission for them. The schedule
+// and the user's answer are kept in the user's data folder (LocalNotificationStore), so they
+// outlive the process. A reminder that falls due while the program runs, or fell due while it
+// was closed (shown at the next launch), goes to the desktop's notification service; when that
+// service cannot be reached the program says so and keeps the reminder for the next start. The
+// user is asked once, with the program's own question, before the first reminder is shown or
+// when the program asks for permission; the answer is remembered. Answers to requests arrive on
+// the main run loop, never inline. Main thread.
 
 #include "LMObject.h"
-#include "foundation/PropertyValue.h"
+#include "services/LocalNotification.h"
+#include "services/LocalNotificationStore.h"
+#include "ui/AlertView.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// The platform's numbering.
-enum class NotificationAuthorizationStatus : int32_t { NotDetermined = 0, Denied = 1, Authorized = 2 };
+class Timer;
 
-// Bits of the kinds of alert a program asks to use.
-enum NotificationTypes : uint32_t { kNotificationTypeBadge = 1, kNotificationTypeSound = 2, kNotificationTypeAlert = 4 };
-
-// How often a notification repeats (a calendar unit); None fires once.
-enum class NotificationRepeat : int64_t { None = 0, Minute, Hour, Day, Week, Month, Year };
-
-struct LocalNotification {
-    double fireDate = 0;  // seconds since 1970-01-01 00:00:00 UTC
-    std::string timeZone;  // empty: the default time zone
-    NotificationRepeat repeatInterval = NotificationRepeat::None;
-    std::string alertBody;
-    std::string alertAction;  // the title of the open action; empty: the system's
-    std::string soundName;  // empty: silent
-    int64_t applicationIconBadgeNumber = 0;
-    PropertyValue::Dictionary userInfo;
-
-    friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
-};
-
-class LocalNotificationCenter : public LMObject {
+class LocalNotificationCenter : public LMObject, private AlertViewDelegate {
 public:
     using AuthorizationCompletion = std::function<void(bool granted)>;
     using SettingsCompletion = std::function<void(NotificationAuthorizationStatus)>;
 
-    // Made on first use; lives for the rest of the process.
+    // Made on first use from what the user's data folder holds; lives for the rest of the process.
     static LocalNotificationCenter& shared();
 
     void scheduleLocalNotification(const LocalNotification& notification);
-    void cancelAllLocalNotifications() { state_.scheduled.clear(); }
+    void cancelAllLocalNotifications();
     // In the order scheduled.
     const std::vector<LocalNotification>& scheduledLocalNotifications() const { return state_.scheduled; }
 
-    // Asks the user once (the prompt answer below decides); later calls answer the decision.
+    // Asks the user once; later calls answer the remembered decision.
     void requestAuthorization(uint32_t types, AuthorizationCompletion completion);
     // The older form: records the types and asks like `requestAuthorization`, without an answer.
     void registerUserNotificationSettings(uint32_t types);
@@ -54,22 +41,35 @@ public:
     void getNotificationSettings(SettingsCompletion completion) const;
     NotificationAuthorizationStatus authorizationStatus() const { return state_.status; }
 
-    // Test and program hooks: the user's answer to the prompt (granted unless changed) and the
-    // state of a fresh centre.
-    void setPromptAnswer(bool grant) { state_.promptGrants = grant; }
-    void reset() { state_ = State(); }
+    // Shows the reminders whose date has come (asking first when the user has not decided) and
+    // arms a timer on the main run loop for the next one. The launch calls it; so does that timer.
+    void deliverDueNotifications();
+
+    // What a new process finds: forgets everything in memory (a question on screen no longer
+    // answers here) and reads the user's data folder of the moment again.
+    void reset();
+
+    // The title the desktop shows the reminders under. The question's texts; "Allow" grants.
+    static constexpr const char* kApplicationName = "Grafona";
+    static constexpr const char* kQuestionTitle = "Grafona would like to send you reminders";
+    static constexpr const char* kQuestionMessage = "They appear among the desktop's notifications.";
+    static constexpr const char* kDenyButton = "Don't Allow";
+    static constexpr const char* kAllowButton = "Allow";
 
 private:
-    // All a reset forgets.
-    struct State {
-        std::vector<LocalNotification> scheduled;
-        NotificationAuthorizationStatus status = NotificationAuthorizationStatus::NotDetermined;
-        uint32_t registeredTypes = 0;
-        bool promptGrants = true;
-    };
-
     LocalNotificationCenter();
-    void decide();
+    void load();
+    void save();
+    void ask();
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
+    void answerRequests();
+    void showDue(double now);
+    void dropDue(double now);
+    void armTimer(double now);
 
-    State state_;
+    LocalNotificationState state_;
+    LMRef<AlertView> question_;  // on screen while the user decides
+    std::vector<AuthorizationCompletion> waiting_;  // requests made while the question is up
+    bool deliverAfterAnswer_ = false;
+    LMRef<Timer> nextDue_;
 };

@@ -41,6 +41,7 @@ protected:
     FrameworkTest()
     {
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        environment_.set("GRAFONA_SHARED_DIR", (data_.path() + "/shared").c_str());
         environment_.set("GRAFONA_RESOURCES", (data_.path() + "/host").c_str());
         environment_.set("GRAFONA_REMOTE_CONFIG_URL", nullptr);
         writeHostBundle({});

@@ -69,10 +69,11 @@ TEST_F(PlovioManagerTest, WithoutResourcesOrHostTheFacadeStaysOff)
 
 TEST_F(PlovioManagerTest, FailedWritesAreLogged)
 {
-    // A file where the user's data folder should be: neither store can write.
+    // A file where the user's data folder and the shared folder should be: neither store can write.
     data().write("blocked", "");
     ScopedEnvironment environment;
     environment.set("GRAFONA_DATA_DIR", data().file("blocked").c_str());
+    environment.set("GRAFONA_SHARED_DIR", data().file("blocked").c_str());
     UserDefaults::resetStandardUserDefaults(data().file("blocked"));
     CaptureLog log;
     PlovioManager& manager = *PlovioManager::shared();

@@ -36,6 +36,7 @@ TEST(FrameworkLinkTest, TheApplicationSetsUpTheSharedFacade)
     TempFolder data;
     ScopedEnvironment environment;
     environment.set("GRAFONA_DATA_DIR", data.path().c_str());
+    environment.set("GRAFONA_SHARED_DIR", (data.path() + "/shared").c_str());
     UserDefaults::resetStandardUserDefaults(data.path());
     Application::sharedApplication().setDelegate(LMRef<ApplicationDelegate>::adopt(new LaunchDelegate));
 

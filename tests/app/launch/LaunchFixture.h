@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        environment_.set("GRAFONA_SHARED_DIR", (data_.path() + "/shared").c_str());
         std::filesystem::create_directories(bundlePath());
         std::filesystem::create_directory_symlink(std::string(GRAFONA_BUNDLE_DIR) + "/images", bundlePath() + "/images");
         std::filesystem::create_symlink(std::string(GRAFONA_BUNDLE_DIR) + "/fps_images.png", bundlePath() + "/fps_images.png");

@@ -23,10 +23,13 @@
 #include "foundation/UserDefaults.h"
 #include "textures/LMTextureCache.h"
 #include "window/EAGLContext.h"
+#include "services/LocalNotificationCenter.h"
 #include "services/PhotoLibrary.h"
 #include "ui/ImageNamed.h"
 #include "ui/PresentationRegistry.h"
 
+#include "NotificationRecorder.h"
+#include "PrivateSessionBus.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -43,6 +46,7 @@ protected:
     {
         environment_.set("GRAFONA_RESOURCES", GRAFONA_BUNDLE_DIR);
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        environment_.set("GRAFONA_SHARED_DIR", (data_.path() + "/shared").c_str());
         Bundle::resetMainBundle();
         UserDefaults::resetStandardUserDefaults(data_.path());
         DeviceProfile::setCurrent(DeviceProfile::forClass(DeviceClass::Phone));
@@ -121,6 +125,32 @@ TEST_F(HeadlessRoadTest, AGeneratedPhotoIsSketchedOnTheAskedPaperAndSaved)
     EXPECT_LT(centre[0] + centre[1] + centre[2], 30);
     const cv::Vec3b corner = canvas.at<cv::Vec3b>(10, 10), paperCorner = paper.at<cv::Vec3b>(10, 10);
     EXPECT_NEAR(corner[0], paperCorner[0], 3);
+}
+
+TEST_F(HeadlessRoadTest, RemindersThatFellDueWhileTheProgramWasClosedAreShownAtStart)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    ASSERT_TRUE(desktop.serving());
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+    LocalNotificationState closed;
+    closed.status = NotificationAuthorizationStatus::Authorized;
+    closed.scheduled.resize(2);
+    closed.scheduled[0].fireDate = 1'000'000'000;  // in 2001
+    closed.scheduled[0].alertBody = "Your sketch misses you";
+    closed.scheduled[1].fireDate = 4'000'000'000;  // in 2096
+    closed.scheduled[1].alertBody = "Not yet";
+    ASSERT_TRUE(writeLocalNotificationState(closed, localNotificationStorePath()));
+    LocalNotificationCenter::shared().reset();  // what this start finds
+
+    std::string printed;
+    ASSERT_EQ(run("", 0, std::nullopt, printed), 0);
+    ASSERT_EQ(desktop.calls().size(), 1u);
+    EXPECT_EQ(desktop.calls()[0].body, "Your sketch misses you");
+    const std::optional<LocalNotificationState> left = readLocalNotificationState(localNotificationStorePath());
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->scheduled, std::vector<LocalNotification>{closed.scheduled[1]});
 }
 
 TEST_F(HeadlessRoadTest, WithoutArgumentsTheDefaultPhotoIsSketched)

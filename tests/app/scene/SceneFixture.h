@@ -34,6 +34,7 @@ protected:
     {
         environment_.set("GRAFONA_RESOURCES", GRAFONA_BUNDLE_DIR);
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        environment_.set("GRAFONA_SHARED_DIR", (data_.path() + "/shared").c_str());
         Bundle::resetMainBundle();
         UserDefaults::resetStandardUserDefaults(data_.path());
         const DeviceProfile profile = DeviceProfile::forClass(deviceClass);

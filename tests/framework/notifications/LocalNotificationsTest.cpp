@@ -8,6 +8,7 @@
 #include "foundation/WallClock.h"
 #include "services/Keychain.h"
 #include "services/LocalNotificationCenter.h"
+#include "ui/PresentationRegistry.h"
 
 #include <fstream>
 #include <limits>
@@ -42,6 +43,13 @@ protected:
         forgetFramework();
         writeHostBundle(settings, bundleId);
         CloudApp::configure({});
+    }
+
+    // The notification centre of a fresh installation: no schedule and no answer kept.
+    void freshNotificationCenter()
+    {
+        std::filesystem::remove(data().file("LocalNotifications.plist"));
+        LocalNotificationCenter::shared().reset();
     }
 
     static const std::vector<LocalNotification>& scheduled()
@@ -82,7 +90,7 @@ TEST_F(LocalNotificationsTest, SchedulingFollowsTheRemoteDaysOnePerText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         launch({{"plovio_notifications_enabled", c.enabled}, {"notifications_fixed_days", c.days}});
-        LocalNotificationCenter::shared().reset();
+        freshNotificationCenter();
         CaptureLog log;
         // The host's own days give way to the remote ones.
         qvLocalNotificationHelper::sharedInstance().localNotificationSetup(Application::sharedApplication(), {"40", "41", "42"},
@@ -180,10 +188,28 @@ TEST_F(LocalNotificationsTest, OnlyTheFirstAppOnTheDeviceRegistersExceptTheAlway
         EXPECT_EQ(manager.getBundleIdEnding(), c.ending);
         EXPECT_EQ(manager.shouldRegisterForNotifications(), c.registers);
 
-        LocalNotificationCenter::shared().reset();
+        freshNotificationCenter();
         qvLocalNotificationHelper::sharedInstance().appDidFinishLaunching(Application::sharedApplication(), {});
         EXPECT_EQ(LocalNotificationCenter::shared().registeredTypes(), c.registers ? 7u : 0u);
     }
+}
+
+TEST_F(LocalNotificationsTest, ASecondProgramOfTheMakerSeesTheFirstOnesRegistration)
+{
+    PlovioManager& first = *PlovioManager::shared();
+    ASSERT_TRUE(first.shouldRegisterForNotifications());
+    first.didRegisterForNotifications();
+
+    TempFolder otherProgram;
+    ScopedEnvironment environment;
+    environment.set("GRAFONA_DATA_DIR", otherProgram.path().c_str());
+    forgetFrameworkInstances();
+    UserDefaults::resetStandardUserDefaults(otherProgram.path());
+    PlovioManager& second = *PlovioManager::shared();
+    EXPECT_FALSE(second.shouldRegisterForNotifications());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey(PlovioManager::kDidRegisterForNotificationsKey));
+    second.didRegisterForNotifications();
+    EXPECT_EQ(registeredAppCount(sharedKeychain()), 2);
 }
 
 TEST_F(LocalNotificationsTest, AnInstallationCountsOnceAsAPlainSaturatedInteger)
@@ -239,10 +265,13 @@ TEST_F(LocalNotificationsTest, TheCountAfterThePermissionAnswerRunsOnTheMainQueu
             forgetFramework();
             ASSERT_TRUE(sharedKeychain().removeObjectForKey(kNumberOfAppsRegisteredKey));
             UserDefaults::standardUserDefaults()->removeObjectForKey(PlovioManager::kDidRegisterForNotificationsKey);
-            LocalNotificationCenter& center = LocalNotificationCenter::shared();
-            center.reset();
-            center.setPromptAnswer(allowed);
+            freshNotificationCenter();
             qvLocalNotificationHelper::sharedInstance().registerForNotifications();
+            // The user answers the program's question: "Don't Allow" or "Allow".
+            PresentationRegistry& registry = PresentationRegistry::shared();
+            ASSERT_NE(registry.top(), nullptr);
+            ASSERT_EQ(registry.top()->presentationTitle(), LocalNotificationCenter::kQuestionTitle);
+            ASSERT_TRUE(registry.answerTop(allowed ? 1 : 0));
             (PlovioManager::shared()->*ask)();
             EXPECT_EQ(registeredAppCount(sharedKeychain()), std::nullopt) << "the answer comes on a later turn";
             RunLoop::main()->runUntilIdle();

@@ -39,24 +39,29 @@ TEST(AtomicFileTest, FailedReplaceLeavesTargetAndNoTemporaryFile)
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "target"}));
 }
 
-TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolder)
+TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolderAndTheMakersSharedFolder)
 {
     struct Case {
         const char* dataDir;
+        const char* sharedDir;
         const char* xdg;
-        const char* expected;
+        const char* expectedData;
+        const char* expectedShared;
     };
     const Case cases[] = {
-        {"/tmp/own", "/tmp/xdg", "/tmp/own"},
-        {nullptr, "/tmp/xdg", "/tmp/xdg/grafona"},
-        {nullptr, nullptr, "/home/someone/.local/share/grafona"},
+        {"/tmp/own", "/tmp/shared", "/tmp/xdg", "/tmp/own", "/tmp/shared"},
+        {"/tmp/own", nullptr, "/tmp/xdg", "/tmp/own", "/tmp/xdg/ostrevan"},
+        {nullptr, nullptr, "/tmp/xdg", "/tmp/xdg/grafona", "/tmp/xdg/ostrevan"},
+        {nullptr, nullptr, nullptr, "/home/someone/.local/share/grafona", "/home/someone/.local/share/ostrevan"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment environment;
         environment.set("GRAFONA_DATA_DIR", c.dataDir);
+        environment.set("GRAFONA_SHARED_DIR", c.sharedDir);
         environment.set("XDG_DATA_HOME", c.xdg);
         environment.set("HOME", "/home/someone");
-        EXPECT_EQ(userDataDirectory(), c.expected);
+        EXPECT_EQ(userDataDirectory(), c.expectedData);
+        EXPECT_EQ(sharedDataDirectory(), c.expectedShared);
     }
 }
 

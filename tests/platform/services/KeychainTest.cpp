@@ -16,7 +16,7 @@ constexpr const char* kGroup = "com.ostrevan.shared";
 
 class KeychainTest : public ::testing::Test {
 protected:
-    void SetUp() override { environment_.set("GRAFONA_DATA_DIR", data_.path().c_str()); }
+    void SetUp() override { environment_.set("GRAFONA_SHARED_DIR", data_.path().c_str()); }
 
     static mode_t modeOf(const std::string& path)
     {

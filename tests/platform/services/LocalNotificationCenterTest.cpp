@@ -1,6 +1,13 @@
 #include "services/LocalNotificationCenter.h"
 
+#include "NotificationRecorder.h"
+#include "PrivateSessionBus.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
 #include "foundation/RunLoop.h"
+#include "foundation/WallClock.h"
+#include "ui/PresentationRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +15,72 @@
 
 namespace {
 
+constexpr double kNow = 1'800'000'000;  // 2027-01-15 08:00:00 UTC
+constexpr double kDay = 86'400;
+
+LocalNotification reminder(double fireDate, const std::string& body, NotificationRepeat repeat = NotificationRepeat::None)
+{
+    LocalNotification notification;
+    notification.fireDate = fireDate;
+    notification.alertBody = body;
+    notification.repeatInterval = repeat;
+    return notification;
+}
+
+// A process of the program with its own data folder and calendar, and no desktop session (a
+// test that wants one starts its own bus). `restart` is the next start of the program.
 class LocalNotificationCenterTest : public ::testing::Test {
 protected:
-    void SetUp() override { center().reset(); }
-    void TearDown() override { center().reset(); }
+    LocalNotificationCenterTest()
+    {
+        environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        useBus("unix:path=" + data_.file("no-bus"));
+        WallClock::setSource(&calendar_);
+        RunLoop::main()->setClock(loopClock_);
+        center().reset();
+    }
+    ~LocalNotificationCenterTest() override
+    {
+        center().reset();
+        PresentationRegistry::shared().clear();
+        WallClock::setSource(nullptr);
+        RunLoop::purgeMain();
+    }
+
     static LocalNotificationCenter& center() { return LocalNotificationCenter::shared(); }
+    static void restart() { center().reset(); }
+    void useBus(const std::string& address) { environment_.set("DBUS_SESSION_BUS_ADDRESS", address.c_str()); }
+
+    // Moves the calendar and the run loop on together and runs what fell due.
+    void wait(double seconds)
+    {
+        calendar_.advance(seconds);
+        loopClock_->advance(seconds);
+        RunLoop::main()->runUntilIdle();
+    }
+
+    // The program's question, answered with `button`; false when it is not on screen.
+    static bool answerQuestion(const std::string& button)
+    {
+        PendingPresentation* question = PresentationRegistry::shared().top();
+        if (!question || question->presentationTitle() != LocalNotificationCenter::kQuestionTitle)
+            return false;
+        const std::vector<std::string> buttons = question->buttonTitles();
+        const auto found = std::find(buttons.begin(), buttons.end(), button);
+        return found != buttons.end() && PresentationRegistry::shared().answerTop(found - buttons.begin());
+    }
+
+    // Allows notifications the way the user does.
+    static void allow()
+    {
+        center().registerUserNotificationSettings(kNotificationTypeAlert);
+        ASSERT_TRUE(answerQuestion(LocalNotificationCenter::kAllowButton));
+    }
 
     std::optional<bool> request(uint32_t types)
     {
         std::optional<bool> granted;
         center().requestAuthorization(types, [&](bool answer) { granted = answer; });
-        EXPECT_FALSE(granted) << "answered inline";
         RunLoop::main()->runUntilIdle();
         return granted;
     }
@@ -31,42 +93,180 @@ protected:
         RunLoop::main()->runUntilIdle();
         return status.value_or(NotificationAuthorizationStatus(-1));
     }
+
+    TempFolder data_;
+    ScopedEnvironment environment_;
+    ManualClock calendar_{kNow};
+    std::shared_ptr<ManualClock> loopClock_ = std::make_shared<ManualClock>(1000);
 };
 
-TEST_F(LocalNotificationCenterTest, ScheduledNotificationsAreKeptInOrderUntilCancelled)
+TEST_F(LocalNotificationCenterTest, TheScheduleOutlivesTheProcessUntilCancelled)
 {
-    LocalNotification first;
-    first.fireDate = 1'700'000'000 + 86'400;
-    first.alertBody = "Your sketch misses you";
-    LocalNotification third = first;
-    third.fireDate += 2 * 86'400;
+    LocalNotification first = reminder(kNow + kDay, "Your sketch misses you");
+    LocalNotification third = reminder(kNow + 3 * kDay, "Draw", NotificationRepeat::Week);
     third.applicationIconBadgeNumber = 1;
     third.alertAction = "Draw";
     third.soundName = "SoftClick3.wav";
-    third.repeatInterval = NotificationRepeat::Week;
-    third.userInfo = {{"day", 3}};
+    third.timeZone = "Europe/Paris";
+    third.userInfo = {{"day", 3}, {"text", "three"}};
 
     center().scheduleLocalNotification(first);
     center().scheduleLocalNotification(third);
+    restart();
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{first, third}));
 
     center().cancelAllLocalNotifications();
+    restart();
     EXPECT_TRUE(center().scheduledLocalNotifications().empty());
 }
 
-TEST_F(LocalNotificationCenterTest, TheUserIsAskedOnceAndAnswersArriveOnTheMainLoop)
+TEST_F(LocalNotificationCenterTest, AnUnreadableScheduleIsReportedAndReplacedByTheNextChange)
 {
-    EXPECT_EQ(settings(), NotificationAuthorizationStatus::NotDetermined);
-    center().setPromptAnswer(false);
-    EXPECT_EQ(request(kNotificationTypeAlert), false);
-    center().setPromptAnswer(true);
-    EXPECT_EQ(request(kNotificationTypeAlert), false);  // decided already
-    EXPECT_EQ(settings(), NotificationAuthorizationStatus::Denied);
+    data_.write("LocalNotifications.plist", "not a property list");
+    CaptureLog log;
+    restart();
+    EXPECT_TRUE(log.contains("LocalNotifications.plist is unreadable"));
+    EXPECT_TRUE(center().scheduledLocalNotifications().empty());
+    center().scheduleLocalNotification(reminder(kNow + kDay, "a"));
+    restart();
+    EXPECT_EQ(center().scheduledLocalNotifications().size(), 1u);
+}
 
-    center().reset();
-    center().registerUserNotificationSettings(kNotificationTypeBadge | kNotificationTypeSound | kNotificationTypeAlert);
-    EXPECT_EQ(center().registeredTypes(), 7u);
-    EXPECT_EQ(settings(), NotificationAuthorizationStatus::Authorized);
+TEST_F(LocalNotificationCenterTest, TheUserIsAskedOnceWithTheProgramsQuestionAndTheAnswerIsKept)
+{
+    struct Case {
+        const char* button;
+        bool granted;
+        NotificationAuthorizationStatus status;
+    };
+    const Case cases[] = {
+        {LocalNotificationCenter::kAllowButton, true, NotificationAuthorizationStatus::Authorized},
+        {LocalNotificationCenter::kDenyButton, false, NotificationAuthorizationStatus::Denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::filesystem::remove(data_.file("LocalNotifications.plist"));
+        restart();
+        EXPECT_EQ(settings(), NotificationAuthorizationStatus::NotDetermined);
+
+        std::vector<bool> answers;
+        center().requestAuthorization(kNotificationTypeAlert, [&](bool granted) { answers.push_back(granted); });
+        center().registerUserNotificationSettings(7);
+        center().requestAuthorization(kNotificationTypeAlert, [&](bool granted) { answers.push_back(granted); });
+        RunLoop::main()->runUntilIdle();
+        EXPECT_TRUE(answers.empty()) << "answered before the user did";
+        ASSERT_EQ(PresentationRegistry::shared().count(), 1u) << "one question for every request";
+        EXPECT_EQ(PresentationRegistry::shared().top()->presentationMessage(), LocalNotificationCenter::kQuestionMessage);
+        EXPECT_EQ(PresentationRegistry::shared().top()->buttonTitles(),
+                  (std::vector<std::string>{LocalNotificationCenter::kDenyButton, LocalNotificationCenter::kAllowButton}));
+        ASSERT_TRUE(answerQuestion(c.button));
+        EXPECT_TRUE(answers.empty()) << "answered inline";
+        RunLoop::main()->runUntilIdle();
+        EXPECT_EQ(answers, (std::vector<bool>{c.granted, c.granted}));
+
+        restart();
+        EXPECT_EQ(settings(), c.status);
+        EXPECT_EQ(request(kNotificationTypeAlert), c.granted);
+        EXPECT_EQ(PresentationRegistry::shared().count(), 0u) << "asked again";
+    }
+}
+
+TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenTheirTimeComes)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    ASSERT_TRUE(desktop.serving());
+    useBus(bus.address());
+    const LocalNotification daily = reminder(kNow - 2 * kDay - 60, "Daily", NotificationRepeat::Day);
+    const LocalNotification later = reminder(kNow + 60, "Later");
+    LocalNotificationState lastRun;
+    lastRun.status = NotificationAuthorizationStatus::Authorized;
+    lastRun.scheduled = {reminder(kNow - kDay, "While closed"), later, daily, reminder(kNow - 10, "")};
+    ASSERT_TRUE(writeLocalNotificationState(lastRun, localNotificationStorePath()));
+
+    restart();
+    center().deliverDueNotifications();
+    const auto shown = [&] {
+        std::vector<std::string> bodies;
+        for (const RecordedNotify& call : desktop.calls()) {
+            EXPECT_EQ(call.appName, "Grafona");
+            EXPECT_EQ(call.summary, "Grafona");
+            bodies.push_back(call.body);
+        }
+        return bodies;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"While closed", "Daily"}));
+    LocalNotification tomorrow = daily;
+    tomorrow.fireDate = kNow + kDay - 60;  // shown once for the missed days; next at its time tomorrow
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{later, tomorrow}));
+
+    wait(59);
+    EXPECT_EQ(shown().size(), 2u) << "shown early";
+    wait(1);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"While closed", "Daily", "Later"}));
+    restart();
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
+
+    center().scheduleLocalNotification(reminder(kNow + 60, "Due when scheduled"));
+    EXPECT_EQ(shown().back(), "Due when scheduled");
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
+}
+
+TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndKeepsTheReminders)
+{
+    allow();
+    const LocalNotification due = reminder(kNow - 60, "Due");
+    const LocalNotification future = reminder(kNow + kDay, "Future");
+    center().scheduleLocalNotification(due);
+    center().scheduleLocalNotification(future);
+
+    CaptureLog log;
+    restart();
+    center().deliverDueNotifications();
+    EXPECT_TRUE(log.contains("the desktop's notification service cannot be reached"));
+    EXPECT_TRUE(log.contains("1 reminder(s) kept for the next start"));
+    restart();
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{due, future}));
+
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    useBus(bus.address());
+    center().deliverDueNotifications();
+    ASSERT_EQ(desktop.calls().size(), 1u);
+    EXPECT_EQ(desktop.calls()[0].body, "Due");
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{future}));
+}
+
+TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    useBus(bus.address());
+    struct Case {
+        const char* button;
+        size_t shown;
+    };
+    const Case cases[] = {
+        {LocalNotificationCenter::kDenyButton, 0},
+        {LocalNotificationCenter::kAllowButton, 1},
+    };
+    size_t before = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::filesystem::remove(data_.file("LocalNotifications.plist"));
+        restart();
+        center().scheduleLocalNotification(reminder(kNow - 60, "Due"));
+        center().deliverDueNotifications();
+        EXPECT_EQ(desktop.calls().size(), before) << "shown before the user answered";
+        CaptureLog quiet;
+        ASSERT_TRUE(answerQuestion(c.button));
+        EXPECT_EQ(desktop.calls().size(), before + c.shown);
+        EXPECT_TRUE(center().scheduledLocalNotifications().empty()) << "a declined reminder is not shown later";
+        before = desktop.calls().size();
+    }
 }
 
 } // namespace

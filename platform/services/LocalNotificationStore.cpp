@@ -1,0 +1,128 @@
+#include "LocalNotificationStore.h"
+
+#include "Log.h"
+#include "foundation/FileSystem.h"
+#include "foundation/PropertyList.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kFileName = "LocalNotifications.plist";
+constexpr const char* kScheduledKey = "Scheduled";
+constexpr const char* kStatusKey = "AuthorizationStatus";
+constexpr const char* kTypesKey = "RegisteredTypes";
+
+constexpr const char* kFireDateKey = "FireDate";
+constexpr const char* kTimeZoneKey = "TimeZone";
+constexpr const char* kRepeatKey = "RepeatInterval";
+constexpr const char* kBodyKey = "AlertBody";
+constexpr const char* kActionKey = "AlertAction";
+constexpr const char* kSoundKey = "SoundName";
+constexpr const char* kBadgeKey = "ApplicationIconBadgeNumber";
+constexpr const char* kUserInfoKey = "UserInfo";
+
+PropertyValue encode(const LocalNotification& notification)
+{
+    return PropertyValue::Dictionary{
+        {kFireDateKey, notification.fireDate},
+        {kTimeZoneKey, notification.timeZone},
+        {kRepeatKey, static_cast<int64_t>(notification.repeatInterval)},
+        {kBodyKey, notification.alertBody},
+        {kActionKey, notification.alertAction},
+        {kSoundKey, notification.soundName},
+        {kBadgeKey, notification.applicationIconBadgeNumber},
+        {kUserInfoKey, notification.userInfo},
+    };
+}
+
+std::string stringIn(const PropertyValue& entry, const char* key)
+{
+    const PropertyValue* value = entry.find(key);
+    return value ? value->stringValue() : std::string();
+}
+
+int64_t integerIn(const PropertyValue& entry, const char* key)
+{
+    const PropertyValue* value = entry.find(key);
+    return value ? value->integerValue() : 0;
+}
+
+NotificationRepeat repeatIn(const PropertyValue& entry)
+{
+    const int64_t stored = integerIn(entry, kRepeatKey);
+    if (stored < 0 || stored > static_cast<int64_t>(NotificationRepeat::Year))
+        return NotificationRepeat::None;
+    return static_cast<NotificationRepeat>(stored);
+}
+
+NotificationAuthorizationStatus statusIn(const PropertyValue& state)
+{
+    const int64_t stored = integerIn(state, kStatusKey);
+    if (stored < 0 || stored > static_cast<int64_t>(NotificationAuthorizationStatus::Authorized))
+        return NotificationAuthorizationStatus::NotDetermined;
+    return static_cast<NotificationAuthorizationStatus>(stored);
+}
+
+LocalNotification decode(const PropertyValue& entry)
+{
+    LocalNotification notification;
+    if (const PropertyValue* date = entry.find(kFireDateKey))
+        notification.fireDate = date->doubleValue();
+    notification.timeZone = stringIn(entry, kTimeZoneKey);
+    notification.repeatInterval = repeatIn(entry);
+    notification.alertBody = stringIn(entry, kBodyKey);
+    notification.alertAction = stringIn(entry, kActionKey);
+    notification.soundName = stringIn(entry, kSoundKey);
+    notification.applicationIconBadgeNumber = integerIn(entry, kBadgeKey);
+    if (const PropertyValue* info = entry.find(kUserInfoKey); info && info->dictionary())
+        notification.userInfo = *info->dictionary();
+    return notification;
+}
+
+} // namespace
+
+std::string localNotificationStorePath()
+{
+    return userDataDirectory() + "/" + kFileName;
+}
+
+std::optional<LocalNotificationState> readLocalNotificationState(const std::string& path)
+{
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing) && !missing)
+        return LocalNotificationState{};
+    std::string reason;
+    const std::optional<PropertyValue> stored = readPropertyListFile(path, &reason);
+    if (!stored || !stored->dictionary()) {
+        lmLog("Notifications: %s is unreadable (%s)", path.c_str(), stored ? "not a dictionary" : reason.c_str());
+        return std::nullopt;
+    }
+    LocalNotificationState state;
+    state.status = statusIn(*stored);
+    state.registeredTypes = static_cast<uint32_t>(integerIn(*stored, kTypesKey));
+    if (const PropertyValue* scheduled = stored->find(kScheduledKey); scheduled && scheduled->array()) {
+        for (const PropertyValue& entry : *scheduled->array()) {
+            if (entry.dictionary())
+                state.scheduled.push_back(decode(entry));
+        }
+    }
+    return state;
+}
+
+bool writeLocalNotificationState(const LocalNotificationState& state, const std::string& path)
+{
+    PropertyValue::Array scheduled;
+    for (const LocalNotification& notification : state.scheduled)
+        scheduled.push_back(encode(notification));
+    const PropertyValue stored = PropertyValue::Dictionary{
+        {kScheduledKey, std::move(scheduled)},
+        {kStatusKey, static_cast<int64_t>(state.status)},
+        {kTypesKey, static_cast<int64_t>(state.registeredTypes)},
+    };
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (makeDirectories(folder) && writePropertyListFile(stored, path))
+        return true;
+    lmLog("Notifications: could not save the reminders to %s", path.c_str());
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A stand-in for the desktop's notification service on a test's bus: it owns
+// org.freedesktop.Notifications, answers each Notify call with a new id and records the call.
+// It serves the bus on a thread of its own from construction until destruction.
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct RecordedNotify {
+    std::string appName;
+    uint32_t replacesId = 0;
+    std::string appIcon;
+    std::string summary;
+    std::string body;
+    int32_t expireTimeout = 0;
+
+    friend bool operator==(const RecordedNotify&, const RecordedNotify&) = default;
+};
+
+class NotificationRecorder {
+public:
+    // Answers once the name is owned (or owning it failed: see `serving`).
+    explicit NotificationRecorder(const std::string& busAddress);
+    ~NotificationRecorder();
+    NotificationRecorder(const NotificationRecorder&) = delete;
+    NotificationRecorder& operator=(const NotificationRecorder&) = delete;
+
+    bool serving() const { return serving_; }
+    std::vector<RecordedNotify> calls() const;
+
+    // Called by the bus thread for each Notify; answers the id.
+    uint32_t record(RecordedNotify call);
+
+private:
+    void serve(const std::string& address, std::promise<bool> ready);
+
+    mutable std::mutex mutex_;
+    std::vector<RecordedNotify> calls_;
+    std::atomic<bool> stop_{false};
+    bool serving_ = false;
+    std::thread thread_;
+};
