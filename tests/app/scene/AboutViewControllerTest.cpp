@@ -135,12 +135,16 @@ TEST_F(AboutViewControllerTest, TheFlyerLeadsToTheStoreOrTheWebByPage)
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterITunesItemIdentifier).integer(),
               AboutViewController::kPromotedItems[0]);
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterAffiliateToken).string(), "7kRw2z");
+    RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(about().presentedViewController(), sheet) << "the sheet says the page opened in the browser";
+    EXPECT_EQ(openedURLs(), std::vector<std::string>{"https://apps.store/app/id1047321957?at=7kRw2z"});
     sheet->finish();
     EXPECT_EQ(about().presentedViewController(), nullptr);
 
     about().sV()->setContentOffset({960, 0});
     about().flyerButton();
-    EXPECT_EQ(openedURLs(), std::vector<std::string>{AboutViewController::kFlyerPages[1]});
+    EXPECT_EQ(openedURLs(), (std::vector<std::string>{"https://apps.store/app/id1047321957?at=7kRw2z",
+                                                      AboutViewController::kFlyerPages[1]}));
 }
 
 TEST_F(AboutViewControllerTest, FeedbackOpensTheComposerAddressedToSupport)
