@@ -4,6 +4,7 @@
 
 #include "DesktopFixture.h"
 #include "MimeReader.h"
+#include "TestSupport.h"
 
 #include "share/qvInstagramHelper.h"
 
@@ -261,6 +262,18 @@ TEST_F(HelloWorldSharingTest, WithoutInstagramTheOldFileGoesAndAnAlertAsksForIt)
     EXPECT_TRUE(filesIn(qvInstagramHelper::handOffFolder()).empty());
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Message"});
     EXPECT_EQ(PresentationRegistry::shared().top()->presentationMessage(), "Please install Instagram app");
+}
+
+TEST_F(HelloWorldSharingTest, AProgramForTheSchemeButNotTheDocumentTypeShowsNoMenuAndSaysSo)
+{
+    ASSERT_TRUE(waitForSketch());
+    desktop_.addRecordingHandler(desktop_.systemApplications(), "link-only", "x-scheme-handler/instagram;", "%u");
+    CaptureLog log;
+    layer_->instagramButton();
+    EXPECT_EQ(filesIn(qvInstagramHelper::handOffFolder()), std::vector<std::string>{"jumpto.igo"});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Message"});
+    EXPECT_EQ(PresentationRegistry::shared().top()->presentationMessage(),
+              "No program on this computer takes the picture for Instagram.");
 }
 
 TEST_F(HelloWorldSharingTest, AHandOffFolderThatCannotBeMadeSaysSo)
