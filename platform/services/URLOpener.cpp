@@ -100,8 +100,14 @@ bool URLOpener::spawnDetached(const std::vector<std::string>& argv)
         lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
         return false;
     }
-    std::thread([child] {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    // The program's failure comes after the caller moved on: only the log can say it.
+    std::thread([child, program = argv[0]] {
+        int exit = 0;
+        while (::waitpid(child, &exit, 0) < 0)
+            if (errno != EINTR)
+                return;
+        if (WIFEXITED(exit) && WEXITSTATUS(exit) != 0)
+            lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(), WEXITSTATUS(exit));
     }).detach();
     return true;
 }

@@ -37,7 +37,8 @@ public:
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
     // Runs argv[0] (looked up in PATH) with posix_spawn, without a shell; a thread of its own
-    // reaps the child. The default launcher.
+    // reaps the child and logs a non-zero exit status (xdg-open's when no browser took the URL).
+    // The default launcher.
     static bool spawnDetached(const std::vector<std::string>& argv);
 
 private:
