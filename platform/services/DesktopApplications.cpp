@@ -103,7 +103,7 @@ std::string unescapedValue(const std::string& value)
             continue;
         }
         const char next = value[++i];
-        const std::map<char, char> escapes{{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
+        static const std::map<char, char> escapes{{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
         const auto found = escapes.find(next);
         out += found != escapes.end() ? std::string(1, found->second) : std::string{'\\', next};
     }

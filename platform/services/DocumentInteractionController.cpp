@@ -60,14 +60,14 @@ void DocumentInteractionController::actionSheetClickedButtonAtIndex(ActionSheet&
     dismissMenu(true);
 }
 
-bool DocumentInteractionController::launch(const DesktopEntry& application) const
+void DocumentInteractionController::launch(const DesktopEntry& application) const
 {
     const std::optional<std::vector<std::string>> argv = application.commandForFile(path_);
     if (!argv) {
         lmLog("DocumentInteraction: %s has no usable Exec line", application.id.c_str());
-        return false;
+        return;
     }
-    return URLOpener::spawnDetached(*argv);
+    URLOpener::spawnDetached(*argv);
 }
 
 void DocumentInteractionController::dismissMenu(bool /*animated*/)

@@ -66,8 +66,8 @@ protected:
     ~DocumentInteractionController() override;
 
 private:
-    // Starts `application` with the file; false, with a log line, when it could not.
-    bool launch(const DesktopEntry& application) const;
+    // Starts `application` with the file; a log line says when it could not.
+    void launch(const DesktopEntry& application) const;
 
     std::string path_;
     std::string uti_;
