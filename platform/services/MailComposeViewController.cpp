@@ -53,7 +53,8 @@ std::string mailDate(const std::tm& utc)
 
 constexpr double kMargin = 12;
 constexpr double kRowHeight = 32;
-constexpr double kCaptionWidth = 70;
+constexpr double kCaptionWidth = 76;
+constexpr Color kBodyBackground = ColorMake(0.96, 0.96, 0.96);
 
 std::string joined(const std::vector<std::string>& items)
 {
@@ -147,6 +148,7 @@ void MailComposeViewController::loadView()
     y += kRowHeight + kMargin / 2;
     bodyView_ = TextView::textViewWithFrame(RectMake(kMargin, y, size.width - 2 * kMargin, std::max(0.0, size.height - y - kMargin)));
     bodyView_->setText(message_.body);
+    bodyView_->setBackgroundColor(kBodyBackground);  // where the message can be edited
     root->addSubview(bodyView_.get());
 }
 
