@@ -52,8 +52,8 @@ void checkRoute(const std::string& text)
     }
     if (route.kind == CrossPromoRoute::Kind::OpenURL) {
         const std::optional<URLComponents> url = parseURL(route.target);
-        if (route.target != text || !url || url->scheme != "https" || !hostIsInDomain(url->host, kMakerWebDomain))
-            fuzz::fail("a link that is not the maker's over https would be opened");
+        if (route.target != text || !url || hostIsInDomain(url->host, kStoreWebDomain))
+            fuzz::fail("a link that is no whole web address, or a store link, would be opened");
     }
 }
 
@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (const std::optional<URLComponents> url = parseURL(text)) {
         checkParts(text, *url);
-        checkDomain(url->host, kMakerWebDomain);
         checkDomain(url->host, kStoreWebDomain);
     }
     checkRoute(text);

@@ -122,13 +122,12 @@ void HelloWorld::launchMailAppOnDevice()
     showAlertWithTitle("Mail Unavailable", "No mail account is set up, so the sketch cannot be attached.");
 }
 
-void HelloWorld::mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult result,
+// The composer itself tells the user about a message it could not send.
+void HelloWorld::mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult,
                                                 const std::optional<PlatformError>&)
 {
     startLumara();
     host_.rootViewController()->dismissViewController(true);
-    if (result == MailComposeResult::Failed)
-        showAlertWithTitle("Mail Failed", "The e-mail could not be sent.");
 }
 
 std::string HelloWorld::base64EncodingWithLineLength(uint32_t lineLength, std::string_view data)

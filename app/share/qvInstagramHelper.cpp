@@ -50,7 +50,8 @@ void qvInstagramHelper::shareToInstagram(const std::string& caption, const Image
     controller->setAnnotation(PropertyValue(PropertyValue::Dictionary{{kCaptionKey, PropertyValue(caption)}}));
     controller->setDelegate(this);
     setDocumentFile(controller.get());
-    controller->presentOpenInMenuFromRect({}, viewController ? viewController->view() : nullptr, true);
+    if (!controller->presentOpenInMenuFromRect({}, viewController ? viewController->view() : nullptr, true))
+        showMessage("No program on this computer takes the picture for Instagram.");
 }
 
 bool qvInstagramHelper::writeHandOffFile(const Image& image)

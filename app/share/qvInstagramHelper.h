@@ -21,8 +21,8 @@ public:
     void setDocumentFile(DocumentInteractionController* controller) { documentFile_ = LMRef(controller); }
 
     // Replaces the hand-off file with `image` and shows the menu in `viewController`'s view.
-    // When the program is not installed, or the file cannot be written, an alert says so and
-    // no menu shows; an earlier hand-off file is gone either way.
+    // When the program is not installed, the file cannot be written, or no desktop program takes
+    // its type, an alert says so and no menu shows; an earlier hand-off file is gone either way.
     void shareToInstagram(const std::string& caption, const Image& image, ViewController* viewController);
 
     // "<documents>/integration/instagram" and the file in it.

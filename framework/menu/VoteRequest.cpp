@@ -40,7 +40,9 @@ std::string VoteRequest::url(const std::string& base, const VoteSubmission& subm
     std::string root = base;
     while (!root.empty() && root.back() == '/')
         root.pop_back();
-    return root + "/plovio_vote_submit.php?voteOptions=" + percentEncode(submission.options) +
-           "&voteResult=" + percentEncode(submission.results) + "&type=" + percentEncode(submission.device) +
-           "&bundle=" + percentEncode(submission.bundle);
+    // The vote page reads the parameters run together, with a second "?" before "type=".
+    return root + "/plovio_vote_submit.php?voteOptions=" + percentEncode(submission.options, kQueryValueKeep) +
+           "voteResult=" + percentEncode(submission.results, kQueryValueKeep) +
+           "?type=" + percentEncode(submission.device, kQueryValueKeep) +
+           "bundle=" + percentEncode(submission.bundle, kQueryValueKeep);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The poll's trip to the maker's vote page: one GET whose query carries the questions, the
-// answers, the device's name and the host's bundle identifier, each percent-encoded. Only a 2xx
-// reply counts as delivered.
+// answers, the device's name and the host's bundle identifier in the page's own form (the
+// parameters run together, commas and the other sub-delimiters as they are; only what would
+// make the URL invalid is percent-encoded). Only a 2xx reply counts as delivered.
 
 #include "QVExport.h"
 
@@ -28,7 +29,7 @@ public:
 
     // The vote page's base address: the maker's site, unless $GRAFONA_VOTE_URL names another.
     static std::string baseURL();
-    // base + "/plovio_vote_submit.php?voteOptions=..&voteResult=..&type=..&bundle=..".
+    // base + "/plovio_vote_submit.php?voteOptions=..voteResult=..?type=..bundle=..".
     static std::string url(const std::string& base, const VoteSubmission& submission);
 
     static constexpr double kTimeoutSeconds = 60;

@@ -39,13 +39,11 @@ CrossPromoRoute routeCrossPromoTarget(const std::string& targetURL, bool placeho
     if (placeholderShown)
         return storeSheet(kAdvertisedAppStoreItem);
     const std::optional<URLComponents> url = parseURL(targetURL);
-    if (!url || url->scheme != "https")
-        return {};
+    if (!url)
+        return {};  // no web address: another scheme, no host, a NUL byte
     if (hostIsInDomain(url->host, kStoreWebDomain)) {
         std::optional<std::string> item = storeItemOfPath(url->path);
         return item ? storeSheet(std::move(*item)) : CrossPromoRoute{};
     }
-    if (hostIsInDomain(url->host, kMakerWebDomain))
-        return {CrossPromoRoute::Kind::OpenURL, targetURL};
-    return {};
+    return {CrossPromoRoute::Kind::OpenURL, targetURL};
 }

@@ -10,13 +10,13 @@ bool isUnreserved(unsigned char c)
 
 } // namespace
 
-std::string percentEncode(std::string_view text)
+std::string percentEncode(std::string_view text, std::string_view keep)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
     for (const unsigned char c : text) {
-        if (isUnreserved(c)) {
+        if (isUnreserved(c) || keep.find(static_cast<char>(c)) != std::string_view::npos) {
             encoded += static_cast<char>(c);
             continue;
         }

@@ -1,15 +1,18 @@
 #pragma once
 // Offers one file to other programs through an "Open in..." menu: the file, its type identifier
-// and an annotation for the receiving program. Which programs take which types is registered
-// here (none by default); presenting the menu is recorded for the window and tests. Main thread.
+// and an annotation for the receiving program. The menu lists the desktop's programs for the
+// type's MIME type (see DesktopApplications), and the chosen one is started with the file as its
+// argument, never through a shell. Main thread.
 
+#include "DesktopApplications.h"
 #include "Geometry.h"
 #include "LMObject.h"
 #include "foundation/PropertyValue.h"
+#include "ui/ActionSheet.h"
 #include "ui/View.h"
 
-#include <set>
 #include <string>
+#include <vector>
 
 class DocumentInteractionController;
 
@@ -21,7 +24,7 @@ protected:
     ~DocumentInteractionControllerDelegate() = default;
 };
 
-class DocumentInteractionController : public LMObject {
+class DocumentInteractionController : public LMObject, public ActionSheetDelegate {
 public:
     static LMRef<DocumentInteractionController> interactionControllerWithFile(const std::string& path);
 
@@ -36,25 +39,36 @@ public:
     DocumentInteractionControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(DocumentInteractionControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Shows the menu pointing at `rect` of `view` when some program takes the file's type, and
-    // answers whether it did; with no taker nothing is shown.
+    // Shows the menu of the programs that open the file's type, pointing at `rect` of `view`, and
+    // answers whether it did; with no such program nothing is shown and a log line says why.
     bool presentOpenInMenuFromRect(const Rect& rect, View* view, bool animated);
     bool isOpenInMenuPresented() const { return presented_; }
     const Rect& menuRect() const { return menuRect_; }
     View* menuView() const { return menuView_.get(); }
+    // The menu on screen: one button per program (named as the desktop names it), then Cancel.
+    ActionSheet* menu() const { return menu_.get(); }
+    // The programs the menu offers, in its order.
+    const std::vector<DesktopEntry>& applications() const { return applications_; }
     // Closes the menu (the user's choice or cancel) and tells the delegate.
     void dismissMenu(bool animated);
 
-    // Programs that take a type; tests and the program register them.
-    static void registerHandlerForType(const std::string& uti) { handledTypes_.insert(uti); }
-    static void unregisterAllHandlers() { handledTypes_.clear(); }
-    static bool canHandleType(const std::string& uti) { return handledTypes_.count(uti) != 0; }
+    // The MIME type the desktop knows the type identifier by: "public.jpeg" is "image/jpeg",
+    // "public.png" "image/png", the photo-sharing program's exclusive type
+    // "image/x-instagram-exclusive"; "" for an identifier without one.
+    static std::string mimeTypeForUTI(const std::string& uti);
+
+    // ActionSheetDelegate: a program's button starts it with the file.
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
 
 protected:
     DocumentInteractionController() = default;
+    // A menu still on screen goes with its controller, so it never calls back into a freed one.
+    ~DocumentInteractionController() override;
 
 private:
-    static inline std::set<std::string> handledTypes_;
+    // Starts `application` with the file; a log line says when it could not.
+    void launch(const DesktopEntry& application) const;
+
     std::string path_;
     std::string uti_;
     PropertyValue annotation_;
@@ -62,4 +76,6 @@ private:
     bool presented_ = false;
     Rect menuRect_;
     LMRef<View> menuView_;
+    LMRef<ActionSheet> menu_;
+    std::vector<DesktopEntry> applications_;
 };

@@ -1,7 +1,10 @@
 #include "MailComposeViewController.h"
 
+#include "MailTransport.h"
+
 #include "Log.h"
 #include "foundation/FileSystem.h"
+#include "ui/AlertView.h"
 #include "ui/Label.h"
 #include "ui/ModalBar.h"
 
@@ -11,6 +14,8 @@
 #include <pwd.h>
 #include <random>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,21 +52,65 @@ std::string mailDate(const std::tm& utc)
 }
 
 constexpr double kMargin = 12;
-constexpr double kSummaryHeight = 120;
+constexpr double kRowHeight = 32;
+constexpr double kCaptionWidth = 76;
+constexpr Color kBodyBackground = ColorMake(0.96, 0.96, 0.96);
 
-// "To: a, b" and "Attached: x.png" lines, or what is missing.
-std::string summaryOf(const MailMessage& message)
+std::string joined(const std::vector<std::string>& items)
 {
-    const auto joined = [](const std::vector<std::string>& items) {
-        std::string text;
-        for (const std::string& item : items)
-            text += (text.empty() ? "" : ", ") + item;
-        return text;
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// The addresses of a To field: separated by commas or semicolons, blanks around them dropped.
+std::vector<std::string> addressesIn(const std::string& field)
+{
+    std::vector<std::string> addresses;
+    std::string current;
+    const auto flush = [&] {
+        const size_t first = current.find_first_not_of(" \t");
+        if (first != std::string::npos)
+            addresses.push_back(current.substr(first, current.find_last_not_of(" \t") - first + 1));
+        current.clear();
     };
+    for (const char c : field) {
+        if (c == ',' || c == ';')
+            flush();
+        else
+            current += c;
+    }
+    flush();
+    return addresses;
+}
+
+std::string attachmentLine(const MailMessage& message)
+{
     std::vector<std::string> names;
     for (const MailAttachment& attachment : message.attachments)
         names.push_back(attachment.fileName);
-    return "To: " + joined(message.toRecipients) + "\nAttached: " + (names.empty() ? "nothing" : joined(names));
+    return "Attached: " + (names.empty() ? std::string("nothing") : joined(names));
+}
+
+void tell(const std::string& title, const std::string& message)
+{
+    AlertView::alertView(title, message, nullptr, "OK")->show();
+}
+
+// A caption and a one-line field on the row at `y`.
+LMRef<TextField> addFieldRow(View& root, double y, const std::string& caption, const std::string& text)
+{
+    const double width = root.bounds().size.width;
+    LMRef<Label> label = Label::labelWithFrame(RectMake(kMargin, y, kCaptionWidth, kRowHeight));
+    label->setText(caption);
+    root.addSubview(label.get());
+    LMRef<TextField> field =
+        TextField::textFieldWithFrame(RectMake(kMargin + kCaptionWidth, y, width - 2 * kMargin - kCaptionWidth, kRowHeight));
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setText(text);
+    root.addSubview(field.get());
+    return field;
 }
 
 PlatformError mailError(int64_t code, const std::string& description)
@@ -84,20 +133,45 @@ void MailComposeViewController::loadView()
     ViewController::loadView();
     View* root = view();
     root->setBackgroundColor(Color::white());
-    const double width = root->bounds().size.width;
+    const Size size = root->bounds().size;
     const std::string title = message_.subject.empty() ? "New Message" : message_.subject;
-    root->addSubview(makeModalBar(width, title, {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }}).get());
-    LMRef<Label> summary =
-        Label::labelWithFrame(RectMake(kMargin, kModalBarHeight + kMargin, width - 2 * kMargin, kSummaryHeight));
-    summary->setNumberOfLines(0);
-    summary->setText(summaryOf(message_));
-    root->addSubview(summary.get());
+    root->addSubview(makeModalBar(size.width, title, {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }}).get());
+    double y = kModalBarHeight + kMargin;
+    toField_ = addFieldRow(*root, y, "To:", joined(message_.toRecipients));
+    toField_->setKeyboardType(KeyboardType::EmailAddress);
+    y += kRowHeight + kMargin / 2;
+    subjectField_ = addFieldRow(*root, y, "Subject:", message_.subject);
+    y += kRowHeight + kMargin / 2;
+    LMRef<Label> attached = Label::labelWithFrame(RectMake(kMargin, y, size.width - 2 * kMargin, kRowHeight));
+    attached->setText(attachmentLine(message_));
+    root->addSubview(attached.get());
+    y += kRowHeight + kMargin / 2;
+    bodyView_ = TextView::textViewWithFrame(RectMake(kMargin, y, size.width - 2 * kMargin, std::max(0.0, size.height - y - kMargin)));
+    bodyView_->setText(message_.body);
+    bodyView_->setBackgroundColor(kBodyBackground);  // where the message can be edited
+    root->addSubview(bodyView_.get());
+}
+
+void MailComposeViewController::setSubject(const std::string& subject)
+{
+    message_.subject = subject;
+    if (subjectField_)
+        subjectField_->setText(subject);
 }
 
 void MailComposeViewController::setMessageBody(const std::string& body, bool isHTML)
 {
     message_.body = body;
     message_.bodyIsHTML = isHTML;
+    if (bodyView_)
+        bodyView_->setText(body);
+}
+
+void MailComposeViewController::setToRecipients(const std::vector<std::string>& recipients)
+{
+    message_.toRecipients = recipients;
+    if (toField_)
+        toField_->setText(joined(recipients));
 }
 
 void MailComposeViewController::addAttachmentData(std::vector<uint8_t> data, const std::string& mimeType,
@@ -116,7 +190,30 @@ std::string MailComposeViewController::draftsFolder()
     return userDataDirectory() + "/Mail/Drafts";
 }
 
-std::optional<PlatformError> MailComposeViewController::writeInto(const std::string& folder)
+void MailComposeViewController::takeFieldValues()
+{
+    if (toField_)
+        message_.toRecipients = addressesIn(toField_->text());
+    if (subjectField_)
+        message_.subject = subjectField_->text();
+    if (bodyView_)
+        message_.body = bodyView_->text();
+}
+
+std::string MailComposeViewController::refusalReason() const
+{
+    if (message_.toRecipients.empty())
+        return "Enter the address to send the message to in the To field.";
+    for (const std::string& address : message_.toRecipients)
+        if (!isValidMailAddress(address))
+            return "\"" + address + "\" is not an e-mail address. Enter addresses like name@example.org, "
+                   "separated by commas.";
+    if (message_.subject.find_first_of("\r\n") != std::string::npos)
+        return "The subject must be one line.";
+    return {};
+}
+
+std::optional<std::string> MailComposeViewController::encode(std::optional<PlatformError>& error) const
 {
     const std::time_t now = std::time(nullptr);
     std::tm utc {};
@@ -124,13 +221,21 @@ std::optional<PlatformError> MailComposeViewController::writeInto(const std::str
     const std::string unique = randomHex();
     const MailEnvelope envelope{senderAddress(), mailDate(utc), unique + "@localhost", "=_grafona_" + unique};
     std::string reason;
-    const std::optional<std::string> text = encodeMailMessage(message_, envelope, reason);
+    std::optional<std::string> text = encodeMailMessage(message_, envelope, reason);
     if (!text)
-        return mailError(kMessageRefused, "the message was not written: " + reason);
+        error = mailError(kMessageRefused, "the message was not written: " + reason);
+    return text;
+}
+
+std::optional<PlatformError> MailComposeViewController::writeInto(const std::string& folder, const std::string& text)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
     char stamp[20];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string path = folder + "/" + stamp + "-" + unique + ".eml";
-    if (!makeDirectories(folder) || !writeFileAtomically(path, *text, NewFileMode::UserUmask))
+    const std::string path = folder + "/" + stamp + "-" + randomHex() + ".eml";
+    if (!makeDirectories(folder) || !writeFileAtomically(path, text, NewFileMode::UserUmask))
         return mailError(kWriteFailed, "the message could not be written into " + folder);
     writtenPath_ = path;
     return std::nullopt;
@@ -142,16 +247,66 @@ void MailComposeViewController::finish(MailComposeResult result, const std::opti
         delegate_->mailComposeControllerDidFinish(*this, result, error);
 }
 
+void MailComposeViewController::fail(const std::string& title, const PlatformError& error)
+{
+    tell(title, "The message was not sent or kept: " + error.localizedDescription + ".");
+    finish(MailComposeResult::Failed, error);
+}
+
+void MailComposeViewController::keepInOutbox(const std::string& text, const std::string& why,
+                                             MailComposeResult result, int64_t code)
+{
+    if (std::optional<PlatformError> error = writeInto(outboxFolder(), text)) {
+        fail("Mail Not Sent", *error);
+        return;
+    }
+    lmLog("Mail: %s; the message was kept in %s", why.c_str(), writtenPath_.c_str());
+    tell("Mail Not Sent", "The message was not sent: " + why + ". It was kept in " + writtenPath_ + ".");
+    const std::optional<PlatformError> error =
+        result == MailComposeResult::Failed ? std::optional(PlatformError{"Mail", code, why}) : std::nullopt;
+    finish(result, error);
+}
+
 void MailComposeViewController::send()
 {
-    const std::optional<PlatformError> error = writeInto(outboxFolder());
-    finish(error ? MailComposeResult::Failed : MailComposeResult::Sent, error);
+    takeFieldValues();
+    if (const std::string reason = refusalReason(); !reason.empty()) {
+        tell("Cannot Send Mail", reason);
+        return;
+    }
+    writtenPath_.clear();
+    std::optional<PlatformError> error;
+    const std::optional<std::string> text = encode(error);
+    if (!text) {
+        fail("Mail Not Sent", *error);
+        return;
+    }
+    const MailDelivery delivery = MailTransport::deliver(*text);
+    switch (delivery.outcome) {
+    case MailDelivery::Outcome::Delivered:
+        finish(MailComposeResult::Sent, std::nullopt);
+        break;
+    case MailDelivery::Outcome::NoTransport:
+        keepInOutbox(*text, delivery.reason, MailComposeResult::Saved, 0);
+        break;
+    case MailDelivery::Outcome::Refused:
+        keepInOutbox(*text, delivery.reason, MailComposeResult::Failed, kDeliveryFailed);
+        break;
+    }
 }
 
 void MailComposeViewController::saveDraft()
 {
-    const std::optional<PlatformError> error = writeInto(draftsFolder());
-    finish(error ? MailComposeResult::Failed : MailComposeResult::Saved, error);
+    takeFieldValues();
+    writtenPath_.clear();
+    std::optional<PlatformError> error;
+    const std::optional<std::string> text = encode(error);
+    if (text)
+        error = writeInto(draftsFolder(), *text);
+    if (error)
+        fail("Draft Not Saved", *error);
+    else
+        finish(MailComposeResult::Saved, std::nullopt);
 }
 
 void MailComposeViewController::cancel()

@@ -1,12 +1,19 @@
 #pragma once
-// The screen that composes an e-mail. Sending writes the message as an RFC 5322 ".eml" file into
-// the outbox folder of the user's data folder (a mail program of the user's takes it from there);
-// saving writes it into the drafts folder. The delegate hears how the screen ended; dismissing it
-// is the presenter's work, as on the platform. The user's actions are `send`, `saveDraft` and
-// `cancel` (a test, or the screen's buttons). Main thread.
+// The screen that composes an e-mail: editable To, Subject and message fields (prefilled with
+// what the program set) and the attachments' names. Send needs at least one valid recipient and
+// a one-line subject, else an alert says what is wrong and the screen stays. A sent message goes
+// to the system's mail transfer agent (see MailTransport); without one, or when the agent does
+// not take it, the message is kept as an RFC 5322 ".eml" file in the outbox of the user's data
+// folder and an alert says where. Saving writes it into the drafts folder. The delegate hears
+// truthfully how the screen ended (Sent only when the agent took the message, Saved when it was
+// kept instead); every outcome but Sent, Saved-as-draft and Cancelled is also told to the user
+// in an alert. Dismissing the screen is the presenter's work, as on the platform. The user's actions
+// are `send`, `saveDraft` and `cancel` (a test, or the screen's buttons). Main thread.
 
 #include "MailMessage.h"
 #include "foundation/PlatformError.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/ViewController.h"
 
 #include <optional>
@@ -31,30 +38,39 @@ protected:
 class MailComposeViewController : public ViewController {
 public:
     // Codes of the errors that come with Failed (domain "Mail").
-    enum ErrorCode : int64_t { kMessageRefused = 1, kWriteFailed = 2 };
+    enum ErrorCode : int64_t { kMessageRefused = 1, kWriteFailed = 2, kDeliveryFailed = 3 };
 
     // Null when mail cannot be sent (see canSendMail), as on the platform.
     static LMRef<MailComposeViewController> mailComposeViewController();
 
-    // Writing into the outbox counts as sending, so mail can be sent unless the program or a test
-    // says there is no mail account.
+    // A message can always leave the composer (to the agent or the outbox), so mail can be sent
+    // unless the program or a test says there is no mail account.
     static bool canSendMail() { return canSendMail_; }
     static void setCanSendMail(bool can) { canSendMail_ = can; }
 
-    void setSubject(const std::string& subject) { message_.subject = subject; }
+    // The setters also fill the screen's fields when it is loaded.
+    void setSubject(const std::string& subject);
     void setMessageBody(const std::string& body, bool isHTML);
-    void setToRecipients(const std::vector<std::string>& recipients) { message_.toRecipients = recipients; }
+    void setToRecipients(const std::vector<std::string>& recipients);
     void setCcRecipients(const std::vector<std::string>& recipients) { message_.ccRecipients = recipients; }
     void setBccRecipients(const std::vector<std::string>& recipients) { message_.bccRecipients = recipients; }
     void addAttachmentData(std::vector<uint8_t> data, const std::string& mimeType, const std::string& fileName);
+    // The message as set, with the fields' values once the user's send or save took them.
     const MailMessage& message() const { return message_; }
+
+    // The screen's fields; null before the view is loaded. Recipients in To are separated by
+    // commas or semicolons.
+    TextField* toField() const { return toField_.get(); }
+    TextField* subjectField() const { return subjectField_.get(); }
+    TextView* bodyView() const { return bodyView_.get(); }
 
     // Not retained.
     MailComposeViewControllerDelegate* mailComposeDelegate() const { return delegate_; }
     void setMailComposeDelegate(MailComposeViewControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Writes the message into the outbox: Sent, or Failed with the reason (an address or MIME
-    // type the message refuses, a folder that cannot be written).
+    // Checks the fields, then hands the message to the mail transfer agent: Sent; kept in the
+    // outbox instead: Saved (no agent) or Failed with kDeliveryFailed (the agent refused it);
+    // Failed with the reason when it could not be written at all. Refused fields end nothing.
     void send();
     // Writes it into the drafts folder: Saved, or Failed.
     void saveDraft();
@@ -63,21 +79,34 @@ public:
     // "Mail/Outbox" and "Mail/Drafts" in the user's data folder of the moment.
     static std::string outboxFolder();
     static std::string draftsFolder();
-    // The file the last send or save wrote; "" when none did.
+    // The file the last send or save wrote; "" when none did (a message the agent took).
     const std::string& writtenPath() const { return writtenPath_; }
 
 protected:
     MailComposeViewController() = default;
-    // The screen: a bar with Cancel, the subject and Send, then the recipients and attachments.
+    // The screen: a bar with Cancel, the subject and Send, then the fields and attachments.
     void loadView() override;
 
 private:
-    // Writes the message into `folder`; the error when it could not.
-    std::optional<PlatformError> writeInto(const std::string& folder);
+    // Copies the fields' values into the message (when the screen is loaded).
+    void takeFieldValues();
+    // The reason Send cannot go ahead, or "" when the recipients and subject are fine.
+    std::string refusalReason() const;
+    // The message's text, or the error when it cannot be encoded.
+    std::optional<std::string> encode(std::optional<PlatformError>& error) const;
+    // Writes `text` into `folder`; the error when it could not.
+    std::optional<PlatformError> writeInto(const std::string& folder, const std::string& text);
+    // Tells the user the message went nowhere, then the delegate: Failed.
+    void fail(const std::string& title, const PlatformError& error);
+    // Keeps an undelivered message in the outbox and tells the user where.
+    void keepInOutbox(const std::string& text, const std::string& why, MailComposeResult result, int64_t code);
     void finish(MailComposeResult result, const std::optional<PlatformError>& error);
 
     static inline bool canSendMail_ = true;
     MailMessage message_;
     MailComposeViewControllerDelegate* delegate_ = nullptr;
     std::string writtenPath_;
+    LMRef<TextField> toField_;
+    LMRef<TextField> subjectField_;
+    LMRef<TextView> bodyView_;
 };

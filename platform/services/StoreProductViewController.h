@@ -1,7 +1,10 @@
 #pragma once
-// The store's product sheet for one item. There is no store here: a load is recorded and always
-// answers, on the main run loop, that the product could not be loaded. The user's Done
-// (`finish`) tells the delegate, which dismisses the sheet as on the platform. Main thread.
+// The store's product sheet for one item. The store here is the user's browser: a load opens the
+// item's store page there through the application's URL opener and answers, on the main run
+// loop, that the product loaded; the sheet itself then only says that the page opened in the
+// browser, with a Done button. When no browser could be started the load fails and an alert
+// says so. The user's Done (`finish`) tells the delegate, which dismisses the sheet as on the
+// platform. Main thread.
 
 #include "foundation/PlatformError.h"
 #include "foundation/PropertyValue.h"
@@ -28,7 +31,9 @@ class StoreProductViewController : public ViewController {
 public:
     using LoadCompletion = std::function<void(bool loaded, const std::optional<PlatformError>& error)>;
 
-    enum ErrorCode : int64_t { kStoreUnavailable = 1 };
+    // kInvalidProduct: the item identifier is missing or not a store number; kStoreUnavailable:
+    // no browser took the store page.
+    enum ErrorCode : int64_t { kStoreUnavailable = 1, kInvalidProduct = 2 };
 
     static LMRef<StoreProductViewController> storeProductViewController();
 
@@ -36,16 +41,26 @@ public:
     StoreProductViewControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(StoreProductViewControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Records the parameters; `completion` gets (false, kStoreUnavailable) on the main run loop.
+    // Opens the item's store page in the browser; `completion` hears on the main run loop
+    // whether it opened.
     void loadProductWithParameters(const PropertyValue::Dictionary& parameters, LoadCompletion completion);
     // The parameters of the last load.
     const PropertyValue::Dictionary& parameters() const { return parameters_; }
 
+    // The store link for the parameters: kStorePage + the item, with the affiliate token as the
+    // query "at=" when given; none without a valid item identifier.
+    static std::optional<std::string> storePageURL(const PropertyValue::Dictionary& parameters);
+
     // The user's Done.
     void finish();
 
+    static constexpr const char* kStorePage = "itms-apps://apps.store/app/id";
+    static constexpr const char* kOpenedText = "The store page opened in your web browser.";
+
 protected:
     StoreProductViewController() = default;
+    // A bar with the title and Done, and the line saying where the page went.
+    void loadView() override;
 
 private:
     StoreProductViewControllerDelegate* delegate_ = nullptr;

@@ -1,5 +1,7 @@
 #include "URLOpener.h"
 
+#include "DesktopApplications.h"
+
 #include "Log.h"
 
 #include <algorithm>
@@ -34,6 +36,18 @@ std::string schemeOf(const std::string& url)
     return lowercase(url.substr(0, colon));
 }
 
+// Schemes every desktop opens through xdg-open, and the store's link schemes, whose pages the
+// browser shows.
+bool isWebScheme(const std::string& scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+bool isStoreScheme(const std::string& scheme)
+{
+    return scheme == "itms-apps" || scheme == "itms";
+}
+
 bool hasSpaceOrControl(const std::string& url)
 {
     return std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
@@ -41,16 +55,20 @@ bool hasSpaceOrControl(const std::string& url)
 
 } // namespace
 
-URLOpener::URLOpener() : schemes_{"http", "https", "mailto"}, launcher_(&URLOpener::spawnDetached) {}
-
-void URLOpener::registerScheme(const std::string& scheme)
-{
-    schemes_.insert(lowercase(scheme));
-}
+URLOpener::URLOpener() : launcher_(&URLOpener::spawnDetached) {}
 
 bool URLOpener::canOpenURL(const std::string& url) const
 {
-    return !hasSpaceOrControl(url) && schemes_.count(schemeOf(url)) != 0;
+    if (hasSpaceOrControl(url))
+        return false;
+    const std::string scheme = schemeOf(url);
+    return isWebScheme(scheme) || isStoreScheme(scheme) || DesktopApplications::hasHandlerForScheme(scheme);
+}
+
+std::string URLOpener::outsideForm(const std::string& url)
+{
+    const std::string scheme = schemeOf(url);
+    return isStoreScheme(scheme) ? "https" + url.substr(scheme.size()) : url;
 }
 
 bool URLOpener::openURL(const std::string& url)
@@ -59,11 +77,12 @@ bool URLOpener::openURL(const std::string& url)
         lmLog("URLOpener: refused to open a URL without an accepted scheme or with white space");
         return false;
     }
-    if (windowed_ && !launcher_({"xdg-open", url})) {
-        lmLog("URLOpener: xdg-open could not be started");
+    const std::string outside = outsideForm(url);
+    if (windowed_ && !launcher_({"xdg-open", outside})) {
+        lmLog("URLOpener: xdg-open could not be started: this desktop has no program to open URLs with");
         return false;
     }
-    opened_.push_back(url);
+    opened_.push_back(outside);
     return true;
 }
 
@@ -81,8 +100,14 @@ bool URLOpener::spawnDetached(const std::vector<std::string>& argv)
         lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
         return false;
     }
-    std::thread([child] {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    // The program's failure comes after the caller moved on: only the log can say it.
+    std::thread([child, program = argv[0]] {
+        int exit = 0;
+        while (::waitpid(child, &exit, 0) < 0)
+            if (errno != EINTR)
+                return;
+        if (WIFEXITED(exit) && WEXITSTATUS(exit) != 0)
+            lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(), WEXITSTATUS(exit));
     }).detach();
     return true;
 }

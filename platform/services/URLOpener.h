@@ -1,11 +1,11 @@
 #pragma once
-// Hands URLs to other programs. Only http, https, mailto and the schemes registered here pass.
-// In the windowed program an accepted URL goes to `xdg-open` as one element of an argument
-// vector, never through a shell; headless it is only recorded, so tests and batch runs start
-// nothing. Main thread.
+// Hands URLs to other programs. http, https and mailto pass, the store's own links pass as the
+// store's https pages (the browser is the store here), and any other scheme passes when the
+// desktop has a program registered for it (see DesktopApplications). In the windowed program an
+// accepted URL goes to `xdg-open` as one element of an argument vector, never through a shell;
+// headless it is only recorded, so tests and batch runs start nothing. Main thread.
 
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,27 +21,28 @@ public:
     bool isWindowed() const { return windowed_; }
     void setWindowed(bool windowed) { windowed_ = windowed; }
 
-    // Adds a scheme that some installed program takes (case does not matter).
-    void registerScheme(const std::string& scheme);
-
     // Whether `url` has an accepted scheme and holds no white space or control characters.
     bool canOpenURL(const std::string& url) const;
-    // Records and, when windowed, launches `xdg-open url`. Answers false, with a log line, for a
-    // URL that cannot be opened or a launch that failed.
+    // Records and, when windowed, launches `xdg-open` with the URL's outside form. Answers false,
+    // with a log line, for a URL that cannot be opened or a launch that failed (no xdg-open).
     bool openURL(const std::string& url);
 
-    // Every URL that `openURL` accepted, in order.
+    // The form handed to other programs: "itms-apps://host/path" and "itms://..." become
+    // "https://host/path"; other URLs are unchanged.
+    static std::string outsideForm(const std::string& url);
+
+    // Every URL that `openURL` handed out, in their outside form, in order.
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
     // Runs argv[0] (looked up in PATH) with posix_spawn, without a shell; a thread of its own
-    // reaps the child. The default launcher.
+    // reaps the child and logs a non-zero exit status (xdg-open's when no browser took the URL).
+    // The default launcher.
     static bool spawnDetached(const std::vector<std::string>& argv);
 
 private:
     bool windowed_ = false;
-    std::set<std::string> schemes_;
     std::vector<std::string> opened_;
     Launcher launcher_;
 };

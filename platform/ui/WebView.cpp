@@ -1,19 +1,44 @@
 #include "WebView.h"
 
+#include "app/Application.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kMargin = 12;
+constexpr double kStatusHeight = 60;
+
+} // namespace
+
 LMRef<WebView> WebView::webViewWithFrame(const Rect& frame)
 {
     return lmInit(new WebView, [&](WebView& w) {
-        // A page not drawn yet shows as a blank white page.
         w.setBackgroundColor(Color::white());
-        return w.initWithFrame(frame);
+        if (!w.initWithFrame(frame))
+            return false;
+        w.status_ = Label::labelWithFrame(RectZero);
+        w.status_->setNumberOfLines(0);
+        w.addSubview(w.status_.get());
+        return true;
     });
+}
+
+const std::string& WebView::statusText() const
+{
+    return status_->text();
 }
 
 void WebView::loadRequest(const std::string& url, double timeoutInterval)
 {
     requestedURL_ = url;
     timeoutInterval_ = timeoutInterval;
-    loading_ = true;
     if (delegate_)
         delegate_->webViewDidStartLoad(*this);
+    openedOutside_ = Application::sharedApplication().openURL(url);
+    // Laid out now: a view from a layout file gets its frame after it was made.
+    status_->setFrame(RectMake(kMargin, kMargin, std::max(0.0, bounds().size.width - 2 * kMargin), kStatusHeight));
+    status_->setText(openedOutside_ ? kOpenedText : kNotOpenedText);
+    if (delegate_)
+        delegate_->webViewDidFinishLoad(*this);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// An in-app web page: the view records the page it was asked to load (a renderer of pages comes
-// with the window backend) and tells its delegate that the load started. Until a page is drawn it
-// is blank white.
+// An in-app web page. The browser is the renderer here: a load hands the page to the user's
+// browser through the application's URL opener, and the view itself shows one line saying that
+// the page opened there, or that no browser could open it. The delegate hears the load start and
+// finish at once; nothing keeps loading.
 
+#include "Label.h"
 #include "View.h"
 
 #include <string>
@@ -22,12 +24,19 @@ class WebView : public View {
 public:
     static LMRef<WebView> webViewWithFrame(const Rect& frame);
 
-    // Records the address and the time-out (seconds); no page is fetched here.
+    // Opens `url` in the browser and says so; the time-out (seconds) is kept for the caller.
     void loadRequest(const std::string& url, double timeoutInterval = 60);
     const std::string& requestedURL() const { return requestedURL_; }
     double timeoutInterval() const { return timeoutInterval_; }
-    bool isLoading() const { return loading_; }
-    void stopLoading() { loading_ = false; }
+    bool isLoading() const { return false; }
+    void stopLoading() {}
+    // Whether the last load reached the browser.
+    bool openedOutside() const { return openedOutside_; }
+    // The line the view shows; "" before a load.
+    const std::string& statusText() const;
+
+    static constexpr const char* kOpenedText = "This page opened in your web browser.";
+    static constexpr const char* kNotOpenedText = "This page could not be opened: no web browser is set up.";
 
     WebViewDelegate* delegate() const { return delegate_; }
     void setDelegate(WebViewDelegate* delegate) { delegate_ = delegate; }
@@ -38,6 +47,7 @@ protected:
 private:
     std::string requestedURL_;
     double timeoutInterval_ = 60;
-    bool loading_ = false;
+    bool openedOutside_ = false;
+    LMRef<Label> status_;
     WebViewDelegate* delegate_ = nullptr;
 };

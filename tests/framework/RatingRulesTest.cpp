@@ -143,7 +143,7 @@ TEST_F(RatingRulesTest, OwnStorePageComesFromTheCatalogueEntryOfThisApp)
     };
     const Case cases[] = {
         {"[" + entry("net.plovio.grafonax", "1") + "," + entry("net.plovio.grafona", "42") + "]",
-         {"itms-apps://apps.store/app/id42"}},
+         {"https://apps.store/app/id42"}},
         {"[" + entry("net.plovio.other", "7") + "]", {}},
         {"[" + entry("net.plovio.grafona", "42&x") + "]", {}},
         {"broken", {}},
@@ -155,7 +155,6 @@ TEST_F(RatingRulesTest, OwnStorePageComesFromTheCatalogueEntryOfThisApp)
         writeHostBundle({{"plovio_apps", c.catalogue}});
         CloudApp::configure({});
         URLOpener& opener = Application::sharedApplication().urlOpener();
-        opener.registerScheme("itms-apps");
         CaptureLog log;
         PlovioManager::shared()->openOwnAppStorePage();
         EXPECT_EQ(opener.openedURLs(), c.opened);
@@ -177,8 +176,10 @@ TEST_F(RatingRulesTest, StoreSheetShowsProgressUntilTheLoadEnds)
     };
     EXPECT_EQ(overlays(), 1);
     RunLoop::main()->runUntilIdle();
-    // There is no store here: the load fails, nothing is presented, the indicator goes.
-    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+    // The store page opened in the browser: the sheet that says so shows, the indicator goes.
+    EXPECT_NE(dynamic_cast<StoreProductViewController*>(presenter->presentedViewController()), nullptr);
+    EXPECT_EQ(Application::sharedApplication().urlOpener().openedURLs(),
+              std::vector<std::string>{"https://apps.store/app/id12345"});
     RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.5);
     EXPECT_EQ(overlays(), 0);
 }

@@ -4,6 +4,11 @@
 #include "LaunchFixture.h"
 
 #include "services/StoreProductViewController.h"
+#include "ui/PresentationRegistry.h"
+
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
 
 #include "echora/ECAudioManager.h"
 #include "echora/SimpleAudioEngine.h"
@@ -120,16 +125,32 @@ TEST_F(LifeCycleTest, TimeChangeMemoryWarningAndTermination)
     delegate_ = nullptr;
 }
 
-TEST_F(LifeCycleTest, StoreSheetLoadErrorDismissesOnlyTheSheet)
+TEST_F(LifeCycleTest, TheStoreSheetSaysThePageOpenedOutsideAndAFailedLoadDismissesOnlyTheSheet)
 {
     launch(DeviceClass::Phone);
     RootViewController* root = delegate_->viewController();
+    URLOpener& opener = Application::sharedApplication().urlOpener();
     delegate_->displayAppStoreWithAppId(42);
     auto* sheet = static_cast<StoreProductViewController*>(root->presentedViewController());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterITunesItemIdentifier).integer(), 42);
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterAffiliateToken).string(), "7kRw2z");
     EXPECT_TRUE(Application::sharedApplication().isNetworkActivityIndicatorVisible());
+    runFor(1);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(opener.openedURLs(), std::vector<std::string>{"https://apps.store/app/id42?at=7kRw2z"});
+    EXPECT_FALSE(Application::sharedApplication().isNetworkActivityIndicatorVisible());
+    sheet->finish();
+    runFor(0.5);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // No browser: the load fails and takes the sheet away again.
+    TempFolder empty;
+    ScopedEnvironment environment;
+    environment.set("PATH", empty.path().c_str());
+    opener.setWindowed(true);
+    CaptureLog log;
+    delegate_->displayAppStoreWithAppId(42);
     runFor(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(Application::sharedApplication().isNetworkActivityIndicatorVisible());
@@ -141,6 +162,8 @@ TEST_F(LifeCycleTest, StoreSheetLoadErrorDismissesOnlyTheSheet)
     delegate_->displayAppStoreWithAppId(42);
     runFor(1);
     EXPECT_EQ(root->presentedViewController(), other.get());
+    opener.setWindowed(false);
+    PresentationRegistry::shared().clear();
 }
 
 TEST_F(LifeCycleTest, ReviewAlertOpensTheStorePageOnlyOnItsSecondButton)

@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 
 #include "app/Application.h"
+#include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 
 class AboutViewControllerTest : public SceneFixture {
@@ -138,12 +139,26 @@ TEST_F(AboutViewControllerTest, TheFlyerLeadsToTheStoreOrTheWebByPage)
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterITunesItemIdentifier).integer(),
               AboutViewController::kPromotedItems[0]);
     EXPECT_EQ(*sheet->parameters().at(kStoreProductParameterAffiliateToken).string(), "7kRw2z");
+    RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(about().presentedViewController(), sheet) << "the sheet says the page opened in the browser";
+    EXPECT_EQ(openedURLs(), std::vector<std::string>{"https://apps.store/app/id1047321957?at=7kRw2z"});
     sheet->finish();
     EXPECT_EQ(about().presentedViewController(), nullptr);
 
     about().sV()->setContentOffset({960, 0});
     about().flyerButton();
-    EXPECT_EQ(openedURLs(), std::vector<std::string>{AboutViewController::kFlyerPages[1]});
+    EXPECT_EQ(openedURLs(), (std::vector<std::string>{"https://apps.store/app/id1047321957?at=7kRw2z",
+                                                      AboutViewController::kFlyerPages[1]}));
+
+    // The flyer page itself ("Tap to visit") does what the flyer button does.
+    std::vector<Button*> pages;
+    for (const LMRef<View>& view : about().sV()->subviews())
+        if (auto* page = dynamic_cast<Button*>(view.get()))
+            pages.push_back(page);
+    ASSERT_EQ(pages.size(), 4u);
+    pages[3]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(openedURLs().back(), AboutViewController::kFlyerPages[1]);
+    EXPECT_EQ(openedURLs().size(), 3u);
 }
 
 TEST_F(AboutViewControllerTest, FeedbackOpensTheComposerAddressedToSupport)

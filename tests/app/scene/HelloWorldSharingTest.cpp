@@ -2,12 +2,15 @@
 // through the scene with the photo library, outbox and documents in scratch folders.
 #include "SceneFixture.h"
 
+#include "DesktopFixture.h"
 #include "MimeReader.h"
+#include "TestSupport.h"
 
 #include "share/qvInstagramHelper.h"
 
 #include "app/Application.h"
 #include "foundation/FileSystem.h"
+#include "services/MailTransport.h"
 #include "services/PhotoLibrary.h"
 #include "ui/PresentationRegistry.h"
 
@@ -46,6 +49,9 @@ protected:
     void SetUp() override
     {
         PhotoLibrary::shared().setFolder(pictures_.path());
+        // No mail transfer agent: sent mail stays in the outbox.
+        environment_.set("PATH", pictures_.path().c_str());
+        MailTransport::setSystemFolders({});
         start();
     }
 
@@ -55,20 +61,32 @@ protected:
         PresentationRegistry::shared().clear();
         PhotoLibrary::shared().setFolder("");
         MailComposeViewController::setCanSendMail(true);
-        DocumentInteractionController::unregisterAllHandlers();
+        MailTransport::setSystemFolders({"/usr/sbin", "/usr/lib"});
         Application::sharedApplication().urlOpener() = URLOpener();
         qvInstagramHelper::sharedInstance().setDocumentFile(nullptr);
     }
 
     bool engineStopped() const { return LMDirector::sharedDirector()->isPaused(); }
 
+    // A desktop program that takes the photo-sharing program's scheme and its document type.
     void installInstagram()
     {
-        Application::sharedApplication().urlOpener().registerScheme("instagram");
-        DocumentInteractionController::registerHandlerForType(qvInstagramHelper::kDocumentType);
+        desktop_.addRecordingHandler(desktop_.systemApplications(), "photo-sharer",
+                                     "x-scheme-handler/instagram;image/x-instagram-exclusive;");
+    }
+
+    // The composer on screen, with `recipient` typed into its To field.
+    MailComposeViewController* composerAddressedTo(const std::string& recipient)
+    {
+        auto* composer = dynamic_cast<MailComposeViewController*>(host_->rootViewController()->presentedViewController());
+        if (!composer || !composer->view() || !composer->toField())
+            return nullptr;
+        composer->toField()->setText(recipient);
+        return composer;
     }
 
     TempFolder pictures_;
+    DesktopFixture desktop_;
 };
 
 TEST_F(HelloWorldSharingTest, SavingWritesOnePngOfTheCanvasUnderTheOverlayThenSaysSo)
@@ -128,11 +146,13 @@ TEST_F(HelloWorldSharingTest, TheEmailCarriesTheCanvasAsTheOneAttachmentGrafonaP
     ASSERT_TRUE(waitForSketch());
     layer_->emailButton();
     EXPECT_TRUE(engineStopped());
-    auto* composer = dynamic_cast<MailComposeViewController*>(host_->rootViewController()->presentedViewController());
+    MailComposeViewController* composer = composerAddressedTo("friend@example.org");
     ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->subjectField()->text(), "Sketch for you!");
     composer->send();
     EXPECT_FALSE(engineStopped());
     EXPECT_EQ(host_->rootViewController()->presentedViewController(), nullptr);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Not Sent"}) << "kept in the outbox, and said so";
 
     const std::vector<std::string> outbox = filesIn(MailComposeViewController::outboxFolder());
     ASSERT_EQ(outbox.size(), 1u);
@@ -140,6 +160,7 @@ TEST_F(HelloWorldSharingTest, TheEmailCarriesTheCanvasAsTheOneAttachmentGrafonaP
         mime::read(fileText(MailComposeViewController::outboxFolder() + "/" + outbox[0]));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->headers.at("Subject"), "Sketch for you!");
+    EXPECT_EQ(message->headers.at("To"), "friend@example.org");
     ASSERT_EQ(message->parts.size(), 2u);
     const mime::Part& body = message->parts[0];
     EXPECT_NE(body.headers.at("Content-Type").find("text/html"), std::string::npos);
@@ -179,11 +200,11 @@ TEST_F(HelloWorldSharingTest, MailThatCannotGoSaysSoAndRestartsTheEngine)
     layer_->emailButton();
     pictures_.write("data-blocked", "a file where the data folder should be");
     environment_.set("GRAFONA_DATA_DIR", pictures_.file("data-blocked").c_str());
-    auto* composer = dynamic_cast<MailComposeViewController*>(host_->rootViewController()->presentedViewController());
+    MailComposeViewController* composer = composerAddressedTo("friend@example.org");
     ASSERT_NE(composer, nullptr);
     composer->send();
     EXPECT_FALSE(engineStopped());
-    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Failed"});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Not Sent"});
 }
 
 TEST_F(HelloWorldSharingTest, TheShareButtonOffersTheFiveWaysUnlessTheHelpShows)
@@ -223,7 +244,13 @@ TEST_F(HelloWorldSharingTest, SharingToInstagramTwiceLeavesOneJpegOfferedWithThe
     EXPECT_EQ(*offered->annotation().dictionary()->at("InstagramCaption").string(),
               "Check out my awesome sketch! #Grafona for iPhone");
     EXPECT_TRUE(offered->isOpenInMenuPresented());
-    EXPECT_TRUE(alertTitles().empty());
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{""}) << "only the Open in menu";
+
+    // Choosing the program starts it with the hand-off file.
+    ASSERT_TRUE(offered->menu());
+    EXPECT_EQ(offered->menu()->buttonTitles(), (std::vector<std::string>{"photo-sharer", "Cancel"}));
+    ASSERT_TRUE(offered->menu()->answer(0));
+    EXPECT_EQ(desktop_.waitForRecord("photo-sharer"), qvInstagramHelper::handOffPath() + "\n");
 }
 
 TEST_F(HelloWorldSharingTest, WithoutInstagramTheOldFileGoesAndAnAlertAsksForIt)
@@ -235,6 +262,18 @@ TEST_F(HelloWorldSharingTest, WithoutInstagramTheOldFileGoesAndAnAlertAsksForIt)
     EXPECT_TRUE(filesIn(qvInstagramHelper::handOffFolder()).empty());
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Message"});
     EXPECT_EQ(PresentationRegistry::shared().top()->presentationMessage(), "Please install Instagram app");
+}
+
+TEST_F(HelloWorldSharingTest, AProgramForTheSchemeButNotTheDocumentTypeShowsNoMenuAndSaysSo)
+{
+    ASSERT_TRUE(waitForSketch());
+    desktop_.addRecordingHandler(desktop_.systemApplications(), "link-only", "x-scheme-handler/instagram;", "%u");
+    CaptureLog log;
+    layer_->instagramButton();
+    EXPECT_EQ(filesIn(qvInstagramHelper::handOffFolder()), std::vector<std::string>{"jumpto.igo"});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Message"});
+    EXPECT_EQ(PresentationRegistry::shared().top()->presentationMessage(),
+              "No program on this computer takes the picture for Instagram.");
 }
 
 TEST_F(HelloWorldSharingTest, AHandOffFolderThatCannotBeMadeSaysSo)

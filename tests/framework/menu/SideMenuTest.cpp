@@ -83,7 +83,7 @@ protected:
     ScopedEnvironment environment_;
 };
 
-TEST(VoteRequestURL, EveryValueIsEncodedIntoOneWellFormedQuery)
+TEST(VoteRequestURL, ValuesGoInThePagesOwnFormEncodedOnlyWhereTheURLNeedsIt)
 {
     struct Case {
         const char* base;
@@ -92,11 +92,13 @@ TEST(VoteRequestURL, EveryValueIsEncodedIntoOneWellFormedQuery)
     };
     const Case cases[] = {
         {"https://site.example", {"A,B,C,", "2,1,2,", "iPhone 6 Plus", "net.plovio.grafona"},
-         "https://site.example/plovio_vote_submit.php?voteOptions=A%2CB%2CC%2C&voteResult=2%2C1%2C2%2C"
-         "&type=iPhone%206%20Plus&bundle=net.plovio.grafona"},
-        {"http://127.0.0.1:8080/", {"a&b=c,?,#,", "1,1,1,", "iPad", "x y&z"},
-         "http://127.0.0.1:8080/plovio_vote_submit.php?voteOptions=a%26b%3Dc%2C%3F%2C%23%2C&voteResult=1%2C1%2C1%2C"
-         "&type=iPad&bundle=x%20y%26z"},
+         "https://site.example/plovio_vote_submit.php?voteOptions=A,B,C,voteResult=2,1,2,"
+         "?type=iPhone%206%20Plus" "bundle=net.plovio.grafona"},
+        {"http://127.0.0.1:8080/", {"a&b=c,?,#,[x]/%,", "1,1,1,", "iPad", "x y"},
+         "http://127.0.0.1:8080/plovio_vote_submit.php?voteOptions=a&b=c,%3F,%23,%5Bx%5D%2F%25,voteResult=1,1,1,"
+         "?type=iPad" "bundle=x%20y"},
+        {"https://site.example", {"Caf\xc3\xa9?\r\n,", "2,", "", ""},
+         "https://site.example/plovio_vote_submit.php?voteOptions=Caf%C3%A9%3F%0D%0A,voteResult=2,?type=bundle="},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VoteRequest::url(c.base, c.votes), c.url);
@@ -117,8 +119,8 @@ TEST_F(SideMenuTest, VotesGoOutOnceAndCountAsSentAfterThePageTookThem)
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_EQ(server.received()[0].method, "GET");
     EXPECT_EQ(server.received()[0].target,
-              "/plovio_vote_submit.php?voteOptions=a%26b%3Dc%2CQ2%2CQ3%2C&voteResult=2%2C1%2C2%2C"
-              "&type=iPhone%206%20Plus&bundle=net.plovio.grafona");
+              "/plovio_vote_submit.php?voteOptions=a&b=c,Q2,Q3,voteResult=2,1,2,"
+              "?type=iPhone%206%20Plus" "bundle=net.plovio.grafona");
     EXPECT_TRUE(VotePoll("tintaro").isSent());
     EXPECT_TRUE(menu->submitVoteLabel()->isHidden());
     EXPECT_FALSE(menu->voteSentLabel()->isHidden());

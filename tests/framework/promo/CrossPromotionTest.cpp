@@ -2,6 +2,7 @@
 
 #include "promo/BrasslaneAdvertViewController.h"
 #include "promo/CrossPromoRoute.h"
+#include "ui/ProgressOverlay.h"
 
 #include "TestSupport.h"
 #include "app/Application.h"
@@ -14,7 +15,7 @@ namespace {
 using Kind = CrossPromoRoute::Kind;
 using namespace std::string_literals;
 
-TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
+TEST(CrossPromoRoutes, StoreLinksOpenTheSheetAndOtherWebLinksOpenOutside)
 {
     struct Case {
         std::string url;
@@ -25,21 +26,21 @@ TEST(CrossPromoRoutes, OnlyTrustedHTTPSLinksLeadAnywhere)
         {"https://apps.store/app/brasslane/id1234567890", Kind::StoreSheet, "1234567890"},
         {"https://www.apps.store/us/app/id12345/", Kind::StoreSheet, "12345"},
         {"https://apps.store/app/id1234567890123456789", Kind::StoreSheet, "1234567890123456789"},
+        {"http://apps.store/app/id1234567890", Kind::StoreSheet, "1234567890"},
         {"https://apps.store/app/id1234", Kind::Nothing, ""},                   // 4 digits
         {"https://apps.store/app/id12345678901234567890", Kind::Nothing, ""},   // 20 digits
         {"https://apps.store/app/id12345abc", Kind::Nothing, ""},
         {"https://apps.store/app/brasslane", Kind::Nothing, ""},
-        {"http://apps.store/app/id1234567890", Kind::Nothing, ""},
-        {"https://evil-apps.store/app/id1234567890", Kind::Nothing, ""},
-        {"https://apps.store.evil.com/app/id1234567890", Kind::Nothing, ""},
-        {"https://evil.com/apps.store/id1234567890", Kind::Nothing, ""},
+        {"https://evil-apps.store/app/id1234567890", Kind::OpenURL, "https://evil-apps.store/app/id1234567890"},
+        {"https://apps.store.example.com/app/id1234567890", Kind::OpenURL,
+         "https://apps.store.example.com/app/id1234567890"},
         {"https://ostrevan.net/brasslane", Kind::OpenURL, "https://ostrevan.net/brasslane"},
-        {"https://games.ostrevan.net/?from=apps.store", Kind::OpenURL, "https://games.ostrevan.net/?from=apps.store"},
-        {"http://ostrevan.net/brasslane", Kind::Nothing, ""},
-        {"https://evil-ostrevan.net/brasslane", Kind::Nothing, ""},
-        {"https://ostrevan.net@evil.com/", Kind::Nothing, ""},
+        {"http://ostrevan.net/brasslane", Kind::OpenURL, "http://ostrevan.net/brasslane"},
+        {"https://example.com/", Kind::OpenURL, "https://example.com/"},
         {"https://ostrevan.net/\0https://evil.com/"s, Kind::Nothing, ""},
-        {"https://example.com/", Kind::Nothing, ""},
+        {"ftp://example.com/file", Kind::Nothing, ""},
+        {"file:///etc/passwd", Kind::Nothing, ""},
+        {"itms-apps://apps.store/app/id1234567890", Kind::Nothing, ""},
         {"javascript:alert(1)", Kind::Nothing, ""},
         {"", Kind::Nothing, ""},
     };
@@ -176,11 +177,13 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
         const char* opened;     // the URL handed out, or "" for none
     };
     const Case cases[] = {
-        {"placeholder shown", "https://evil.com/", false, kAdvertisedAppStoreItem, ""},
-        {"store link", "https://apps.store/app/id9876543210", true, "9876543210", ""},
+        {"placeholder shown", "https://example.com/", false, kAdvertisedAppStoreItem,
+         "https://apps.store/app/id1486203571"},
+        {"store link", "https://apps.store/app/id9876543210", true, "9876543210", "https://apps.store/app/id9876543210"},
         {"maker's page", "https://ostrevan.net/brasslane", true, "", "https://ostrevan.net/brasslane"},
-        {"look-alike host", "https://evil-ostrevan.net/brasslane", true, "", ""},
-        {"plain HTTP", "http://ostrevan.net/brasslane", true, "", ""},
+        {"another site", "https://example.com/brasslane", true, "", "https://example.com/brasslane"},
+        {"plain HTTP", "http://ostrevan.net/brasslane", true, "", "http://ostrevan.net/brasslane"},
+        {"another scheme", "ftp://ostrevan.net/brasslane", true, "", ""},
         {"short store id", "https://apps.store/app/id1234", true, "", ""},
     };
     LMRef<Image> icon = Image::imageWithPixels(1, 1, 8, 8, 1, ColorModel::Grey, kImageAlphaNone, {7});
@@ -209,9 +212,13 @@ TEST_F(CrossPromotionTest, AnIconPressOpensOnlyWhatTheRouteAllows)
             EXPECT_EQ(opened, std::vector<std::string>{c.opened});
         else
             EXPECT_TRUE(opened.empty());
-        // The store cannot load the item here: the overlay goes again.
+        // The store page opened in the browser: the overlay goes and the sheet that says so shows.
         settle();
-        EXPECT_TRUE(root.view()->subviews().empty());
+        EXPECT_TRUE(std::none_of(root.view()->subviews().begin(), root.view()->subviews().end(),
+                                 [](const LMRef<View>& view) { return dynamic_cast<ProgressOverlay*>(view.get()); }));
+        EXPECT_EQ(dynamic_cast<StoreProductViewController*>(root.presentedViewController()) != nullptr, sheet);
+        if (root.presentedViewController())
+            root.dismissViewController(false);
     }
 }
 

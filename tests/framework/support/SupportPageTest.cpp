@@ -2,6 +2,8 @@
 
 #include "support/SupportViewController.h"
 
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "app/Application.h"
 #include "foundation/DeviceProfile.h"
@@ -84,8 +86,29 @@ TEST_F(SupportPageTest, AScreenOutsideAStackStillLoadsItsPage)
     LMRef<SupportViewController> screen = SupportViewController::supportViewController();
     WebView* web = webViewOf(*screen);
     ASSERT_NE(web, nullptr);
-    EXPECT_TRUE(web->isLoading());
+    EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->requestedURL(), SupportViewController::kPageURL);
+    EXPECT_TRUE(web->openedOutside());
+    EXPECT_EQ(web->statusText(), WebView::kOpenedText);
+    EXPECT_EQ(Application::sharedApplication().urlOpener().openedURLs(),
+              std::vector<std::string>{SupportViewController::kPageURL});
+}
+
+// No browser (no xdg-open): the page says it could not open, instead of loading for ever.
+TEST_F(SupportPageTest, WithoutABrowserThePageSaysItCouldNotOpen)
+{
+    TempFolder empty;
+    ScopedEnvironment environment;
+    environment.set("PATH", empty.path().c_str());
+    Application::sharedApplication().urlOpener().setWindowed(true);
+    CaptureLog log;
+    LMRef<SupportViewController> screen = SupportViewController::supportViewController();
+    WebView* web = webViewOf(*screen);
+    Application::sharedApplication().urlOpener() = URLOpener();
+    ASSERT_NE(web, nullptr);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_FALSE(web->openedOutside());
+    EXPECT_EQ(web->statusText(), WebView::kNotOpenedText);
 }
 
 } // namespace

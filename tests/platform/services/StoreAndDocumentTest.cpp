@@ -1,7 +1,12 @@
 #include "services/DocumentInteractionController.h"
 #include "services/StoreProductViewController.h"
 
+#include "DesktopFixture.h"
+#include "TestSupport.h"
+#include "app/Application.h"
 #include "foundation/RunLoop.h"
+#include "ui/Label.h"
+#include "ui/PresentationRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +18,100 @@ public:
     int count = 0;
 };
 
-TEST(StoreProductViewControllerTest, LoadsFailOnTheMainLoopAndDoneTellsTheDelegate)
+class StoreProductViewControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Application::sharedApplication().urlOpener() = URLOpener();
+        PresentationRegistry::shared().clear();
+    }
+
+    struct Load {
+        int calls = 0;
+        bool loaded = false;
+        std::optional<PlatformError> error;
+    };
+
+    Load load(StoreProductViewController& sheet, const PropertyValue::Dictionary& parameters)
+    {
+        Load result;
+        sheet.loadProductWithParameters(parameters, [&](bool loaded, const std::optional<PlatformError>& error) {
+            ++result.calls;
+            result.loaded = loaded;
+            result.error = error;
+        });
+        EXPECT_EQ(result.calls, 0) << "answered inline";
+        RunLoop::main()->runUntilIdle();
+        EXPECT_EQ(result.calls, 1);
+        return result;
+    }
+
+    static const std::vector<std::string>& opened() { return Application::sharedApplication().urlOpener().openedURLs(); }
+};
+
+TEST_F(StoreProductViewControllerTest, TheItemsStorePageOpensInTheBrowserAndTheSheetSaysSo)
 {
     LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
     Finished delegate;
     sheet->setDelegate(&delegate);
     const PropertyValue::Dictionary parameters{{kStoreProductParameterITunesItemIdentifier, 123456789},
                                                {kStoreProductParameterAffiliateToken, "7kRw2z"}};
-    int calls = 0;
-    std::optional<PlatformError> error;
-    sheet->loadProductWithParameters(parameters, [&](bool loaded, const std::optional<PlatformError>& e) {
-        ++calls;
-        EXPECT_FALSE(loaded);
-        error = e;
-    });
-    EXPECT_EQ(calls, 0) << "answered inline";
-    RunLoop::main()->runUntilIdle();
+    const Load result = load(*sheet, parameters);
 
-    EXPECT_EQ(calls, 1);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, StoreProductViewController::kStoreUnavailable);
+    EXPECT_TRUE(result.loaded);
+    EXPECT_FALSE(result.error);
     EXPECT_EQ(sheet->parameters(), parameters);
+    EXPECT_EQ(opened(), std::vector<std::string>{"https://apps.store/app/id123456789?at=7kRw2z"});
+    bool saysSo = false;
+    for (const LMRef<View>& view : sheet->view()->subviews())
+        if (auto* label = dynamic_cast<Label*>(view.get()))
+            saysSo = saysSo || label->text() == StoreProductViewController::kOpenedText;
+    EXPECT_TRUE(saysSo);
     sheet->finish();
     EXPECT_EQ(delegate.count, 1);
+}
+
+TEST_F(StoreProductViewControllerTest, ItemsThatAreNoStoreNumbersOpenNothing)
+{
+    const std::vector<PropertyValue::Dictionary> cases = {
+        {},
+        {{kStoreProductParameterITunesItemIdentifier, "12a"}},
+        {{kStoreProductParameterITunesItemIdentifier, "1/../../evil"}},
+        {{kStoreProductParameterITunesItemIdentifier, ""}},
+        {{kStoreProductParameterITunesItemIdentifier, -5}},
+        {{kStoreProductParameterITunesItemIdentifier, "12345678901234567890"}},
+    };
+    CaptureLog log;
+    for (const PropertyValue::Dictionary& parameters : cases) {
+        LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+        const Load result = load(*sheet, parameters);
+        EXPECT_FALSE(result.loaded);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, StoreProductViewController::kInvalidProduct);
+    }
+    EXPECT_TRUE(opened().empty());
+    // A text item and an affiliate token that needs encoding.
+    EXPECT_EQ(StoreProductViewController::storePageURL({{kStoreProductParameterITunesItemIdentifier, "0042"},
+                                                         {kStoreProductParameterAffiliateToken, "a b&c"}}),
+              "itms-apps://apps.store/app/id0042?at=a%20b%26c");
+}
+
+// No browser (no xdg-open at all): the load fails and an alert says the page could not open.
+TEST_F(StoreProductViewControllerTest, WithoutABrowserTheLoadFailsAndSaysSo)
+{
+    TempFolder empty;
+    ScopedEnvironment environment;
+    environment.set("PATH", empty.path().c_str());
+    Application::sharedApplication().urlOpener().setWindowed(true);
+    CaptureLog log;
+    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+    const Load result = load(*sheet, {{kStoreProductParameterITunesItemIdentifier, 123456789}});
+
+    EXPECT_FALSE(result.loaded);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, StoreProductViewController::kStoreUnavailable);
+    ASSERT_TRUE(PresentationRegistry::shared().top());
+    EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Store Unavailable");
 }
 
 class Dismissed final : public DocumentInteractionControllerDelegate {
@@ -44,30 +120,68 @@ public:
     int count = 0;
 };
 
-TEST(DocumentInteractionControllerTest, TheMenuShowsOnlyWhenAProgramTakesTheType)
+class DocumentInteractionControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        offer_ = DocumentInteractionController::interactionControllerWithFile(desktop_.folder().file("hand off;$(id).igo"));
+        offer_->setUTI("com.instagram.exclusive");
+        offer_->setAnnotation(PropertyValue::Dictionary{{"InstagramCaption", "Check out my awesome sketch!"}});
+        offer_->setDelegate(&delegate_);
+    }
+    void TearDown() override { PresentationRegistry::shared().clear(); }
+
+    DesktopFixture desktop_;
+    LMRef<DocumentInteractionController> offer_;
+    Dismissed delegate_;
+    LMRef<View> view_ = View::viewWithFrame(RectMake(0, 0, 320, 480));
+};
+
+TEST_F(DocumentInteractionControllerTest, WithoutAProgramForTheTypeNoMenuShows)
 {
-    DocumentInteractionController::unregisterAllHandlers();
-    LMRef<DocumentInteractionController> offer =
-        DocumentInteractionController::interactionControllerWithFile("/data/integration/instagram/jumpto.igo");
-    offer->setUTI("com.instagram.exclusive");
-    offer->setAnnotation(PropertyValue::Dictionary{{"InstagramCaption", "Check out my awesome sketch!"}});
-    Dismissed delegate;
-    offer->setDelegate(&delegate);
-    LMRef<View> view = View::viewWithFrame(RectMake(0, 0, 320, 480));
+    desktop_.addRecordingHandler(desktop_.systemApplications(), "jpeg-viewer", "image/jpeg;");
+    CaptureLog log;
+    EXPECT_FALSE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+    EXPECT_FALSE(offer_->isOpenInMenuPresented());
+    EXPECT_FALSE(PresentationRegistry::shared().top());
+    EXPECT_TRUE(log.contains("no program on this desktop opens image/x-instagram-exclusive"));
+}
 
-    EXPECT_FALSE(offer->presentOpenInMenuFromRect(RectZero, view.get(), true));
-    EXPECT_FALSE(offer->isOpenInMenuPresented());
+TEST_F(DocumentInteractionControllerTest, TheChosenProgramStartsWithTheFile)
+{
+    desktop_.addRecordingHandler(desktop_.systemApplications(), "sharer", "image/x-instagram-exclusive;", "--post %f");
+    desktop_.addRecordingHandler(desktop_.userApplications(), "other", "image/x-instagram-exclusive;");
+    ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+    EXPECT_TRUE(offer_->isOpenInMenuPresented());
+    EXPECT_EQ(offer_->menuView(), view_.get());
+    ASSERT_TRUE(offer_->menu());
+    EXPECT_EQ(offer_->menu()->shownInView(), view_.get());
+    EXPECT_EQ(offer_->menu()->buttonTitles(), (std::vector<std::string>{"other", "sharer", "Cancel"}));
 
-    DocumentInteractionController::registerHandlerForType("com.instagram.exclusive");
-    EXPECT_TRUE(offer->presentOpenInMenuFromRect(RectZero, view.get(), true));
-    EXPECT_TRUE(offer->isOpenInMenuPresented());
-    EXPECT_EQ(offer->menuView(), view.get());
+    ASSERT_TRUE(offer_->menu()->answer(1));
+    EXPECT_EQ(desktop_.waitForRecord("sharer"), "--post\n" + offer_->path() + "\n");
+    EXPECT_EQ(delegate_.count, 1);
+    EXPECT_FALSE(offer_->isOpenInMenuPresented());
+    EXPECT_FALSE(PresentationRegistry::shared().top());
+    offer_->dismissMenu(true);
+    EXPECT_EQ(delegate_.count, 1);
+}
 
-    offer->dismissMenu(true);
-    offer->dismissMenu(true);
-    EXPECT_EQ(delegate.count, 1);
-    EXPECT_FALSE(offer->isOpenInMenuPresented());
-    DocumentInteractionController::unregisterAllHandlers();
+TEST_F(DocumentInteractionControllerTest, CancelStartsNothing)
+{
+    desktop_.addRecordingHandler(desktop_.systemApplications(), "sharer", "image/x-instagram-exclusive;");
+    ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+    ASSERT_TRUE(offer_->menu()->answer(static_cast<size_t>(offer_->menu()->cancelButtonIndex())));
+    EXPECT_EQ(delegate_.count, 1);
+    EXPECT_FALSE(std::filesystem::exists(desktop_.recordFile("sharer")));
+}
+
+TEST(DocumentInteractionTypes, TypeIdentifiersMapToTheDesktopsMimeTypes)
+{
+    EXPECT_EQ(DocumentInteractionController::mimeTypeForUTI("public.jpeg"), "image/jpeg");
+    EXPECT_EQ(DocumentInteractionController::mimeTypeForUTI("public.png"), "image/png");
+    EXPECT_EQ(DocumentInteractionController::mimeTypeForUTI("com.instagram.exclusive"), "image/x-instagram-exclusive");
+    EXPECT_EQ(DocumentInteractionController::mimeTypeForUTI("com.example.unknown"), "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/URLOpener.h"
 
+#include "DesktopFixture.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -14,6 +15,7 @@ namespace {
 
 TEST(URLOpenerTest, OnlyAcceptedSchemesWithoutBlanksPass)
 {
+    DesktopFixture desktop;
     URLOpener opener;
     struct Case {
         const char* url;
@@ -24,7 +26,8 @@ TEST(URLOpenerTest, OnlyAcceptedSchemesWithoutBlanksPass)
         {"http://example.org/terms.php", true},
         {"HTTPS://EXAMPLE.ORG", true},
         {"mailto:?subject=Look%20at%20this", true},
-        {"itms-apps://itunes.example/app/id123", false},
+        {"itms-apps://apps.store/app/id123", true},
+        {"ITMS://apps.store/app/id123", true},
         {"instagram://app", false},
         {"app-settings:", false},
         {"file:///etc/passwd", false},
@@ -42,8 +45,37 @@ TEST(URLOpenerTest, OnlyAcceptedSchemesWithoutBlanksPass)
     for (const auto& c : cases)
         EXPECT_EQ(opener.canOpenURL(c.url), c.expected) << c.url;
 
-    opener.registerScheme("Instagram");
+    // Another scheme passes once a desktop program declares it.
+    desktop.writeEntry(desktop.userApplications(), "share.desktop",
+                       "Type=Application\nName=Share\nExec=share %u\nMimeType=x-scheme-handler/instagram;\n");
     EXPECT_TRUE(opener.canOpenURL("instagram://app"));
+    EXPECT_TRUE(opener.canOpenURL("INSTAGRAM://app"));
+    EXPECT_FALSE(opener.canOpenURL("instagram://app two"));
+    EXPECT_FALSE(opener.canOpenURL("file:///etc/passwd"));
+}
+
+TEST(URLOpenerTest, StoreLinksGoOutAsTheStoresWebPages)
+{
+    const struct {
+        const char* url;
+        const char* outside;
+    } cases[] = {
+        {"itms-apps://apps.store/app/id42", "https://apps.store/app/id42"},
+        {"itms://apps.store/app/id42?at=7kRw2z", "https://apps.store/app/id42?at=7kRw2z"},
+        {"Itms-Apps://apps.store/app/id42", "https://apps.store/app/id42"},
+        {"https://itms-apps.example/", "https://itms-apps.example/"},
+        {"mailto:itms-apps://x", "mailto:itms-apps://x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(URLOpener::outsideForm(c.url), c.outside) << c.url;
+
+    URLOpener opener;
+    opener.setWindowed(true);
+    std::vector<std::vector<std::string>> launches;
+    opener.setLauncher([&](const std::vector<std::string>& argv) { return launches.push_back(argv), true; });
+    EXPECT_TRUE(opener.openURL("itms-apps://apps.store/app/id42"));
+    EXPECT_EQ(launches, (std::vector<std::vector<std::string>>{{"xdg-open", "https://apps.store/app/id42"}}));
+    EXPECT_EQ(opener.openedURLs(), std::vector<std::string>{"https://apps.store/app/id42"});
 }
 
 TEST(URLOpenerTest, HeadlessRecordsAndStartsNothing)
@@ -105,6 +137,20 @@ TEST(URLOpenerTest, SpawnUsesAnArgumentVectorNotAShell)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(folder.read("arguments"), "1|" + url + "|");
     EXPECT_FALSE(std::filesystem::exists(folder.file("pwned")));
+}
+
+// A desktop without xdg-open (CI): the opener says it opened nothing.
+TEST(URLOpenerTest, WithoutXdgOpenNothingCountsAsOpened)
+{
+    TempFolder empty;
+    ScopedEnvironment environment;
+    environment.set("PATH", empty.path().c_str());
+    URLOpener opener;
+    opener.setWindowed(true);
+    CaptureLog log;
+    EXPECT_FALSE(opener.openURL("https://example.org/support"));
+    EXPECT_TRUE(opener.openedURLs().empty());
+    EXPECT_TRUE(log.contains("no program to open URLs with"));
 }
 
 TEST(URLOpenerTest, AProgramThatCannotStartIsReported)

@@ -1,0 +1,30 @@
+#pragma once
+// Hands a finished message to the system's mail transfer agent the way local programs do:
+// `sendmail -t -oi`, the recipients read from the message's own headers, the message written to
+// its standard input. No value of the message ever becomes an argument. The agent is looked up
+// in $PATH, then in the system folders where agents install it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct MailDelivery {
+    enum class Outcome { Delivered, NoTransport, Refused };
+    Outcome outcome = Outcome::NoTransport;
+    std::string reason;  // for NoTransport and Refused, one sentence for a log line or an alert
+};
+
+namespace MailTransport {
+
+// The agent's path, or "" when none is installed.
+std::string findSendmail();
+
+// Runs the agent on `message` (any line ends; they are handed over as LF) and waits for it:
+// Delivered when it took the message (exit status 0).
+MailDelivery deliver(std::string_view message);
+
+// The system folders searched after $PATH; "/usr/sbin" and "/usr/lib" unless a test says
+// otherwise.
+void setSystemFolders(std::vector<std::string> folders);
+
+} // namespace MailTransport

@@ -1,0 +1,87 @@
+#include "services/DesktopApplications.h"
+
+#include "DesktopFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Argv = std::optional<std::vector<std::string>>;
+
+TEST(DesktopEntryTest, ExecLinesBecomeArgumentVectorsWithTheFileAsOneArgument)
+{
+    const std::string file = "/data/a b;$(id)`x`.igo";
+    struct Case {
+        const char* exec;
+        const char* icon;
+        Argv argv;
+    };
+    const Case cases[] = {
+        {"viewer %f", "", std::vector<std::string>{"viewer", file}},
+        {"viewer --new-window %U", "", std::vector<std::string>{"viewer", "--new-window", file}},
+        {"\"/opt/my app/run\" %u", "", std::vector<std::string>{"/opt/my app/run", file}},
+        // The file's own escape comes first: "\\\\" there is one escaped backslash in the line.
+        {"run \"a \\\"q\\\" \\$x \\` \\\\\\\\ b\" %F", "", std::vector<std::string>{"run", "a \"q\" $x ` \\ b", file}},
+        {"viewer %i %c %k %f", "pic", std::vector<std::string>{"viewer", "--icon", "pic", "Viewer", "/apps/v.desktop", file}},
+        {"viewer %i %f", "", std::vector<std::string>{"viewer", file}},
+        {"viewer 100%% --file=%f %d", "", std::vector<std::string>{"viewer", "100%", "--file=" + file}},
+        {"  viewer   %f  ", "", std::vector<std::string>{"viewer", file}},
+        {"viewer", "", std::nullopt},              // takes no file
+        {"viewer \"%f", "", std::nullopt},         // unclosed quote
+        {"viewer %z %f", "", std::nullopt},        // unknown field code
+        {"viewer \"a\\q\" %f", "", std::nullopt},  // escape not allowed inside quotes
+        {"viewer %", "", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        const DesktopEntry entry{"v.desktop", "/apps/v.desktop", "Viewer", c.exec, c.icon, {}};
+        EXPECT_EQ(entry.commandForFile(file), c.argv);
+    }
+}
+
+// Defaults first by the precedence of their files, then added associations, then the programs
+// that declare the type; removed, hidden, shadowed and missing programs left out.
+TEST(DesktopApplicationsTest, ProgramsForATypeComeInTheDesktopsOrder)
+{
+    DesktopFixture desktop;
+    const std::string system = desktop.systemApplications();
+    const std::string user = desktop.userApplications();
+    for (const char* id : {"b", "c", "gone", "shadow", "sub/d"})
+        desktop.writeEntry(system, std::string(id) + ".desktop",
+                           "Type=Application\nName=" + std::string(id) + "\nExec=prog %f\nMimeType=image/png;text/plain;\n");
+    desktop.writeEntry(system, "hidden.desktop", "Type=Application\nName=h\nHidden=true\nExec=p %f\nMimeType=image/png;\n");
+    desktop.writeEntry(system, "link.desktop", "Type=Link\nName=l\nExec=p %f\nMimeType=image/png;\n");
+    desktop.writeEntry(user, "shadow.desktop", "Type=Application\nName=s\nHidden=true\nExec=p %f\nMimeType=image/png;\n");
+    desktop.writeEntry(user, "a.desktop", "Type=Application\nName=a\nExec=prog %f\nMimeType=image/jpeg;\n");
+    desktop.write("config/mimeapps.list", "[Default Applications]\nimage/png=missing.desktop;c.desktop;\n"
+                                          "[Added Associations]\nimage/png=a.desktop;\n"
+                                          "[Removed Associations]\nimage/png=gone.desktop;\n");
+    desktop.write("etc-xdg/mimeapps.list", "[Default Applications]\nimage/png=b.desktop\n");
+
+    std::vector<std::string> ids;
+    for (const DesktopEntry& entry : DesktopApplications::applicationsForType("image/png"))
+        ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"c.desktop", "b.desktop", "a.desktop", "sub-d.desktop"}));
+
+    const std::vector<DesktopEntry> text = DesktopApplications::applicationsForType("text/plain");
+    ASSERT_EQ(text.size(), 4u) << "removals name one type only";
+    EXPECT_EQ(text[0].name, "b");
+    EXPECT_EQ(text[0].mimeTypes, (std::vector<std::string>{"image/png", "text/plain"}));
+    EXPECT_TRUE(DesktopApplications::applicationsForType("image/gif").empty());
+}
+
+TEST(DesktopApplicationsTest, ASchemeHasAHandlerOnlyWhenAProgramDeclaresIt)
+{
+    DesktopFixture desktop;
+    EXPECT_FALSE(DesktopApplications::hasHandlerForScheme("instagram"));
+    desktop.writeEntry(desktop.systemApplications(), "share.desktop",
+                       "Type=Application\nName=Share\nExec=share %u\nMimeType=x-scheme-handler/instagram;\n");
+    EXPECT_TRUE(DesktopApplications::hasHandlerForScheme("instagram"));
+    EXPECT_FALSE(DesktopApplications::hasHandlerForScheme("instagram2"));
+    EXPECT_FALSE(DesktopApplications::hasHandlerForScheme(""));
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "XServer.h"
+
+#include "foundation/DeviceProfile.h"
+#include "foundation/RunLoop.h"
+#include "services/MailComposeViewController.h"
+#include "services/MailTransport.h"
+#include "ui/Button.h"
+#include "ui/PresentationRegistry.h"
+#include "ui/Window.h"
+#include "window/SDLDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// The leak checker is off for this whole program (see SDLDisplayTest).
+
+namespace {
+
+const Size kCanvas = DeviceProfile::current().screenBounds().size;
+
+int pushEvent(SDL_Event& event)
+{
+    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
+    return push ? push(&event) : -1;
+}
+
+void click(const View& view)
+{
+    const Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.x = static_cast<int>(RectGetMidX(frame));
+        event.button.y = static_cast<int>(RectGetMidY(frame));
+        ASSERT_EQ(pushEvent(event), 1);
+    }
+}
+
+void type(const std::string& text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    ASSERT_LT(text.size(), sizeof event.text.text);
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
+    ASSERT_EQ(pushEvent(event), 1);
+}
+
+class Finished final : public MailComposeViewControllerDelegate {
+public:
+    void mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult result,
+                                        const std::optional<PlatformError>&) override
+    {
+        results.push_back(result);
+    }
+    std::vector<MailComposeResult> results;
+};
+
+// The composer full-screen in a window, a sendmail of the test's own first in PATH.
+class MailComposerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::unavailableReason().empty())
+            GTEST_SKIP() << XServer::unavailableReason();
+        display_ = SDLDisplay::open("mail", kCanvas, 1);
+        if (!display_)
+            GTEST_SKIP() << "no window on display " << std::getenv("DISPLAY");
+        environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
+        environment_.set("PATH", data_.file("bin").c_str());
+        data_.write("bin/sendmail", "#!/bin/sh\n/bin/cat > '" + data_.file("sent") + "'\n");
+        std::filesystem::permissions(data_.file("bin/sendmail"), std::filesystem::perms::owner_all);
+        MailTransport::setSystemFolders({});
+
+        window_ = Window::windowWithFrame({PointZero, kCanvas});
+        root_ = ViewController::viewController();
+        window_->setRootViewController(root_.get());
+        window_->makeKeyAndVisible();
+        display_->setRootWindow(window_.get());
+        composer_ = MailComposeViewController::mailComposeViewController();
+        composer_->setMailComposeDelegate(&finished_);
+        composer_->setSubject("Grafona! Feedback");
+        composer_->setMessageBody("Hi Ostrevan developers,", false);
+        root_->presentViewController(composer_.get(), false);
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
+        window_->layoutIfNeeded();
+        display_->update();
+    }
+
+    void TearDown() override
+    {
+        MailTransport::setSystemFolders({"/usr/sbin", "/usr/lib"});
+        PresentationRegistry::shared().clear();
+    }
+
+    Button* sendButton() const
+    {
+        for (const LMRef<View>& item : composer_->view()->subviews().at(0)->subviews())
+            if (auto* button = dynamic_cast<Button*>(item.get()); button && button->currentTitle() == "Send")
+                return button;
+        return nullptr;
+    }
+
+    TempFolder data_;
+    ScopedEnvironment environment_;
+    LMRef<SDLDisplay> display_;
+    LMRef<Window> window_;
+    LMRef<ViewController> root_;
+    LMRef<MailComposeViewController> composer_;
+    Finished finished_;
+};
+
+TEST_F(MailComposerWindowTest, ARecipientTypedIntoTheWindowReceivesTheMessage)
+{
+    ASSERT_NE(sendButton(), nullptr);
+    click(*sendButton());
+    display_->pumpEvents();
+    EXPECT_TRUE(finished_.results.empty()) << "no recipient yet";
+    ASSERT_TRUE(PresentationRegistry::shared().top());
+    EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Cannot Send Mail");
+    PresentationRegistry::shared().clear();
+
+    click(*composer_->toField());
+    display_->pumpEvents();
+    ASSERT_TRUE(composer_->toField()->isEditing());
+    type("friend@example.org");
+    display_->pumpEvents();
+    composer_->toField()->resignFirstResponder();
+    click(*sendButton());
+    display_->pumpEvents();
+
+    EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
+    const std::string sent = data_.read("sent");
+    EXPECT_NE(sent.find("\nTo: friend@example.org\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\nSubject: Grafona! Feedback\n"), std::string::npos) << sent;
+}
+
+} // namespace
