@@ -21,6 +21,7 @@ constexpr Color kMarkColor = ColorMake(0.25, 0.25, 0.28);
 // Thumbnails carry this many pixels per point, so they stay sharp in a magnified window.
 constexpr double kThumbnailScale = 2;
 constexpr double kMessageMargin = 16;
+constexpr double kMarkFontSize = 12;
 
 std::string& additionalFolderSetting()
 {
@@ -46,6 +47,7 @@ LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Colo
     label->setTextColor(colour);
     label->setTextAlignment(kTextAlignmentCenter);
     label->setNumberOfLines(0);
+    label->setLineBreakMode(kLineBreakByCharWrapping);  // paths have no spaces to break at
     return label;
 }
 
@@ -200,7 +202,7 @@ void ImagePickerController::showEmptyMessage(View& grid)
 {
     const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
     const Rect frame = inset(grid.bounds());
-    emptyLabel_ = messageLabel(frame, "No pictures in " + folder, kMarkColor);
+    emptyLabel_ = messageLabel(frame, "No pictures in\n" + folder, kMarkColor);
     grid.addSubview(emptyLabel_.get());
 }
 
@@ -211,6 +213,7 @@ void ImagePickerController::showThumbnail(size_t index, Image* thumbnail, const 
     if (!thumbnail) {
         errors_[index] = error.empty() ? "it cannot be read" : error;
         cell.setBackgroundColor(kUnreadableColor);
+        cell.titleLabel()->setFontWithName(Label::kDefaultFontName, kMarkFontSize);
         cell.setTitle("Unreadable", kControlStateNormal);
         return;
     }

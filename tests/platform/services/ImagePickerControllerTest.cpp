@@ -102,7 +102,7 @@ TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
 
     picker_->openAlbum(folder_.file("Empty"));
     ASSERT_TRUE(picker_->emptyLabel());
-    EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in " + folder_.file("Empty"));
+    EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in\n" + folder_.file("Empty"));
     picker_->openAlbum("");
     EXPECT_EQ(picker_->cells().size(), 1u);
 }

@@ -3,10 +3,12 @@
 
 #include "foundation/DeviceProfile.h"
 #include "foundation/RunLoop.h"
+#include "services/CaptureSource.h"
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
@@ -195,6 +197,43 @@ TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
     waitForThumbnails();
     ASSERT_EQ(picker_->cells().size(), 1u);
     EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cells()[0])), kGreen);
+}
+
+// Stands in for a camera that sees a green scene.
+class GreenScene final : public CaptureSource {
+public:
+    LMRef<Image> capturePicture(std::string&) override
+    {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 64 * 48; ++i)
+            pixels.insert(pixels.end(), {0, 180, 0});
+        return Image::imageWithPixels(64, 48, 8, 24, 64 * 3, ColorModel::RGB, kImageAlphaNone, std::move(pixels));
+    }
+};
+
+TEST_F(ImagePickerWindowTest, TheCameraShowsWhatItSeesAndItsButtonTakesThePicture)
+{
+    setCaptureSourceFactory([](std::string&) { return std::make_unique<GreenScene>(); });
+    root_->dismissViewController(false);
+    LMRef<ImagePickerController> camera = ImagePickerController::imagePickerController();
+    camera->setSourceType(ImagePickerSourceType::Camera);
+    camera->setDelegate(&delegate_);
+    root_->presentViewController(camera.get(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!camera->shutterButton()->isEnabled() && std::chrono::steady_clock::now() < deadline)
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    setCaptureSourceFactory({});
+    ASSERT_TRUE(camera->shutterButton()->isEnabled());
+    window_->layoutIfNeeded();
+    display_->update();
+    EXPECT_EQ(at(display_->screenshot(), centre(*camera->cameraPreview())), kGreen);
+
+    click(centre(*camera->shutterButton()));
+    display_->update();
+    ASSERT_EQ(delegate_.count, 1);
+    ASSERT_TRUE(delegate_.picked);
+    EXPECT_EQ(delegate_.picked->pixelWidth(), 64);
+    EXPECT_EQ(delegate_.picked->pixelAt(10, 10), (PixelRGBA{0, 180, 0, 255}));
 }
 
 TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)
