@@ -130,7 +130,9 @@ void ImagePickerController::loadLibrary()
     ModalBarButton back;
     if (!album_.empty()) {
         const std::string parent = std::filesystem::path(album_).parent_path().string();
-        back = {"Albums", [this, parent] { openAlbum(parent == PhotoLibrary::shared().folder() ? "" : parent); }};
+        std::error_code error;
+        const bool top = std::filesystem::equivalent(parent, PhotoLibrary::shared().folder(), error);
+        back = {"Albums", [this, parent = top ? std::string() : parent] { openAlbum(parent); }};
     }
     const std::string title = album_.empty() ? "Photos" : fileName(album_);
     root->addSubview(makeModalBar(bounds.size.width, title, back, {"Cancel", [this] { cancel(); }}).get());
