@@ -123,7 +123,6 @@ private:
     std::vector<LMRef<Button>> albumCells_;
     std::vector<LMRef<Button>> cells_;
     LMRef<Label> emptyLabel_;
-    LMRef<View> content_;  // everything under the bar, remade when another folder is shown
     std::unique_ptr<ThumbnailLoader> loader_;
     LMRef<ImageView> cameraPreview_;
     LMRef<Button> shutterButton_;
