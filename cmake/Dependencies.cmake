@@ -14,6 +14,8 @@ pkg_check_modules(GLESV1 REQUIRED IMPORTED_TARGET glesv1_cm)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The camera: V4L2 devices, their pixel formats converted to RGB by the library.
+pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)
 # The window's shared-memory picture.
 pkg_check_modules(XSHM REQUIRED IMPORTED_TARGET x11 xext)
 

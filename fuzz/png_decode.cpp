@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the image decoder (PNG seeds) and encodes what decodes, so that
-// damaged files must fail cleanly and decoded pictures must be well formed.
+// Feeds arbitrary bytes (PNG seeds) to the image decoder, whole and at reduced size, and
+// encodes what decodes, so that damaged files must fail cleanly and decoded pictures must be
+// well formed.
 
 #include "Log.h"
 #include "image/Image.h"
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = (lmSetLogSink([](std::string_view) {}), true);
     (void)quiet;
+    // The reduced-size decode takes the same bytes down its own row-by-row road.
+    if (LMRef<Image> reduced = Image::imageWithData(data, size, DecodeTarget{8, 0}))
+        (void)reduced->pixelAt(reduced->pixelWidth() - 1, reduced->pixelHeight() - 1);
     LMRef<Image> image = Image::imageWithData(data, size);
     if (!image)
         return 0;

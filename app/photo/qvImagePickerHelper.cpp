@@ -1,6 +1,7 @@
 #include "photo/qvImagePickerHelper.h"
 
 #include "photo/MediaPermission.h"
+#include "photo/ScaleAndRotate.h"
 
 #include "LMSingleton.h"
 #include "app/Application.h"
@@ -83,7 +84,7 @@ void qvImagePickerHelper::prePromptForAccess(ImagePickerSourceType source, ViewC
 void qvImagePickerHelper::libraryImagePicker(ImagePickerSourceType source, ViewController* viewController)
 {
     if (!ImagePickerController::isSourceTypeAvailable(source)) {
-        endWithoutPicker();
+        showSourceUnavailable(viewController);
         return;
     }
     obtainPermissionForMediaSourceType(
@@ -97,7 +98,19 @@ void qvImagePickerHelper::showPicker(ImagePickerSourceType source, ViewControlle
     picker->setDelegate(delegate_);
     picker->setAllowsEditing(false);
     picker->setSourceType(source);
+    picker->setMinimumImageLongSide(int(kMaxPhotoSide));
     presentImagePickerController(picker.get(), viewController);
+}
+
+// Only the camera can be missing; the user learns so instead of seeing nothing happen.
+void qvImagePickerHelper::showSourceUnavailable(ViewController* viewController)
+{
+    LMRef<AlertController> alert =
+        AlertController::alertControllerWithTitle(kNoCameraTitle, kNoCameraMessage, AlertControllerStyle::Alert);
+    alert->addAction(
+        AlertAction::actionWithTitle("OK", AlertActionStyle::Default, [this](AlertAction*) { endWithoutPicker(); })
+            .get());
+    presentAlertViewController(alert.get(), viewController);
 }
 
 void qvImagePickerHelper::showAccessDenied(ViewController* viewController)

@@ -2,16 +2,16 @@
 // The one picker object of the process: it takes a request for the photo library or the camera,
 // shows a one-time explanation before the first permission question of each source, asks for the
 // permission and presents the picker with the requester as the picker's delegate. A request that
-// ends without a picker on screen (no such source, access refused) tells the delegate, so the
-// requester can restart what it stopped. Main thread.
+// ends without a picker on screen (no camera, which an alert says, or access refused) tells the
+// delegate, so the requester can restart what it stopped. Main thread.
 
 #include "services/ImagePickerController.h"
 #include "ui/AlertController.h"
 
 class qvImagePickerHelperDelegate : public ImagePickerControllerDelegate {
 public:
-    // The request ended with no picker shown: the source is missing, or access was refused and
-    // the user chose "Open Settings" or "Cancel".
+    // The request ended with no picker shown: the user dismissed the alert that there is no
+    // camera, or access was refused and the user chose "Open Settings" or "Cancel".
     virtual void imagePickerHelperDidEndWithoutPicker() {}
 
 protected:
@@ -41,6 +41,9 @@ public:
 
     static constexpr const char* kPhotoPromptKey = "PromptUserPhotoAccess";
     static constexpr const char* kCameraPromptKey = "PromptUserCameraAccess";
+    static constexpr const char* kNoCameraTitle = "No Camera";
+    static constexpr const char* kNoCameraMessage =
+        "This computer has no camera. Connect one, or use a photo from the library.";
 
 private:
     qvImagePickerHelper();
@@ -48,6 +51,7 @@ private:
     void route(ImagePickerSourceType source, ViewController* viewController, qvImagePickerHelperDelegate* delegate);
     void showPicker(ImagePickerSourceType source, ViewController* viewController);
     void showAccessDenied(ViewController* viewController);
+    void showSourceUnavailable(ViewController* viewController);
     void endWithoutPicker();
 
     qvImagePickerHelperDelegate* delegate_ = nullptr;

@@ -1,6 +1,7 @@
 #include "road/HeadlessRoad.h"
 
 #include "paper/PaperViewController.h"
+#include "photo/ScaleAndRotate.h"
 #include "scene/HelloWorld.h"
 
 #include "director/LMDirector.h"
@@ -52,6 +53,7 @@ bool pickPhoto(HelloWorld& layer, ViewController& presenter, const std::string& 
 {
     LMRef<ImagePickerController> picker = ImagePickerController::imagePickerController();
     picker->setSourceType(ImagePickerSourceType::PhotoLibrary);
+    picker->setMinimumImageLongSide(int(kMaxPhotoSide));
     picker->setDelegate(&layer);
     presenter.presentViewController(picker.get(), false);
     picker->pickImageAtPath(path);

@@ -20,13 +20,20 @@ struct Decoded {
     std::vector<uint8_t> pixels;
 };
 
+// Whether a width x height picture shrunk by `factor` (sides rounded up) stays at or above
+// `target` (see DecodeTarget); a target of zeros keeps only the full size.
+bool keepsTarget(int width, int height, DecodeTarget target, int factor);
+
 bool isPng(const uint8_t* bytes, size_t length);
 bool isJpeg(const uint8_t* bytes, size_t length);
 
 // Both answer false and set `error` to one short reason on any failure, a picture of more than
-// `maxPixels` pixels included (refused from its header, before any pixel is decoded).
-bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error);
-bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error);
+// `maxPixels` pixels included (refused from its header, before any pixel is decoded). The cap
+// counts the file's own size, whatever `target` lets the decode shrink it to.
+bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
+               std::string& error);
+bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
+                std::string& error);
 
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
 bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error);

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +55,14 @@ bool bufferHolds(size_t size, size_t bytesPerRow, size_t packedRow, int height)
 
 } // namespace
 
+bool image_codecs::keepsTarget(int width, int height, DecodeTarget target, int factor)
+{
+    if (target.longSide <= 0 && target.shortSide <= 0)
+        return factor == 1;
+    const int longSide = std::max(width, height), shortSide = std::min(width, height);
+    return (longSide + factor - 1) / factor >= target.longSide && (shortSide + factor - 1) / factor >= target.shortSide;
+}
+
 ImageOrientation imageOrientationFromExif(int exifOrientation)
 {
     static constexpr ImageOrientation kFromExif[] = {
@@ -76,6 +85,18 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scal
     return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale);
 }
 
+LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarget target, std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes)) {
+        lmLog("Image: cannot read %s", path.c_str());
+        if (error)
+            *error = "the file cannot be read";
+        return nullptr;
+    }
+    return imageWithData(bytes.data(), bytes.size(), target, error);
+}
+
 LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale, uint64_t maxPixels)
 {
     return imageWithData(bytes.data(), bytes.size(), scale, maxPixels);
@@ -83,17 +104,30 @@ LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scal
 
 LMRef<Image> Image::imageWithData(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels)
 {
+    return decode(bytes, length, scale, maxPixels, {}, nullptr);
+}
+
+LMRef<Image> Image::imageWithData(const uint8_t* bytes, size_t length, DecodeTarget target, std::string* error)
+{
+    return decode(bytes, length, 1, kImageMaxDecodePixels, target, error);
+}
+
+LMRef<Image> Image::decode(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels,
+                           DecodeTarget target, std::string* reason)
+{
     image_codecs::Decoded decoded;
     std::string error;
     bool ok = false;
     if (image_codecs::isPng(bytes, length))
-        ok = image_codecs::decodePng(bytes, length, maxPixels, decoded, error);
+        ok = image_codecs::decodePng(bytes, length, maxPixels, target, decoded, error);
     else if (image_codecs::isJpeg(bytes, length))
-        ok = image_codecs::decodeJpeg(bytes, length, maxPixels, decoded, error);
+        ok = image_codecs::decodeJpeg(bytes, length, maxPixels, target, decoded, error);
     else
         error = "not a PNG or JPEG picture";
     if (!ok) {
         lmLog("Image: cannot decode %zu bytes: %s", length, error.c_str());
+        if (reason)
+            *reason = std::move(error);
         return nullptr;
     }
     const size_t bytesPerRow = size_t(decoded.width) * size_t(decoded.bitsPerPixel / 8);

@@ -54,6 +54,16 @@ ImageOrientation imageOrientationFromExif(int exifOrientation);
 // Decoding refuses pictures with more pixels than this.
 inline constexpr uint64_t kImageMaxDecodePixels = 100'000'000;
 
+// How far a decode may shrink a large picture, by one whole factor for both directions: the
+// result keeps at least `longSide` pixels on its long side and `shortSide` on its short one.
+// JPEG shrinks by 1/2, 1/4 or 1/8 in the library's DCT; non-interlaced PNG by any factor, each
+// pixel the mean of its block (premultiplied), row by row, so that memory stays near the small
+// picture's. Zero for both: full size.
+struct DecodeTarget {
+    int longSide = 0;
+    int shortSide = 0;
+};
+
 // One pixel as premultiplied R, G, B, A bytes.
 struct PixelRGBA {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -69,6 +79,12 @@ public:
     static LMRef<Image> imageWithContentsOfFile(const std::string& path, double scale = 1);
     static LMRef<Image> imageWithData(const uint8_t* bytes, size_t length, double scale = 1,
                                       uint64_t maxPixels = kImageMaxDecodePixels);
+    // The same, possibly at reduced size (see DecodeTarget); `error`, when given, receives the
+    // reason of a failure in words a user can be shown.
+    static LMRef<Image> imageWithContentsOfFile(const std::string& path, DecodeTarget target,
+                                                std::string* error = nullptr);
+    static LMRef<Image> imageWithData(const uint8_t* bytes, size_t length, DecodeTarget target,
+                                      std::string* error = nullptr);
     static LMRef<Image> imageWithData(const std::vector<uint8_t>& bytes, double scale = 1,
                                       uint64_t maxPixels = kImageMaxDecodePixels);
 
@@ -121,6 +137,8 @@ protected:
     Image() = default;
 
 private:
+    static LMRef<Image> decode(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels,
+                               DecodeTarget target, std::string* reason);
     bool initWithPixels(int width, int height, int bitsPerPixel, size_t bytesPerRow, ColorModel colorModel,
                         ImageAlphaInfo alphaInfo, std::shared_ptr<const std::vector<uint8_t>> pixels,
                         double scale, ImageOrientation orientation);

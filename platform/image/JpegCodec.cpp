@@ -113,7 +113,18 @@ ImageOrientation exifOrientation(const jpeg_decompress_struct& info)
     return kImageOrientationUp;
 }
 
-bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out)
+// The DCT can shrink by these denominators at almost no cost; the largest that keeps `target` wins.
+unsigned scaleDenominator(const jpeg_decompress_struct& info, DecodeTarget target)
+{
+    for (unsigned denominator : {8u, 4u, 2u}) {
+        if (keepsTarget(int(info.image_width), int(info.image_height), target, int(denominator)))
+            return denominator;
+    }
+    return 1;
+}
+
+bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target,
+                Decoded& out)
 {
     jpeg_decompress_struct& info = reader.info;
     if (setjmp(reader.error.jump))
@@ -138,8 +149,11 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    out.width = int(info.image_width);
-    out.height = int(info.image_height);
+    info.scale_num = 1;
+    info.scale_denom = scaleDenominator(info, target);
+    jpeg_calc_output_dimensions(&info);
+    out.width = int(info.output_width);
+    out.height = int(info.output_height);
     out.colorModel = grey ? ColorModel::Grey : ColorModel::RGB;
     out.alphaInfo = grey ? kImageAlphaNone : kImageAlphaNoneSkipLast;
     out.bitsPerPixel = grey ? 8 : 32;
@@ -149,13 +163,13 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
 
 // Rows are added to `pixels` as they are decoded, so that damaged data stops the decode before
 // the whole picture's memory is touched.
-bool readRows(JpegReader& reader, std::vector<uint8_t>& pixels, size_t bytesPerRow)
+bool readRows(JpegReader& reader, const Decoded& header, std::vector<uint8_t>& pixels, size_t bytesPerRow)
 {
     jpeg_decompress_struct& info = reader.info;
     if (setjmp(reader.error.jump))
         return false;
     jpeg_start_decompress(&info);
-    if (info.output_width != info.image_width || info.output_height != info.image_height
+    if (int(info.output_width) != header.width || int(info.output_height) != header.height
         || size_t(info.output_components) * info.output_width != bytesPerRow) {
         std::snprintf(reader.error.message, sizeof reader.error.message, "unexpected output layout");
         return false;
@@ -242,16 +256,17 @@ bool isJpeg(const uint8_t* bytes, size_t length)
     return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error)
+bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
+                std::string& error)
 {
     JpegReader reader;
     setUpErrors(reader.error);
     reader.info.err = &reader.error.manager;
-    const bool ok = readHeader(reader, bytes, length, maxPixels, out) && [&] {
+    const bool ok = readHeader(reader, bytes, length, maxPixels, target, out) && [&] {
         const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
         out.pixels.clear();
         out.pixels.reserve(bytesPerRow * size_t(out.height));
-        return readRows(reader, out.pixels, bytesPerRow);
+        return readRows(reader, out, out.pixels, bytesPerRow);
     }();
     if (!ok) {
         error = reader.error.message;

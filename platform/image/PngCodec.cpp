@@ -114,23 +114,120 @@ bool readRows(PngReader& reader, png_bytepp rows)
     return true;
 }
 
-void premultiplyRGBA(std::vector<uint8_t>& pixels)
-{
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned alpha = pixels[i + 3];
-        if (alpha == 255)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            pixels[i + c] = uint8_t((pixels[i + c] * alpha + 127) / 255);
-    }
-}
-
 std::vector<png_bytep> rowPointers(uint8_t* base, int height, size_t bytesPerRow)
 {
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[size_t(y)] = base + size_t(y) * bytesPerRow;
     return rows;
+}
+
+void premultiplyRGBA(uint8_t* pixels, size_t count)
+{
+    for (uint8_t* pixel = pixels; pixel != pixels + 4 * count; pixel += 4) {
+        const unsigned alpha = pixel[3];
+        if (alpha == 255)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = uint8_t((pixel[c] * alpha + 127) / 255);
+    }
+}
+
+// A decode that shrinks by a whole factor as the rows arrive: each output pixel is the rounded
+// mean of its factor x factor block (fewer at the right and bottom edges), taken after
+// premultiplying, so transparent pixels lend no colour. The buffers belong to the caller.
+struct Reduction {
+    int factor;
+    int channels;
+    int width, height;  // of the file
+    int outWidth;
+    bool premultiplied;
+    uint8_t* row;       // one decoded row of the file
+    uint64_t* sums;     // one output row's sums per channel
+    uint8_t* out;       // outWidth x ceil(height / factor) pixels
+};
+
+// Smallest possible shrink that keeps `target`; interlaced files come whole, since their passes
+// need the whole picture in memory anyway.
+int reductionFor(PngReader& reader, const Decoded& header, DecodeTarget target)
+{
+    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
+        return 1;
+    for (int factor = std::max(header.width, header.height); factor > 1; --factor) {
+        if (keepsTarget(header.width, header.height, target, factor))
+            return factor;
+    }
+    return 1;
+}
+
+void addRow(const Reduction& r)
+{
+    const uint8_t* in = r.row;
+    for (int block = 0; block < r.outWidth; ++block) {
+        uint64_t* sum = r.sums + size_t(block) * size_t(r.channels);
+        const int columns = std::min(r.factor, r.width - block * r.factor);
+        for (int x = 0; x < columns; ++x)
+            for (int c = 0; c < r.channels; ++c)
+                sum[c] += *in++;
+    }
+}
+
+void emitRow(const Reduction& r, int outRow, int rows)
+{
+    uint8_t* out = r.out + size_t(outRow) * size_t(r.outWidth) * size_t(r.channels);
+    for (int block = 0; block < r.outWidth; ++block) {
+        const uint64_t count = uint64_t(rows) * uint64_t(std::min(r.factor, r.width - block * r.factor));
+        uint64_t* sum = r.sums + size_t(block) * size_t(r.channels);
+        for (int c = 0; c < r.channels; ++c, ++out) {
+            *out = uint8_t((sum[c] + count / 2) / count);
+            sum[c] = 0;
+        }
+    }
+}
+
+bool readRowsReduced(PngReader& reader, const Reduction& r)
+{
+    if (setjmp(png_jmpbuf(reader.png)))
+        return false;
+    for (int y = 0; y < r.height; ++y) {
+        png_read_row(reader.png, r.row, nullptr);
+        if (r.premultiplied)
+            premultiplyRGBA(r.row, size_t(r.width));
+        addRow(r);
+        const int rowsInBand = y % r.factor + 1;
+        if (rowsInBand == r.factor || y == r.height - 1)
+            emitRow(r, y / r.factor, rowsInBand);
+    }
+    return true;
+}
+
+bool decodeWhole(PngReader& reader, Decoded& out)
+{
+    const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
+    out.pixels.assign(bytesPerRow * size_t(out.height), 0);
+    std::vector<png_bytep> rows = rowPointers(out.pixels.data(), out.height, bytesPerRow);
+    if (!readRows(reader, rows.data()))
+        return false;
+    if (out.alphaInfo == kImageAlphaPremultipliedLast)
+        premultiplyRGBA(out.pixels.data(), out.pixels.size() / 4);
+    return true;
+}
+
+bool decodeReduced(PngReader& reader, int factor, Decoded& out)
+{
+    const int channels = out.bitsPerPixel / 8;
+    const int outWidth = (out.width + factor - 1) / factor, outHeight = (out.height + factor - 1) / factor;
+    std::vector<uint8_t> row(size_t(out.width) * size_t(channels));
+    std::vector<uint64_t> sums(size_t(outWidth) * size_t(channels), 0);
+    out.pixels.assign(size_t(outWidth) * size_t(outHeight) * size_t(channels), 0);
+    const Reduction reduction{factor, channels, out.width, out.height, outWidth,
+                              out.alphaInfo == kImageAlphaPremultipliedLast, row.data(), sums.data(),
+                              out.pixels.data()};
+    if (!readRowsReduced(reader, reduction))
+        return false;
+    out.width = outWidth;
+    out.height = outHeight;
+    return true;
 }
 
 struct PngWriter {
@@ -216,7 +313,8 @@ bool isPng(const uint8_t* bytes, size_t length)
     return length >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
 
-bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded& out, std::string& error)
+bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
+               std::string& error)
 {
     PngReader reader;
     reader.source = {bytes, length};
@@ -228,18 +326,14 @@ bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, Decoded&
         return false;
     }
     const bool ok = readHeader(reader, out) && [&] {
-        const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
-        out.pixels.assign(bytesPerRow * size_t(out.height), 0);
-        std::vector<png_bytep> rows = rowPointers(out.pixels.data(), out.height, bytesPerRow);
-        return readRows(reader, rows.data());
+        const int factor = reductionFor(reader, out, target);
+        return factor > 1 ? decodeReduced(reader, factor, out) : decodeWhole(reader, out);
     }();
     if (!ok) {
         error = reader.error.message;
         out.pixels = {};
         return false;
     }
-    if (out.alphaInfo == kImageAlphaPremultipliedLast)
-        premultiplyRGBA(out.pixels);
     return true;
 }
 

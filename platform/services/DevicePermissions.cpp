@@ -6,7 +6,9 @@
 namespace {
 
 constexpr AuthorizationStatus kCameraStart = AuthorizationStatus::NotDetermined;
-constexpr AuthorizationStatus kCameraPromptAnswer = AuthorizationStatus::Denied;
+// The desktop asks no one for its camera: the question is reached only where a camera exists,
+// and a device that will not open says why on the camera screen.
+constexpr AuthorizationStatus kCameraPromptAnswer = AuthorizationStatus::Authorized;
 constexpr AuthorizationStatus kLibraryStart = AuthorizationStatus::Authorized;
 constexpr AuthorizationStatus kLibraryPromptAnswer = AuthorizationStatus::Authorized;
 

@@ -34,7 +34,7 @@ public:
     int promptCount(PermissionKind kind) const;
 
     // Test and program hooks. The photo library starts authorised; the camera starts
-    // undetermined and a prompt denies it (there is no camera to grant).
+    // undetermined and a prompt grants it.
     void setAuthorizationStatus(PermissionKind kind, AuthorizationStatus status);
     void setPromptAnswer(PermissionKind kind, AuthorizationStatus answer);
     // Back to the starting values; waits for a request in flight.

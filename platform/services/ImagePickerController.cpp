@@ -1,22 +1,54 @@
 #include "ImagePickerController.h"
 
+#include "CaptureSource.h"
 #include "PhotoLibrary.h"
+#include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/ScrollView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
 constexpr Color kPlaceholderColor = ColorMake(0.85, 0.85, 0.87);
+constexpr Color kAlbumColor = ColorMake(0.62, 0.72, 0.86);
+constexpr Color kUnreadableColor = ColorMake(0.93, 0.80, 0.80);
+constexpr Color kMarkColor = ColorMake(0.25, 0.25, 0.28);
 // Thumbnails carry this many pixels per point, so they stay sharp in a magnified window.
 constexpr double kThumbnailScale = 2;
+constexpr double kMessageMargin = 16;
+constexpr double kMarkFontSize = 12;
 
 std::string& additionalFolderSetting()
 {
     static std::string folder;
     return folder;
+}
+
+std::string fileName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+Rect inset(const Rect& rect)
+{
+    return RectMake(rect.origin.x + kMessageMargin, rect.origin.y + kMessageMargin,
+                    std::max(0.0, rect.size.width - 2 * kMessageMargin), std::max(0.0, rect.size.height - 2 * kMessageMargin));
+}
+
+LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Color& colour)
+{
+    LMRef<Label> label = Label::labelWithFrame(frame);
+    label->setText(text);
+    label->setTextColor(colour);
+    label->setTextAlignment(kTextAlignmentCenter);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(kLineBreakByCharWrapping);  // paths have no spaces to break at
+    return label;
 }
 
 } // namespace
@@ -30,6 +62,8 @@ ImagePickerController::~ImagePickerController() = default;
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
 {
+    if (type == ImagePickerSourceType::Camera)
+        return captureSourceAvailable();
     return type == ImagePickerSourceType::PhotoLibrary || type == ImagePickerSourceType::SavedPhotosAlbum;
 }
 
@@ -43,8 +77,23 @@ std::string ImagePickerController::additionalFolder()
     return additionalFolderSetting();
 }
 
+std::vector<std::string> ImagePickerController::availableAlbums() const
+{
+    std::vector<std::string> albums;
+    std::error_code error;
+    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string()[0] != '.' && entry.is_directory(error))
+            albums.push_back(entry.path().string());
+    }
+    std::sort(albums.begin(), albums.end());
+    return albums;
+}
+
 std::vector<std::string> ImagePickerController::availableImagePaths() const
 {
+    if (!album_.empty())
+        return pictureFilesIn(album_);
     std::vector<std::string> paths = PhotoLibrary::shared().imagePaths();
     if (!additionalFolder().empty()) {
         const std::vector<std::string> more = pictureFilesIn(additionalFolder());
@@ -56,62 +105,189 @@ std::vector<std::string> ImagePickerController::availableImagePaths() const
 void ImagePickerController::loadView()
 {
     ViewController::loadView();
+    view()->setBackgroundColor(Color::white());
+    if (sourceType_ == ImagePickerSourceType::Camera)
+        loadCamera();
+    else
+        loadLibrary();
+}
+
+void ImagePickerController::openAlbum(const std::string& folder)
+{
+    album_ = folder;
+    if (!isViewLoaded())
+        return;
+    loader_.reset();
+    while (!view()->subviews().empty())
+        view()->subviews().back()->removeFromSuperview();
+    loadLibrary();
+}
+
+void ImagePickerController::loadLibrary()
+{
     View* root = view();
-    root->setBackgroundColor(Color::white());
     const Rect bounds = root->bounds();
-    root->addSubview(makeModalBar(bounds.size.width, "Photos", {}, {"Cancel", [this] { cancel(); }}).get());
+    ModalBarButton back;
+    if (!album_.empty()) {
+        const std::string parent = std::filesystem::path(album_).parent_path().string();
+        std::error_code error;
+        const bool top = std::filesystem::equivalent(parent, PhotoLibrary::shared().folder(), error);
+        back = {"Albums", [this, parent = top ? std::string() : parent] { openAlbum(parent); }};
+    }
+    const std::string title = album_.empty() ? "Photos" : fileName(album_);
+    root->addSubview(makeModalBar(bounds.size.width, title, back, {"Cancel", [this] { cancel(); }}).get());
     LMRef<ScrollView> grid = ScrollView::scrollViewWithFrame(
         RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
-    addCells(*grid, bounds.size.width);
+    const double side = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
+    addAlbumCells(*grid, side);
+    addCells(*grid, side);
+    const size_t count = albumCells_.size() + cells_.size();
+    const double rows = std::ceil(static_cast<double>(count) / kColumns);
+    grid->setContentSize({bounds.size.width, kCellSpacing + rows * (side + kCellSpacing)});
+    emptyLabel_ = nullptr;
+    if (count == 0)
+        showEmptyMessage(*grid);
     root->addSubview(grid.get());
 }
 
-void ImagePickerController::addCells(View& grid, double width)
+LMRef<Button> ImagePickerController::makeCell(size_t position, double side)
+{
+    const double column = static_cast<double>(position % kColumns), row = static_cast<double>(position / kColumns);
+    LMRef<Button> cell = Button::buttonWithType(ButtonType::Custom);
+    cell->setFrame(RectMake(kCellSpacing + column * (side + kCellSpacing), kCellSpacing + row * (side + kCellSpacing),
+                            side, side));
+    cell->setTitleColor(kMarkColor, kControlStateNormal);
+    return cell;
+}
+
+void ImagePickerController::addAlbumCells(View& grid, double side)
+{
+    albums_ = availableAlbums();
+    albumCells_.clear();
+    for (size_t i = 0; i < albums_.size(); ++i) {
+        LMRef<Button> cell = makeCell(i, side);
+        cell->setBackgroundColor(kAlbumColor);
+        cell->setTitle(fileName(albums_[i]), kControlStateNormal);
+        cell->addAction([this, folder = albums_[i]](Control*) { openAlbum(folder); }, kControlEventTouchUpInside);
+        grid.addSubview(cell.get());
+        albumCells_.push_back(cell);
+    }
+}
+
+void ImagePickerController::addCells(View& grid, double side)
 {
     paths_ = availableImagePaths();
-    const double side = (width - (kColumns + 1) * kCellSpacing) / kColumns;
+    errors_.assign(paths_.size(), {});
     cells_.clear();
     for (size_t i = 0; i < paths_.size(); ++i) {
-        const double column = static_cast<double>(i % kColumns), row = static_cast<double>(i / kColumns);
-        LMRef<Button> cell = Button::buttonWithType(ButtonType::Custom);
-        cell->setFrame(RectMake(kCellSpacing + column * (side + kCellSpacing), kCellSpacing + row * (side + kCellSpacing),
-                                side, side));
+        LMRef<Button> cell = makeCell(albums_.size() + i, side);
         cell->setBackgroundColor(kPlaceholderColor);
         cell->imageView()->setContentMode(ViewContentMode::ScaleAspectFill);
-        cell->setTag(static_cast<int64_t>(i));
-        cell->addAction([this](Control* sender) { pickImageAtPath(paths_[static_cast<size_t>(sender->tag())]); },
-                        kControlEventTouchUpInside);
+        cell->addAction(
+            [this, i](Control*) {
+                if (errors_[i].empty())
+                    pickImageAtPath(paths_[i]);
+                else
+                    explainUnreadable(i);
+            },
+            kControlEventTouchUpInside);
         grid.addSubview(cell.get());
         cells_.push_back(cell);
     }
-    const double rows = std::ceil(static_cast<double>(paths_.size()) / kColumns);
-    static_cast<ScrollView&>(grid).setContentSize({width, kCellSpacing + rows * (side + kCellSpacing)});
     const int pixels = static_cast<int>(std::lround(side * kThumbnailScale));
-    loader_ = std::make_unique<ThumbnailLoader>(paths_, pixels,
-                                                [this](size_t index, Image* thumbnail) { showThumbnail(index, thumbnail); });
+    loader_ = std::make_unique<ThumbnailLoader>(
+        paths_, pixels,
+        [this](size_t index, Image* thumbnail, const std::string& error) { showThumbnail(index, thumbnail, error); });
 }
 
-// A file that cannot be decoded keeps its empty cell, which no longer takes taps.
-void ImagePickerController::showThumbnail(size_t index, Image* thumbnail)
+void ImagePickerController::showEmptyMessage(View& grid)
+{
+    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
+    const Rect frame = inset(grid.bounds());
+    emptyLabel_ = messageLabel(frame, "No pictures in\n" + folder, kMarkColor);
+    grid.addSubview(emptyLabel_.get());
+}
+
+// A file that cannot be decoded is marked, and a tap on it says why.
+void ImagePickerController::showThumbnail(size_t index, Image* thumbnail, const std::string& error)
 {
     Button& cell = *cells_[index];
     if (!thumbnail) {
-        cell.setEnabled(false);
+        errors_[index] = error.empty() ? "it cannot be read" : error;
+        cell.setBackgroundColor(kUnreadableColor);
+        cell.titleLabel()->setFontWithName(Label::kDefaultFontName, kMarkFontSize);
+        cell.setTitle("Unreadable", kControlStateNormal);
         return;
     }
     cell.setImage(thumbnail, kControlStateNormal);
+}
+
+void ImagePickerController::explainUnreadable(size_t index)
+{
+    LMRef<AlertController> alert = AlertController::alertControllerWithTitle(
+        "Cannot Open Picture", fileName(paths_[index]) + " cannot be opened: " + errors_[index] + ".",
+        AlertControllerStyle::Alert);
+    alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Default, {}).get());
+    presentViewController(alert.get(), true);
+}
+
+void ImagePickerController::loadCamera()
+{
+    View* root = view();
+    const Rect bounds = root->bounds();
+    root->addSubview(makeModalBar(bounds.size.width, "Camera", {}, {"Cancel", [this] { cancel(); }}).get());
+    const Rect previewFrame =
+        RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight - kShutterHeight);
+    cameraPreview_ = ImageView::imageViewWithFrame(previewFrame);
+    cameraPreview_->setBackgroundColor(Color::black());
+    cameraPreview_->setContentMode(ViewContentMode::ScaleAspectFit);
+    root->addSubview(cameraPreview_.get());
+    shutterButton_ = Button::buttonWithType(ButtonType::System);
+    shutterButton_->setFrame(RectMake(0, bounds.size.height - kShutterHeight, bounds.size.width, kShutterHeight));
+    shutterButton_->setTitle("Take Photo", kControlStateNormal);
+    shutterButton_->setEnabled(false);
+    shutterButton_->addAction([this](Control*) { takePicture(); }, kControlEventTouchUpInside);
+    root->addSubview(shutterButton_.get());
+    camera_ = std::make_unique<CameraSession>(
+        [this](Image* picture, const std::string& error) { showCameraPicture(picture, error); });
+}
+
+void ImagePickerController::showCameraPicture(Image* picture, const std::string& error)
+{
+    if (picture) {
+        cameraPicture_ = LMRef<Image>(picture);
+        cameraPreview_->setImage(picture);
+        shutterButton_->setEnabled(true);
+        return;
+    }
+    cameraError_ = "The camera cannot be used: " + error + ".";
+    cameraPicture_ = nullptr;
+    cameraPreview_->setImage(nullptr);
+    shutterButton_->setEnabled(false);
+    cameraPreview_->addSubview(
+        messageLabel(inset(cameraPreview_->bounds()), cameraError_, Color::white())
+            .get());
+}
+
+void ImagePickerController::takePicture()
+{
+    if (!delegate_ || !cameraPicture_)
+        return;
+    camera_.reset();
+    delegate_->imagePickerControllerDidFinishPickingImage(*this, cameraPicture_.get());
 }
 
 void ImagePickerController::pickImageAtPath(const std::string& path)
 {
     if (!delegate_)
         return;
-    LMRef<Image> image = Image::imageWithContentsOfFile(path);
+    LMRef<Image> image = Image::imageWithContentsOfFile(path, DecodeTarget{minimumImageLongSide_, 0});
     delegate_->imagePickerControllerDidFinishPickingImage(*this, image.get());
 }
 
 void ImagePickerController::cancel()
 {
+    camera_.reset();
     if (delegate_)
         delegate_->imagePickerControllerDidCancel(*this);
 }

@@ -4,11 +4,53 @@
 #include "image/BitmapContext.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
-LMRef<Image> makeThumbnail(const std::string& path, int pixels)
+namespace {
+
+// Where pixel (x, y) of the upright square comes from in the stored one (the crop is centred,
+// so turning the square equals cropping the turned picture).
+std::pair<int, int> storedPixel(ImageOrientation orientation, int x, int y, int last)
 {
-    LMRef<Image> image = Image::imageWithContentsOfFile(path);
-    if (!image || pixels < 1)
+    switch (orientation) {
+    case kImageOrientationDown: return {last - x, last - y};
+    case kImageOrientationLeft: return {last - y, x};
+    case kImageOrientationRight: return {y, last - x};
+    case kImageOrientationUpMirrored: return {last - x, y};
+    case kImageOrientationDownMirrored: return {x, last - y};
+    case kImageOrientationLeftMirrored: return {y, x};
+    case kImageOrientationRightMirrored: return {last - y, last - x};
+    default: return {x, y};
+    }
+}
+
+LMRef<Image> uprightSquare(LMRef<Image> stored, ImageOrientation orientation)
+{
+    if (!stored || orientation == kImageOrientationUp)
+        return stored;
+    const Image& square = *stored;
+    const int side = square.pixelWidth();
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const auto [sx, sy] = storedPixel(orientation, x, y, side - 1);
+            std::memcpy(&pixels[(size_t(y) * size_t(side) + size_t(x)) * 4],
+                        square.bytes() + size_t(sy) * square.bytesPerRow() + size_t(sx) * 4, 4);
+        }
+    }
+    return Image::imageWithPixels(side, side, 8, 32, size_t(side) * 4, ColorModel::RGB, square.alphaInfo(),
+                                  std::move(pixels));
+}
+
+} // namespace
+
+LMRef<Image> makeThumbnail(const std::string& path, int pixels, std::string* error)
+{
+    if (pixels < 1)
+        return nullptr;
+    LMRef<Image> image = Image::imageWithContentsOfFile(path, DecodeTarget{0, pixels}, error);
+    if (!image)
         return nullptr;
     LMRef<BitmapContext> context = BitmapContext::create(nullptr, pixels, pixels, 8, 0, ColorModel::RGB,
                                                          kImageAlphaPremultipliedLast);
@@ -18,7 +60,7 @@ LMRef<Image> makeThumbnail(const std::string& path, int pixels)
     const double scale = std::max(pixels / width, pixels / height);
     const Size shown{width * scale, height * scale};
     context->drawImage({{(pixels - shown.width) / 2, (pixels - shown.height) / 2}, shown}, *image);
-    return context->makeImage();
+    return uprightSquare(context->makeImage(), image->orientation());
 }
 
 ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths, int pixels, Delivery delivery)
@@ -38,10 +80,11 @@ void ThumbnailLoader::run()
 {
     const LMRef<RunLoop> main = RunLoop::main();
     for (size_t i = 0; i < paths_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-        LMRef<Image> thumbnail = makeThumbnail(paths_[i], pixels_);
-        main->post([this, alive = alive_, i, thumbnail = std::move(thumbnail)] {
+        std::string error;
+        LMRef<Image> thumbnail = makeThumbnail(paths_[i], pixels_, &error);
+        main->post([this, alive = alive_, i, thumbnail = std::move(thumbnail), error = std::move(error)] {
             if (*alive)
-                delivery_(i, thumbnail.get());
+                delivery_(i, thumbnail.get(), error);
         });
     }
 }

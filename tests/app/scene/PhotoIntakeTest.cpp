@@ -6,8 +6,10 @@
 
 #include "photo/qvImagePickerHelper.h"
 
+#include "services/CaptureSource.h"
 #include "services/DevicePermissions.h"
 #include "services/PhotoLibrary.h"
+#include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 
 #include "ImageFixtures.h"
@@ -175,21 +177,61 @@ TEST_F(PhotoIntakeTest, EachAnswerToTheRefusalRestartsTheEngine)
     }
 }
 
-TEST_F(PhotoIntakeTest, TheUnavailableCameraExplainsOnceAndRestartsTheEngine)
+TEST_F(PhotoIntakeTest, TheMissingCameraExplainsOnceThenSaysThereIsNoneAndRestartsTheEngine)
 {
+    setCaptureSourceFactory({});
+    ASSERT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) << "a camera here";
     chooseSource(1);
     ASSERT_TRUE(question());
     EXPECT_EQ(question()->presentationTitle(), "Allow access to your Camera");
     EXPECT_EQ(question()->presentationMessage(),
               "You will be prompted to allow access to your camera, please tap yes to enable access!");
     ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
-    EXPECT_TRUE(settleUntil([this] { return engineRunning(); }));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt == 1)
+            chooseSource(1);
+        ASSERT_TRUE(settleUntil([this] { return question() != nullptr; }));
+        EXPECT_EQ(question()->presentationTitle(), qvImagePickerHelper::kNoCameraTitle);
+        EXPECT_EQ(question()->presentationMessage(), qvImagePickerHelper::kNoCameraMessage);
+        EXPECT_FALSE(engineRunning());
+        ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+        EXPECT_TRUE(settleUntil([this] { return engineRunning(); }));
+        EXPECT_FALSE(picker());
+    }
     EXPECT_EQ(DevicePermissions::shared().promptCount(PermissionKind::Camera), 0);
+}
 
+// Stands in for a camera that sees a red scene.
+class RedScene final : public CaptureSource {
+public:
+    LMRef<Image> capturePicture(std::string&) override
+    {
+        std::vector<uint8_t> pixels(size_t(kPhotoWidth) * kPhotoHeight * 3, 0);
+        for (size_t i = 0; i < pixels.size(); i += 3)
+            pixels[i] = 230;
+        return Image::imageWithPixels(kPhotoWidth, kPhotoHeight, 8, 24, kPhotoWidth * 3, ColorModel::RGB,
+                                      kImageAlphaNone, std::move(pixels));
+    }
+};
+
+TEST_F(PhotoIntakeTest, ACameraPictureBecomesThePhoto)
+{
+    setCaptureSourceFactory([](std::string&) { return std::make_unique<RedScene>(); });
+    LMSprite* before = layer_->baby();
+    explanationsSeen();
     chooseSource(1);
-    EXPECT_FALSE(question());
+    ASSERT_TRUE(settleUntil([this] { return picker() && picker()->shutterButton() && picker()->shutterButton()->isEnabled(); }));
+    EXPECT_EQ(picker()->sourceType(), ImagePickerSourceType::Camera);
+    EXPECT_EQ(DevicePermissions::shared().promptCount(PermissionKind::Camera), 1);
+    EXPECT_FALSE(engineRunning());
+
+    picker()->shutterButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
+    setCaptureSourceFactory({});
     EXPECT_TRUE(engineRunning());
-    EXPECT_FALSE(picker());
+    ASSERT_NE(layer_->baby(), before);
+    EXPECT_FALSE(layer_->finalSprite3()) << "the next frame sketches the new photo";
+    EXPECT_TRUE(settleUntil([this] { return !picker(); }));
 }
 
 TEST_F(PhotoIntakeTest, CancelRestartsTheEngineAndMoreOpensTheAboutScreen)

@@ -180,6 +180,83 @@ TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
     }
 }
 
+struct ReducedSizeCase {
+    int width, height;
+    DecodeTarget target;
+    int jpegWidth, jpegHeight;  // the DCT shrinks by 1/2, 1/4 or 1/8 only
+    int pngWidth, pngHeight;    // any whole factor
+};
+
+TEST(ImageReducedDecode, TheSmallestSizeThatKeepsTheTargetIsDecoded)
+{
+    const ReducedSizeCase cases[] = {
+        {1278, 8, {640, 0}, 1278, 8, 1278, 8},      // not larger than needed: full size
+        {1279, 8, {640, 0}, 640, 4, 640, 4},        // half of 1279 is 640 once rounded up
+        {1280, 8, {640, 0}, 640, 4, 640, 4},        // exactly twice
+        {2560, 16, {640, 0}, 640, 4, 640, 4},       // four times
+        {5121, 16, {640, 0}, 641, 2, 641, 2},       // eight times, sides rounded up
+        {8, 7000, {640, 0}, 1, 875, 1, 700},        // 1/8 is the DCT's limit; PNG goes to 10
+        {64, 48, {0, 16}, 32, 24, 22, 16},          // a thumbnail's short side
+        {600, 400, {}, 600, 400, 600, 400},         // no target: full size
+    };
+    for (const ReducedSizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        LMRef<Image> source = rgbaImage(c.width, c.height, Bytes(size_t(c.width) * size_t(c.height) * 4, 255),
+                                        kImageAlphaNoneSkipLast);
+        const Bytes jpeg = source->jpegRepresentation(0.5), png = source->pngRepresentation();
+        LMRef<Image> fromJpeg = Image::imageWithData(jpeg.data(), jpeg.size(), c.target);
+        LMRef<Image> fromPng = Image::imageWithData(png.data(), png.size(), c.target);
+        ASSERT_TRUE(fromJpeg && fromPng);
+        EXPECT_EQ(fromJpeg->pixelWidth(), c.jpegWidth);
+        EXPECT_EQ(fromJpeg->pixelHeight(), c.jpegHeight);
+        EXPECT_EQ(fromPng->pixelWidth(), c.pngWidth);
+        EXPECT_EQ(fromPng->pixelHeight(), c.pngHeight);
+        EXPECT_EQ(fromPng->pixelAt(0, 0), (PixelRGBA{255, 255, 255, 255}));
+    }
+}
+
+TEST(ImageReducedDecode, PngPixelsAreTheMeanOfTheirPremultipliedBlock)
+{
+    // 5 x 3 RGBA shrunk by 2: blocks of 2 x 2, the right column and bottom row of blocks smaller.
+    const Bytes opaqueRed{255, 0, 0, 255}, clearBlue{0, 0, 255, 0}, grey{100, 100, 100, 255}, white{255, 255, 255, 255};
+    auto row = [](std::initializer_list<Bytes> pixels) {
+        Bytes out;
+        for (const Bytes& pixel : pixels)
+            out.insert(out.end(), pixel.begin(), pixel.end());
+        return out;
+    };
+    const Bytes png = fixtures::makePng(5, 3, 8, 6,
+                                        {row({opaqueRed, clearBlue, grey, grey, white}),
+                                         row({opaqueRed, clearBlue, grey, white, white}),
+                                         row({grey, white, grey, grey, grey})});
+    LMRef<Image> image = Image::imageWithData(png.data(), png.size(), DecodeTarget{3, 0});
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), 3);
+    ASSERT_EQ(image->pixelHeight(), 2);
+    EXPECT_EQ(image->alphaInfo(), kImageAlphaPremultipliedLast);
+    EXPECT_EQ(image->pixelAt(0, 0), (PixelRGBA{128, 0, 0, 128}));    // (255 + 0 + 255 + 0) / 4, blue lends nothing
+    EXPECT_EQ(image->pixelAt(1, 0), (PixelRGBA{139, 139, 139, 255})); // (3 * 100 + 255) / 4, rounded
+    EXPECT_EQ(image->pixelAt(2, 0), (PixelRGBA{255, 255, 255, 255})); // a block one column wide
+    EXPECT_EQ(image->pixelAt(0, 1), (PixelRGBA{178, 178, 178, 255})); // a block one row high: (100 + 255) / 2
+    EXPECT_EQ(image->pixelAt(2, 1), (PixelRGBA{100, 100, 100, 255})); // the corner's single pixel
+}
+
+TEST(ImageReducedDecode, OrientationAndTheCapHold)
+{
+    LMRef<Image> source = rgbaImage(2048, 8, Bytes(2048 * 8 * 4, 90), kImageAlphaNoneSkipLast);
+    const Bytes turned = fixtures::withExifOrientation(source->jpegRepresentation(0.5), 6);
+    LMRef<Image> image = Image::imageWithData(turned.data(), turned.size(), DecodeTarget{640, 0});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 1024);
+    EXPECT_EQ(image->orientation(), kImageOrientationRight);
+
+    std::string error;
+    const Bytes bomb = fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 10001, 10000);
+    CaptureLog log;
+    EXPECT_FALSE(Image::imageWithData(bomb.data(), bomb.size(), DecodeTarget{640, 0}, &error));
+    EXPECT_EQ(error, "10001 x 10000 pixels exceed the limit of 100000000");
+}
+
 TEST(ImageEncode, PngRoundTripsKeepPixelsAndAlpha)
 {
     LMRef<Image> source = rgbaImage(2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 64, 32, 0, 128, 10, 20, 30, 255});

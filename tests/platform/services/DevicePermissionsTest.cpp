@@ -74,7 +74,7 @@ TEST_F(DevicePermissionsTest, StartingValues)
     DevicePermissions& permissions = DevicePermissions::shared();
     EXPECT_EQ(permissions.authorizationStatus(PermissionKind::PhotoLibrary), AuthorizationStatus::Authorized);
     EXPECT_EQ(permissions.authorizationStatus(PermissionKind::Camera), AuthorizationStatus::NotDetermined);
-    EXPECT_EQ(request(PermissionKind::Camera), AuthorizationStatus::Denied);
+    EXPECT_EQ(request(PermissionKind::Camera), AuthorizationStatus::Authorized);
 }
 
 } // namespace

@@ -1,11 +1,19 @@
 #include "services/ImagePickerController.h"
+#include "foundation/RunLoop.h"
+#include "services/CaptureSource.h"
 #include "services/PhotoLibrary.h"
+#include "services/V4L2Camera.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 
 #include "TempFolder.h"
 #include "ImageFixtures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -47,11 +55,71 @@ protected:
     LMRef<ImagePickerController> picker_;
 };
 
-TEST_F(ImagePickerControllerTest, OnlyThePhotoLibraryIsAvailable)
+TEST_F(ImagePickerControllerTest, TheCameraIsAvailableOnlyWhereThereIsOne)
 {
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::SavedPhotosAlbum));
-    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+    EXPECT_EQ(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera),
+              !V4L2Camera::captureDevices().empty());
+    setCaptureSourceFactory([](std::string& error) {
+        error = "unplugged";
+        return std::unique_ptr<CaptureSource>();
+    });
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+
+    // A camera that does not open says why on the camera screen and takes no picture.
+    picker_->setSourceType(ImagePickerSourceType::Camera);
+    ASSERT_TRUE(picker_->view());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (picker_->cameraError().empty() && std::chrono::steady_clock::now() < deadline)
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    setCaptureSourceFactory({});
+    EXPECT_EQ(picker_->cameraError(), "The camera cannot be used: unplugged.");
+    EXPECT_FALSE(picker_->shutterButton()->isEnabled());
+    picker_->takePicture();
+    EXPECT_EQ(delegate_.picks, 0);
+}
+
+TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
+{
+    writeJpeg("top.jpg", 1);
+    std::filesystem::create_directories(folder_.file("Holiday/Beach"));
+    std::filesystem::create_directories(folder_.file(".cache"));
+    std::filesystem::create_directories(folder_.file("Empty"));
+    writeJpeg("Holiday/sea.jpg", 1);
+    ASSERT_TRUE(picker_->view());
+    EXPECT_EQ(picker_->availableAlbums(), (std::vector<std::string>{folder_.file("Empty"), folder_.file("Holiday")}));
+    EXPECT_EQ(picker_->albumCells().size(), 2u);
+    EXPECT_EQ(picker_->cells().size(), 1u);
+    EXPECT_FALSE(picker_->emptyLabel());
+
+    picker_->albumCells()[1]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(picker_->album(), folder_.file("Holiday"));
+    EXPECT_EQ(picker_->availableImagePaths(), std::vector<std::string>{folder_.file("Holiday/sea.jpg")});
+    EXPECT_EQ(picker_->albumCells().size(), 1u) << "Beach";
+    picker_->cells()[0]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(delegate_.picks, 1);
+
+    picker_->openAlbum(folder_.file("Empty"));
+    ASSERT_TRUE(picker_->emptyLabel());
+    EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in\n" + folder_.file("Empty"));
+    picker_->openAlbum("");
+    EXPECT_EQ(picker_->cells().size(), 1u);
+}
+
+TEST_F(ImagePickerControllerTest, APictureLargerThanNeededArrivesAtReducedSize)
+{
+    LMRef<Image> wide = Image::imageWithPixels(2600, 10, 8, 32, 2600 * 4, ColorModel::RGB, kImageAlphaNoneSkipLast,
+                                               std::vector<uint8_t>(2600 * 10 * 4, 200));
+    ASSERT_TRUE(wide->writeJPEGToFile(folder_.file("wide.jpg"), 0.8));
+    picker_->pickImageAtPath(folder_.file("wide.jpg"));
+    ASSERT_TRUE(delegate_.picked);
+    EXPECT_EQ(delegate_.picked->pixelWidth(), 2600) << "full size unless asked";
+
+    picker_->setMinimumImageLongSide(640);
+    picker_->pickImageAtPath(folder_.file("wide.jpg"));
+    ASSERT_TRUE(delegate_.picked);
+    EXPECT_EQ(delegate_.picked->pixelWidth(), 650) << "a quarter still keeps 640";
 }
 
 TEST_F(ImagePickerControllerTest, APickedFileArrivesDecodedWithItsOrientation)

@@ -3,9 +3,12 @@
 
 #include "foundation/DeviceProfile.h"
 #include "foundation/RunLoop.h"
+#include "services/CaptureSource.h"
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
+#include "ui/AlertController.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 // The leak checker is off for this whole program (see SDLDisplayTest).
@@ -119,8 +123,8 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         const auto ready = [&] {
-            for (const LMRef<Button>& cell : picker_->cells()) {
-                if (cell->isEnabled() && !cell->imageForState(kControlStateNormal))
+            for (size_t i = 0; i < picker_->cells().size(); ++i) {
+                if (picker_->cellError(i).empty() && !picker_->cells()[i]->imageForState(kControlStateNormal))
                     return false;
             }
             return true;
@@ -144,28 +148,24 @@ protected:
     LMRef<ImagePickerController> picker_;
 };
 
-TEST_F(ImagePickerWindowTest, TheGridShowsAThumbnailOfEveryPictureAndNoneOfACorruptFile)
+TEST_F(ImagePickerWindowTest, TheGridShowsAThumbnailOfEveryPictureAndMarksACorruptFile)
 {
     const std::vector<LMRef<Button>>& cells = picker_->cells();
     ASSERT_EQ(cells.size(), 4u) << "three files of the library, one of the folder given at start-up";
-    EXPECT_FALSE(cells[1]->isEnabled()) << "the corrupt file";
+    EXPECT_FALSE(picker_->cellError(1).empty()) << "the corrupt file";
     const FrameImage shot = display_->screenshot();
     EXPECT_EQ(at(shot, centre(*cells[0])), kRed);
     EXPECT_EQ(at(shot, centre(*cells[2])), kBlue);
     EXPECT_EQ(at(shot, centre(*cells[3])), kGreen);
-    const Pixel empty = at(shot, centre(*cells[1]));
-    EXPECT_NE(empty, kRed);
-    EXPECT_EQ(empty.r, empty.g) << "a grey placeholder";
+    const Rect corrupt = cells[1]->convertRectToView(cells[1]->bounds(), nullptr);
+    const Pixel mark = at(shot, {corrupt.origin.x + 3, corrupt.origin.y + 3});
+    EXPECT_GT(mark.r, mark.g + 20) << "a reddish tile, unlike the grey of one still loading";
 }
 
-TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndTheCorruptOneTakesNoClick)
+TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndOnTheCorruptOneSaysWhy)
 {
     const std::vector<LMRef<Button>>& cells = picker_->cells();
     ASSERT_EQ(cells.size(), 4u);
-    click(centre(*cells[1]));
-    display_->update();
-    EXPECT_EQ(delegate_.count, 0);
-
     click(centre(*cells[2]));
     display_->update();
     ASSERT_EQ(delegate_.count, 1);
@@ -174,6 +174,66 @@ TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndTheCorruptOneTakesNoClick
     EXPECT_EQ(delegate_.picked->pixelHeight(), 50);
     const PixelRGBA pixel = delegate_.picked->pixelAt(5, 5);
     EXPECT_EQ(pixel.b, kBlue.b);
+
+    click(centre(*cells[1]));
+    display_->update();
+    EXPECT_EQ(delegate_.count, 1);
+    auto* alert = dynamic_cast<AlertController*>(picker_->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Cannot Open Picture");
+    EXPECT_EQ(alert->message().rfind("b.jpg cannot be opened: ", 0), 0u) << alert->message();
+}
+
+TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
+{
+    std::filesystem::create_directories(library_.file("Holiday"));
+    writeSolidPng(library_.file("Holiday/e.png"), 40, 40, kGreen);
+    picker_->openAlbum("");
+    waitForThumbnails();
+    ASSERT_EQ(picker_->albumCells().size(), 1u);
+    click(centre(*picker_->albumCells()[0]));
+    display_->update();
+    EXPECT_EQ(picker_->album(), library_.file("Holiday"));
+    waitForThumbnails();
+    ASSERT_EQ(picker_->cells().size(), 1u);
+    EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cells()[0])), kGreen);
+}
+
+// Stands in for a camera that sees a green scene.
+class GreenScene final : public CaptureSource {
+public:
+    LMRef<Image> capturePicture(std::string&) override
+    {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 64 * 48; ++i)
+            pixels.insert(pixels.end(), {0, 180, 0});
+        return Image::imageWithPixels(64, 48, 8, 24, 64 * 3, ColorModel::RGB, kImageAlphaNone, std::move(pixels));
+    }
+};
+
+TEST_F(ImagePickerWindowTest, TheCameraShowsWhatItSeesAndItsButtonTakesThePicture)
+{
+    setCaptureSourceFactory([](std::string&) { return std::make_unique<GreenScene>(); });
+    root_->dismissViewController(false);
+    LMRef<ImagePickerController> camera = ImagePickerController::imagePickerController();
+    camera->setSourceType(ImagePickerSourceType::Camera);
+    camera->setDelegate(&delegate_);
+    root_->presentViewController(camera.get(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!camera->shutterButton()->isEnabled() && std::chrono::steady_clock::now() < deadline)
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    setCaptureSourceFactory({});
+    ASSERT_TRUE(camera->shutterButton()->isEnabled());
+    window_->layoutIfNeeded();
+    display_->update();
+    EXPECT_EQ(at(display_->screenshot(), centre(*camera->cameraPreview())), kGreen);
+
+    click(centre(*camera->shutterButton()));
+    display_->update();
+    ASSERT_EQ(delegate_.count, 1);
+    ASSERT_TRUE(delegate_.picked);
+    EXPECT_EQ(delegate_.picked->pixelWidth(), 64);
+    EXPECT_EQ(delegate_.picked->pixelAt(10, 10), (PixelRGBA{0, 180, 0, 255}));
 }
 
 TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)

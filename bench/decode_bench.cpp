@@ -1,0 +1,163 @@
+// Large photos at full and at reduced size: time and peak memory of the intake's decode plus
+// upright-and-scale to the 640-pixel photo, and of one picker thumbnail.
+//
+//   decode_bench
+//
+// Each case runs in a child process of its own, so that its peak resident size (getrusage) is
+// its own and not the largest of all; the child starts from this small process. The files are
+// made first: a 10000 x 10000 1-bit PNG, a 10000 x 10000 JPEG and an 8000 x 8000 JPEG, written
+// row by row with libpng and libjpeg.
+
+#include "photo/ScaleAndRotate.h"
+
+#include "image/BitmapContext.h"
+#include "services/ThumbnailLoader.h"
+
+#include <png.h>
+#include <jpeglib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kThumbnailPixels = 180;  // a phone grid's cell at two pixels per point
+
+bool writeStripedPng(const std::string& path, int side)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(side + 7) / 8);
+    for (int y = 0; y < side; ++y) {
+        std::fill(row.begin(), row.end(), (y / 64) % 2 ? 0xF0 : 0x0F);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+bool writeGradientJpeg(const std::string& path, int side)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    jpeg_error_mgr errors;
+    jpeg_compress_struct info{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(side) * 3);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / side);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / side);
+            row[size_t(x) * 3 + 2] = 128;
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(file) == 0;
+}
+
+// The intake's photo: decoded (whole or reduced), turned upright and scaled to 640.
+bool intake(const std::string& path, bool reduced)
+{
+    const DecodeTarget target = reduced ? DecodeTarget{int(kMaxPhotoSide), 0} : DecodeTarget{};
+    LMRef<Image> image = Image::imageWithContentsOfFile(path, target);
+    return image && scaleAndRotateImage(*image);
+}
+
+// A thumbnail as the picker made it before reduced decoding: the whole picture drawn small.
+bool wholeThumbnail(const std::string& path)
+{
+    LMRef<Image> image = Image::imageWithContentsOfFile(path);
+    LMRef<BitmapContext> context = BitmapContext::create(nullptr, kThumbnailPixels, kThumbnailPixels, 8, 0,
+                                                         ColorModel::RGB, kImageAlphaPremultipliedLast);
+    if (!image || !context)
+        return false;
+    context->drawImage({{0, 0}, {double(kThumbnailPixels), double(kThumbnailPixels)}}, *image);
+    return bool(context->makeImage());
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// Runs `work` in a child and prints its time and peak memory.
+void measure(const char* name, const std::function<bool()>& work)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const Steady::time_point start = Steady::now();
+        const bool ok = work();
+        const double ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+        std::printf("%-34s %10.0f %12.0f%s\n", name, ms, peakMegabytes(), ok ? "" : "  (failed)");
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+} // namespace
+
+int main()
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grafona-decode-bench";
+    std::filesystem::create_directories(folder);
+    const std::string png = (folder / "10000-1bit.png").string(), jpeg = (folder / "10000.jpg").string(),
+                      photo = (folder / "8000.jpg").string();
+    if (!writeStripedPng(png, 10000) || !writeGradientJpeg(jpeg, 10000) || !writeGradientJpeg(photo, 8000)) {
+        std::fprintf(stderr, "decode_bench: cannot write the pictures into %s\n", folder.c_str());
+        return 1;
+    }
+    std::printf("decode_bench: files %ju, %ju and %ju bytes; this process %.0f MB before each case\n",
+                std::uintmax_t(std::filesystem::file_size(png)), std::uintmax_t(std::filesystem::file_size(jpeg)),
+                std::uintmax_t(std::filesystem::file_size(photo)), peakMegabytes());
+    std::printf("%-34s %10s %12s\n", "case", "ms", "peak RSS MB");
+    measure("10000^2 1-bit PNG, whole + scale", [&] { return intake(png, false); });
+    measure("10000^2 1-bit PNG, reduced + scale", [&] { return intake(png, true); });
+    measure("10000^2 JPEG, whole + scale", [&] { return intake(jpeg, false); });
+    measure("10000^2 JPEG, reduced + scale", [&] { return intake(jpeg, true); });
+    measure("8000^2 JPEG thumbnail, whole", [&] { return wholeThumbnail(photo); });
+    measure("8000^2 JPEG thumbnail, reduced", [&] { return bool(makeThumbnail(photo, kThumbnailPixels)); });
+    std::filesystem::remove_all(folder);
+    return 0;
+}
