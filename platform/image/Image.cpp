@@ -87,14 +87,15 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scal
 
 LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarget target, std::string* error)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
-        lmLog("Image: cannot read %s", path.c_str());
+    std::string bytes;
+    std::string reason;
+    if (!readWholeFile(path, bytes, &reason, kMaxFileBytes)) {
+        lmLog("Image: cannot read %s: %s", path.c_str(), reason.c_str());
         if (error)
             *error = "the file cannot be read";
         return nullptr;
     }
-    return imageWithData(bytes.data(), bytes.size(), target, error);
+    return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), target, error);
 }
 
 LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale, uint64_t maxPixels)
