@@ -2,7 +2,7 @@
 
 #include "launch/StoreSheet.h"
 
-#include "echora/SimpleAudioEngine.h"
+#include "sound/InterfaceSound.h"
 
 #include "Log.h"
 #include "app/Application.h"
@@ -134,7 +134,7 @@ void AboutViewController::viewWillAppear(bool)
 
 void AboutViewController::playSelectSound()
 {
-    SimpleAudioEngine::sharedEngine()->playEffect("SoftClick3.wav");
+    playInterfaceSound("SoftClick3.wav");
 }
 
 void AboutViewController::mailButton()

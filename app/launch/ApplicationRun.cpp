@@ -1,6 +1,8 @@
 #include "launch/ApplicationRun.h"
 #include "launch/grafonaAppDelegate.h"
 
+#include "echora/ECAudioManager.h"
+
 #include "Log.h"
 #include "app/Application.h"
 #include "app/ApplicationDriver.h"
@@ -87,6 +89,10 @@ int runApplication(const LaunchOptions& options)
 {
     applyLaunchOptions(options);
     const bool windowed = wantsWindow(options.display, std::getenv("DISPLAY"));
+    // Opening the sound device takes a tenth of a second: in a window it happens on a worker
+    // while the launch draws its first frames.
+    if (windowed)
+        ECAudioManager::initAsynchronously(ECModeEffectsPlusMusicIfNoOtherAudio);
     LMRef<grafonaAppDelegate> delegate = grafonaAppDelegate::create(options.sceneFactory);
     Application::sharedApplication().setDelegate(delegate);
     ApplicationDriver::launch();

@@ -13,7 +13,7 @@
 #include "support/lmBlend.h"
 #include "textures/LMTexture2D.h"
 
-#include "echora/SimpleAudioEngine.h"
+#include "sound/InterfaceSound.h"
 
 #include "Log.h"
 #include "foundation/Bundle.h"
@@ -497,5 +497,5 @@ void HelloWorld::startLumara()
 void HelloWorld::onEnterTransitionDidFinish()
 {
     LMLayer::onEnterTransitionDidFinish();
-    SimpleAudioEngine::sharedEngine()->playEffect("newscribble.wav");
+    playInterfaceSound("newscribble.wav");
 }

@@ -2,7 +2,7 @@
 // delegate and the one sheet dispatcher, and the interface click.
 #include "scene/HelloWorld.h"
 
-#include "echora/SimpleAudioEngine.h"
+#include "sound/InterfaceSound.h"
 
 #include "PlovioManager.h"
 
@@ -20,7 +20,7 @@ void HelloWorld::showAlertWithTitle(const std::string& title, const std::string&
 
 void HelloWorld::playSelectSound()
 {
-    SimpleAudioEngine::sharedEngine()->playEffect("SoftClick3.wav");
+    playInterfaceSound("SoftClick3.wav");
 }
 
 // After a save, the first alert answered asks the facade whether to prompt for a rating.

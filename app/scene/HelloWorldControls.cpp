@@ -5,7 +5,7 @@
 
 #include "actions/LMMoveActions.h"
 
-#include "echora/SimpleAudioEngine.h"
+#include "sound/InterfaceSound.h"
 
 #include "Log.h"
 
@@ -36,7 +36,7 @@ void HelloWorld::showHelpCard(LMSprite& card, bool& displayed)
     if (!firstTimeRunning_)
         return;
     card.runAction(LMMoveTo::actionWithDuration(kHelpCardSlide, {size_.width / 2, card.position().y}).get());
-    SimpleAudioEngine::sharedEngine()->playEffect("swipein.wav");
+    playInterfaceSound("swipein.wav");
     displayed = true;
 }
 
@@ -45,7 +45,7 @@ void HelloWorld::hideHelpCard(LMSprite& card, bool& displayed)
     if (!displayed)
         return;
     card.runAction(LMMoveTo::actionWithDuration(kHelpCardSlide, {size_.width * 1.5, card.position().y}).get());
-    SimpleAudioEngine::sharedEngine()->playEffect("swipeout.wav");
+    playInterfaceSound("swipeout.wav");
     displayed = false;
 }
 

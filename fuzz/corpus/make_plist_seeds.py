@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the property-list fuzz targets (plist_roundtrip, sprite_sheet,
-particle_plist) into fuzz/corpus/<target>/.
+particle_plist, remote_notification) into fuzz/corpus/<target>/.
 
 XML lists are written as text and binary lists by the small encoder below, so the corpus holds
 nothing made elsewhere. Run from any folder: python3 fuzz/corpus/make_plist_seeds.py
@@ -176,6 +176,9 @@ def main():
     write("particle_plist", "gravity.xml", xml(gravity))
     write("particle_plist", "radius.bplist", binary(radius))
     write("particle_plist", "no_texture.xml", xml({k: v for k, v in radius.items() if k != "textureImageData"}))
+    write("remote_notification", "alert_text.xml", xml({"aps": {"alert": "New App: Paint with light"}}))
+    write("remote_notification", "alert_body.bplist", binary({"aps": {"alert": {"body": "A new paper", "badge": 1}}}))
+    write("remote_notification", "alert_number.xml", xml({"aps": {"alert": 7}}))
 
 
 if __name__ == "__main__":

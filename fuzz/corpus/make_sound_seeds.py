@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the sound_file fuzz target into fuzz/corpus/sound_file/: tiny WAV,
-AIFF and CAF files in the sample layouts the readers accept and refuse, and an Ogg Vorbis file.
+"""Writes the seed inputs of the sound_file and stream_decoder fuzz targets into
+fuzz/corpus/<target>/: tiny WAV, AIFF and CAF files in the sample layouts the readers accept and
+refuse, and an Ogg Vorbis file.
 
 The files are encoded by libsndfile through ctypes (this script's process has no Tremor, so
 libsndfile's own Vorbis encoder runs). The Ogg stream gets a fixed serial number, so every run
@@ -13,7 +14,7 @@ import struct
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FOLDER = os.path.join(HERE, "sound_file")
+FOLDERS = [os.path.join(HERE, target) for target in ("sound_file", "stream_decoder")]
 
 # libsndfile's format numbers (sndfile.h).
 WAV, AIFF, CAF, OGG = 0x010000, 0x020000, 0x180000, 0x200000
@@ -80,9 +81,10 @@ def fix_ogg_serial(data, serial=0x47524146):
 
 
 def write(name, data):
-    os.makedirs(FOLDER, exist_ok=True)
-    with open(os.path.join(FOLDER, name), "wb") as f:
-        f.write(data)
+    for folder in FOLDERS:
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
 
 
 def main():

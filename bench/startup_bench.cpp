@@ -1,0 +1,210 @@
+// The program's start in a real window (Xvfb when no display is set), as a user starts it: from
+// exec to the window being mapped, to its first drawn frame, and to the start sketch on screen.
+//
+//   startup_bench [--runs N]
+//
+// The program is started with a data folder of the bench's own, once unmeasured (so that the
+// timed starts are not first runs), then N times. The window is watched from outside through
+// the X server: first frame = the window first shows anything but black; sketch on screen = the
+// middle of the canvas first shows what it shows a few seconds after the start.
+
+#include "../tests/platform/window/XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr double kGiveUpSeconds = 15;
+constexpr double kSettledSeconds = 3;
+// The watched square in the middle of the canvas, in window pixels.
+constexpr int kSquare = 64;
+constexpr int kMostDifference = 8;
+
+double secondsSince(Steady::time_point start)
+{
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The program's top-level window, found by its title.
+std::optional<Window> findWindow(Display* display, Window under)
+{
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) && name) {
+        const bool found = std::strcmp(name, "Grafona") == 0;
+        XFree(name);
+        if (found)
+            return under;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = findWindow(display, children[i]);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+using Square = std::vector<unsigned long>;
+
+// The square in the middle of the window, or empty when the window cannot be read yet.
+Square middleSquare(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    const int x = attributes.width / 2 - kSquare / 2, y = attributes.height / 2 - kSquare / 2;
+    XImage* image = XGetImage(display, window, x, y, kSquare, kSquare, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    Square pixels;
+    for (int row = 0; row < kSquare; ++row)
+        for (int column = 0; column < kSquare; ++column)
+            pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool anythingDrawn(const Square& square)
+{
+    return std::any_of(square.begin(), square.end(), [](unsigned long pixel) { return pixel != 0; });
+}
+
+bool looksLike(const Square& square, const Square& settled)
+{
+    if (square.size() != settled.size() || settled.empty())
+        return false;
+    int differing = 0;
+    for (size_t i = 0; i < square.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((square[i] >> shift) & 0xFF), b = static_cast<int>((settled[i] >> shift) & 0xFF);
+            if (std::abs(a - b) > kMostDifference) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing * 100 < static_cast<int>(square.size());  // under 1 %
+}
+
+struct Start {
+    double mapped = -1, firstFrame = -1, sketch = -1;
+    Square settled;
+};
+
+// Starts the program, watches its window until the sketch shows (or, without `settled`, until
+// kSettledSeconds have passed, keeping what the middle shows then), and ends it.
+Start watchOneStart(Display* display, const std::string& program, const Square& settled)
+{
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const Steady::time_point start = Steady::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Start result;
+    if (spawned != 0)
+        return result;
+    std::optional<Window> window;
+    while (secondsSince(start) < kGiveUpSeconds) {
+        if (!window)
+            window = findWindow(display, DefaultRootWindow(display));
+        const Square square = window ? middleSquare(display, *window) : Square{};
+        if (!square.empty() && result.mapped < 0)
+            result.mapped = secondsSince(start);
+        if (anythingDrawn(square) && result.firstFrame < 0)
+            result.firstFrame = secondsSince(start);
+        if (settled.empty() && result.firstFrame >= 0 && secondsSince(start) >= kSettledSeconds) {
+            result.settled = square;
+            break;
+        }
+        if (!settled.empty() && looksLike(square, settled)) {
+            result.sketch = secondsSince(start);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 7;
+    if (argc == 3 && std::string(argv[1]) == "--runs")
+        runs = std::max(1, std::atoi(argv[2]));
+    if (const std::string& why = XServer::unavailableReason(); !why.empty()) {
+        std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "startup_bench: cannot open the display %s\n", std::getenv("DISPLAY"));
+        return 1;
+    }
+    namespace fs = std::filesystem;
+    const std::string program = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "grafona").string();
+    const fs::path scratch = fs::temp_directory_path() / ("startup_bench-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
+    setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);
+
+    const Start first = watchOneStart(display, program, {});
+    if (first.settled.empty() || !anythingDrawn(first.settled)) {
+        std::fprintf(stderr, "startup_bench: the program showed nothing within %.0f s\n", kSettledSeconds);
+        fs::remove_all(scratch);
+        return 1;
+    }
+    std::vector<double> mapped, firstFrame, sketch;
+    for (int run = 0; run < runs; ++run) {
+        const Start timed = watchOneStart(display, program, first.settled);
+        if (timed.sketch < 0) {
+            std::fprintf(stderr, "startup_bench: run %d never showed the sketch\n", run + 1);
+            continue;
+        }
+        mapped.push_back(timed.mapped);
+        firstFrame.push_back(timed.firstFrame);
+        sketch.push_back(timed.sketch);
+    }
+    XCloseDisplay(display);
+    fs::remove_all(scratch);
+    if (sketch.empty())
+        return 1;
+    std::printf("startup_bench: from exec, %zu runs in a window, medians\n", sketch.size());
+    std::printf("%-22s %8s\n", "step", "s");
+    std::printf("%-22s %8.3f\n", "window mapped", median(mapped));
+    std::printf("%-22s %8.3f\n", "first frame", median(firstFrame));
+    std::printf("%-22s %8.3f\n", "sketch on screen", median(sketch));
+    return 0;
+}

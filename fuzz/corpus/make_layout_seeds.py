@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the layout_file fuzz target into fuzz/corpus/layout_file/: the
+program's and the framework's own screen layouts, and a few small files that are refused or that
+name what is missing. Run from anywhere."""
+
+import glob
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+FOLDER = os.path.join(HERE, "layout_file")
+
+
+def main():
+    os.makedirs(FOLDER, exist_ok=True)
+    for source in ("resources/layouts", "framework/resources/layouts"):
+        for path in sorted(glob.glob(os.path.join(ROOT, source, "*.json"))):
+            shutil.copyfile(path, os.path.join(FOLDER, os.path.basename(path)))
+    small = {
+        "not_json.json": b"{ view",
+        "unknown_class.json": b'{"view": {"class": "NoSuchView", "frame": [0, 0, 10, 10]}}',
+        "missing_image.json": b'{"view": {"class": "ImageView", "frame": [0, 0, 10, 10], "image": "none.png"}}',
+    }
+    for name, data in small.items():
+        with open(os.path.join(FOLDER, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
