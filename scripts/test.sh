@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Test programs that exercise code running on more than one thread.
-threaded_tests=(tests_platform tests_platform_foundation tests_platform_services tests_engine_director tests_engine_textures
+threaded_tests=(tests_platform tests_platform_app tests_platform_foundation tests_platform_services tests_engine_director tests_engine_textures
                 tests_sound_echora_engine tests_sound_echora_manager tests_sound_echora_audio tests_sound_lumaralive
                 tests_app_effects tests_app_scene tests_framework_cloud tests_framework_catalogue tests_platform_net)
 
