@@ -6,6 +6,7 @@
 
 #include "LaunchFixture.h"
 
+#include "../../platform/window/SyntheticInput.h"
 #include "../../platform/window/XServer.h"
 
 #include "launch/ApplicationRun.h"
@@ -14,10 +15,8 @@
 
 #include "window/SDLDisplay.h"
 
-#include <SDL2/SDL.h>
 #include <chrono>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <map>
 #include <thread>
 
@@ -48,13 +47,6 @@ void PrintTo(const DeviceCase& device, std::ostream* out)
 }
 
 const char* const kControls[] = {"camera", "rotate", "paint", "cog", "paper", "share", "previous", "next"};
-
-// Events go through the SDL the platform library already loaded.
-int pushEvent(SDL_Event& event)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    return push ? push(&event) : -1;
-}
 
 Rect onScreen(const View& view)
 {
@@ -142,15 +134,8 @@ protected:
     // A left click at a window point, through the window's event queue.
     void click(Point at)
     {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.clicks = 1;
-            event.button.x = static_cast<int>(at.x * window_->magnification());
-            event.button.y = static_cast<int>(at.y * window_->magnification());
-            ASSERT_EQ(pushEvent(event), 1);
-        }
+        const double m = window_->magnification();
+        synthetic::click({at.x * m, at.y * m});
         window_->update();
     }
 

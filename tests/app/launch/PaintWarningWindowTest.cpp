@@ -3,6 +3,7 @@
 
 #include "LaunchFixture.h"
 
+#include "../../platform/window/SyntheticInput.h"
 #include "../../platform/window/XServer.h"
 
 #include "paper/PaperViewController.h"
@@ -11,19 +12,7 @@
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
 
-#include <SDL2/SDL.h>
-
-#include <dlfcn.h>
-
 namespace {
-
-// Events are pushed through the SDL the platform library already loaded.
-void pushEvent(SDL_Event& event)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    ASSERT_TRUE(push);
-    ASSERT_EQ(push(&event), 1);
-}
 
 class PaintWarningWindowTest : public LaunchFixture {
 protected:
@@ -66,25 +55,7 @@ protected:
     // A left-button drag in window points.
     void drag(Point from, Point to)
     {
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(from.x);
-        event.button.y = static_cast<int>(from.y);
-        event.button.clicks = 1;
-        pushEvent(event);
-        event = {};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = static_cast<int>(to.x);
-        event.motion.y = static_cast<int>(to.y);
-        event.motion.state = SDL_BUTTON_LMASK;
-        pushEvent(event);
-        event = {};
-        event.type = SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(to.x);
-        event.button.y = static_cast<int>(to.y);
-        pushEvent(event);
+        synthetic::drag(from, to);
         window_->pumpEvents();
     }
 

@@ -5,6 +5,7 @@
 
 #include "LaunchFixture.h"
 
+#include "../../platform/window/SyntheticInput.h"
 #include "../../platform/window/XServer.h"
 
 #include "scene/HelloWorld.h"
@@ -12,7 +13,6 @@
 #include "window/SDLDisplay.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <thread>
@@ -21,42 +21,9 @@ namespace {
 
 constexpr Size kCanvas{320, 480};
 
-int pushEvent(SDL_Event& event)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    return push ? push(&event) : -1;
-}
-
-// Window pixels are points here (magnification 1).
-void pushButton(Uint32 type, Uint8 button, Point at)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    event.button.clicks = 1;
-    event.button.x = static_cast<int>(at.x);
-    event.button.y = static_cast<int>(at.y);
-    ASSERT_EQ(pushEvent(event), 1);
-}
-
-void pushMotion(Point at)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = static_cast<int>(at.x);
-    event.motion.y = static_cast<int>(at.y);
-    ASSERT_EQ(pushEvent(event), 1);
-}
-
-void pushWheel(int notches, Point at)
-{
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.y = notches;
-    event.wheel.mouseX = static_cast<int>(at.x);
-    event.wheel.mouseY = static_cast<int>(at.y);
-    ASSERT_EQ(pushEvent(event), 1);
-}
+using synthetic::pushButton;
+using synthetic::pushMotion;
+using synthetic::pushWheel;
 
 class WindowedGesturesTest : public LaunchFixture {
 protected:

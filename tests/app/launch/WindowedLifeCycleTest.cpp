@@ -5,6 +5,7 @@
 #include "LaunchFixture.h"
 
 #include "../../platform/window/ServerWindows.h"
+#include "../../platform/window/SyntheticInput.h"
 #include "../../platform/window/XServer.h"
 
 #include "scene/HelloWorld.h"
@@ -13,8 +14,6 @@
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
 
-#include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <functional>
@@ -26,21 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = 320, kHeight = 480;
 
-// Events are pushed through the SDL the platform library already loaded.
-void click(Point at)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    ASSERT_NE(push, nullptr);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        event.button.x = static_cast<int>(at.x);
-        event.button.y = static_cast<int>(at.y);
-        ASSERT_EQ(push(&event), 1);
-    }
-}
+using synthetic::click;
 
 class WindowedLifeCycleTest : public LaunchFixture {
 protected:

@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "SyntheticInput.h"
 #include "XServer.h"
 
 #include "foundation/DeviceProfile.h"
@@ -12,8 +13,6 @@
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
-#include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,24 +28,7 @@ using Pixel = FrameImage::Pixel;
 // The picker's view is laid out for the screen, as the window is.
 const Size kCanvas = DeviceProfile::current().screenBounds().size;
 
-int pushEvent(SDL_Event& event)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    return push ? push(&event) : -1;
-}
-
-void click(Point at)
-{
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        event.button.x = static_cast<int>(at.x);
-        event.button.y = static_cast<int>(at.y);
-        ASSERT_EQ(pushEvent(event), 1);
-    }
-}
+using synthetic::click;
 
 void writeSolidPng(const std::string& path, int width, int height, Pixel colour)
 {

@@ -1,4 +1,5 @@
 #include "ScopedEnvironment.h"
+#include "SyntheticInput.h"
 #include "TempFolder.h"
 #include "XServer.h"
 
@@ -11,8 +12,6 @@
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
-#include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,34 +23,13 @@ namespace {
 
 const Size kCanvas = DeviceProfile::current().screenBounds().size;
 
-int pushEvent(SDL_Event& event)
-{
-    static auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(RTLD_DEFAULT, "SDL_PushEvent"));
-    return push ? push(&event) : -1;
-}
-
 void click(const View& view)
 {
     const Rect frame = view.convertRectToView(view.bounds(), nullptr);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.clicks = 1;
-        event.button.x = static_cast<int>(RectGetMidX(frame));
-        event.button.y = static_cast<int>(RectGetMidY(frame));
-        ASSERT_EQ(pushEvent(event), 1);
-    }
+    synthetic::click({RectGetMidX(frame), RectGetMidY(frame)});
 }
 
-void type(const std::string& text)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    ASSERT_LT(text.size(), sizeof event.text.text);
-    std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
-    ASSERT_EQ(pushEvent(event), 1);
-}
+using synthetic::type;
 
 class Finished final : public MailComposeViewControllerDelegate {
 public:
