@@ -104,9 +104,19 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
     const std::string pictures = folder_.file("Pictures");
     ASSERT_TRUE(makeDirectories(pictures));
 
+    // The kills are spread over three saves' time as this machine takes them now (a sanitizer
+    // build on a busy machine is many times slower), so some land in each step of a save and
+    // some after whole ones. The timing save's picture is taken away again.
+    const auto timed = std::chrono::steady_clock::now();
+    std::optional<PlatformError> timingError;
+    PhotoLibrary::shared().saveImage(image.get(), timingError);
+    const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
+    ASSERT_FALSE(timingError);
+    for (const std::string& path : PhotoLibrary::shared().imagePaths())
+        std::filesystem::remove(path);
     constexpr int kKills = 40;
     for (int kill = 0; kill < kKills; ++kill) {
-        const auto delay = std::chrono::microseconds(500 + kill * 1999 % 80000);
+        const auto delay = std::chrono::microseconds(500) + oneSave * (kill * 7 % kKills) * 3 / kKills;
         EXPECT_TRUE(killDuring(delay, [&] {
             for (;;) {
                 std::optional<PlatformError> error;
