@@ -18,6 +18,7 @@ def main():
     write("user_dirs", "absolute", b'# comment\nXDG_PICTURES_DIR="/srv/pictures"\n')
     write("user_dirs", "relative_refused", b'XDG_PICTURES_DIR="pictures"\n')
     write("user_dirs", "unterminated", b'XDG_PICTURES_DIR="$HOME/a')
+    write("user_dirs", "nul_in_value", b'# comment\nXDG_PICTURES_DIR="/srv/pictur\0\0\0Les"\n')
 
 
 if __name__ == "__main__":

@@ -203,6 +203,8 @@ std::string userDirsEntry(const std::string& name)
         if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.find('\0') != std::string::npos)
+            return {};  // would name another folder than the one written
         if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
             return homeDirectory() + value.substr(5);
         return value.rfind('/', 0) == 0 ? value : std::string();

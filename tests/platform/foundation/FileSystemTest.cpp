@@ -71,7 +71,7 @@ TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
     struct Case {
         const char* own;
         const char* xdg;
-        const char* userDirsLine;  // null: no user-dirs file
+        std::optional<std::string> userDirsLine;  // none: no user-dirs file
         std::string expected;
     };
     const Case cases[] = {
@@ -83,18 +83,20 @@ TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
         {nullptr, nullptr, "XDG_PICTURES_DIR=\"$HOMEWORK/x\"", "/home/someone/Pictures"},
         {nullptr, nullptr, "XDG_PICTURES_DIR=\"relative\"", "/home/someone/Pictures"},
         {nullptr, nullptr, "XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/home/someone/Pictures"},
-        {nullptr, nullptr, nullptr, "/home/someone/Pictures"},
+        // A NUL would cut the path short wherever it is used.
+        {nullptr, nullptr, std::string("XDG_PICTURES_DIR=\"/srv/pho\0tos\"", 31), "/home/someone/Pictures"},
+        {nullptr, nullptr, std::nullopt, "/home/someone/Pictures"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(config.file("user-dirs.dirs"));
         if (c.userDirsLine)
-            config.write("user-dirs.dirs", std::string("# written by a test\n") + c.userDirsLine + "\n");
+            config.write("user-dirs.dirs", "# written by a test\n" + *c.userDirsLine + "\n");
         ScopedEnvironment environment;
         environment.set("GRAFONA_PICTURES_DIR", c.own);
         environment.set("XDG_PICTURES_DIR", c.xdg);
         environment.set("XDG_CONFIG_HOME", config.path().c_str());
         environment.set("HOME", "/home/someone");
-        EXPECT_EQ(userPicturesDirectory(), c.expected) << (c.userDirsLine ? c.userDirsLine : "no file");
+        EXPECT_EQ(userPicturesDirectory(), c.expected) << c.userDirsLine.value_or("no file");
     }
 }
 
