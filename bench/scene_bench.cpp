@@ -121,7 +121,7 @@ void printSaveCost(int runs)
     Row ours{"save: our PNG"}, theirs{"save: cv::imencode"};
     std::vector<uint8_t> ourBytes, theirBytes;
     for (int i = 0; i < runs; ++i) {
-        ours.ms.push_back(timeOnce([&] { ourBytes = sketch->pngRepresentation(); }));
+        ours.ms.push_back(timeOnce([&] { ourBytes = sketch->pngRepresentation(Image::PngAlpha::DropWhenOpaque); }));
         theirs.ms.push_back(timeOnce([&] { cv::imencode(".png", bgr, theirBytes); }));
     }
     std::printf("%-22s %10.2f   %zu bytes\n", ours.name, median(ours.ms), ourBytes.size());

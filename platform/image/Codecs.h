@@ -35,7 +35,8 @@ bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTa
 bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
                 std::string& error);
 
-bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
+// `dropOpaqueAlpha`: a picture whose every pixel is opaque is written without its alpha channel.
+bool encodePng(const Image& image, bool dropOpaqueAlpha, std::vector<uint8_t>& out, std::string& error);
 bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error);
 
 } // namespace image_codecs

@@ -259,11 +259,11 @@ PixelRGBA Image::pixelAt(int x, int y) const
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
-std::vector<uint8_t> Image::pngRepresentation() const
+std::vector<uint8_t> Image::pngRepresentation(PngAlpha alpha) const
 {
     std::vector<uint8_t> data;
     std::string error;
-    if (!image_codecs::encodePng(*this, data, error)) {
+    if (!image_codecs::encodePng(*this, alpha == PngAlpha::DropWhenOpaque, data, error)) {
         lmLog("Image: PNG encoding failed: %s", error.c_str());
         data.clear();
     }

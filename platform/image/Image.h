@@ -125,7 +125,11 @@ public:
     // Encoded data of the pixel grid (orientation is not applied); empty on failure. PNG keeps
     // alpha (straight, as the format wants); JPEG drops it (colours stay premultiplied, that is,
     // the picture over black). JPEG quality runs from 0 (smallest) to 1 (best).
-    std::vector<uint8_t> pngRepresentation() const;
+    // A picture kept for the user (a saved sketch) may drop an alpha channel that every pixel
+    // holds at 255: a quarter fewer bytes to filter and compress, and the same picture. Pictures
+    // the engine reads back keep it, since a texture's alpha decides how it blends.
+    enum class PngAlpha { Keep, DropWhenOpaque };
+    std::vector<uint8_t> pngRepresentation(PngAlpha alpha = PngAlpha::Keep) const;
     std::vector<uint8_t> jpegRepresentation(double quality) const;
     // The same, written to a file through writeFileAtomically; false, with a log line, on failure.
     [[nodiscard]] bool writePNGToFile(const std::string& path) const;

@@ -248,9 +248,22 @@ void flushMemory(png_structp) {}
 
 enum class PngOutput { Grey, RGB, RGBA };
 
-PngOutput outputFor(const Image& image)
+bool everyPixelOpaque(const Image& image, uint8_t* rgba)
 {
-    if (image.hasAlpha())
+    const int width = image.pixelWidth();
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        image.copyRowRGBA(y, rgba);
+        for (int x = 0; x < width; ++x) {
+            if (rgba[4 * x + 3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+PngOutput outputFor(const Image& image, bool dropOpaqueAlpha, uint8_t* rgba)
+{
+    if (image.hasAlpha() && !(dropOpaqueAlpha && everyPixelOpaque(image, rgba)))
         return PngOutput::RGBA;
     return image.colorModel() == ColorModel::Grey ? PngOutput::Grey : PngOutput::RGB;
 }
@@ -337,7 +350,7 @@ bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTa
     return true;
 }
 
-bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error)
+bool encodePng(const Image& image, bool dropOpaqueAlpha, std::vector<uint8_t>& out, std::string& error)
 {
     PngWriter writer;
     writer.out = &out;
@@ -347,9 +360,9 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
         error = "out of memory";
         return false;
     }
-    const PngOutput output = outputFor(image);
     std::vector<uint8_t> rgba(size_t(image.pixelWidth()) * 4);
     std::vector<uint8_t> row(size_t(image.pixelWidth()) * 4);
+    const PngOutput output = outputFor(image, dropOpaqueAlpha, rgba.data());
     if (!writeImage(writer, image, output, rgba.data(), row.data())) {
         error = writer.error.message;
         return false;

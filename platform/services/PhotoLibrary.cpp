@@ -118,7 +118,7 @@ std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformEr
         error = libraryError(kFolderUnavailable, "the photo library folder " + target + " cannot be created");
         return {};
     }
-    const std::vector<uint8_t> png = image->pngRepresentation();
+    const std::vector<uint8_t> png = image->pngRepresentation(Image::PngAlpha::DropWhenOpaque);
     if (png.empty()) {
         error = libraryError(kEncodingFailed, "the picture could not be encoded as PNG");
         return {};

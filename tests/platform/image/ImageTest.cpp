@@ -279,6 +279,32 @@ TEST(ImageEncode, PngRoundTripsKeepPixelsAndAlpha)
     EXPECT_EQ(Bytes(greyBack->bytes(), greyBack->bytes() + 3), (Bytes{0, 128, 255}));
 }
 
+// A picture kept for the user drops an alpha channel only when every pixel is opaque.
+TEST(ImageEncode, DroppingOpaqueAlphaKeepsEveryPixelAndKeepsAlphaThatIsUsed)
+{
+    const struct {
+        const char* what;
+        Bytes pixels;
+        ImageAlphaInfo decodedAlpha;
+    } cases[] = {
+        {"opaque", {255, 0, 0, 255, 0, 9, 0, 255, 64, 32, 1, 255, 10, 20, 30, 255}, kImageAlphaNoneSkipLast},
+        {"one pixel see-through", {255, 0, 0, 255, 0, 9, 0, 255, 64, 32, 1, 254, 10, 20, 30, 255},
+         kImageAlphaPremultipliedLast},
+    };
+    for (const auto& c : cases) {
+        LMRef<Image> source = rgbaImage(2, 2, c.pixels);
+        LMRef<Image> back = Image::imageWithData(source->pngRepresentation(Image::PngAlpha::DropWhenOpaque));
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(back->alphaInfo(), c.decodedAlpha) << c.what;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(back->pixelAt(i % 2, i / 2), source->pixelAt(i % 2, i / 2)) << c.what << " " << i;
+    }
+    // Kept by default: the engine's textures blend by their alpha.
+    const Bytes opaque{1, 2, 3, 255};
+    EXPECT_EQ(Image::imageWithData(rgbaImage(1, 1, opaque)->pngRepresentation())->alphaInfo(),
+              kImageAlphaPremultipliedLast);
+}
+
 TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("image-test-" + std::to_string(getpid()));
