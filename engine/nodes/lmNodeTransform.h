@@ -39,6 +39,11 @@ struct lmTransformValues {
 // runs for every moving sprite every frame, so it is inline too.
 inline AffineTransform lmNodeToParentTransform(const lmTransformValues& v, int32_t parts)
 {
+    // Most moving nodes are only translated: one test instead of one per part, same result.
+    if (v.rotation == 0 && v.skewX == 0 && v.skewY == 0 && v.scaleX == 1 && v.scaleY == 1) {
+        const bool translate = (parts & kLMTransformTranslate) != 0;
+        return {1, 0, 0, 1, (translate ? v.pos.x : 0) - v.ap.x, (translate ? v.pos.y : 0) - v.ap.y};
+    }
     AffineTransform t = AffineTransformIdentity;
     if (parts & kLMTransformTranslate) {
         t.tx = v.pos.x;
