@@ -2,8 +2,9 @@
 // draw themselves, for 1 000, 10 000 and 50 000 moving sprites of 8 and 16 pixels, into a 320 x 480
 // off-screen framebuffer with glFinish after every frame.
 //
-//   sprite_bench [--frames N]
+//   sprite_bench [--frames N] [--sprites N]
 //
+// --sprites runs only that many sprites per case (for profiling one size under a slow tool).
 // Per case: the median wall time of a frame, its ratio to the hand-written loop, the engine's own
 // CPU time per frame (median), and heap allocations and page faults per frame. The engine's time
 // is moving every sprite (setPosition) and computing what it draws: every descendant's
@@ -410,9 +411,12 @@ int main(int argc, char** argv)
 {
     keepFreedMemoryInProcess();
     int frames = 0;
+    std::vector<size_t> counts = {1000, 10000, 50000};
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0)
             frames = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--sprites") == 0)
+            counts = {static_cast<size_t>(std::max(1, std::atoi(argv[++i])))};
     }
 
     Target target;
@@ -421,7 +425,6 @@ int main(int argc, char** argv)
         return 1;
     }
     const LMRef<LMTexture2D> texture = makeTexture();
-    const size_t counts[] = {1000, 10000, 50000};
     const float sizes[] = {8, 16};
     for (const float size : sizes) {
         if (!picturesAgree(target, texture.get(), 2000, size))

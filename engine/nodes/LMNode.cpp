@@ -173,13 +173,6 @@ LMCamera* LMNode::camera()
 
 // --- Geometry -----------------------------------------------------------------------------------
 
-Point LMNode::pixelsFromPoints(Point points) const
-{
-    if (lmContentScaleFactor == 1)
-        return points;
-    return {points.x * lmContentScaleFactor, points.y * lmContentScaleFactor};
-}
-
 Point LMNode::pointsFromPixels(Point pixels) const
 {
     if (lmContentScaleFactor == 1)
@@ -191,13 +184,6 @@ Point LMNode::pointsFromPixels(Point pixels) const
 void LMNode::setDirty()
 {
     isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
-}
-
-void LMNode::setPosition(Point position)
-{
-    position_ = position;
-    positionInPixels_ = pixelsFromPoints(position);
-    setDirty();
 }
 
 void LMNode::setPositionInPixels(Point position)
@@ -291,11 +277,6 @@ void LMNode::setIsRelativeAnchorPoint(bool relative)
 {
     isRelativeAnchorPoint_ = relative;
     setDirty();
-}
-
-float LMNode::vertexZ() const
-{
-    return static_cast<float>(vertexZ_ / lmContentScaleFactor);
 }
 
 void LMNode::setVertexZ(float z)

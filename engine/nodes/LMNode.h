@@ -14,6 +14,7 @@
 
 #include "LMObject.h"
 #include "Selector.h"
+#include "files/lmContentScale.h"
 #include "nodes/LMCamera.h"
 #include "nodes/LMNodeGrid.h"
 #include "nodes/lmNodeTransform.h"
@@ -77,7 +78,12 @@ public:
 
     // --- Geometry ---------------------------------------------------------------------------
     Point position() const { return position_; }
-    virtual void setPosition(Point position);
+    virtual void setPosition(Point position)
+    {
+        position_ = position;
+        positionInPixels_ = pixelsFromPoints(position);
+        setDirty();
+    }
     Point positionInPixels() const { return positionInPixels_; }
     virtual void setPositionInPixels(Point position);
     // Normalised: (0, 0) is the bottom-left corner of the content, (1, 1) the top-right one.
@@ -105,7 +111,7 @@ public:
     bool isRelativeAnchorPoint() const { return isRelativeAnchorPoint_; }
     virtual void setIsRelativeAnchorPoint(bool relative);
     // Depth in points; a translation along z, not part of the cached transforms.
-    float vertexZ() const;
+    float vertexZ() const { return static_cast<float>(vertexZ_ / lmContentScaleFactor); }
     virtual void setVertexZ(float z);
 
     // The parent-space box around the content.
@@ -197,7 +203,13 @@ protected:
     void detachChild(LMNode* child, bool cleanup);
 
 private:
-    Point pixelsFromPoints(Point points) const;
+    // Inline: every moving node converts its position each frame.
+    static Point pixelsFromPoints(Point points)
+    {
+        if (lmContentScaleFactor == 1)
+            return points;
+        return {points.x * lmContentScaleFactor, points.y * lmContentScaleFactor};
+    }
     Point pointsFromPixels(Point pixels) const;
     void updateAnchorPointInPixels();
     Point convertToNodeSpaceInPixels(Point worldPoint) const;

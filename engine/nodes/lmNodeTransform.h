@@ -8,6 +8,8 @@
 #include "support/lmPointMath.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 // The parts of a node's transform, as bits. A batch-drawn sprite's honorParentTransform uses the
@@ -39,6 +41,14 @@ struct lmTransformValues {
 // runs for every moving sprite every frame, so it is inline too.
 inline AffineTransform lmNodeToParentTransform(const lmTransformValues& v, int32_t parts)
 {
+    // Most moving nodes are only translated: one comparison of the five values' bits instead of
+    // a test per part. A -0 angle takes the general path, which gives the same result.
+    static_assert(offsetof(lmTransformValues, skewY) - offsetof(lmTransformValues, scaleX) == 4 * sizeof(float));
+    constexpr float kOnlyTranslated[5] = {1, 1, 0, 0, 0};
+    if (std::memcmp(&v.scaleX, kOnlyTranslated, sizeof kOnlyTranslated) == 0) {
+        const bool translate = (parts & kLMTransformTranslate) != 0;
+        return {1, 0, 0, 1, (translate ? v.pos.x : 0) - v.ap.x, (translate ? v.pos.y : 0) - v.ap.y};
+    }
     AffineTransform t = AffineTransformIdentity;
     if (parts & kLMTransformTranslate) {
         t.tx = v.pos.x;

@@ -357,15 +357,6 @@ void LMSprite::setDirtyRecursively(bool dirty)
     }
 }
 
-void LMSprite::markDirtyForBatch()
-{
-    if (!usesBatchNode_ || recursiveDirty_)
-        return;
-    dirty_ = recursiveDirty_ = true;
-    if (hasChildren_)
-        setDirtyRecursively(true);
-}
-
 // --- Transform setters --------------------------------------------------------------------------
 
 void LMSprite::setPosition(Point position)

@@ -167,12 +167,16 @@ public:
 protected:
     LMSprite() = default;
 
-    // The trimmed rectangle's offset from the untrimmed image's centre, before flipping (set
-    // from sprite frames).
-    Point unflippedOffsetPositionFromCenter_;
-
 private:
-    void markDirtyForBatch();
+    // Inline: every moving sprite calls it each frame.
+    void markDirtyForBatch()
+    {
+        if (!usesBatchNode_ || recursiveDirty_)
+            return;
+        dirty_ = recursiveDirty_ = true;
+        if (hasChildren_)
+            setDirtyRecursively(true);
+    }
     void setSelfRenderVertices();
     void setInvisibleQuad();
     void writeQuadThroughAncestors();
@@ -198,4 +202,9 @@ private:
     lmColorStore colorStore_;
     bool flipX_ = false;
     bool flipY_ = false;
+
+protected:
+    // The trimmed rectangle's offset from the untrimmed image's centre, before flipping (set
+    // from sprite frames). Declared after the per-frame fields so they follow the node's own.
+    Point unflippedOffsetPositionFromCenter_;
 };

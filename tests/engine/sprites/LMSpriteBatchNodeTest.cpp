@@ -365,6 +365,35 @@ TEST_F(SpriteBatchNodeTest, UpdateTransformWritesQuadsInBatchSpace)
     }
 }
 
+// An only translated parent passes its position on only when its translation is honoured; its
+// anchor always applies. The flag is set on both sprites, so the case holds whichever of them
+// it is read from.
+TEST_F(SpriteBatchNodeTest, ATranslatedParentMovesItsChildOnlyWhenTranslationIsHonoured)
+{
+    struct Case {
+        int32_t honor;
+        lmVertex3F childBottomLeft;
+    };
+    const Case cases[] = {
+        {LM_HONOR_PARENT_TRANSFORM_ALL, {2, 12, 0}},
+        {LM_HONOR_PARENT_TRANSFORM_TRANSLATE, {2, 12, 0}},
+        {LM_HONOR_PARENT_TRANSFORM_ROTATE | LM_HONOR_PARENT_TRANSFORM_SCALE | LM_HONOR_PARENT_TRANSFORM_SKEW,
+         {-8, -8, 0}},
+    };
+    LMSprite* s = add(batch_.get(), 0);
+    s->setPosition(PointMake(10, 20)); // 8 x 8, anchor (4, 4) in pixels
+    LMSprite* kid = add(s, 0);
+    kid->setPosition(PointMake(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.honor);
+        s->setHonorParentTransform(c.honor);
+        kid->setHonorParentTransform(c.honor);
+        kid->setDirty(true);
+        kid->updateTransform();
+        EXPECT_EQ(batch_->textureAtlas()->quads()[1].bl.vertices, c.childBottomLeft);
+    }
+}
+
 // A skewed, unevenly scaled, rotated and flipped sprite with a child and a grandchild under
 // `parent`; answers the three in that order.
 std::vector<LMSprite*> addTransformedTree(LMNode* parent, LMTexture2D* texture, std::vector<LMRef<LMSprite>>& keep)
