@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -224,11 +227,18 @@ bool UserDefaults::synchronize()
         return true;
     if (!makeDirectories(folder_))
         return false;
+    // What this process changed, taken out under the lock the merge below cannot be seen to hold:
+    // the new value, or none for a removal.
+    std::vector<std::pair<std::string, std::optional<PropertyValue>>> changes;
+    for (const std::string& key : changedKeys_) {
+        const auto mine = values_.find(key);
+        changes.emplace_back(key, mine != values_.end() ? std::optional(mine->second) : std::nullopt);
+    }
     PropertyValue::Dictionary merged;
-    const bool written = file_.update([&](PropertyValue::Dictionary& stored) {
-        for (const std::string& key : changedKeys_) {
-            if (const auto mine = values_.find(key); mine != values_.end())
-                stored[key] = mine->second;
+    const bool written = file_.update([&changes, &merged](PropertyValue::Dictionary& stored) {
+        for (const auto& [key, value] : changes) {
+            if (value)
+                stored[key] = *value;
             else
                 stored.erase(key);
         }
