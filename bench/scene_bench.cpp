@@ -144,8 +144,9 @@ cv::Mat openCVSketch(const std::string& path)
     return sketch;
 }
 
-// Steps frames, working as fast as it can, until the scene shows a sketch; the time spent
-// waiting for the worker is idle time of the main thread, not frames.
+// Steps frames, working as fast as it can, until the scene shows a sketch: the frame that takes
+// the worker's result composed the canvas before it, so the sketch shows on the one after. The
+// time spent waiting for the worker is idle time of the main thread, not frames.
 void stepUntilSketch(HelloWorld& layer, double& frameMs)
 {
     LMDirector* director = LMDirector::sharedDirector();
@@ -154,6 +155,7 @@ void stepUntilSketch(HelloWorld& layer, double& frameMs)
         if (layer.sketching())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    frameMs += timeOnce([&] { director->drawScene(); });
 }
 
 struct Row {
