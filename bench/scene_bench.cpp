@@ -1,12 +1,15 @@
-// The sketch scene headless: a 640-pixel photo picked until its sketch shows, step by step, and
-// the idle scene's frame.
+// The sketch scene headless: a 640-pixel photo picked until its sketch shows, step by step; three
+// picked files (a 640 x 960 PNG, a 12 MP JPEG, a 16 MP PNG) against OpenCV; the idle scene's frame.
 //
 //   scene_bench [--runs N] [--effect N]
 //
 // Steps, each timed alone: the photo's decode, the upright-and-scale, the snapshot read-back,
 // the effect, the upload of the result; then the whole road from the picked photo to the frame
 // that shows the sketch, frames stepped on a hand-driven clock so that waiting for the next
-// frame boundary is not counted. The idle scene's milliseconds per frame, its share of a core at
+// frame boundary is not counted. Each picked file is then taken as the picker takes it (read and
+// decoded at reduced size, the scene's intake, frames until the sketch shows) and set against
+// OpenCV in the same run: the same file read and decoded whole, area-resized to the 640-pixel
+// picture and dodged (grey, inverted, blurred, divided). The idle scene's milliseconds per frame, its share of a core at
 // 60 frames per second and its heap allocations per frame (the program's and the GL driver's)
 // close the table.
 
@@ -22,6 +25,7 @@
 #include "AllocationCounter.h"
 
 #include "foundation/DeviceProfile.h"
+#include "foundation/FileSystem.h"
 #include "foundation/HeapTuning.h"
 #include "foundation/RunLoop.h"
 #include "ui/ImageNamed.h"
@@ -33,9 +37,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,8 +78,75 @@ std::vector<uint8_t> photoFile()
     return image->pngRepresentation();
 }
 
-// Steps frames, working as fast as it can, until the scene shows a sketch; the time spent
-// waiting for the worker is idle time of the main thread, not frames.
+// A photo-like picture: soft light over the whole frame, shapes with hard edges and sensor grain,
+// so that neither codec finds it unusually easy.
+cv::Mat photoLikePixels(int width, int height)
+{
+    cv::RNG rng(width * 7919 + height);
+    cv::Mat coarse(12, 16, CV_8UC3);
+    rng.fill(coarse, cv::RNG::UNIFORM, 40, 220);
+    cv::Mat pixels;
+    cv::resize(coarse, pixels, {width, height}, 0, 0, cv::INTER_CUBIC);
+    const int unit = std::min(width, height);
+    for (int i = 0; i < 40; ++i) {
+        const cv::Point centre(rng.uniform(0, width), rng.uniform(0, height));
+        const cv::Scalar colour(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        cv::circle(pixels, centre, rng.uniform(unit / 40, unit / 6), colour, cv::FILLED, cv::LINE_AA);
+    }
+    cv::Mat grain(height, width, CV_8UC3);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 6);
+    cv::add(pixels, grain, pixels, cv::noArray(), CV_8UC3);
+    return pixels;
+}
+
+struct PickedFile {
+    const char* name;
+    std::string path;
+};
+
+// The three files of the pick table, written once into `folder`.
+std::vector<PickedFile> writePickedFiles(const std::string& folder)
+{
+    struct Recipe {
+        const char* name;
+        const char* file;
+        int width, height;
+    };
+    const Recipe recipes[] = {{"640 x 960 PNG", "portrait.png", 640, 960},
+                              {"12 MP JPEG", "camera.jpg", 4000, 3000},
+                              {"16 MP PNG", "large.png", 4896, 3264}};
+    std::vector<PickedFile> files;
+    for (const Recipe& recipe : recipes) {
+        std::vector<uint8_t> bytes;
+        const std::string path = folder + "/" + recipe.file;
+        if (!cv::imencode(std::filesystem::path(path).extension().string(), photoLikePixels(recipe.width, recipe.height),
+                          bytes)
+            || !writeFileAtomically(path, bytes))
+            return {};
+        files.push_back({recipe.name, path});
+    }
+    return files;
+}
+
+// The baseline: the file decoded whole, area-resized to the 640-pixel picture, then a plain dodge.
+cv::Mat openCVSketch(const std::string& path)
+{
+    std::string bytes;
+    if (!readWholeFile(path, bytes))
+        return {};
+    const cv::Mat photo = cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8UC1, bytes.data()), cv::IMREAD_COLOR);
+    const double shrink = kMaxPhotoSide / std::max(photo.cols, photo.rows);
+    cv::Mat picture, grey, blurred, sketch;
+    cv::resize(photo, picture, wholePixels({photo.cols * shrink, photo.rows * shrink}), 0, 0, cv::INTER_AREA);
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(255 - grey, blurred, {21, 21}, 0);
+    cv::divide(grey, 255 - blurred, sketch, 256);
+    return sketch;
+}
+
+// Steps frames, working as fast as it can, until the scene shows a sketch: the frame that takes
+// the worker's result composed the canvas before it, so the sketch shows on the one after. The
+// time spent waiting for the worker is idle time of the main thread, not frames.
 void stepUntilSketch(HelloWorld& layer, double& frameMs)
 {
     LMDirector* director = LMDirector::sharedDirector();
@@ -82,6 +155,7 @@ void stepUntilSketch(HelloWorld& layer, double& frameMs)
         if (layer.sketching())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    frameMs += timeOnce([&] { director->drawScene(); });
 }
 
 struct Row {
@@ -128,6 +202,39 @@ void printSaveCost(int runs)
     std::printf("%-22s %10.2f   %zu bytes\n", theirs.name, median(theirs.ms), theirBytes.size());
     std::printf("%-22s %10.2f   size %.2f\n", "  ratio", median(ours.ms) / median(theirs.ms),
                 double(ourBytes.size()) / double(theirBytes.size()));
+}
+
+// Each file picked until its sketch shows, against the baseline, interleaved run by run.
+void printPickCost(HelloWorld& layer, int runs)
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("grafona-scene-bench-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const std::vector<PickedFile> files = writePickedFiles(folder);
+    if (files.empty())
+        std::fprintf(stderr, "scene_bench: the picked files could not be written to %s\n", folder.c_str());
+    std::printf("%-22s %10s %10s %10s %10s %10s %8s\n", "picked file", "decode", "intake", "frames", "shown",
+                "opencv", "ratio");
+    for (const PickedFile& file : files) {
+        Row decode{"decode"}, intake{"intake"}, frames{"frames"}, shown{"shown"}, baseline{"opencv"};
+        for (int i = 0; i < runs; ++i) {
+            double frameMs = 0;
+            const Steady::time_point picked = Steady::now();
+            LMRef<Image> photo;
+            decode.ms.push_back(timeOnce([&] {
+                photo = Image::imageWithContentsOfFile(file.path, DecodeTarget{int(kMaxPhotoSide), 0});
+            }));
+            intake.ms.push_back(timeOnce([&] { layer.newBaseImage(*photo); }));
+            stepUntilSketch(layer, frameMs);
+            shown.ms.push_back(msSince(picked));
+            frames.ms.push_back(frameMs);
+            baseline.ms.push_back(timeOnce([&] { (void)openCVSketch(file.path); }));
+        }
+        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f\n", file.name, median(decode.ms),
+                    median(intake.ms), median(frames.ms), median(shown.ms), median(baseline.ms),
+                    median(shown.ms) / median(baseline.ms));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
@@ -193,6 +300,7 @@ int main(int argc, char** argv)
     for (const Row* row : {&decode, &upright, &readBack, &run, &upload, &frame, &road, &roadFrames})
         std::printf("%-22s %10.2f\n", row->name, median(row->ms));
 
+    printPickCost(*layer, runs);
     printSaveCost(runs);
 
     constexpr int kIdleFrames = 300;

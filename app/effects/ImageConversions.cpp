@@ -49,9 +49,13 @@ cv::Mat pixelGridRGBA(const Image& image)
 
 cv::Mat uprightRGBA(const Image& image)
 {
-    const cv::Mat grid = pixelGridRGBA(image);
+    return turnedUpright(pixelGridRGBA(image), image.orientation());
+}
+
+cv::Mat turnedUpright(const cv::Mat& grid, ImageOrientation orientation)
+{
     cv::Mat upright;
-    switch (image.orientation()) {
+    switch (orientation) {
     case kImageOrientationUp: return grid;
     case kImageOrientationDown: cv::rotate(grid, upright, cv::ROTATE_180); return upright;
     case kImageOrientationLeft: cv::rotate(grid, upright, cv::ROTATE_90_COUNTERCLOCKWISE); return upright;
@@ -76,10 +80,19 @@ cv::Mat resizedTo(const cv::Mat& image, cv::Size size)
 {
     if (image.size() == size)
         return image;
-    const bool shrinking = size.width <= image.cols && size.height <= image.rows;
-    cv::Mat out;
-    cv::resize(image, out, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::Mat out(size, image.type());
+    resizeInto(image, out);
     return out;
+}
+
+void resizeInto(const cv::Mat& image, cv::Mat& out)
+{
+    if (image.size() == out.size()) {
+        image.copyTo(out);
+        return;
+    }
+    const bool shrinking = out.cols <= image.cols && out.rows <= image.rows;
+    cv::resize(image, out, out.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
 }
 
 LMRef<Image> imageFromPremultipliedRGBA(const cv::Mat& image)

@@ -33,9 +33,14 @@ LMRef<Image> imageWithImage(const Image& image, Size size);
 cv::Mat pixelGridRGBA(const Image& image);
 // The pixel grid turned and mirrored as the image's orientation says, so that it reads upright.
 cv::Mat uprightRGBA(const Image& image);
+// A pixel grid stored with `orientation`, turned and mirrored to read upright (the grid itself
+// when it already does).
+cv::Mat turnedUpright(const cv::Mat& grid, ImageOrientation orientation);
 // A size in pixels: rounded to whole pixels, at least 1 by 1.
 cv::Size wholePixels(Size size);
 // Resampled to `size`: averaged over the footprint when shrinking, bilinear otherwise.
 cv::Mat resizedTo(const cv::Mat& image, cv::Size size);
+// The same into `out`, which holds the size and type wanted and keeps its memory.
+void resizeInto(const cv::Mat& image, cv::Mat& out);
 // A platform image (premultiplied R, G, B, A, scale 1, upright) of a premultiplied 4-channel image.
 LMRef<Image> imageFromPremultipliedRGBA(const cv::Mat& image);

@@ -79,12 +79,16 @@ bool isFourByteFormat(lmPixelFormat format)
         || format == kLMPixelFormatRGB565;
 }
 
-// Decoded pictures hold 8-bit R, G, B and premultiplied alpha (or 255) already: what drawing
-// them onto a cleared buffer would give, bar the alpha of a buffer without one.
+// Decoded pictures hold 8-bit R, G, B and premultiplied alpha (or 255) already, and opaque
+// 3-byte pictures (the effects' results) need only their alpha: what drawing them onto a
+// cleared buffer would give, bar the alpha of a buffer without one.
 bool storedAsDrawn(const Image& image)
 {
-    return image.colorModel() == ColorModel::RGB && image.bitsPerPixel() == 32 && image.bitsPerComponent() == 8
-        && (image.alphaInfo() == kImageAlphaPremultipliedLast || image.alphaInfo() == kImageAlphaNoneSkipLast);
+    if (image.colorModel() != ColorModel::RGB || image.bitsPerComponent() != 8)
+        return false;
+    return image.bitsPerPixel() == 24
+        || (image.bitsPerPixel() == 32
+            && (image.alphaInfo() == kImageAlphaPremultipliedLast || image.alphaInfo() == kImageAlphaNoneSkipLast));
 }
 
 // Copies the image's rows into the top rows of a buffer of `bytesPerRow` × `height` and clears
@@ -95,7 +99,10 @@ void copyRows(const Image& image, bool keepAlpha, uint8_t* buffer, uint64_t byte
     const uint64_t rowBytes = static_cast<uint64_t>(image.pixelWidth()) * 4;
     for (uint64_t y = 0; y < rows; ++y) {
         uint8_t* row = buffer + y * bytesPerRow;
-        std::memcpy(row, image.bytes() + y * image.bytesPerRow(), rowBytes);
+        if (image.bitsPerPixel() == 24)
+            image.copyRowRGBA(static_cast<int>(y), row); // opaque R, G, B: alpha 255
+        else
+            std::memcpy(row, image.bytes() + y * image.bytesPerRow(), rowBytes);
         for (uint64_t alpha = 3; !keepAlpha && alpha < rowBytes; alpha += 4)
             row[alpha] = 255;
         std::memset(row + rowBytes, 0, bytesPerRow - rowBytes);

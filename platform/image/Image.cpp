@@ -236,6 +236,10 @@ void Image::convertToRGBA(const uint8_t* in, int count, uint8_t* out) const
         return;
     }
     const Layout32 layout = layout32(alphaInfo_);
+    if (layout.colour == 0 && layout.premultiplied) { // the bytes wanted already: snapshots of the canvas
+        std::copy_n(in, size_t(count) * 4, out);
+        return;
+    }
     const bool keepColour = layout.premultiplied || layout.skip;
     for (int x = 0; x < count; ++x, in += 4, out += 4) {
         const uint8_t alpha = layout.skip ? 255 : in[layout.alpha];

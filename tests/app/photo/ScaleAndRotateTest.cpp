@@ -2,8 +2,11 @@
 
 #include "photo/ScaleAndRotate.h"
 
+#include "effects/ImageConversions.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -106,6 +109,48 @@ TEST(ScaleAndRotate, ScaledCameraPhotoKeepsItsCorners)
     EXPECT_EQ(cornerOf(*upright, BR), kGreen);
     EXPECT_EQ(cornerOf(*upright, TL), kBlue);
     EXPECT_EQ(cornerOf(*upright, BL), kGrey);
+}
+
+// Decoded photos are resampled from their own bytes; the result must be what the general
+// conversion (every pixel read as premultiplied R, G, B, A, turned, then resampled) gives, for
+// every layout, also when an opaque grid's unused byte holds noise.
+TEST(ScaleAndRotate, EveryLayoutGivesTheConvertedPixels)
+{
+    struct Layout { ImageAlphaInfo alphaInfo; int bitsPerPixel; };
+    const Layout layouts[] = {{kImageAlphaNoneSkipLast, 32}, {kImageAlphaPremultipliedLast, 32},
+                              {kImageAlphaLast, 32}, {kImageAlphaNone, 24}};
+    constexpr int kWidth = 901, kHeight = 650; // shrinks by a factor that is not whole
+    std::mt19937 random(7);
+    for (const Layout& layout : layouts) {
+        const size_t rowBytes = size_t(kWidth) * size_t(layout.bitsPerPixel / 8) + 4; // rows with padding
+        std::vector<uint8_t> bytes(rowBytes * kHeight);
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+        if (layout.alphaInfo == kImageAlphaPremultipliedLast)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    uint8_t* p = &bytes[size_t(y) * rowBytes + size_t(x) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = std::min(p[c], p[3]);
+                }
+        for (const OrientationCase& c : kOrientations) {
+            SCOPED_TRACE(testing::Message() << "alpha " << layout.alphaInfo << ", orientation " << c.orientation);
+            const LMRef<Image> photo = Image::imageWithPixels(kWidth, kHeight, 8, layout.bitsPerPixel, rowBytes,
+                                                              ColorModel::RGB, layout.alphaInfo, bytes, 1,
+                                                              c.orientation);
+            ASSERT_TRUE(photo);
+            const LMRef<Image> scaled = scaleAndRotateImage(*photo);
+            ASSERT_TRUE(scaled);
+            const cv::Size size(scaled->pixelWidth(), scaled->pixelHeight());
+            EXPECT_EQ(std::max(size.width, size.height), 640);
+            const cv::Mat expected = resizedTo(uprightRGBA(*photo), size);
+            ASSERT_EQ(expected.size(), size);
+            EXPECT_EQ(scaled->alphaInfo(), kImageAlphaPremultipliedLast);
+            ASSERT_EQ(scaled->bytesPerRow(), size_t(size.width) * 4);
+            const cv::Mat actual(size, CV_8UC4, const_cast<uint8_t*>(scaled->bytes()));
+            EXPECT_EQ(cv::norm(actual, expected, cv::NORM_INF), 0);
+        }
+    }
 }
 
 } // namespace

@@ -90,6 +90,25 @@ TEST_F(ImageAndTextTextures, PixelFormatAndPremultipliedFlagFollowTheImage)
     EXPECT_EQ(texel(1, 1, 0).a, 128);
 }
 
+TEST_F(ImageAndTextTextures, ThreeBytePictureBecomesAnOpaqueTexture)
+{
+    // 3 by 2, rows padded to 12 bytes: top row red, green, blue; bottom row grey, white, black.
+    std::vector<uint8_t> pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9,
+                                   90, 90, 90, 255, 255, 255, 0, 0, 0, 9, 9, 9};
+    LMRef<Image> picture = Image::imageWithPixels(3, 2, 8, 24, 12, ColorModel::RGB, kImageAlphaNone, pixels);
+    LMRef<LMTexture2D> texture = LMTexture2D::textureWithImage(picture.get());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->pixelsWide(), 4u);
+    EXPECT_EQ(texture->pixelFormat(), kLMPixelFormatRGBA8888);
+    EXPECT_FALSE(texture->hasPremultipliedAlpha());
+    drawWholeTexture(*texture, 0);
+    const RGBA expected[2][4] = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 0}},
+                                 {{90, 90, 90, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(texel(x, y, 0), expected[y][x]) << x << ", " << y;
+}
+
 TEST_F(ImageAndTextTextures, DefaultFormatDecidesTheSixteenBitConversion)
 {
     LMRef<Image> orange = rgbaImage(1, 1, kImageAlphaPremultipliedLast, {255, 128, 0, 255});
