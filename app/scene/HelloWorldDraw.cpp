@@ -40,6 +40,13 @@ void HelloWorld::draw()
         captureSketchWithPaint();
 }
 
+bool HelloWorld::needsFrame() const
+{
+    if (canvasChanged_ || capturePaint_)
+        return true;
+    return currentMode_ != 1 && !finalSprite3_ && (sketching_ || failedGeneration_ != generation_);
+}
+
 void HelloWorld::updateBrushScale()
 {
     const double zoom = host_.zoomScale();

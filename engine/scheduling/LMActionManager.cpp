@@ -3,6 +3,7 @@
 #include "actions/LMAction.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <utility>
 
@@ -130,6 +131,7 @@ void LMActionManager::update(lmTime dt)
 
 void LMActionManager::stepAction(ActionLists::Record& record, LMAction& action, lmTime dt)
 {
+    VisibleChanges::note();
     action.step(dt);
     // An action removed during its step is neither stopped nor removed again.
     if (!targets_.isVisiting(record, action) || !action.isDone())
