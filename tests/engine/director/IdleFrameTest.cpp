@@ -3,12 +3,15 @@
 
 #include "DirectorFixture.h"
 
+#include "../../platform/window/XServer.h"
+
 #include "actions/LMMoveActions.h"
 #include "director/LMDirectorIOS.h"
 #include "scenes/LMLayerColor.h"
 #include "scenes/LMScene.h"
 
 #include "foundation/RunLoop.h"
+#include "window/SDLDisplay.h"
 
 #include <functional>
 #include <string>
@@ -129,6 +132,32 @@ TEST_F(IdleFrameTest, ARunningActionDrawsEveryFrameUntilItEnds)
     EXPECT_EQ(square_->position().x, 20);
     frames(5);
     EXPECT_EQ(display_->presentCount(), ended);
+}
+
+// In a real window on its own tick: a still scene sends nothing to the X server, a moved node
+// reaches the screen in the next frame.
+TEST_F(IdleFrameTest, AStillSceneInAWindowPresentsNothingAndAChangeShowsAtOnce)
+{
+    if (!XServer::unavailableReason().empty())
+        GTEST_SKIP() << XServer::unavailableReason();
+    LMRef<SDLDisplay> window = SDLDisplay::open("idle", {kWidth, kHeight}, 1);
+    ASSERT_TRUE(window);
+    view_->setDisplay(window);
+    window->attachToRunLoop(*RunLoop::main());
+    frames(5);
+    const auto squareAt20 = [&] { return window->screenshot().pixel(20, 20).r == 128; };
+    EXPECT_FALSE(squareAt20());
+    const uint64_t drawnBefore = drawn(), presentsBefore = window->presentCount();
+    frames(30);
+    EXPECT_EQ(drawn(), drawnBefore);
+    EXPECT_EQ(window->presentCount(), presentsBefore);
+
+    square_->setPosition({16, 16});
+    frames(1);
+    EXPECT_EQ(drawn(), drawnBefore + 1);
+    EXPECT_EQ(window->presentCount(), presentsBefore + 1);
+    EXPECT_TRUE(squareAt20());
+    view_->setDisplay(display_);
 }
 
 } // namespace
