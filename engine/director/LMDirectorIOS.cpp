@@ -44,8 +44,10 @@ void LMDirectorIOS::drawScene()
         return;
     }
     ++drawnFrames_;
-    // The draw may change what others show (the views over the GL view).
+    // The draw may change what others show (the views over the GL view). What it changes in the
+    // scene itself is drawn by the next frame.
     VisibleChanges::note();
+    drawnChanges_ = VisibleChanges::count();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (nextScene_)
@@ -73,8 +75,6 @@ void LMDirectorIOS::drawScene()
 
     if (openGLView_)
         openGLView_->swapBuffers();
-    // Changes the draw made itself (a node placed as it is drawn) are in the picture already.
-    drawnChanges_ = VisibleChanges::count();
     finishFrame();
 }
 

@@ -207,7 +207,9 @@ void LMNode::setGrid(LMNodeGrid* grid)
 void LMNode::setDirty()
 {
     isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
-    VisibleChanges::note();
+    // A hidden node shows nowhere; showing it again counts.
+    if (visible_)
+        VisibleChanges::note();
 }
 
 void LMNode::setPosition(Point position)
