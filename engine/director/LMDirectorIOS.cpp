@@ -8,8 +8,8 @@
 #include "touch/LMTouchDispatcher.h"
 
 #include "Log.h"
-#include "foundation/VisibleChanges.h"
 #include "foundation/DeviceProfile.h"
+#include "foundation/VisibleChanges.h"
 #include "gl/GLES.h"
 
 namespace {

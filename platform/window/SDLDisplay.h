@@ -69,12 +69,13 @@ public:
     bool pumpEvents();
     bool quitRequested() const { return quitRequested_; }
     void close() { quitRequested_ = true; }
-    // Pumps events and redraws what changed: the platform's own tick, which keeps the window
-    // alive while the engine draws nothing (a modal screen, a sheet, a stopped director).
+    // Pumps events, builds the view tree again and redraws what changed, whatever happened since
+    // the last redraw (for callers that changed views directly).
     void update();
-    // Pumps events, and redraws only when something that may show changed since the last
-    // redraw (VisibleChanges.h) or the views move by themselves: costs next to nothing while
-    // nothing happens.
+    // The platform's own tick, which keeps the window alive while the engine draws nothing (a
+    // modal screen, a sheet, a stopped director): pumps events, and redraws only when something
+    // that may show changed since the last redraw (VisibleChanges.h) or the views move by
+    // themselves, so that it costs next to nothing while nothing happens.
     void tick();
     // Runs `tick` 60 times a second on `runLoop` until the window goes.
     void attachToRunLoop(RunLoop& runLoop);
