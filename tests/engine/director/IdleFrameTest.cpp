@@ -98,7 +98,10 @@ TEST_F(IdleFrameTest, EachKindOfChangeDrawsTheNextFrameOnceAndShowsIt)
         {"hidden", [&] { square_->setVisible(false); }, false},
         {"child added", [&] { scene_->addChild(LMLayerColor::layerWithColor({0, 0, 0, 255}, 4, 4).get()); }, false},
         {"work posted to the run loop", [] { RunLoop::main()->post([] {}); }, false},
-        {"input", [&] { display_->injectPointer({PointerEvent::Phase::Began, 1, {2, 2}, 0, 1}); }, false},
+        {"a tap", [&] {
+             display_->injectPointer({PointerEvent::Phase::Began, 1, {2, 2}, 0, 1});
+             display_->injectPointer({PointerEvent::Phase::Ended, 1, {2, 2}, 0, 1});
+         }, false},
         {"the scene's draw has work", [&] { busy_->busy = true; }, false},
         {"an update is scheduled", [&] { updating->scheduleUpdate(); }, false},
     };
