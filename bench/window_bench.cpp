@@ -4,7 +4,7 @@
 // ratio, then the process's share of a core while the windowed program runs in real time at 60
 // frames a second, with the square turning and with the scene still (idle), and its thread
 // count. The window shows the frame through the X server's shared memory and redraws only what
-// changed.
+// changed; a still scene draws nothing at all.
 //
 //   window_bench [--frames N] [--seconds S]
 
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     const double idle = cpuShare(seconds);
     std::printf("%-34s %10s\n", "windowed at 60 frames/s", "% of a core");
     std::printf("%-34s %10.1f\n", "square turning", turning);
-    std::printf("%-34s %10.1f  (goal < 15)\n", "idle (still scene)", idle);
+    std::printf("%-34s %10.1f  (goal <= 2)\n", "idle (still scene)", idle);
     std::printf("threads: %d\n", threadCount());
 
     director->end();

@@ -196,6 +196,9 @@ public:
 
     // --- Frame drawing ---------------------------------------------------------------------------
     void draw() override;
+    // While the sketch pipeline has work (a run to start or to finish, paint to capture, a
+    // canvas to compose again), every frame draws even when nothing visible changed.
+    bool needsFrame() const override;
     void onEnterTransitionDidFinish() override;
 
     // --- State read by the other screens and by tests --------------------------------------------

@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "gl/GLES.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -40,18 +41,23 @@ void HelloWorld::draw()
         captureSketchWithPaint();
 }
 
+bool HelloWorld::needsFrame() const
+{
+    if (canvasChanged_ || capturePaint_)
+        return true;
+    return currentMode_ != 1 && !finalSprite3_ && (sketching_ || failedGeneration_ != generation_);
+}
+
 void HelloWorld::updateBrushScale()
 {
     const double zoom = host_.zoomScale();
-    if (zoom == 1) {
-        brushStroke_->setScale(0.5f);
-        return;
-    }
     if (zoom < 1)
         return;
     const float reduced = static_cast<float>(3.1 - (zoom - 1));
-    const float scale = static_cast<float>(reduced / 5.0 * 0.5);
-    brushStroke_->setScale(scale < 0.16f ? 0.16f : scale);
+    const float scale = zoom == 1 ? 0.5f : std::max(0.16f, static_cast<float>(reduced / 5.0 * 0.5));
+    // Set only when it changes: a frame that changes the scene makes the next one draw too.
+    if (brushStroke_->scaleX() != scale || brushStroke_->scaleY() != scale)
+        brushStroke_->setScale(scale);
 }
 
 void HelloWorld::drawPaintMode()

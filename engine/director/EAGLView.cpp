@@ -5,6 +5,7 @@
 
 #include "Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/VisibleChanges.h"
 
 #include <algorithm>
 
@@ -100,6 +101,8 @@ void EAGLView::setDisplay(LMRef<DisplayBackend> display)
     layer_->setDisplay(display);
     if (display)
         display->setPointerListener([this](const PointerEvent& event) { handlePointer(event); });
+    // The new display has not seen the picture yet.
+    VisibleChanges::note();
     setNeedsLayout();
 }
 

@@ -17,6 +17,7 @@
 
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
+#include "foundation/VisibleChanges.h"
 #include "foundation/RunLoop.h"
 #include "gl/GLES.h"
 
@@ -264,6 +265,7 @@ void LMDirector::purgeCachedData()
 void LMDirector::setNotificationNode(LMNode* node)
 {
     notificationNode_ = LMRef<LMNode>(node);
+    VisibleChanges::note();
 }
 
 // --- Time ----------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
+#include "foundation/VisibleChanges.h"
 #include "gl/GLES.h"
 
 namespace {
@@ -37,6 +38,16 @@ void LMDirectorIOS::drawScene()
     calculateDeltaTime();
     if (!isPaused())
         LMScheduler::sharedScheduler()->tick(dt_);
+    ++totalFrames_;
+    if (!needsFrame()) {
+        finishFrame();
+        return;
+    }
+    ++drawnFrames_;
+    // The draw may change what others show (the views over the GL view). What it changes in the
+    // scene itself is drawn by the next frame.
+    VisibleChanges::note();
+    drawnChanges_ = VisibleChanges::count();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (nextScene_)
@@ -62,10 +73,16 @@ void LMDirectorIOS::drawScene()
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
 
-    ++totalFrames_;
     if (openGLView_)
         openGLView_->swapBuffers();
     finishFrame();
+}
+
+bool LMDirectorIOS::needsFrame() const
+{
+    if (nextScene_ || displayFPS_ || drawnChanges_ != VisibleChanges::count())
+        return true;
+    return (runningScene_ && runningScene_->needsFrame()) || (notificationNode_ && notificationNode_->needsFrame());
 }
 
 void LMDirectorIOS::setProjection(lmProjection projection)
@@ -102,6 +119,7 @@ void LMDirectorIOS::setProjection(lmProjection projection)
         break;
     }
     projection_ = projection;
+    VisibleChanges::note();
 }
 
 void LMDirectorIOS::reshapeProjection(Size)
@@ -173,6 +191,7 @@ void LMDirectorIOS::setDeviceOrientation(int orientation)
     if (orientation == deviceOrientation_)
         return;
     deviceOrientation_ = orientation;
+    VisibleChanges::note();
     if (orientation < kLMDeviceOrientationPortrait || orientation > kLMDeviceOrientationLandscapeRight)
         LUMARALOG("Director: Unknown device orientation");
 }

@@ -4,12 +4,22 @@
 
 #include "director/LMDirector.h"
 
+#include <cstdint>
+#include <optional>
+
 class LMDirectorIOS : public LMDirector {
 public:
     // One frame, in this order: time step; scheduler tick unless paused; clear; pending scene
     // switch; orientation; visit of the running scene and the notification node; frame-rate
-    // label; present.
+    // label; present. Everything after the tick is skipped while the picture would come out as
+    // the last one did (see needsFrame).
     void drawScene() override;
+    // Whether this frame has to draw: a scene switch is pending, the frame-rate label shows,
+    // something visible changed since the last drawn frame (VisibleChanges.h), or a node's own
+    // draw has work (LMNode::needsFrame).
+    bool needsFrame() const;
+    // Frames drawn; totalFrames counts the skipped ones too.
+    uint64_t drawnFrames() const { return drawnFrames_; }
 
     void setProjection(lmProjection projection) override;
     // Takes both window sizes again from the view's bounds (the argument is not used).
@@ -40,4 +50,9 @@ protected:
 
     int deviceOrientation_ = kLMDeviceOrientationPortrait;
     bool isContentScaleSupported_ = false;
+
+private:
+    // VisibleChanges' count just after the last drawn frame; none before the first one.
+    std::optional<uint64_t> drawnChanges_;
+    uint64_t drawnFrames_ = 0;
 };

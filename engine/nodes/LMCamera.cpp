@@ -1,6 +1,7 @@
 #include "nodes/LMCamera.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 #include "director/lmGLMatrix.h"
 #include "files/lmContentScale.h"
 #include "nodes/lmClassName.h"
@@ -60,12 +61,14 @@ void LMCamera::setEyeX(float eyeX, float eyeY, float eyeZ)
 {
     storeInPixels(eyeX, eyeY, eyeZ, eyeX_, eyeY_, eyeZ_);
     dirty_ = true;
+    VisibleChanges::note();
 }
 
 void LMCamera::setCenterX(float centerX, float centerY, float centerZ)
 {
     storeInPixels(centerX, centerY, centerZ, centerX_, centerY_, centerZ_);
     dirty_ = true;
+    VisibleChanges::note();
 }
 
 void LMCamera::setUpX(float upX, float upY, float upZ)
@@ -74,6 +77,7 @@ void LMCamera::setUpX(float upX, float upY, float upZ)
     upY_ = upY;
     upZ_ = upZ;
     dirty_ = true;
+    VisibleChanges::note();
 }
 
 void LMCamera::eyeX(float* eyeX, float* eyeY, float* eyeZ) const

@@ -1,6 +1,7 @@
 #include "nodes/LMNode.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 #include "files/lmContentScale.h"
 #include "gl/GLES.h"
 #include "nodes/LMDirectorHooks.h"
@@ -98,6 +99,7 @@ void LMNode::removeAllChildrenWithCleanup(bool cleanup)
 {
     if (!children_)
         return;
+    VisibleChanges::note();
     // Call-backs of the leaving children may add or remove children: walk a snapshot that keeps
     // every child alive, and skip those that a call-back has already taken away.
     std::vector<LMRef<LMNode>> leaving;
@@ -118,6 +120,7 @@ void LMNode::removeAllChildrenWithCleanup(bool cleanup)
 
 void LMNode::detachChild(LMNode* child, bool cleanup)
 {
+    VisibleChanges::note();
     LMRef<LMNode> keep(child);
     if (isRunning_)
         child->onExit();
@@ -144,6 +147,7 @@ void LMNode::childrenAlloc()
 
 void LMNode::insertChild(LMNode* child, int64_t z)
 {
+    VisibleChanges::note();
     if (!children_)
         childrenAlloc();
     lmArray* list = children_->data;
@@ -181,9 +185,24 @@ Point LMNode::pointsFromPixels(Point pixels) const
     return {pixels.x * inverse, pixels.y * inverse};
 }
 
+void LMNode::setVisible(bool visible)
+{
+    visible_ = visible;
+    VisibleChanges::note();
+}
+
+void LMNode::setGrid(LMNodeGrid* grid)
+{
+    grid_ = LMRef<LMNodeGrid>(grid);
+    VisibleChanges::note();
+}
+
 void LMNode::setDirty()
 {
     isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
+    // A hidden node shows nowhere; showing it again counts.
+    if (visible_)
+        VisibleChanges::note();
 }
 
 void LMNode::setPositionInPixels(Point position)

@@ -70,9 +70,9 @@ public:
     void setUserData(void* data) { userData_ = data; }
     bool isRunning() const { return isRunning_; }
     bool visible() const { return visible_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     LMNodeGrid* grid() const { return grid_.get(); }
-    void setGrid(LMNodeGrid* grid) { grid_ = LMRef<LMNodeGrid>(grid); }
+    void setGrid(LMNodeGrid* grid);
     // Created on first use.
     LMCamera* camera();
 
@@ -187,6 +187,10 @@ public:
     void pauseSchedulerAndActions();
 
     std::string description() const override;
+
+    // Whether this node's draw has work for the next frame although nothing about it changed
+    // (a pipeline stepped by its draw); the director draws such a frame. Default: no.
+    virtual bool needsFrame() const { return false; }
 
 protected:
     LMNode() = default;

@@ -10,6 +10,7 @@
 
 #include "Log.h"
 #include "foundation/FileSystem.h"
+#include "foundation/VisibleChanges.h"
 #include "image/Image.h"
 
 #include <cmath>
@@ -172,6 +173,8 @@ void LMRenderTexture::beginWithClear(float r, float g, float b, float a)
 
 void LMRenderTexture::end()
 {
+    // What was drawn into the texture shows wherever its sprite is.
+    VisibleChanges::note();
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(oldFBO_));
     glPopMatrix();
     glViewport(oldViewport_[0], oldViewport_[1], oldViewport_[2], oldViewport_[3]);

@@ -4,6 +4,7 @@
 #include "files/lmContentScale.h"
 #include "support/lmBlend.h"
 
+#include "foundation/VisibleChanges.h"
 #include "gl/GLES.h"
 
 LMRef<LMLayerColor> LMLayerColor::layerWithColor(lmColor4B color, float width, float height)
@@ -64,6 +65,7 @@ void LMLayerColor::changeHeight(float height)
 
 void LMLayerColor::updateColor()
 {
+    VisibleChanges::note();
     for (lmColor4B& corner : squareColors_)
         corner = {color_.r, color_.g, color_.b, opacity_};
 }

@@ -1,6 +1,7 @@
 #include "scenes/LMScene.h"
 
 #include "director/LMDirector.h"
+#include "support/LMArray.h"
 
 LMRef<LMScene> LMScene::node()
 {
@@ -15,4 +16,15 @@ bool LMScene::init()
     setAnchorPoint({0.5, 0.5});
     setContentSize(LMDirector::sharedDirector()->winSize());
     return true;
+}
+
+bool LMScene::needsFrame() const
+{
+    if (!children())
+        return false;
+    for (LMObject* child : *children()) {
+        if (static_cast<const LMNode*>(child)->needsFrame())
+            return true;
+    }
+    return false;
 }

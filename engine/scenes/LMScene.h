@@ -13,6 +13,9 @@ public:
     // exit and enter calls that the transition makes itself.
     virtual bool isTransition() const { return false; }
 
+    // Asks the scene's children (a scene holds its layers).
+    bool needsFrame() const override;
+
 protected:
     LMScene() = default;
 };

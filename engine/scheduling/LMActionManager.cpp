@@ -1,8 +1,10 @@
 #include "LMActionManager.h"
 
 #include "actions/LMAction.h"
+#include "nodes/LMNode.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <utility>
 
@@ -130,6 +132,11 @@ void LMActionManager::update(lmTime dt)
 
 void LMActionManager::stepAction(ActionLists::Record& record, LMAction& action, lmTime dt)
 {
+    // A hidden node's actions (a hint nudging while it waits) show nothing by themselves; what
+    // they change that shows counts through its own setter.
+    const auto* node = dynamic_cast<const LMNode*>(record.target());
+    if (!node || node->visible())
+        VisibleChanges::note();
     action.step(dt);
     // An action removed during its step is neither stopped nor removed again.
     if (!targets_.isVisiting(record, action) || !action.isDone())

@@ -40,6 +40,8 @@ public:
 
     // Steps every action of every unpaused target once.
     void update(lmTime dt) override;
+    // Only the actions it steps are changes.
+    bool updateIsVisibleChange() const override { return false; }
 
 protected:
     LMActionManager();

@@ -4,6 +4,7 @@
 #include "LMTimer.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <utility>
 
@@ -216,8 +217,11 @@ void LMScheduler::runUpdates(const UpdateList& list, lmTime dt)
 {
     for (UpdateEntry* entry = list.head; entry;) {
         UpdateEntry* next = entry->next;
-        if (!entry->paused && !entry->markedForDeletion)
+        if (!entry->paused && !entry->markedForDeletion) {
+            if (entry->target->updateIsVisibleChange())
+                VisibleChanges::note();
             entry->target->update(dt);
+        }
         entry = next;
     }
 }

@@ -22,6 +22,8 @@
 class LMUpdatable : public LMObject {
 public:
     virtual void update(lmTime dt) { (void)dt; }
+    // Whether a call of `update` counts as a visible change by itself (see VisibleChanges.h).
+    virtual bool updateIsVisibleChange() const { return true; }
 
 protected:
     LMUpdatable() = default;

@@ -3,6 +3,7 @@
 #include "nodes/lmClassName.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <cinttypes>
 
@@ -43,6 +44,7 @@ void LMTimer::update(lmTime dt)
     else
         elapsed_ += dt;
     if (elapsed_ >= interval_) {
+        VisibleChanges::note();
         selector_(target_, elapsed_);
         elapsed_ = 0;
     }

@@ -12,6 +12,7 @@
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <cinttypes>
 #include <utility>
@@ -213,6 +214,7 @@ void LMSprite::setTextureRect(Rect rect)
 
 void LMSprite::setTextureRectInPixels(Rect rect, bool rotated, Size untrimmedSize)
 {
+    VisibleChanges::note();
     rectInPixels_ = rect;
     rect_ = scaledRect(rect, 1 / lmContentScaleFactor);
     rectRotated_ = rotated;
@@ -574,6 +576,7 @@ void LMSprite::setTexture(LMTexture2D* texture)
 {
     LMAssert(!usesBatchNode_, "LMSprite: setTexture doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     texture_ = LMRef<LMTexture2D>(texture);
+    VisibleChanges::note();
     updateBlendFunc();
 }
 

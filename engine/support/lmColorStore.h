@@ -5,6 +5,8 @@
 
 #include "lmTypes.h"
 
+#include "foundation/VisibleChanges.h"
+
 class lmColorStore {
 public:
     // The caller's colour.
@@ -12,6 +14,7 @@ public:
     void setColor(lmColor3B color)
     {
         drawn_ = colorUnmodified_ = color;
+        VisibleChanges::note();
         if (opacityModifyRGB_)
             drawn_ = {premultiplied(color.r), premultiplied(color.g), premultiplied(color.b)};
     }
@@ -20,6 +23,7 @@ public:
     void setOpacity(GLubyte opacity)
     {
         opacity_ = opacity;
+        VisibleChanges::note();
         if (opacityModifyRGB_)
             setColor(colorUnmodified_);
     }

@@ -5,6 +5,7 @@
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,6 +116,7 @@ void LMTextureAtlas::markDirty(uint64_t from, uint64_t to)
     dirtyFrom_ = dirty_ ? std::min(dirtyFrom_, from) : from;
     dirtyTo_ = dirty_ ? std::max(dirtyTo_, to) : to;
     dirty_ = true;
+    VisibleChanges::note();
 }
 
 void LMTextureAtlas::updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index)

@@ -1,6 +1,7 @@
 #include "touch/LMTouchDispatcher.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <algorithm>
 
@@ -213,6 +214,7 @@ void LMTouchDispatcher::touchesCancelled(const TouchSet& touches, TouchEvent* ev
 void LMTouchDispatcher::touches(const TouchSet& touches, TouchEvent* event, uint32_t touchType)
 {
     LMAssert(touchType < kLMTouchMax, "Invalid idx value");
+    VisibleChanges::note();
     // A call-back that purges the dispatcher must not free it while it dispatches.
     LMRef<LMTouchDispatcher> keepAlive(this);
     ++locked_;

@@ -2,6 +2,7 @@
 
 #include "LMSingleton.h"
 #include "Log.h"
+#include "VisibleChanges.h"
 
 #include <algorithm>
 #include <chrono>
@@ -187,6 +188,7 @@ bool RunLoop::runQueued(Queue queue, WorkList& spare)
         running.swap(spare);
         running.swap(pending);
     }
+    VisibleChanges::note();
     for (auto& item : running)
         item();
     running.clear();
@@ -230,6 +232,8 @@ bool RunLoop::fireDueTimers()
         } else {
             timer->invalidate();
         }
+        if (!timer->pacesDrawing())
+            VisibleChanges::note();
         timer->callback_(*timer);
     }
     due.clear();

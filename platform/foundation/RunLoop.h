@@ -35,6 +35,11 @@ public:
     bool repeats() const { return repeats_; }
     bool isValid() const { return valid_.load(std::memory_order_acquire); }
 
+    // A timer that only paces drawing (a display link, a window's tick) changes nothing by
+    // firing; every other timer's call counts as a visible change (see VisibleChanges.h).
+    void setPacesDrawing(bool paces) { pacesDrawing_ = paces; }
+    bool pacesDrawing() const { return pacesDrawing_; }
+
     // Stops the timer for good and lets the run loop drop it; safe from inside any callback,
     // its own included, and from other threads.
     void invalidate() { valid_.store(false, std::memory_order_release); }
@@ -50,6 +55,7 @@ private:
     std::atomic<double> fireDate_{0};
     std::atomic<bool> valid_{true};
     const bool repeats_;
+    bool pacesDrawing_ = false;
     uint64_t sequence_ = 0;  // scheduling order, to break ties between equal fire dates
     Callback callback_;  // called on the loop's thread only; freed with the timer
 };

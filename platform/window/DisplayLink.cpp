@@ -36,6 +36,7 @@ void DisplayLink::scheduleOn(RunLoop& runLoop)
         self->timestamp_ = self->runLoop_->now();
         self->callback_(*self);
     });
+    timer_->setPacesDrawing(true);
 }
 
 void DisplayLink::invalidate()

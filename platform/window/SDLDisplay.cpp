@@ -3,6 +3,7 @@
 #include "DesktopGestures.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
 #include "ui/ScrollView.h"
@@ -328,6 +329,7 @@ void SDLDisplay::withWindowContext(Draw&& draw)
 void SDLDisplay::setRootWindow(Window* window)
 {
     rootWindow_ = LMRef<Window>(window);
+    VisibleChanges::note();
 }
 
 void SDLDisplay::presentFrame(const FrameImage& frame)
@@ -371,6 +373,7 @@ void SDLDisplay::redraw(bool force, const Rect* frameTexels)
 {
     const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
     const double time = RunLoop::main()->now() - startTime_;
+    builtChanges_ = VisibleChanges::count();
     if (!renderer_.build(rootWindow_.get(), frameTexture_, time, target) && !force)
         return;
     QuadBatch::PixelBox area{0, 0, pixelWidth_, pixelHeight_};
@@ -479,12 +482,21 @@ void SDLDisplay::update()
         withWindowContext([&] { redraw(false); });
 }
 
+void SDLDisplay::tick()
+{
+    pumpEvents();
+    // A tree built at the current count shows what it would show again, unless it moves by itself.
+    if (!hidden_ && (builtChanges_ != VisibleChanges::count() || renderer_.animates()))
+        withWindowContext([&] { redraw(false); });
+}
+
 void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
 {
     if (tick_)
         tick_->invalidate();
     startTime_ = runLoop.now();
-    tick_ = runLoop.scheduleTimer(1.0 / 60, true, [this](Timer&) { update(); });
+    tick_ = runLoop.scheduleTimer(1.0 / 60, true, [this](Timer&) { tick(); });
+    tick_->setPacesDrawing(true);
 }
 
 FrameImage SDLDisplay::screenshot()
@@ -659,6 +671,8 @@ void SDLDisplay::setHidden(bool hidden)
     if (hidden == hidden_)
         return;
     hidden_ = hidden;
+    // The engine's frames were not shown meanwhile: the next one draws and shows again.
+    VisibleChanges::note();
     if (!hidden_)
         withWindowContext([&] { redraw(true); });
     // A copy: the call may replace the listener.
@@ -677,6 +691,7 @@ void SDLDisplay::requestClose()
 
 void SDLDisplay::handleEvent(const SDL_Event& event)
 {
+    VisibleChanges::note();
     using Phase = PointerEvent::Phase;
     const double seconds = event.common.timestamp / 1000.0;
     const auto mousePoint = [&](int x, int y) { return Point{double(x) / magnification_, double(y) / magnification_}; };

@@ -69,10 +69,15 @@ public:
     bool pumpEvents();
     bool quitRequested() const { return quitRequested_; }
     void close() { quitRequested_ = true; }
-    // Pumps events and redraws what changed: the platform's own tick, which keeps the window
-    // alive while the engine draws nothing (a modal screen, a sheet, a stopped director).
+    // Pumps events, builds the view tree again and redraws what changed, whatever happened since
+    // the last redraw (for callers that changed views directly).
     void update();
-    // Runs `update` 60 times a second on `runLoop` until the window goes.
+    // The platform's own tick, which keeps the window alive while the engine draws nothing (a
+    // modal screen, a sheet, a stopped director): pumps events, and redraws only when something
+    // that may show changed since the last redraw (VisibleChanges.h) or the views move by
+    // themselves, so that it costs next to nothing while nothing happens.
+    void tick();
+    // Runs `tick` 60 times a second on `runLoop` until the window goes.
     void attachToRunLoop(RunLoop& runLoop);
 
     // What the window shows, brought up to date and read from its surface (window pixels, bottom
@@ -154,6 +159,7 @@ private:
     uint64_t barPointer_ = 0;
     double startTime_ = 0;
     uint64_t presentCount_ = 0;
+    std::optional<uint64_t> builtChanges_;  // VisibleChanges' count at the last build of the tree
     WindowListener windowListener_;
     bool mouseDown_ = false;
     WheelPinch wheelPinch_{[this](PointerEvent::Phase phase, uint64_t id, Point location, double timestamp) {

@@ -143,6 +143,7 @@ bool ViewRenderer::build(Window* window, const GLTexture& layerFrame, double tim
     barButtons_.clear();
     layerFrame_ = &layerFrame;
     time_ = time;
+    animates_ = false;
     target_ = target;
     transform_ = AffineTransformIdentity;
     if (!window)
@@ -229,6 +230,8 @@ void ViewRenderer::clear()
 
 void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alpha)
 {
+    // Counted before the checks below: a view fading in from nothing shows nothing yet.
+    animates_ = animates_ || view.isAnimating();
     alpha *= static_cast<float>(view.presentedAlpha());
     if (view.isHidden() || alpha < 0.01f)
         return;
@@ -411,6 +414,7 @@ void ViewRenderer::drawSpinner(const Rect& bounds, float alpha)
 {
     const double radius = std::min(bounds.size.width, bounds.size.height) / 2;
     const double dot = radius / 3;
+    animates_ = true;
     const int step = static_cast<int>(time_ * kSpinnerSpokes) % kSpinnerSpokes;
     for (int i = 0; i < kSpinnerSpokes; ++i) {
         const double angle = 2 * std::numbers::pi * i / kSpinnerSpokes;

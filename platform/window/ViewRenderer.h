@@ -31,6 +31,9 @@ public:
     bool build(Window* window, const GLTexture& layerFrame, double time, const Target& target);
     // Whether the last build differs from the one before only in the layer frame's pixels.
     bool onlyLayerFrameChanged() const { return onlyLayerFrameChanged_; }
+    // Whether the last built list shows something that moves by itself (a view animation, a
+    // spinner): such a tree is built again every tick even when nothing changed.
+    bool animates() const { return animates_; }
     // The canvas box that shows `texels` (frame pixels, rows counted from the top) of a layer
     // frame of `frameSize` pixels, wherever the last build placed it; empty when nowhere.
     Rect layerFrameArea(const Rect& texels, Size frameSize) const;
@@ -108,6 +111,7 @@ private:
     QuadBatch batches_[2];
     int current_ = 0;
     bool onlyLayerFrameChanged_ = false;
+    bool animates_ = false;
     std::vector<LayerPlacement> layerPlacements_;
     std::vector<BarButton> barButtons_;
     AffineTransform transform_;

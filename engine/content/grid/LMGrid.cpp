@@ -8,6 +8,7 @@
 #include "nodes/lmClassName.h"
 
 #include "Log.h"
+#include "foundation/VisibleChanges.h"
 
 #include <cinttypes>
 #include <algorithm>
@@ -86,6 +87,7 @@ std::string LMGridBase::description() const
 void LMGridBase::setActive(bool active)
 {
     active_ = active;
+    VisibleChanges::note();
     if (!active) {
         LMDirector* director = LMDirector::sharedDirector();
         director->setProjection(director->projection());

@@ -10,6 +10,7 @@
 #include "textures/LMTexture2D.h"
 
 #include "Geometry.h"
+#include "foundation/VisibleChanges.h"
 
 #include <cstdint>
 #include <string>
@@ -83,7 +84,11 @@ public:
     // Grid positions run from (0, 0) to (gx, gy) inclusive.
     lmVertex3F vertex(lmGridSize pos) const { return vertices_[index(pos)]; }
     lmVertex3F originalVertex(lmGridSize pos) const { return originalVertices_[index(pos)]; }
-    void setVertex(lmGridSize pos, lmVertex3F vertex) { vertices_[index(pos)] = vertex; }
+    void setVertex(lmGridSize pos, lmVertex3F vertex)
+    {
+        vertices_[index(pos)] = vertex;
+        VisibleChanges::note();
+    }
 
     void blit() override;
     void reuse() override;
@@ -115,7 +120,11 @@ public:
     // Tile positions run from (0, 0) to (gx - 1, gy - 1).
     lmQuad3 tile(lmGridSize pos) const { return vertices_[index(pos)]; }
     lmQuad3 originalTile(lmGridSize pos) const { return originalVertices_[index(pos)]; }
-    void setTile(lmGridSize pos, lmQuad3 coords) { vertices_[index(pos)] = coords; }
+    void setTile(lmGridSize pos, lmQuad3 coords)
+    {
+        vertices_[index(pos)] = coords;
+        VisibleChanges::note();
+    }
 
     void blit() override;
     void reuse() override;

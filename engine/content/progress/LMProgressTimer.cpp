@@ -5,6 +5,8 @@
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
 
+#include "foundation/VisibleChanges.h"
+
 #include <cfloat>
 #include <cstddef>
 
@@ -88,6 +90,7 @@ void LMProgressTimer::setSprite(LMSprite* sprite)
 
 void LMProgressTimer::updateProgress()
 {
+    VisibleChanges::note();
     if (!sprite_)
         return;
     if (isRadial(type_))
