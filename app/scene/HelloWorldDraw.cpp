@@ -43,7 +43,9 @@ void HelloWorld::draw()
 
 bool HelloWorld::needsFrame() const
 {
-    if (canvasChanged_ || capturePaint_)
+    // Paint mode draws the sketch and the paint layer themselves: the canvas is composed again
+    // only back in sketch mode, which is when a change to it needs a frame.
+    if ((canvasChanged_ && currentMode_ != 1) || capturePaint_)
         return true;
     return currentMode_ != 1 && !finalSprite3_ && (sketching_ || failedGeneration_ != generation_);
 }

@@ -36,4 +36,24 @@ TEST_F(SketchIdleTest, AShownSketchDrawsNothingMoreUntilThePaperChanges)
     EXPECT_GT(layer_->sketchRunsStarted(), 1);
 }
 
+// Paint mode shows the sketch and the paint layer as they are: once a stroke is drawn nothing
+// more is drawn until the next touch.
+TEST_F(SketchIdleTest, PaintModeDrawsNothingMoreAfterAStroke)
+{
+    start();
+    ASSERT_TRUE(waitForSketch());
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    layer_->paintButton();
+    ASSERT_EQ(layer_->currentMode(), 1);
+    frames(60);  // the paint panel's slide
+    // The hand arrow nudges for as long as it shows; with it out of sight nothing else moves.
+    layer_->helperArrow()->stopAllActions();
+    stroke({60, 100}, {{80, 100}, {140, 100}});
+    frames(3);
+    const uint64_t idle = drawn();
+    frames(20);
+    EXPECT_EQ(drawn(), idle) << "a still canvas in paint mode";
+    EXPECT_FALSE(layer_->needsFrame());
+}
+
 } // namespace
