@@ -24,8 +24,8 @@ constexpr int kRefused = 2;
 // itself may take long on a slow machine.
 constexpr double kStepSeconds = 10;
 constexpr double kSketchSeconds = 60;
-// Frames only move the interface's animations on: a few a second reach the same end state.
-constexpr double kFrameInterval = 0.25;
+// Frames only move the interface's animations on: two a second reach the same end state.
+constexpr double kFrameInterval = 0.5;
 
 int fail(const std::string& message)
 {
@@ -60,14 +60,17 @@ bool pickPhoto(HelloWorld& layer, ViewController& presenter, const std::string& 
     return !layer.problemShown();
 }
 
-// Presses the next arrow until the effect is reached, waiting out the switch lock in between.
+// Presses an arrow until the effect is reached, waiting out the switch lock in between.
 bool reachEffect(HelloWorld& layer, int effect)
 {
-    auto* next = dynamic_cast<Button*>(layer.buttonWrapper("next")->uiItem());
-    if (!next)
+    // The effects go round: the arrow with fewer presses to go, each press one more sketch run.
+    const int forward = (effect - layer.currentSketchEffect() + kSketchEffectCount) % kSketchEffectCount;
+    const char* arrow = forward <= kSketchEffectCount - forward ? "next" : "previous";
+    auto* button = dynamic_cast<Button*>(layer.buttonWrapper(arrow)->uiItem());
+    if (!button)
         return false;
     for (int presses = 0; presses < kSketchEffectCount && layer.currentSketchEffect() != effect; ++presses) {
-        next->sendActionsForControlEvents(kControlEventTouchUpInside);
+        button->sendActionsForControlEvents(kControlEventTouchUpInside);
         wait(HelloWorld::kSwipeLock + 0.05);
     }
     return layer.currentSketchEffect() == effect;
