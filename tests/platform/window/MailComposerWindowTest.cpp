@@ -1,6 +1,7 @@
 #include "ScopedEnvironment.h"
 #include "SyntheticInput.h"
 #include "TempFolder.h"
+#include "TestSupport.h"
 #include "XServer.h"
 
 #include "foundation/DeviceProfile.h"
@@ -113,6 +114,7 @@ TEST_F(MailComposerWindowTest, ARecipientTypedIntoTheWindowReceivesTheMessage)
     composer_->toField()->resignFirstResponder();
     click(*sendButton());
     display_->pumpEvents();
+    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }));
 
     EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     const std::string sent = data_.read("sent");
