@@ -5,10 +5,9 @@
 // was closed (shown at the next launch), goes to the desktop's notification service; when that
 // service cannot be reached the program says so and keeps the reminder for the next start. The
 // calls to that service, which may take seconds, run on a worker; their answers are handled on
-// the main run loop. The
-// user is asked once, with the program's own question, before the first reminder is shown or
-// when the program asks for permission; the answer is remembered. Answers to requests arrive on
-// the main run loop, never inline. Main thread.
+// the main run loop. The user is asked once, with the program's own question, before the first
+// reminder is shown or when the program asks for permission; the answer is remembered. Answers
+// to requests arrive on the main run loop, never inline. Main thread.
 
 #include "LMObject.h"
 #include "services/LocalNotification.h"
