@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -53,13 +54,18 @@ bool moveToNextRepeat(LocalNotification& notification, double now)
     return true;
 }
 
-// Hands one reminder to the desktop; one without text has nothing to show.
-bool show(const LocalNotification& notification, std::string& reason)
+// Hands the reminders to the desktop in order until one does not get there; one without text has
+// nothing to show. Answers how many got there. Runs on the worker.
+size_t showInOrder(const std::vector<LocalNotification>& due, std::string& unreachable)
 {
-    if (notification.alertBody.empty())
-        return true;
     const char* name = LocalNotificationCenter::kApplicationName;
-    return showDesktopNotification({name, name, notification.alertBody}, &reason).has_value();
+    size_t shown = 0;
+    for (const LocalNotification& notification : due) {
+        if (!notification.alertBody.empty() && !showDesktopNotification({name, name, notification.alertBody}, &unreachable))
+            break;
+        ++shown;
+    }
+    return shown;
 }
 
 } // namespace
@@ -73,6 +79,11 @@ LocalNotificationCenter::LocalNotificationCenter()
 {
     gShared.refuseSecond();
     load();
+}
+
+LocalNotificationCenter::~LocalNotificationCenter()
+{
+    joinShower();
 }
 
 void LocalNotificationCenter::load()
@@ -94,6 +105,10 @@ void LocalNotificationCenter::reset()
     }
     waiting_.clear();
     deliverAfterAnswer_ = false;
+    joinShower();
+    ++batch_;
+    showing_ = false;
+    deliverAgain_ = false;
     if (nextDue_)
         nextDue_->invalidate();
     nextDue_ = nullptr;
@@ -175,6 +190,10 @@ void LocalNotificationCenter::answerRequests()
 
 void LocalNotificationCenter::deliverDueNotifications()
 {
+    if (showing_) {
+        deliverAgain_ = true;
+        return;
+    }
     const double now = WallClock::date();
     const bool anyDue = std::any_of(state_.scheduled.begin(), state_.scheduled.end(),
                                     [now](const LocalNotification& n) { return isDue(n, now); });
@@ -185,35 +204,55 @@ void LocalNotificationCenter::deliverDueNotifications()
             ask();
             return;
         case NotificationAuthorizationStatus::Denied: dropDue(now); break;
-        case NotificationAuthorizationStatus::Authorized: showDue(now); break;
+        case NotificationAuthorizationStatus::Authorized: showDue(now); return;  // the answer arms the timer
         }
     }
     armTimer(now);
 }
 
-// Shows each due reminder in order; a repeating one moves on to its next date, the others are
-// done. Once the desktop's service cannot be reached, the due ones left are kept for the next start.
 void LocalNotificationCenter::showDue(double now)
 {
-    std::vector<LocalNotification> remaining;
-    std::string unreachable;
-    size_t kept = 0;
-    for (LocalNotification& notification : state_.scheduled) {
-        const bool due = isDue(notification, now);
-        if (due && unreachable.empty() && show(notification, unreachable)) {
-            if (moveToNextRepeat(notification, now))
-                remaining.push_back(std::move(notification));
-            continue;
-        }
-        kept += due ? 1 : 0;
-        remaining.push_back(std::move(notification));
+    std::vector<LocalNotification> due;
+    std::copy_if(state_.scheduled.begin(), state_.scheduled.end(), std::back_inserter(due),
+                 [now](const LocalNotification& n) { return isDue(n, now); });
+    joinShower();
+    showing_ = true;
+    shower_ = std::thread([this, due = std::move(due), now, batch = ++batch_]() mutable {
+        std::string unreachable;
+        const size_t shown = showInOrder(due, unreachable);
+        RunLoop::main()->post([this, due = std::move(due), shown, unreachable = std::move(unreachable), now, batch] {
+            if (batch == batch_)
+                finishShowing(due, shown, unreachable, now);
+        });
+    });
+}
+
+// A repeating reminder that was shown moves on to its next date, the others are done; those that
+// did not get there are kept for the next start. A reminder cancelled meanwhile stays cancelled.
+void LocalNotificationCenter::finishShowing(const std::vector<LocalNotification>& due, size_t shown,
+                                            const std::string& unreachable, double now)
+{
+    showing_ = false;
+    for (size_t i = 0; i < shown; ++i) {
+        const auto found = std::find(state_.scheduled.begin(), state_.scheduled.end(), due[i]);
+        if (found != state_.scheduled.end() && !moveToNextRepeat(*found, now))
+            state_.scheduled.erase(found);
     }
-    state_.scheduled = std::move(remaining);
     save();
-    if (kept > 0)
+    if (const size_t kept = due.size() - shown; kept > 0)
         lmLog("Notifications: the desktop's notification service cannot be reached (%s); %zu reminder(s) kept for "
               "the next start",
               unreachable.c_str(), kept);
+    if (std::exchange(deliverAgain_, false))
+        deliverDueNotifications();
+    else
+        armTimer(now);
+}
+
+void LocalNotificationCenter::joinShower()
+{
+    if (shower_.joinable())
+        shower_.join();
 }
 
 // The user declined: due reminders are not shown, as the platform does.

@@ -4,9 +4,10 @@
 // outlive the process. A reminder that falls due while the program runs, or fell due while it
 // was closed (shown at the next launch), goes to the desktop's notification service; when that
 // service cannot be reached the program says so and keeps the reminder for the next start. The
-// user is asked once, with the program's own question, before the first reminder is shown or
-// when the program asks for permission; the answer is remembered. Answers to requests arrive on
-// the main run loop, never inline. Main thread.
+// calls to that service, which may take seconds, run on a worker; their answers are handled on
+// the main run loop. The user is asked once, with the program's own question, before the first
+// reminder is shown or when the program asks for permission; the answer is remembered. Answers
+// to requests arrive on the main run loop, never inline. Main thread.
 
 #include "LMObject.h"
 #include "services/LocalNotification.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Timer;
@@ -43,7 +45,10 @@ public:
 
     // Shows the reminders whose date has come (asking first when the user has not decided) and
     // arms a timer on the main run loop for the next one. The launch calls it; so does that timer.
+    // A call while reminders are on their way runs again once their answer is in.
     void deliverDueNotifications();
+    // Whether due reminders are on their way to the desktop's service (its answer not yet handled).
+    bool isShowingReminders() const { return showing_; }
 
     // What a new process finds: forgets everything in memory (a question on screen no longer
     // answers here) and reads the user's data folder of the moment again.
@@ -58,12 +63,18 @@ public:
 
 private:
     LocalNotificationCenter();
+    ~LocalNotificationCenter() override;
     void load();
     void save();
     void ask();
     void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
     void answerRequests();
+    // Hands the due reminders to the worker.
     void showDue(double now);
+    // The worker's answer: the first `shown` of `due` reached the desktop (the rest did not, for
+    // `unreachable`).
+    void finishShowing(const std::vector<LocalNotification>& due, size_t shown, const std::string& unreachable, double now);
+    void joinShower();
     void dropDue(double now);
     void armTimer(double now);
 
@@ -72,4 +83,8 @@ private:
     std::vector<AuthorizationCompletion> waiting_;  // requests made while the question is up
     bool deliverAfterAnswer_ = false;
     LMRef<Timer> nextDue_;
+    std::thread shower_;  // the last batch's worker, joined before the next starts
+    bool showing_ = false;
+    bool deliverAgain_ = false;  // asked to deliver while a batch was on its way
+    uint64_t batch_ = 0;  // counts batches and resets: an answer for an earlier one is dropped
 };

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ModalBar.h"
 
@@ -12,22 +13,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <pwd.h>
-#include <random>
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace {
-
-// 16 random hex digits: unique names and message ids without a shared counter.
-std::string randomHex()
-{
-    std::random_device device;
-    const uint64_t value = uint64_t(device()) << 32 | device();
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 // $EMAIL when it is a plain address, else the login name at localhost.
 std::string senderAddress()
@@ -134,8 +124,8 @@ void MailComposeViewController::loadView()
     View* root = view();
     root->setBackgroundColor(Color::white());
     const Size size = root->bounds().size;
-    const std::string title = message_.subject.empty() ? "New Message" : message_.subject;
-    root->addSubview(makeModalBar(size.width, title, {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }}).get());
+    bar_ = makeModalBar(size.width, barTitle(), {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }});
+    root->addSubview(bar_.get());
     double y = kModalBarHeight + kMargin;
     toField_ = addFieldRow(*root, y, "To:", joined(message_.toRecipients));
     toField_->setKeyboardType(KeyboardType::EmailAddress);
@@ -150,6 +140,11 @@ void MailComposeViewController::loadView()
     bodyView_->setText(message_.body);
     bodyView_->setBackgroundColor(kBodyBackground);  // where the message can be edited
     root->addSubview(bodyView_.get());
+}
+
+std::string MailComposeViewController::barTitle() const
+{
+    return message_.subject.empty() ? "New Message" : message_.subject;
 }
 
 void MailComposeViewController::setSubject(const std::string& subject)
@@ -218,7 +213,7 @@ std::optional<std::string> MailComposeViewController::encode(std::optional<Platf
     const std::time_t now = std::time(nullptr);
     std::tm utc {};
     gmtime_r(&now, &utc);
-    const std::string unique = randomHex();
+    const std::string unique = randomMailToken();
     const MailEnvelope envelope{senderAddress(), mailDate(utc), unique + "@localhost", "=_grafona_" + unique};
     std::string reason;
     std::optional<std::string> text = encodeMailMessage(message_, envelope, reason);
@@ -229,15 +224,9 @@ std::optional<std::string> MailComposeViewController::encode(std::optional<Platf
 
 std::optional<PlatformError> MailComposeViewController::writeInto(const std::string& folder, const std::string& text)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc {};
-    gmtime_r(&now, &utc);
-    char stamp[20];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const std::string path = folder + "/" + stamp + "-" + randomHex() + ".eml";
-    if (!makeDirectories(folder) || !writeFileAtomically(path, text, NewFileMode::UserUmask))
+    writtenPath_ = writeMailFile(folder, text);
+    if (writtenPath_.empty())
         return mailError(kWriteFailed, "the message could not be written into " + folder);
-    writtenPath_ = path;
     return std::nullopt;
 }
 
@@ -253,22 +242,23 @@ void MailComposeViewController::fail(const std::string& title, const PlatformErr
     finish(MailComposeResult::Failed, error);
 }
 
-void MailComposeViewController::keepInOutbox(const std::string& text, const std::string& why,
-                                             MailComposeResult result, int64_t code)
+void MailComposeViewController::setSending(bool sending)
 {
-    if (std::optional<PlatformError> error = writeInto(outboxFolder(), text)) {
-        fail("Mail Not Sent", *error);
+    sending_ = sending;
+    if (!bar_)
         return;
+    for (const LMRef<View>& item : bar_->subviews()) {
+        if (auto* button = dynamic_cast<Button*>(item.get()))
+            button->setEnabled(!sending);
+        else if (auto* label = dynamic_cast<Label*>(item.get()))
+            label->setText(sending ? kSendingTitle : barTitle());
     }
-    lmLog("Mail: %s; the message was kept in %s", why.c_str(), writtenPath_.c_str());
-    tell("Mail Not Sent", "The message was not sent: " + why + ". It was kept in " + writtenPath_ + ".");
-    const std::optional<PlatformError> error =
-        result == MailComposeResult::Failed ? std::optional(PlatformError{"Mail", code, why}) : std::nullopt;
-    finish(result, error);
 }
 
 void MailComposeViewController::send()
 {
+    if (sending_)
+        return;
     takeFieldValues();
     if (const std::string reason = refusalReason(); !reason.empty()) {
         tell("Cannot Send Mail", reason);
@@ -276,27 +266,43 @@ void MailComposeViewController::send()
     }
     writtenPath_.clear();
     std::optional<PlatformError> error;
-    const std::optional<std::string> text = encode(error);
+    std::optional<std::string> text = encode(error);
     if (!text) {
         fail("Mail Not Sent", *error);
         return;
     }
-    const MailDelivery delivery = MailTransport::deliver(*text);
-    switch (delivery.outcome) {
-    case MailDelivery::Outcome::Delivered:
+    setSending(true);
+    MailSender::send(MailTransport::findSendmail(), std::move(*text), outboxFolder(),
+                     [self = LMRef<MailComposeViewController>(this)](const MailSendResult& result) {
+                         self->deliveryEnded(result);
+                     });
+}
+
+void MailComposeViewController::deliveryEnded(const MailSendResult& result)
+{
+    setSending(false);
+    const MailDelivery& delivery = result.delivery;
+    if (delivery.outcome == MailDelivery::Outcome::Delivered) {
         finish(MailComposeResult::Sent, std::nullopt);
-        break;
-    case MailDelivery::Outcome::NoTransport:
-        keepInOutbox(*text, delivery.reason, MailComposeResult::Saved, 0);
-        break;
-    case MailDelivery::Outcome::Refused:
-        keepInOutbox(*text, delivery.reason, MailComposeResult::Failed, kDeliveryFailed);
-        break;
+        return;
     }
+    writtenPath_ = result.keptPath;
+    if (writtenPath_.empty()) {
+        fail("Mail Not Sent", mailError(kWriteFailed, "the message could not be written into " + outboxFolder()));
+        return;
+    }
+    lmLog("Mail: %s; the message was kept in %s", delivery.reason.c_str(), writtenPath_.c_str());
+    tell("Mail Not Sent", "The message was not sent: " + delivery.reason + ". It was kept in " + writtenPath_ + ".");
+    if (delivery.outcome == MailDelivery::Outcome::NoTransport)
+        finish(MailComposeResult::Saved, std::nullopt);
+    else
+        finish(MailComposeResult::Failed, PlatformError{"Mail", kDeliveryFailed, delivery.reason});
 }
 
 void MailComposeViewController::saveDraft()
 {
+    if (sending_)
+        return;
     takeFieldValues();
     writtenPath_.clear();
     std::optional<PlatformError> error;
@@ -311,5 +317,7 @@ void MailComposeViewController::saveDraft()
 
 void MailComposeViewController::cancel()
 {
+    if (sending_)
+        return;
     finish(MailComposeResult::Cancelled, std::nullopt);
 }

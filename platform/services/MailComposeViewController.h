@@ -2,15 +2,17 @@
 // The screen that composes an e-mail: editable To, Subject and message fields (prefilled with
 // what the program set) and the attachments' names. Send needs at least one valid recipient and
 // a one-line subject, else an alert says what is wrong and the screen stays. A sent message goes
-// to the system's mail transfer agent (see MailTransport); without one, or when the agent does
-// not take it, the message is kept as an RFC 5322 ".eml" file in the outbox of the user's data
-// folder and an alert says where. Saving writes it into the drafts folder. The delegate hears
+// to the system's mail transfer agent on a worker (see MailSender), so the window stays live
+// while the screen says it is sending; without an agent, or when the agent does not take it in
+// time, the message is kept as an RFC 5322 ".eml" file in the outbox of the user's data folder
+// and an alert says where. Saving writes it into the drafts folder. The delegate hears
 // truthfully how the screen ended (Sent only when the agent took the message, Saved when it was
 // kept instead); every outcome but Sent, Saved-as-draft and Cancelled is also told to the user
 // in an alert. Dismissing the screen is the presenter's work, as on the platform. The user's actions
 // are `send`, `saveDraft` and `cancel` (a test, or the screen's buttons). Main thread.
 
 #include "MailMessage.h"
+#include "MailSender.h"
 #include "foundation/PlatformError.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -68,13 +70,19 @@ public:
     MailComposeViewControllerDelegate* mailComposeDelegate() const { return delegate_; }
     void setMailComposeDelegate(MailComposeViewControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Checks the fields, then hands the message to the mail transfer agent: Sent; kept in the
-    // outbox instead: Saved (no agent) or Failed with kDeliveryFailed (the agent refused it);
-    // Failed with the reason when it could not be written at all. Refused fields end nothing.
+    // Checks the fields, then hands the message to the mail transfer agent; the delegate hears on
+    // the main run loop: Sent; kept in the outbox instead: Saved (no agent) or Failed with
+    // kDeliveryFailed (the agent refused it or did not finish in time); Failed with the reason
+    // when it could not be written at all. Refused fields end nothing.
     void send();
     // Writes it into the drafts folder: Saved, or Failed.
     void saveDraft();
     void cancel();
+    // While a sent message is on its way: the bar reads kSendingTitle and its buttons are
+    // disabled (send, saveDraft and cancel do nothing).
+    bool isSending() const { return sending_; }
+
+    static constexpr const char* kSendingTitle = "Sending\xe2\x80\xa6";
 
     // "Mail/Outbox" and "Mail/Drafts" in the user's data folder of the moment.
     static std::string outboxFolder();
@@ -98,14 +106,18 @@ private:
     std::optional<PlatformError> writeInto(const std::string& folder, const std::string& text);
     // Tells the user the message went nowhere, then the delegate: Failed.
     void fail(const std::string& title, const PlatformError& error);
-    // Keeps an undelivered message in the outbox and tells the user where.
-    void keepInOutbox(const std::string& text, const std::string& why, MailComposeResult result, int64_t code);
+    std::string barTitle() const;
+    void setSending(bool sending);
+    // The agent's answer: Sent, or where the message was kept and why, told to the user.
+    void deliveryEnded(const MailSendResult& result);
     void finish(MailComposeResult result, const std::optional<PlatformError>& error);
 
     static inline bool canSendMail_ = true;
     MailMessage message_;
     MailComposeViewControllerDelegate* delegate_ = nullptr;
     std::string writtenPath_;
+    bool sending_ = false;
+    LMRef<View> bar_;
     LMRef<TextField> toField_;
     LMRef<TextField> subjectField_;
     LMRef<TextView> bodyView_;

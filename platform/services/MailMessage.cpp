@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string_view>
 
 namespace {
@@ -171,6 +173,15 @@ bool isValidMailAddress(const std::string& address)
     const std::string_view domain = std::string_view(address).substr(at + 1);
     return isDottedRuns(local, isAtomCharacter) &&
            isDottedRuns(domain, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+}
+
+std::string randomMailToken()
+{
+    std::random_device device;
+    const uint64_t value = uint64_t(device()) << 32 | device();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
 }
 
 std::optional<std::string> encodeMailMessage(const MailMessage& message, const MailEnvelope& envelope, std::string& error)

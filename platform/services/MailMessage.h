@@ -35,6 +35,9 @@ struct MailEnvelope {
     std::string boundary;  // multipart boundary: 1 to 70 of [A-Za-z0-9'()+_,-./:=?]
 };
 
+// 16 random hex digits: unique message ids, boundaries and file names without a shared counter.
+std::string randomMailToken();
+
 // A plain address "local@domain": local part of RFC 5322's atom characters and dots, domain of
 // letters, digits, hyphens and dots. Display names and quoted forms are not taken.
 bool isValidMailAddress(const std::string& address);

@@ -1,6 +1,11 @@
 #include "MailTransport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -29,27 +34,61 @@ std::string withLFLineEnds(std::string_view message)
     return text;
 }
 
-bool sendAll(int fd, std::string_view bytes)
+using SteadyClock = std::chrono::steady_clock;
+
+// How long a wait for the agent sleeps before it looks at the deadline again.
+constexpr auto kPollSlice = std::chrono::milliseconds(10);
+
+int millisecondsUntil(SteadyClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    return static_cast<int>(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(kPollSlice)).count());
+}
+
+// Writes all of `bytes` to the non-blocking `fd`; false when the reader went away or the
+// deadline came first (an agent that stopped reading).
+bool sendAll(int fd, std::string_view bytes, const MailDeadline& deadline)
 {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<size_t>(sent));
             continue;
-        if (sent <= 0)
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        bytes.remove_prefix(static_cast<size_t>(sent));
+        if (SteadyClock::now() >= deadline.load(std::memory_order_acquire))
+            return false;
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, millisecondsUntil(deadline.load(std::memory_order_acquire)));
     }
     return true;
 }
 
-// The child's exit status, or -1 when it did not exit normally.
-int waitFor(pid_t child)
+// The child's exit status, -1 when it did not exit normally, or nothing when the deadline came
+// first; the child is then still running.
+std::optional<int> waitFor(pid_t child, const MailDeadline& deadline)
 {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
+    while (true) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0 && errno != EINTR)
             return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (SteadyClock::now() >= deadline.load(std::memory_order_acquire))
+            return std::nullopt;
+        std::this_thread::sleep_for(kPollSlice);
+    }
+}
+
+// Ends the agent and whatever it started (it leads its own process group) and reaps it.
+void killAgent(pid_t child)
+{
+    ::kill(-child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 MailDelivery refused(const std::string& reason)
@@ -81,9 +120,8 @@ std::string MailTransport::findSendmail()
     return {};
 }
 
-MailDelivery MailTransport::deliver(std::string_view message)
+MailDelivery MailTransport::deliver(const std::string& sendmail, std::string_view message, const MailDeadline& deadline)
 {
-    const std::string sendmail = findSendmail();
     if (sendmail.empty())
         return {MailDelivery::Outcome::NoTransport, "no mail transfer agent (sendmail) is installed"};
     int ends[2];
@@ -92,23 +130,33 @@ MailDelivery MailTransport::deliver(std::string_view message)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    // A group of its own, so that a stop at the deadline also ends what the agent started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<std::string> argv{sendmail, "-t", "-oi"};
     std::vector<char*> arguments;
     for (std::string& argument : argv)
         arguments.push_back(argument.data());
     arguments.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, sendmail.c_str(), &actions, nullptr, arguments.data(), environ);
+    const int spawned = ::posix_spawn(&child, sendmail.c_str(), &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
         return refused("the mail transfer agent could not be started: " + std::string(std::strerror(spawned)));
     }
-    const bool written = sendAll(ends[0], withLFLineEnds(message));
+    const bool written = sendAll(ends[0], withLFLineEnds(message), deadline);
     ::close(ends[0]);
-    const int status = waitFor(child);
-    if (!written || status != 0)
-        return refused("the mail transfer agent did not take the message (exit status " + std::to_string(status) + ")");
+    const std::optional<int> status = waitFor(child, deadline);
+    if (!status) {
+        killAgent(child);
+        return refused("the mail transfer agent did not finish in time and was stopped");
+    }
+    if (!written || *status != 0)
+        return refused("the mail transfer agent did not take the message (exit status " + std::to_string(*status) + ")");
     return {MailDelivery::Outcome::Delivered, {}};
 }

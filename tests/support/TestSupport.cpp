@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "foundation/RunLoop.h"
+
+#include <thread>
 #include <unistd.h>
 
 CatchAssertions::CatchAssertions()
@@ -33,4 +36,16 @@ bool CaptureLog::contains(const std::string& fragment) const
 std::string uniqueTempPath(const std::string& name)
 {
     return ::testing::TempDir() + name + "-" + std::to_string(::getpid());
+}
+
+bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        RunLoop::main()->runOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -3,7 +3,9 @@
 
 #include "Log.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,10 @@ public:
 // A path under the test temporary folder that no other test process uses: CTest runs tests in
 // parallel processes, so a fixed name would be shared and deleted under another test's feet.
 std::string uniqueTempPath(const std::string& name);
+
+// Turns the main run loop until `done` or `limit` of real time has passed, for results that a
+// worker posts to that loop. Answers `done()`.
+bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // While alive, log lines are collected instead of written to standard error.
 class CaptureLog {

@@ -27,6 +27,7 @@
 #include "foundation/UserDefaults.h"
 #include "services/StoreReviewController.h"
 #include "ui/ImageNamed.h"
+#include "ui/PresentationRegistry.h"
 #include "window/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ protected:
 
     void TearDown() override
     {
+        // A question a test left on screen (one that failed half-way, say) would greet the next.
+        PresentationRegistry::shared().clear();
         if (delegate_)
             ApplicationDriver::terminate();
         delegate_ = nullptr;

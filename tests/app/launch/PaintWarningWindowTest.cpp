@@ -41,7 +41,6 @@ protected:
         if (window_)
             window_->setRootWindow(nullptr);
         window_ = nullptr;
-        PresentationRegistry::shared().clear();
         LaunchFixture::TearDown();
     }
 

@@ -65,12 +65,6 @@ TEST(RemoteNotificationTest, PayloadTable)
 
 class RemoteMessagesTest : public LaunchFixture {
 protected:
-    void TearDown() override
-    {
-        PresentationRegistry::shared().clear();
-        LaunchFixture::TearDown();
-    }
-
     void registerTokenWith(CannedHTTPServer& server)
     {
         delegate_->setPushPage(server.baseURL() + "push.php");

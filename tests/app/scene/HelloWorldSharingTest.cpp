@@ -150,7 +150,7 @@ TEST_F(HelloWorldSharingTest, TheEmailCarriesTheCanvasAsTheOneAttachmentGrafonaP
     ASSERT_NE(composer, nullptr);
     EXPECT_EQ(composer->subjectField()->text(), "Sketch for you!");
     composer->send();
-    EXPECT_FALSE(engineStopped());
+    EXPECT_TRUE(pumpMainUntil([&] { return !engineStopped(); })) << "the composer's answer comes on the main loop";
     EXPECT_EQ(host_->rootViewController()->presentedViewController(), nullptr);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Not Sent"}) << "kept in the outbox, and said so";
 
@@ -203,7 +203,7 @@ TEST_F(HelloWorldSharingTest, MailThatCannotGoSaysSoAndRestartsTheEngine)
     MailComposeViewController* composer = composerAddressedTo("friend@example.org");
     ASSERT_NE(composer, nullptr);
     composer->send();
-    EXPECT_FALSE(engineStopped());
+    EXPECT_TRUE(pumpMainUntil([&] { return !engineStopped(); })) << "the composer's answer comes on the main loop";
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Mail Not Sent"});
 }
 

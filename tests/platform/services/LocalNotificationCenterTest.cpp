@@ -57,7 +57,11 @@ protected:
         calendar_.advance(seconds);
         loopClock_->advance(seconds);
         RunLoop::main()->runUntilIdle();
+        settle();
     }
+
+    // Turns the main run loop until the desktop's answers for the reminders on their way are handled.
+    static void settle() { ASSERT_TRUE(pumpMainUntil([] { return !center().isShowingReminders(); })); }
 
     // The program's question, answered with `button`; false when it is not on screen.
     static bool answerQuestion(const std::string& button)
@@ -187,6 +191,7 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
 
     restart();
     center().deliverDueNotifications();
+    settle();
     const auto shown = [&] {
         std::vector<std::string> bodies;
         for (const RecordedNotify& call : desktop.calls()) {
@@ -209,6 +214,7 @@ TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenThei
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
 
     center().scheduleLocalNotification(reminder(kNow + 60, "Due when scheduled"));
+    settle();
     EXPECT_EQ(shown().back(), "Due when scheduled");
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{tomorrow}));
 }
@@ -224,6 +230,7 @@ TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndK
     CaptureLog log;
     restart();
     center().deliverDueNotifications();
+    settle();
     EXPECT_TRUE(log.contains("the desktop's notification service cannot be reached"));
     EXPECT_TRUE(log.contains("1 reminder(s) kept for the next start"));
     restart();
@@ -234,6 +241,7 @@ TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndK
     NotificationRecorder desktop(bus.address());
     useBus(bus.address());
     center().deliverDueNotifications();
+    settle();
     ASSERT_EQ(desktop.calls().size(), 1u);
     EXPECT_EQ(desktop.calls()[0].body, "Due");
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{future}));
@@ -263,10 +271,55 @@ TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
         EXPECT_EQ(desktop.calls().size(), before) << "shown before the user answered";
         CaptureLog quiet;
         ASSERT_TRUE(answerQuestion(c.button));
+        settle();
         EXPECT_EQ(desktop.calls().size(), before + c.shown);
         EXPECT_TRUE(center().scheduledLocalNotifications().empty()) << "a declined reminder is not shown later";
         before = desktop.calls().size();
     }
+}
+
+// The desktop's service takes its time to answer: the main loop turns meanwhile, a reminder that
+// falls due meanwhile follows once the answer is in, and one cancelled meanwhile stays cancelled.
+TEST_F(LocalNotificationCenterTest, ASlowDesktopServiceDoesNotHoldUpTheMainLoop)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    ASSERT_TRUE(desktop.serving());
+    useBus(bus.address());
+    allow();
+    const LocalNotification later = reminder(kNow + kDay, "Later");
+    center().scheduleLocalNotification(later);
+    const auto bodies = [&] {
+        std::vector<std::string> shown;
+        for (const RecordedNotify& call : desktop.calls())
+            shown.push_back(call.body);
+        return shown;
+    };
+
+    desktop.holdAnswers();
+    center().scheduleLocalNotification(reminder(kNow - 60, "Due"));
+    EXPECT_TRUE(center().isShowingReminders());
+    ASSERT_TRUE(pumpMainUntil([&] { return desktop.calls().size() == 1; }));
+    bool turned = false;
+    RunLoop::main()->post([&] { turned = true; });
+    EXPECT_TRUE(pumpMainUntil([&] { return turned; })) << "the main loop waits for the desktop";
+    center().scheduleLocalNotification(reminder(kNow - 30, "Due meanwhile"));
+    EXPECT_EQ(bodies(), std::vector<std::string>{"Due"}) << "a second call before the first answer";
+    desktop.releaseAnswers();
+    settle();
+    EXPECT_EQ(bodies(), (std::vector<std::string>{"Due", "Due meanwhile"}));
+    EXPECT_EQ(center().scheduledLocalNotifications(), std::vector<LocalNotification>{later});
+
+    desktop.holdAnswers();
+    center().scheduleLocalNotification(reminder(kNow - 10, "Cancelled meanwhile", NotificationRepeat::Day));
+    ASSERT_TRUE(pumpMainUntil([&] { return desktop.calls().size() == 3; }));
+    center().cancelAllLocalNotifications();
+    desktop.releaseAnswers();
+    settle();
+    EXPECT_TRUE(center().scheduledLocalNotifications().empty());
+    restart();
+    EXPECT_TRUE(center().scheduledLocalNotifications().empty());
 }
 
 } // namespace

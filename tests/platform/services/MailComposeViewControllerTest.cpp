@@ -1,8 +1,12 @@
 #include "services/MailComposeViewController.h"
+#include "services/MailSender.h"
 #include "services/MailTransport.h"
+#include "foundation/RunLoop.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/PresentationRegistry.h"
 
+#include "ChildProcess.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "MimeReader.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -47,16 +52,28 @@ protected:
     void TearDown() override
     {
         MailTransport::setSystemFolders({"/usr/sbin", "/usr/lib"});
+        MailSender::setTimeLimits(MailSender::kAgentTimeLimitSeconds, MailSender::kExitGraceSeconds);
         PresentationRegistry::shared().clear();
     }
 
     // A sendmail first in PATH that records its arguments and its input, then exits with `status`.
     void installSendmail(int status)
     {
-        data_.write("bin/sendmail", "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n' \"$@\" > '" + data_.file("sendmail-arguments") +
-                                        "'\ncat > '" + data_.file("sendmail-input") + "'\nexit " +
-                                        std::to_string(status) + "\n");
+        installSendmailScript("printf '%s\\n' \"$@\" > '" + data_.file("sendmail-arguments") + "'\ncat > '" +
+                              data_.file("sendmail-input") + "'\nexit " + std::to_string(status));
+    }
+
+    void installSendmailScript(const std::string& script)
+    {
+        data_.write("bin/sendmail", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + script + "\n");
         std::filesystem::permissions(data_.file("bin/sendmail"), std::filesystem::perms::owner_all);
+    }
+
+    // Send, as the user does, and the main run loop turned until the delivery ended.
+    void sendAndWait()
+    {
+        composer_->send();
+        ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }, std::chrono::seconds(20)));
     }
 
     static std::string shownAlert()
@@ -95,7 +112,7 @@ protected:
 TEST_F(MailComposeViewControllerTest, WithoutAMailTransferAgentTheMessageIsKeptInTheOutboxAndTheUserTold)
 {
     composeSketchMail();
-    composer_->send();
+    sendAndWait();
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Saved});
     EXPECT_FALSE(delegate_.error);
@@ -127,7 +144,7 @@ TEST_F(MailComposeViewControllerTest, AMessageInTheOutboxGetsTheModeOfTheUsersUm
 {
     composeSketchMail();
     const mode_t saved = ::umask(022);
-    composer_->send();
+    sendAndWait();
     ::umask(saved);
     struct stat info {};
     ASSERT_EQ(::stat(composer_->writtenPath().c_str(), &info), 0);
@@ -159,7 +176,7 @@ TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
     composer_->toField()->setText(" -oQ/tmp/x@example.org ; second@example.org,");
     composer_->subjectField()->setText("Caf\xc3\xa9 sketch");
     composer_->bodyView()->setText("<html>Look!</html>");
-    composer_->send();
+    sendAndWait();
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     EXPECT_EQ(composer_->writtenPath(), "");
@@ -181,7 +198,7 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatRefusesLeavesTheMessageInTheOut
     installSendmail(75);
     CaptureLog log;
     composeSketchMail();
-    composer_->send();
+    sendAndWait();
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
     ASSERT_TRUE(delegate_.error);
@@ -230,7 +247,7 @@ TEST_F(MailComposeViewControllerTest, AMessageThatCannotBeKeptFailsAndSaysSo)
     CaptureLog log;
     composeSketchMail();
     data_.write("Mail/Outbox", "a file where the outbox should be");
-    composer_->send();
+    sendAndWait();
     ASSERT_TRUE(delegate_.error);
     EXPECT_EQ(delegate_.error->code, MailComposeViewController::kWriteFailed);
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
@@ -260,8 +277,126 @@ TEST_F(MailComposeViewControllerTest, TheScreensButtonsCancelAndSend)
     };
     tap("Cancel");
     tap("Send");
+    ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }));
     EXPECT_EQ(delegate_.results, (std::vector<MailComposeResult>{MailComposeResult::Cancelled, MailComposeResult::Saved}));
     EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+}
+
+// The agent takes its time: the main run loop keeps turning, the screen says it is sending and
+// takes no second send, and the answer arrives on the loop afterwards.
+TEST_F(MailComposeViewControllerTest, TheMainLoopKeepsTurningWhileTheAgentWorks)
+{
+    // Waits for the test's go, or 5 s: a delivery that blocks the main thread then fails the test.
+    installSendmailScript("echo run >> '" + data_.file("runs") + "'\ni=0\nwhile [ ! -e '" + data_.file("go") +
+                          "' ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\ncat > '" +
+                          data_.file("sendmail-input") + "'");
+    composeSketchMail();
+    ASSERT_TRUE(composer_->view());
+    const auto bar = [&](const std::string& what) -> std::string {
+        for (const LMRef<View>& item : composer_->view()->subviews().at(0)->subviews()) {
+            if (auto* label = dynamic_cast<Label*>(item.get()); label && what == "title")
+                return label->text();
+            if (auto* button = dynamic_cast<Button*>(item.get()); button && button->currentTitle() == what)
+                return button->isEnabled() ? "enabled" : "disabled";
+        }
+        return "missing";
+    };
+    int ticks = 0;
+    LMRef<Timer> ticker = RunLoop::main()->scheduleTimer(0.01, true, [&](Timer&) { ++ticks; });
+
+    composer_->send();
+    EXPECT_TRUE(composer_->isSending());
+    EXPECT_EQ(bar("title"), "Sending\xe2\x80\xa6");
+    EXPECT_EQ(bar("Send"), "disabled");
+    EXPECT_EQ(bar("Cancel"), "disabled");
+    EXPECT_TRUE(pumpMainUntil([&] { return ticks >= 5 && std::filesystem::exists(data_.file("runs")); }));
+    composer_->send();
+    composer_->cancel();
+    EXPECT_TRUE(delegate_.results.empty()) << "finished before the agent answered";
+
+    data_.write("go", "");
+    ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }, std::chrono::seconds(20)));
+    ticker->invalidate();
+    EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
+    EXPECT_EQ(data_.read("runs"), "run\n") << "one delivery";
+    EXPECT_NE(data_.read("sendmail-input").find("Subject: Sketch for you!"), std::string::npos);
+    EXPECT_EQ(bar("title"), "Sketch for you!");
+    EXPECT_EQ(bar("Send"), "enabled");
+    EXPECT_EQ(bar("Cancel"), "enabled");
+}
+
+// An agent that never finishes is stopped at the limit, with what it started, and the message is
+// kept, also when the agent never reads it (a message larger than the channel holds).
+TEST_F(MailComposeViewControllerTest, AHungAgentIsStoppedAtTheLimitAndTheMessageKept)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        size_t attachmentBytes;
+    };
+    const Case cases[] = {
+        {"reads, then hangs", "cat > /dev/null\nsleep 30", 10},
+        {"never reads", "exec sleep 30", 8 << 20},
+    };
+    MailSender::setTimeLimits(0.3, MailSender::kExitGraceSeconds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installSendmailScript(std::string("echo $$ > '") + data_.file("agent-pid") + "'\n" + c.script);
+        composer_ = MailComposeViewController::mailComposeViewController();
+        composer_->setMailComposeDelegate(&delegate_);
+        delegate_.results.clear();
+        PresentationRegistry::shared().clear();
+        std::filesystem::remove_all(MailComposeViewController::outboxFolder());
+        composeSketchMail();
+        composer_->addAttachmentData(std::vector<uint8_t>(c.attachmentBytes, 'x'), "application/octet-stream", "big.bin");
+
+        CaptureLog log;
+        sendAndWait();
+        EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
+        ASSERT_TRUE(delegate_.error);
+        EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
+        EXPECT_EQ(shownAlert(), "Mail Not Sent: The message was not sent: the mail transfer agent did not finish in time "
+                                "and was stopped. It was kept in " + composer_->writtenPath() + ".");
+        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+        std::string kept;
+        ASSERT_TRUE(readWholeFile(composer_->writtenPath(), kept));
+        EXPECT_NE(kept.find("big.bin"), std::string::npos);
+        const pid_t agent = std::stoi(data_.read("agent-pid"));
+        EXPECT_TRUE(pumpMainUntil([&] { return ::kill(-agent, 0) != 0; })) << "the agent's processes still run";
+    }
+}
+
+// The program ends while an agent works: the agent gets a short grace, then it is stopped and the
+// message kept; the exit waits for nothing longer.
+TEST_F(MailComposeViewControllerTest, AnExitDuringDeliveryLosesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the agent takes it within the grace", "sleep 0.2\ncat > '{sent}'", true},
+        {"the agent hangs", "exec sleep 30", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(MailComposeViewController::outboxFolder());
+        std::filesystem::remove(data_.file("sent"));
+        std::string script = c.script;
+        if (const size_t at = script.find("{sent}"); at != std::string::npos)
+            script.replace(at, 6, data_.file("sent"));
+        installSendmailScript(script);
+        composeSketchMail();
+        const std::optional<int> exitCode = exitCodeWithin(std::chrono::seconds(20), [&]() -> int {
+            MailSender::setTimeLimits(MailSender::kAgentTimeLimitSeconds, 1);
+            composer_->send();
+            std::exit(composer_->isSending() ? 0 : 1);
+        });
+        EXPECT_EQ(exitCode, 0) << "the exit hung or failed";
+        EXPECT_EQ(std::filesystem::exists(data_.file("sent")), c.taken);
+        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), c.taken ? 0u : 1u);
+    }
 }
 
 } // namespace

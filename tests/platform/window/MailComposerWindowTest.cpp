@@ -1,6 +1,7 @@
 #include "ScopedEnvironment.h"
 #include "SyntheticInput.h"
 #include "TempFolder.h"
+#include "TestSupport.h"
 #include "XServer.h"
 
 #include "foundation/DeviceProfile.h"
@@ -113,11 +114,38 @@ TEST_F(MailComposerWindowTest, ARecipientTypedIntoTheWindowReceivesTheMessage)
     composer_->toField()->resignFirstResponder();
     click(*sendButton());
     display_->pumpEvents();
+    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }));
 
     EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     const std::string sent = data_.read("sent");
     EXPECT_NE(sent.find("\nTo: friend@example.org\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\nSubject: Grafona! Feedback\n"), std::string::npos) << sent;
+}
+
+// The agent takes its time: the window's own tick keeps taking input while the screen says it is
+// sending, and the answer arrives afterwards.
+TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorks)
+{
+    // Waits for the test's go, or 5 s: a delivery that blocks the main thread then fails the test.
+    data_.write("bin/sendmail", "#!/bin/sh\ni=0\nwhile [ ! -e '" + data_.file("go") +
+                                    "' ] && [ $i -lt 250 ]; do /bin/sleep 0.02; i=$((i+1)); done\n/bin/cat > '" +
+                                    data_.file("sent") + "'\n");
+    composer_->setToRecipients({"friend@example.org"});
+    display_->attachToRunLoop(*RunLoop::main());
+    ASSERT_NE(sendButton(), nullptr);
+    click(*sendButton());
+    ASSERT_TRUE(pumpMainUntil([&] { return composer_->isSending(); }));
+
+    click(*composer_->subjectField());
+    EXPECT_TRUE(pumpMainUntil([&] { return composer_->subjectField()->isEditing(); })) << "the window took no input";
+    EXPECT_FALSE(std::filesystem::exists(data_.file("sent"))) << "the window waited for the agent";
+    EXPECT_TRUE(finished_.results.empty());
+    composer_->subjectField()->resignFirstResponder();
+
+    data_.write("go", "");
+    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
+    EXPECT_NE(data_.read("sent").find("\nTo: friend@example.org\n"), std::string::npos);
 }
 
 } // namespace

@@ -46,8 +46,24 @@ NotificationRecorder::NotificationRecorder(const std::string& busAddress)
 
 NotificationRecorder::~NotificationRecorder()
 {
+    releaseAnswers();
     stop_ = true;
     thread_.join();
+}
+
+void NotificationRecorder::holdAnswers()
+{
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void NotificationRecorder::releaseAnswers()
+{
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    released_.notify_all();
 }
 
 std::vector<RecordedNotify> NotificationRecorder::calls() const
@@ -58,9 +74,11 @@ std::vector<RecordedNotify> NotificationRecorder::calls() const
 
 uint32_t NotificationRecorder::record(RecordedNotify call)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     calls_.push_back(std::move(call));
-    return static_cast<uint32_t>(calls_.size());
+    const auto id = static_cast<uint32_t>(calls_.size());
+    released_.wait(lock, [this] { return !holding_; });
+    return id;
 }
 
 void NotificationRecorder::serve(const std::string& address, std::promise<bool> ready)

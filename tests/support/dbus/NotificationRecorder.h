@@ -1,9 +1,11 @@
 #pragma once
 // A stand-in for the desktop's notification service on a test's bus: it owns
 // org.freedesktop.Notifications, answers each Notify call with a new id and records the call.
-// It serves the bus on a thread of its own from construction until destruction.
+// It serves the bus on a thread of its own from construction until destruction; a test can make it
+// hold its answers, as a slow service does.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -33,6 +35,11 @@ public:
     bool serving() const { return serving_; }
     std::vector<RecordedNotify> calls() const;
 
+    // From `holdAnswers` until `releaseAnswers` (or the end), each call is recorded at once and
+    // answered only then.
+    void holdAnswers();
+    void releaseAnswers();
+
     // Called by the bus thread for each Notify; answers the id.
     uint32_t record(RecordedNotify call);
 
@@ -40,7 +47,9 @@ private:
     void serve(const std::string& address, std::promise<bool> ready);
 
     mutable std::mutex mutex_;
+    std::condition_variable released_;
     std::vector<RecordedNotify> calls_;
+    bool holding_ = false;
     std::atomic<bool> stop_{false};
     bool serving_ = false;
     std::thread thread_;

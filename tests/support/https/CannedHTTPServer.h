@@ -5,8 +5,7 @@
 // connection whose TLS handshake fails uses up its response.
 
 #include "TestIdentity.h"
-
-#include "foundation/RunLoop.h"
+#include "TestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -67,15 +66,3 @@ private:
     std::vector<Received> received_;
     std::thread thread_;
 };
-
-// Turns the main run loop until `done` or `limit` of real time has passed: a transfer to the
-// server runs on a worker and completes on that loop.
-inline void pumpMainUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        RunLoop::main()->runOnce();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
