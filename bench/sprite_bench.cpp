@@ -9,16 +9,24 @@
 // CPU time per frame (median), and heap allocations and page faults per frame. The engine's time
 // is moving every sprite (setPosition) and computing what it draws: every descendant's
 // updateTransform for batch nodes, every sprite's node-to-parent transform for self-drawn ones,
-// the quads for the hand-written loop; those passes run on their own before the draw, so the
-// draw finds nothing left to compute. Without --frames each case runs for about 1.5 seconds.
+// the quads (or matrices) for the hand-written loops; those passes run on their own before the
+// draw, so the draw finds nothing left to compute. Without --frames each case runs for about 1.5
+// seconds.
 //
-// Before timing, one frame of each case is drawn from the same positions; the three pictures
-// must agree within a few levels, or the benchmark stops.
+// Besides the batched hand-written loop, two hand-written rows make one draw call per sprite:
+// "per-draw" from one buffer, "draw+matrix" also under each sprite's own pushed model-view matrix.
+// They are the floor for self-drawn sprites: what the driver charges for a draw call, and for the
+// matrix change a node's visit makes, whatever the engine does around them.
+//
+// Before timing, one frame of each case is drawn from the same positions; every picture must
+// agree with the batched hand-written loop's within a few levels, or the benchmark stops.
 
 #include "AllocationCounter.h"
 #include "nodes/LMNode.h"
 #include "sprites/LMSprite.h"
 #include "sprites/LMSpriteBatchNode.h"
+#include "support/lmAffineTransform.h"
+#include "support/lmQuadIndices.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureAtlas.h"
 
@@ -126,10 +134,23 @@ public:
     virtual void draw() = 0;
 };
 
-// What an application would write by hand: one quad array, one buffer upload, indexed draws.
+// What an application would write by hand: one quad array in a GL buffer, drawn in one of three
+// ways (see HandWrittenLoop::Draws).
 class HandWrittenLoop : public Case {
 public:
-    HandWrittenLoop(const LMTexture2D& texture, size_t count, float size) : texture_(texture.name()), half_(size / 2)
+    enum class Draws {
+        // Indexed draws of up to kQuadsPerDraw quads each: the least GL work for the picture.
+        batched,
+        // One draw per sprite from the same buffer: the least any one-draw-per-sprite way costs.
+        perSprite,
+        // One draw per sprite under its own model-view matrix, pushed and popped, with its quad
+        // in its own coordinates: the least a sprite that draws itself under its node's
+        // transform can cost.
+        perSpriteWithMatrix,
+    };
+
+    HandWrittenLoop(const LMTexture2D& texture, size_t count, float size, Draws draws)
+        : texture_(texture.name()), half_(size / 2), draws_(draws)
     {
         quads_.resize(count);
         const float u = size / static_cast<float>(texture.pixelsWide());
@@ -140,22 +161,20 @@ public:
             q.tr = {{}, {255, 255, 255, 255}, {u, 0}};
             q.br = {{}, {255, 255, 255, 255}, {u, v}};
         }
-        std::vector<GLushort> indices(kQuadsPerDraw * 6);
-        for (size_t i = 0; i < kQuadsPerDraw; ++i) {
-            const auto first = static_cast<GLushort>(i * 4);
-            const GLushort pattern[6] = {first, GLushort(first + 1), GLushort(first + 2),
-                                         GLushort(first + 3), GLushort(first + 2), GLushort(first + 1)};
-            std::copy(pattern, pattern + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
-        }
         glGenBuffers(2, buffers_);
         glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(lmV3F_C4B_T2F_Quad)), nullptr,
                      GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                     indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        if (draws_ == Draws::batched)
+            loadIndices();
+        if (draws_ == Draws::perSpriteWithMatrix) {
+            // The quads stay put around their own origin; only the matrices move.
+            for (lmV3F_C4B_T2F_Quad& q : quads_)
+                placeQuad(q, 0, 0);
+            upload();
+            matrices_.resize(count * 16);
+        }
     }
 
     ~HandWrittenLoop() override { glDeleteBuffers(2, buffers_); }
@@ -163,40 +182,91 @@ public:
     void update(const Movers& movers) override
     {
         for (size_t i = 0; i < quads_.size(); ++i) {
-            const float x1 = movers.x(i) - half_, y1 = movers.y(i) - half_;
-            const float x2 = movers.x(i) + half_, y2 = movers.y(i) + half_;
-            lmV3F_C4B_T2F_Quad& q = quads_[i];
-            q.tl.vertices = {x1, y2, 0};
-            q.bl.vertices = {x1, y1, 0};
-            q.tr.vertices = {x2, y2, 0};
-            q.br.vertices = {x2, y1, 0};
+            if (draws_ == Draws::perSpriteWithMatrix)
+                lmAffineToGL(AffineTransformMakeTranslation(movers.x(i), movers.y(i)), &matrices_[i * 16]);
+            else
+                placeQuad(quads_[i], movers.x(i), movers.y(i));
         }
     }
 
     void draw() override
     {
-        constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
         glBindTexture(GL_TEXTURE_2D, texture_);
+        if (draws_ != Draws::perSpriteWithMatrix)
+            upload();
         glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quads_.size() * sizeof(lmV3F_C4B_T2F_Quad)),
-                        quads_.data());
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-        for (size_t first = 0; first < quads_.size(); first += kQuadsPerDraw) {
-            const auto* base = reinterpret_cast<const GLubyte*>(first * sizeof(lmV3F_C4B_T2F_Quad));
-            glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, vertices));
-            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + offsetof(lmV3F_C4B_T2F, colors));
-            glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
-            const size_t count = std::min(kQuadsPerDraw, quads_.size() - first);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+        if (draws_ == Draws::batched) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+            for (size_t first = 0; first < quads_.size(); first += kQuadsPerDraw) {
+                pointArraysAt(first);
+                const size_t count = std::min(kQuadsPerDraw, quads_.size() - first);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        } else {
+            pointArraysAt(0);
+            for (size_t i = 0; i < quads_.size(); ++i)
+                drawSprite(i);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
 private:
+    void placeQuad(lmV3F_C4B_T2F_Quad& q, float x, float y) const
+    {
+        const float x1 = x - half_, y1 = y - half_, x2 = x + half_, y2 = y + half_;
+        q.tl.vertices = {x1, y2, 0};
+        q.bl.vertices = {x1, y1, 0};
+        q.tr.vertices = {x2, y2, 0};
+        q.br.vertices = {x2, y1, 0};
+    }
+
+    void upload() const
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(quads_.size() * sizeof(lmV3F_C4B_T2F_Quad)),
+                        quads_.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    void loadIndices() const
+    {
+        std::vector<GLushort> indices(kQuadsPerDraw * kLMIndicesPerQuad);
+        lmFillQuadIndices(indices.data(), kQuadsPerDraw);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    // The arrays read from quad `first` on, in the bound buffer.
+    static void pointArraysAt(size_t first)
+    {
+        constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
+        const auto* base = reinterpret_cast<const GLubyte*>(first * sizeof(lmV3F_C4B_T2F_Quad));
+        glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, vertices));
+        glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + offsetof(lmV3F_C4B_T2F, colors));
+        glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
+    }
+
+    void drawSprite(size_t i) const
+    {
+        const auto first = static_cast<GLint>(i * 4);
+        if (draws_ == Draws::perSprite) {
+            glDrawArrays(GL_TRIANGLE_STRIP, first, 4);
+            return;
+        }
+        glPushMatrix();
+        glMultMatrixf(&matrices_[i * 16]);
+        glDrawArrays(GL_TRIANGLE_STRIP, first, 4);
+        glPopMatrix();
+    }
+
     GLuint texture_;
     float half_;
+    Draws draws_;
     std::vector<lmV3F_C4B_T2F_Quad> quads_;
+    std::vector<GLfloat> matrices_;
     GLuint buffers_[2] = {0, 0};
 };
 
@@ -369,29 +439,48 @@ Timing time(Case& c, size_t count, int frames)
     return t;
 }
 
-// The three cases drawn once from the same positions; false when a picture differs, or when the
-// hand-written loop draws nothing (three blank pictures would agree too).
+struct HandWrittenRow {
+    const char* name;
+    HandWrittenLoop::Draws draws;
+};
+constexpr HandWrittenRow kHandWrittenRows[] = {
+    {"hand-written", HandWrittenLoop::Draws::batched},
+    {"per-draw", HandWrittenLoop::Draws::perSprite},
+    {"draw+matrix", HandWrittenLoop::Draws::perSpriteWithMatrix},
+};
+
+// Every case drawn once from the same positions; false when a picture differs from the batched
+// hand-written loop's, or when that loop draws nothing (blank pictures would agree too).
 bool picturesAgree(Target& target, LMTexture2D* texture, size_t count, float size)
 {
     Movers movers(count, 11);
     glClear(GL_COLOR_BUFFER_BIT);
     const std::vector<uint8_t> blank = target.picture();
-    HandWrittenLoop raw(*texture, count, size);
-    drawFrame(raw, movers);
-    const std::vector<uint8_t> reference = target.picture();
-    if (largestDifference(reference, blank) == 0) {
-        std::fprintf(stderr, "sprite_bench: the hand-written loop drew nothing\n");
+    std::vector<uint8_t> reference;
+    const auto agrees = [&](Case& c, const char* name) {
+        drawFrame(c, movers);
+        if (reference.empty()) {
+            reference = target.picture();
+            if (largestDifference(reference, blank) != 0)
+                return true;
+            std::fprintf(stderr, "sprite_bench: the hand-written loop drew nothing\n");
+            return false;
+        }
+        const int difference = largestDifference(reference, target.picture());
+        if (difference <= kMaxLevelDifference)
+            return true;
+        std::fprintf(stderr, "sprite_bench: %s differs from the hand-written loop by %d levels\n", name, difference);
         return false;
+    };
+    for (const HandWrittenRow& row : kHandWrittenRows) {
+        HandWrittenLoop raw(*texture, count, size, row.draws);
+        if (!agrees(raw, row.name))
+            return false;
     }
     for (const bool batched : {true, false}) {
         EngineSprites sprites(texture, count, size, batched);
-        drawFrame(sprites, movers);
-        const int difference = largestDifference(reference, target.picture());
-        if (difference > kMaxLevelDifference) {
-            std::fprintf(stderr, "sprite_bench: %s sprites differ from the hand-written loop by %d levels\n",
-                         batched ? "batched" : "self-drawn", difference);
+        if (!agrees(sprites, batched ? "batch node" : "self-drawn"))
             return false;
-        }
     }
     return true;
 }
@@ -437,11 +526,12 @@ int main(int argc, char** argv)
     for (const float size : sizes) {
         for (const size_t count : counts) {
             double rawMs = 0;
-            {
-                HandWrittenLoop raw(*texture, count, size);
+            for (const HandWrittenRow& row : kHandWrittenRows) {
+                HandWrittenLoop raw(*texture, count, size, row.draws);
                 const Timing t = time(raw, count, frames);
-                rawMs = t.msPerFrame;
-                printRow("hand-written", count, size, t, rawMs, -1);
+                if (row.draws == HandWrittenLoop::Draws::batched)
+                    rawMs = t.msPerFrame;
+                printRow(row.name, count, size, t, rawMs, -1);
             }
             for (const bool batched : {true, false}) {
                 EngineSprites sprites(texture.get(), count, size, batched);

@@ -7,6 +7,7 @@
 #include "sprites/LMSpriteFrame.h"
 #include "sprites/LMSpriteFrameCache.h"
 #include "support/lmBlend.h"
+#include "support/lmQuadStrip.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureAtlas.h"
 #include "textures/LMTextureCache.h"
@@ -494,14 +495,7 @@ void LMSprite::draw()
     LMAssert(!usesBatchNode_, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
     const lmBlendScope blendScope(blendFunc_);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
-
-    constexpr GLsizei kStride = sizeof(lmV3F_C4B_T2F);
-    const auto* base = reinterpret_cast<const GLubyte*>(&quad_);
-    glVertexPointer(3, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, vertices));
-    glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + offsetof(lmV3F_C4B_T2F, colors));
-    glTexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(lmV3F_C4B_T2F, texCoords));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
+    lmDrawQuadStrip(quad_);
 }
 
 // --- Flips --------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "actions/LMActionInstant.h"
 #include "files/lmContentScale.h"
+#include "scenes/LMLayerColor.h"
 #include "sprites/LMSpriteBatchNode.h"
 #include "textures/LMTextureCache.h"
 
@@ -245,6 +246,36 @@ TEST_F(SpriteTest, StraightAlphaDrawSetsItsBlendAndRestoresTheStandingOne)
     glBlendFunc(GL_ONE, GL_ZERO);
     premultiplied->draw();
     EXPECT_EQ(currentBlend(), (lmBlendFunc{GL_ONE, GL_ZERO}));
+}
+
+TEST_F(SpriteTest, SpritesDrawnInTurnShowTheirOwnQuadsWhateverDrewBetweenThem)
+{
+    // A red 16 x 16 sprite, a green layer that points the arrays at its own vertices, then two
+    // sprites of other sizes and colours straight after each other.
+    LMRef<LMNode> root = LMNode::node();
+    LMRef<LMSprite> first = LMSprite::spriteWithTexture(premultipliedTexture(16, 16, kRed, kRed).get());
+    first->setPosition(PointMake(8, 8));
+    LMRef<LMLayerColor> between = LMLayerColor::layerWithColor({0, 255, 0, 255}, 8, 8);
+    between->setPosition(PointMake(24, 0));
+    LMRef<LMSprite> dimmed = LMSprite::spriteWithTexture(premultipliedTexture(8, 8, kBlue, kBlue).get());
+    dimmed->setPosition(PointMake(44, 4));
+    dimmed->setColor({0, 0, 128});
+    LMRef<LMSprite> last = LMSprite::spriteWithTexture(premultipliedTexture(16, 16, kRed, kBlue).get());
+    last->setPosition(PointMake(56, 24));
+    root->addChild(first.get(), 0);
+    root->addChild(between.get(), 1);
+    root->addChild(dimmed.get(), 2);
+    root->addChild(last.get(), 3);
+
+    prepareDrawing();
+    root->visit();
+    EXPECT_EQ(pixelAt(8, 8), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(28, 4), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(44, 4), (RGBA{0, 0, 128, 255}));
+    // The 8 x 8 sprite ends where a 16 x 16 quad would still cover.
+    EXPECT_EQ(pixelAt(38, 4), (RGBA{0, 0, 0, 0}));
+    EXPECT_EQ(pixelAt(49, 17), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(62, 30), (RGBA{0, 0, 255, 255}));
 }
 
 TEST_F(SpriteTest, FilesLoadThroughTheCacheAndMissingOnesGiveNoSprite)
