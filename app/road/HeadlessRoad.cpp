@@ -24,9 +24,10 @@ constexpr int kRefused = 2;
 // itself may take long on a slow machine.
 constexpr double kStepSeconds = 10;
 constexpr double kSketchSeconds = 60;
-// Frames only move the interface's animations on: one a second reaches the same end state, and
-// the arrow's switch lock between two presses holds at most one of them.
-constexpr double kFrameInterval = 1.0;
+// Frames only move the interface's animations on: one every two seconds reaches the same end
+// state, and the switch locks of the three presses at most (3 x 0.6 s) fit between two of them,
+// so no sketch run starts for an effect that is only passed.
+constexpr double kFrameInterval = 2.0;
 
 int fail(const std::string& message)
 {
