@@ -76,7 +76,7 @@ bool pickPhoto(HelloWorld& layer, ViewController& presenter, const std::string& 
 // Presses an arrow until the effect is reached, each press once the last switch is over.
 bool reachEffect(HelloWorld& layer, int effect)
 {
-    // The effects go round: the arrow with fewer presses to go, each press one more sketch run.
+    // The effects go round: the arrow with fewer presses to go.
     const int forward = (effect - layer.currentSketchEffect() + kSketchEffectCount) % kSketchEffectCount;
     const char* arrow = forward <= kSketchEffectCount - forward ? "next" : "previous";
     auto* button = dynamic_cast<Button*>(layer.buttonWrapper(arrow)->uiItem());
