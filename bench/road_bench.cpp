@@ -5,10 +5,14 @@
 //
 //   road_bench [--runs N]
 //
-// Per case: the median wall time from start to exit and its ratio to the plain sketch.
+// Per case: the median wall time from start to exit, its ratio to the plain sketch's, the median
+// of the ratios within one round (the cases of a round ran side by side, so a busy spell of the
+// machine weighs less on it), and the median processor time (user and system, all threads) with
+// its ratio, which a machine shared with other work changes least.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +32,18 @@ struct Case {
     const char* name;
     std::vector<std::string> arguments;
     std::vector<double> seconds = {};
+    std::vector<double> processorSeconds = {};
 };
+
+struct Timing {
+    double wall = -1;  // negative when the run failed
+    double processor = 0;
+};
+
+double seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -36,8 +51,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Runs the program once; the wall time in seconds, or a negative value when it failed.
-double runOnce(const std::string& program, const std::vector<std::string>& arguments)
+// Runs the program once.
+Timing runOnce(const std::string& program, const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -52,9 +67,11 @@ double runOnce(const std::string& program, const std::vector<std::string>& argum
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 } // namespace
@@ -80,21 +97,28 @@ int main(int argc, char** argv)
     };
     for (int run = 0; run < runs; ++run) {
         for (Case& c : cases) {
-            const double seconds = runOnce(program, c.arguments);
-            if (seconds < 0) {
+            const Timing timing = runOnce(program, c.arguments);
+            if (timing.wall < 0) {
                 std::fprintf(stderr, "road_bench: %s failed to run %s\n", c.name, program.c_str());
                 fs::remove_all(scratch);
                 return 1;
             }
-            c.seconds.push_back(seconds);
+            c.seconds.push_back(timing.wall);
+            c.processorSeconds.push_back(timing.processor);
         }
     }
     fs::remove_all(scratch);
 
     std::printf("road_bench: the headless run from start to exit, %d runs, medians\n", runs);
-    std::printf("%-20s %10s %8s\n", "case", "s", "ratio");
-    const double plain = median(cases.front().seconds);
-    for (const Case& c : cases)
-        std::printf("%-20s %10.3f %8.2f\n", c.name, median(c.seconds), median(c.seconds) / plain);
+    std::printf("%-20s %8s %7s %12s %8s %10s\n", "case", "s", "ratio", "round ratio", "cpu s", "cpu ratio");
+    const Case& plain = cases.front();
+    for (const Case& c : cases) {
+        std::vector<double> ratios;
+        for (size_t round = 0; round < c.seconds.size(); ++round)
+            ratios.push_back(c.seconds[round] / plain.seconds[round]);
+        std::printf("%-20s %8.3f %7.2f %12.2f %8.3f %10.2f\n", c.name, median(c.seconds),
+                    median(c.seconds) / median(plain.seconds), median(ratios), median(c.processorSeconds),
+                    median(c.processorSeconds) / median(plain.processorSeconds));
+    }
     return 0;
 }

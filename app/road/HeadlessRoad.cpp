@@ -24,8 +24,10 @@ constexpr int kRefused = 2;
 // itself may take long on a slow machine.
 constexpr double kStepSeconds = 10;
 constexpr double kSketchSeconds = 60;
-// Frames only move the interface's animations on: two a second reach the same end state.
-constexpr double kFrameInterval = 0.5;
+// Frames only move the interface's animations on: one every two seconds reaches the same end
+// state, and the switch locks of the three presses at most (3 x 0.6 s) fit between two of them,
+// so no sketch run starts for an effect that is only passed.
+constexpr double kFrameInterval = 2.0;
 
 int fail(const std::string& message)
 {
@@ -33,19 +35,30 @@ int fail(const std::string& message)
     return kFailed;
 }
 
+std::chrono::steady_clock::time_point realTimeAfter(double seconds)
+{
+    return std::chrono::steady_clock::now()
+           + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 // Turns the main run loop until `done` answers true or `seconds` of real time pass.
 bool runUntil(const std::function<bool()>& done, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = realTimeAfter(seconds);
     RunLoop::main()->runUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; });
     return done();
 }
 
-// Waits `seconds` on the loop's clock.
-void wait(double seconds)
+// The same once the scene runs. A sketch run is work, not a wait of the interface: the loop's
+// clock stands still until the run has finished, so no frame is drawn only to look for it.
+bool runUntil(const HelloWorld& layer, const std::function<bool()>& done, double seconds)
 {
-    const double until = RunLoop::main()->now() + seconds;
-    runUntil([until] { return RunLoop::main()->now() >= until; }, kStepSeconds);
+    const auto deadline = realTimeAfter(seconds);
+    RunLoop::main()->runUntil([&] {
+        layer.waitForSketchRun(deadline);
+        return done() || std::chrono::steady_clock::now() >= deadline;
+    });
+    return done();
 }
 
 // The photo as the photo library's picker hands it over.
@@ -60,10 +73,10 @@ bool pickPhoto(HelloWorld& layer, ViewController& presenter, const std::string& 
     return !layer.problemShown();
 }
 
-// Presses an arrow until the effect is reached, waiting out the switch lock in between.
+// Presses an arrow until the effect is reached, each press once the last switch is over.
 bool reachEffect(HelloWorld& layer, int effect)
 {
-    // The effects go round: the arrow with fewer presses to go, each press one more sketch run.
+    // The effects go round: the arrow with fewer presses to go.
     const int forward = (effect - layer.currentSketchEffect() + kSketchEffectCount) % kSketchEffectCount;
     const char* arrow = forward <= kSketchEffectCount - forward ? "next" : "previous";
     auto* button = dynamic_cast<Button*>(layer.buttonWrapper(arrow)->uiItem());
@@ -71,7 +84,8 @@ bool reachEffect(HelloWorld& layer, int effect)
         return false;
     for (int presses = 0; presses < kSketchEffectCount && layer.currentSketchEffect() != effect; ++presses) {
         button->sendActionsForControlEvents(kControlEventTouchUpInside);
-        wait(HelloWorld::kSwipeLock + 0.05);
+        if (!runUntil(layer, [&] { return !layer.effectSwitchInProgress(); }, kStepSeconds))
+            return false;
     }
     return layer.currentSketchEffect() == effect;
 }
@@ -80,7 +94,8 @@ bool reachEffect(HelloWorld& layer, int effect)
 bool choosePaper(HelloWorld& layer, int paper)
 {
     layer.paperButton(false);
-    if (!runUntil([&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Shown; }, kStepSeconds))
+    if (!runUntil(
+            layer, [&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Shown; }, kStepSeconds))
         return false;
     Button* tile = layer.paperViewController()->thumbnail(paper);
     if (!tile) {
@@ -88,7 +103,8 @@ bool choosePaper(HelloWorld& layer, int paper)
         return false;
     }
     tile->sendActionsForControlEvents(kControlEventTouchUpInside);
-    return runUntil([&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Hidden; }, kStepSeconds);
+    return runUntil(
+        layer, [&] { return layer.paperChooserState() == HelloWorld::PaperChooserState::Hidden; }, kStepSeconds);
 }
 
 bool topPresentationIs(const std::string& title)
@@ -110,7 +126,7 @@ std::string saveThroughShareSheet(HelloWorld& layer, std::string& failure)
     }
     PresentationRegistry::shared().answerTop(0);
     const bool answered = runUntil(
-        [] { return topPresentationIs("Sketch saved to Camera Roll") || topPresentationIs("Save Failed"); },
+        layer, [] { return topPresentationIs("Sketch saved to Camera Roll") || topPresentationIs("Save Failed"); },
         kStepSeconds);
     if (!answered || !topPresentationIs("Sketch saved to Camera Roll")) {
         failure = answered ? "the photo library could not save the sketch" : "the save did not finish";
@@ -135,12 +151,12 @@ int sketchAndSave(HelloWorld& layer, const LaunchOptions& options)
         return fail("cannot switch to effect " + std::to_string(options.effect));
     if (options.paper && !choosePaper(layer, *options.paper))
         return fail("there is no paper " + std::to_string(*options.paper));
-    const bool shown = runUntil([&] { return layer.finalSprite3() && !layer.sketching(); }, kSketchSeconds);
+    const bool shown = runUntil(layer, [&] { return layer.finalSprite3() && !layer.sketching(); }, kSketchSeconds);
     if (!shown)
         return fail("no sketch was made within " + std::to_string(static_cast<int>(kSketchSeconds)) + " s");
     // One more frame composes the sketch into the canvas that is saved.
     const uint64_t sketched = LMDirector::sharedDirector()->totalFrames();
-    runUntil([&] { return LMDirector::sharedDirector()->totalFrames() > sketched; }, kStepSeconds);
+    runUntil(layer, [&] { return LMDirector::sharedDirector()->totalFrames() > sketched; }, kStepSeconds);
     std::string failure;
     const std::string path = saveThroughShareSheet(layer, failure);
     if (path.empty())

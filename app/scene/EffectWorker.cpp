@@ -28,7 +28,19 @@ void EffectWorker::run()
         outcome_.picture = imageOfEffectPicture(outcome_.result.picture);
     // The run's inputs are not needed any more: let the snapshot and the paper go now.
     job_ = SketchJob{};
+    // Under the lock, so a waiter cannot miss it between its check and its wait.
+    LMLockGuard lock(finishMutex_);
     finished_.store(true, std::memory_order_release);
+    finishSignal_.notify_all();
+}
+
+void EffectWorker::waitUntilFinished(std::chrono::steady_clock::time_point deadline) const
+{
+    if (!busy())
+        return;
+    LMUniqueLock lock(finishMutex_);
+    while (!finished_.load(std::memory_order_acquire) && lock.waitUntil(finishSignal_, deadline)) {
+    }
 }
 
 std::optional<EffectOutcome> EffectWorker::take()

@@ -3,14 +3,19 @@
 //
 // The job is complete before the thread starts and belongs to the worker from then on; the
 // result is written only by the worker and published with a release store of `finished_`, which
-// the frame loop reads with an acquire load before it touches the result. No other field is
-// shared between the two threads. Main thread only, apart from the thread it starts.
+// the frame loop reads with an acquire load before it touches the result. The store is also
+// signalled under `finishMutex_` to a frame loop that waits for it. No other field is shared
+// between the two threads. Main thread only, apart from the thread it starts.
 
 #include "effects/SketchEffects.h"
 
 #include "image/Image.h"
 
+#include "LMMutex.h"
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <optional>
 #include <thread>
@@ -36,6 +41,9 @@ public:
     bool start(SketchJob job, uint64_t generation);
     // A run was started and its outcome not taken yet.
     bool busy() const { return thread_.joinable(); }
+    // Blocks until the run in progress has finished or `deadline` passed; returns at once when
+    // no run was started.
+    void waitUntilFinished(std::chrono::steady_clock::time_point deadline) const;
     // The outcome once the run has finished (the thread is joined); empty while it works or
     // when nothing runs.
     std::optional<EffectOutcome> take();
@@ -46,6 +54,8 @@ private:
     SketchJob job_;
     EffectOutcome outcome_;
     std::atomic<bool> finished_{false};
+    mutable LMMutex finishMutex_;
+    mutable std::condition_variable finishSignal_;
     std::thread thread_;
 };
 

@@ -82,6 +82,8 @@ public:
     void swipeButton();
     // Previous effect, as the other arrow gives it.
     void swipeBackButton();
+    // A switch is still at work: its lock holds, or the old sketch has not slid away yet.
+    bool effectSwitchInProgress() const { return !swipeReleased_ || baby_->parent(); }
     // Slides the current effect's panel in or out (not while a switch is locked).
     void cogButton();
     void showSettingsView();
@@ -212,6 +214,9 @@ public:
     LMSprite* helperArrow() const { return mHelperSpriteArrow_.get(); }
     const cv::Mat& paperIplImage() const { return paperIplImage_; }
     bool sketching() const { return sketching_; }
+    // Blocks until the effect run in progress has finished (the next frame takes its result) or
+    // `deadline` passed.
+    void waitForSketchRun(std::chrono::steady_clock::time_point deadline) const { worker_.waitUntilFinished(deadline); }
     // Effect runs handed to the worker since the scene started.
     int sketchRunsStarted() const { return sketchRunsStarted_; }
     bool needToShowHelp() const { return needToShowHelp_; }

@@ -143,11 +143,10 @@ void HelloWorld::visitPaintLayerAtPaintOpacity()
 
 void HelloWorld::driveSketchRun()
 {
-    if (sketching_) {
+    if (sketching_)
         takeSketchResult();
-        return;
-    }
-    if (failedGeneration_ != generation_)
+    // A stale result leaves no sketch: the run with what is in force now starts in the same frame.
+    if (!sketching_ && !finalSprite3_ && failedGeneration_ != generation_)
         startSketchRun();
 }
 
@@ -184,7 +183,7 @@ void HelloWorld::takeSketchResult()
     mainThreadPriority_ = kNormalMainThreadPriority;
     if (outcome->generation != generation_) {
         // Made from a photo, effect, paper or value that has changed since: this frame's photo
-        // stays, and the next frame starts one run with what is in force now.
+        // stays and is sketched again.
         sketching_ = false;
         blurImage_ = nullptr;
         return;

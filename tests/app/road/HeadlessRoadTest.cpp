@@ -127,6 +127,41 @@ TEST_F(HeadlessRoadTest, AGeneratedPhotoIsSketchedOnTheAskedPaperAndSaved)
     EXPECT_NEAR(corner[0], paperCorner[0], 3);
 }
 
+TEST_F(HeadlessRoadTest, AnEffectSeveralPressesAwayIsSavedAsThatEffectMakesIt)
+{
+    // Canvas-sized, so the snapshot is the photo as the canvas draws it.
+    cv::Mat pixels(480, 320, CV_8UC4, cv::Scalar(230, 230, 230, 255));
+    pixels(cv::Rect(70, 110, 180, 180)).setTo(cv::Scalar(30, 60, 90, 255));
+    pixels(cv::Rect(40, 330, 240, 80)).setTo(cv::Scalar(120, 20, 20, 255));
+    const std::string photo = pictures_.file("photo.png");
+    ASSERT_TRUE(imageFromPremultipliedRGBA(pixels)->writePNGToFile(photo));
+    struct Case {
+        int effect;  // 3 and 4 are three presses away either way
+        std::optional<int> paper;
+        const char* paperFile;
+    };
+    const Case cases[] = {{kEffectEdges, 7, "gf1_paper_7.png"},
+                          {kEffectBoxDodgePencil, std::nullopt, "gf1_paper_22.png"},
+                          {kEffectColourPencil, 5, "gf1_paper_5.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        std::string printed;
+        ASSERT_EQ(run(photo, c.effect, c.paper, printed), 0);
+        LMRef<Image> saved = Image::imageWithContentsOfFile(printed.substr(0, printed.find('\n')));
+        ASSERT_TRUE(saved);
+        SketchJob job;
+        job.snapshot = pixels;
+        job.effect = c.effect;
+        job.paper = CreateIplImageFromUIImageRGB(*imageNamed(c.paperFile));
+        const SketchResult expected = runSketchEffect(job);
+        ASSERT_TRUE(expected.ok);
+        // The canvas resamples the photo a little; another effect or paper is far off.
+        EXPECT_LT(meanDifference(CreateIplImageFromUIImageRGB(*saved), expected.picture), 3);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(HeadlessRoadTest, RemindersThatFellDueWhileTheProgramWasClosedAreShownAtStart)
 {
     PrivateSessionBus bus;

@@ -60,6 +60,21 @@ TEST(EffectWorker, AFailedRunComesBackWithItsReasonAndNoPicture)
     EXPECT_FALSE(outcome->picture);
 }
 
+TEST(EffectWorker, AWaitEndsWhenTheRunHasFinishedOrAtItsDeadline)
+{
+    EffectWorker worker;
+    SketchJob job = greyJob(kEffectBlurDodgePencil);
+    job.snapshot = cv::Mat(3000, 2000, CV_8UC4, cv::Scalar(128, 128, 128, 255));
+    job.paper = cv::Mat();
+    ASSERT_TRUE(worker.start(std::move(job), 7));
+    worker.waitUntilFinished(std::chrono::steady_clock::now());
+    EXPECT_FALSE(worker.take()) << "a six-megapixel run is not over yet";
+    worker.waitUntilFinished(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    std::optional<EffectOutcome> outcome = worker.take();
+    ASSERT_TRUE(outcome) << "the wait ended before the run";
+    EXPECT_EQ(outcome->generation, 7u);
+}
+
 class EffectWorkerSceneTest : public SceneFixture {};
 
 TEST_F(EffectWorkerSceneTest, PaperAndParametersChangeWhileTheWorkerRuns)

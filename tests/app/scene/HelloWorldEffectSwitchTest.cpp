@@ -90,6 +90,21 @@ TEST_F(HelloWorldEffectSwitchTest, TheSketchSlidesOutThePhotoInAndThenTheNewEffe
     EXPECT_EQ(layer_->sketchRunsStarted(), runs + 1);
 }
 
+TEST_F(HelloWorldEffectSwitchTest, ASwitchIsAtWorkUntilItsLockIsReleasedAndItsSlideHasEnded)
+{
+    ASSERT_TRUE(waitForSketch());
+    EXPECT_FALSE(layer_->effectSwitchInProgress());
+    press("next");
+    EXPECT_TRUE(layer_->effectSwitchInProgress());
+    // Without frames the lock runs out while the sketch has not moved yet.
+    LMDirector::sharedDirector()->stopAnimation();
+    waitOutSwitchLock();
+    EXPECT_TRUE(layer_->effectSwitchInProgress()) << "the old sketch still has to slide away";
+    LMDirector::sharedDirector()->startAnimation();
+    runFor(HelloWorld::kSlideDuration + HelloWorld::kSlideExtraDelay + 0.05);
+    EXPECT_FALSE(layer_->effectSwitchInProgress());
+}
+
 TEST_F(HelloWorldEffectSwitchTest, SwitchingWhileASketchIsMadeSkipsTheSlideAndSketchesTheNewEffect)
 {
     frame();
