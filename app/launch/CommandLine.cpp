@@ -36,8 +36,8 @@ bool parsePaper(const std::string& text, LaunchOptions& options)
     int paper = 0;
     if (!parseInteger(text, paper))
         return false;
-    const bool known = (paper >= 1 && paper <= LaunchOptions::kPaperCount) || paper == LaunchOptions::kNoPaper
-        || paper == LaunchOptions::kBlankPaper;
+    // The papers the chooser offers a tile for: the run chooses its paper there.
+    const bool known = (paper >= 1 && paper <= LaunchOptions::kPaperCount) || paper == LaunchOptions::kNoPaper;
     if (!known)
         return false;
     options.paper = paper;
@@ -124,5 +124,5 @@ std::string commandLineHelp()
            "Used by the headless run, which sketches one photo and saves it to the pictures folder:\n"
            "  --photo PATH        the photo to sketch (default: the bundle's beauty.png)\n"
            "  --effect N          the sketch effect, 0 to 6 (default 0)\n"
-           "  --paper N           the paper, 1 to 20, 22 for no paper, -1 for blank\n";
+           "  --paper N           the paper, 1 to 20, 22 for no paper\n";
 }

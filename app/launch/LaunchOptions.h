@@ -27,7 +27,7 @@ struct LaunchOptions {
     std::string photo;
     // The sketch effect, 0 to 6.
     int effect = 0;
-    // The paper number: 1 to 20, 22 for no paper, -1 for the blank paper; unset keeps the scene's.
+    // The paper number: 1 to 20 or 22 for no paper, as the paper chooser offers them; unset keeps the scene's.
     std::optional<int> paper;
 
     // The scene the launch runs, made for the application that hosts it; unset runs an empty scene.
@@ -38,5 +38,4 @@ struct LaunchOptions {
     static constexpr int kEffectCount = 7;
     static constexpr int kPaperCount = 20;
     static constexpr int kNoPaper = 22;
-    static constexpr int kBlankPaper = -1;
 };

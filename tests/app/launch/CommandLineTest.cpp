@@ -32,7 +32,7 @@ TEST(CommandLineTest, ParsesEveryOption)
     EXPECT_TRUE(parseCommandLine({"--window", "--help"}).helpRequested);
     EXPECT_EQ(parseCommandLine({"--device", "phone480"}).options.device, DeviceClass::Phone);
     EXPECT_EQ(parseCommandLine({"--device", "tablet"}).options.device, DeviceClass::Tablet);
-    EXPECT_EQ(parseCommandLine({"--paper", "-1"}).options.paper, -1);
+    EXPECT_EQ(parseCommandLine({"--paper", "22"}).options.paper, 22);
     EXPECT_EQ(parseCommandLine({"--paper", "1"}).options.paper, 1);
     EXPECT_EQ(parseCommandLine({"--paper", "20"}).options.paper, 20);
 }
@@ -51,6 +51,7 @@ TEST(CommandLineTest, RefusesBadArguments)
         {{"--effect", "-1"}, "bad value \"-1\" for --effect"},
         {{"--effect", "2x"}, "bad value \"2x\" for --effect"},
         {{"--paper", "0"}, "bad value \"0\" for --paper"},
+        {{"--paper", "-1"}, "bad value \"-1\" for --paper"},
         {{"--paper", "21"}, "bad value \"21\" for --paper"},
         {{"--paper", "23"}, "bad value \"23\" for --paper"},
         {{"--pictures", ""}, "bad value \"\" for --pictures"},
