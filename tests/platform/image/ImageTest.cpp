@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 using fixtures::Bytes;
@@ -310,12 +311,18 @@ TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("image-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     LMRef<Image> source = rgbaImage(3, 2, Bytes(24, 255));
+    const mode_t savedUmask = ::umask(022);
     ASSERT_TRUE(source->writePNGToFile((folder / "a.png").string()));
     ASSERT_TRUE(source->writeJPEGToFile((folder / "a.jpg").string(), 0.5));
+    ::umask(savedUmask);
     for (const char* name : {"a.png", "a.jpg"}) {
         LMRef<Image> back = Image::imageWithContentsOfFile((folder / name).string());
         ASSERT_TRUE(back) << name;
         EXPECT_EQ(back->size(), SizeMake(3, 2));
+        // A picture, such as the bundle's generated images, is for whoever runs the program.
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << name;
     }
     CaptureLog log;
     EXPECT_FALSE(Image::imageWithContentsOfFile((folder / "missing.png").string()));
