@@ -39,12 +39,14 @@ struct JpegError {
     std::longjmp(error->jump, 1);
 }
 
-// Junk after the last row, before the end marker, is common in real photos and harms nothing.
+// Junk after the last row, or before the end marker, is common in real photos and harms nothing.
+// A progressive file is read whole before its first row comes out, so there only the marker the
+// junk stands before tells that the picture's data is complete.
 bool pictureComplete(j_common_ptr info)
 {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    return info->is_decompressor && decompress->output_height > 0
-        && decompress->output_scanline >= decompress->output_height;
+    const bool lastRowOut = decompress->output_height > 0 && decompress->output_scanline >= decompress->output_height;
+    return info->is_decompressor && (lastRowOut || info->err->msg_parm.i[1] == JPEG_EOI);
 }
 
 // Warnings that mean the picture is damaged count as failures, so that damaged data stops the

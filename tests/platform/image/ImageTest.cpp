@@ -148,6 +148,9 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
     };
     ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(16, 8)));
     EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(8, 8, Bytes(16, 0x12)))) << "junk after the last row";
+    ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16)));
+    EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16, Bytes(16, 0))))
+        << "padding before the end marker of a progressive file";
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         CaptureLog log;
