@@ -148,6 +148,9 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
     };
     ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(16, 8)));
     EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(8, 8, Bytes(16, 0x12)))) << "junk after the last row";
+    Bytes headerJunk = fixtures::makeFlatGreyJpeg(16, 8);
+    headerJunk.insert(headerJunk.begin() + 71, 3, 0);  // after the quantisation table's segment
+    EXPECT_TRUE(Image::imageWithData(headerJunk)) << "junk between the header's segments";
     ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16)));
     EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16, Bytes(16, 0))))
         << "padding before the end marker of a progressive file";
