@@ -215,7 +215,7 @@ void ImagePickerController::showEmptyMessage(View& grid)
     // A folder the user may not read is not an empty one.
     const std::string problem = listingProblem(folder);
     const std::string text =
-        problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened: " + problem + ".";
+        problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened:\n" + problem + ".";
     emptyLabel_ = messageLabel(frame, text, kMarkColor);
     grid.addSubview(emptyLabel_.get());
 }

@@ -114,7 +114,7 @@ TEST_F(ImagePickerControllerTest, AFolderThatCannotBeListedSaysWhyInsteadOfEmpty
     picker_->openAlbum(notAFolder);
     ASSERT_TRUE(picker_->view());
     ASSERT_TRUE(picker_->emptyLabel());
-    EXPECT_EQ(picker_->emptyLabel()->text(), notAFolder + "\ncannot be opened: Not a directory.");
+    EXPECT_EQ(picker_->emptyLabel()->text(), notAFolder + "\ncannot be opened:\nNot a directory.");
 
     // A pictures folder not made yet holds nothing: that is no problem.
     picker_->openAlbum(folder_.file("Unmade"));
