@@ -53,6 +53,22 @@ def jpeg(width, height, components, exif_orientation=None):
     return out + b"\xff\xd9"
 
 
+def progressive_jpeg(width, height, tail=b""):
+    """A progressive grey JPEG of flat blocks: a DC scan (difference 0) and an AC scan (end of
+    band), each one 0 bit a block; `tail` goes before the end marker."""
+    out = b"\xff\xd8" + segment(0xDB, b"\x00" + bytes([1] * 64))
+    out += segment(0xC2, struct.pack(">BHHB", 8, height, width, 1) + bytes([1, 0x11, 0]))
+    one_code = bytes([1] + [0] * 15) + b"\x00"
+    out += segment(0xC4, b"\x00" + one_code) + segment(0xC4, b"\x10" + one_code)
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    bits = "0" * blocks
+    bits += "1" * (-len(bits) % 8)
+    data = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+    out += segment(0xDA, b"\x01\x01\x00\x00\x00\x00") + data
+    out += segment(0xDA, b"\x01\x01\x00\x01\x3f\x00") + data
+    return out + tail + b"\xff\xd9"
+
+
 def write(folder, name, data):
     path = os.path.join(HERE, folder)
     os.makedirs(path, exist_ok=True)
@@ -74,6 +90,7 @@ def main():
     write("jpeg_decode", "colour.jpg", jpeg(16, 8, 3))
     write("jpeg_decode", "colour_exif6.jpg", jpeg(16, 8, 3, exif_orientation=6))
     write("jpeg_decode", "truncated.jpg", jpeg(16, 16, 3)[:-4])
+    write("jpeg_decode", "progressive_padded.jpg", progressive_jpeg(24, 16, b"\x00" * 8))
 
 
 if __name__ == "__main__":

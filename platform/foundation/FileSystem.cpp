@@ -22,6 +22,8 @@ namespace {
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 constexpr size_t kTemporaryUniqueLength = 6;
 constexpr int kMaxTemporaryAttempts = 100;
+// The user-dirs file holds a few lines; a larger file is none, and is not read on every call.
+constexpr size_t kMaxUserDirsBytes = size_t(1) << 20;
 
 bool isTemporaryName(std::string_view name)
 {
@@ -195,7 +197,7 @@ std::string userDirsEntry(const std::string& name)
     if (config.empty())
         config = homeDirectory() + "/.config";
     std::string text;
-    if (!readWholeFile(config + "/user-dirs.dirs", text))
+    if (!readWholeFile(config + "/user-dirs.dirs", text, nullptr, kMaxUserDirsBytes))
         return {};
     std::istringstream in(text);
     const std::string prefix = name + "=\"";

@@ -281,7 +281,7 @@ std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::
 {
     std::string bytes;
     std::string reason;
-    if (!readWholeFile(path, bytes, &reason)) {
+    if (!readWholeFile(path, bytes, &reason, kMaxPropertyListFileBytes)) {
         if (error)
             *error = "cannot read " + path + ": " + reason;
         return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "PropertyValue.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,11 @@ enum class PropertyListFormat { Xml, Binary };
 // Parses XML or binary property-list bytes. Malformed, truncated or too deeply nested input
 // answers nothing and, when `error` is given, a one-line reason; it never crashes.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::string* error = nullptr);
-// Reads and parses a file; a missing or unreadable file is an error like a malformed one.
+// Property-list files hold settings and small descriptions: a larger one is refused before it is
+// read, so that a stray huge file in the user's folder cannot take all memory.
+inline constexpr size_t kMaxPropertyListFileBytes = size_t(64) << 20;
+
+// Reads and parses a file; a missing, unreadable or too large file is an error like a malformed one.
 std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::string* error = nullptr);
 
 // The bytes of `value` in the given format.

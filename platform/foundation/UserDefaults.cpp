@@ -83,7 +83,7 @@ void UserDefaults::load()
     // it, and keep this run from writing over it.
     std::string bytes;
     std::string reason;
-    if (!readWholeFile(filePath_, bytes, &reason)) {
+    if (!readWholeFile(filePath_, bytes, &reason, kMaxPropertyListFileBytes)) {
         writeBlocked_ = true;
         lmLog("UserDefaults: cannot read %s (%s); keeping it, changes will not be saved", filePath_.c_str(),
               reason.c_str());

@@ -288,13 +288,13 @@ std::vector<uint8_t> Image::jpegRepresentation(double quality) const
 bool Image::writePNGToFile(const std::string& path) const
 {
     const std::vector<uint8_t> data = pngRepresentation();
-    return !data.empty() && writeFileAtomically(path, data);
+    return !data.empty() && writeFileAtomically(path, data, NewFileMode::UserUmask);
 }
 
 bool Image::writeJPEGToFile(const std::string& path, double quality) const
 {
     const std::vector<uint8_t> data = jpegRepresentation(quality);
-    return !data.empty() && writeFileAtomically(path, data);
+    return !data.empty() && writeFileAtomically(path, data, NewFileMode::UserUmask);
 }
 
 std::string Image::description() const

@@ -132,6 +132,8 @@ public:
     std::vector<uint8_t> pngRepresentation(PngAlpha alpha = PngAlpha::Keep) const;
     std::vector<uint8_t> jpegRepresentation(double quality) const;
     // The same, written to a file through writeFileAtomically; false, with a log line, on failure.
+    // A new file is readable as the user's umask allows, like any picture: the bundle's generated
+    // images must be readable by whoever runs the program, not only by whoever built it.
     [[nodiscard]] bool writePNGToFile(const std::string& path) const;
     [[nodiscard]] bool writeJPEGToFile(const std::string& path, double quality) const;
 

@@ -39,12 +39,17 @@ struct JpegError {
     std::longjmp(error->jump, 1);
 }
 
-// Junk after the last row, before the end marker, is common in real photos and harms nothing.
-bool pictureComplete(j_common_ptr info)
+// Junk between the header's segments, after the last row or before the end marker is common in
+// real photos and harms nothing: no picture data is skipped. A progressive file is read whole
+// before its first row comes out, so there only the marker the junk stands before tells that the
+// picture's data is complete.
+bool junkOutsidePictureData(j_common_ptr info)
 {
+    if (!info->is_decompressor)
+        return false;
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    return info->is_decompressor && decompress->output_height > 0
-        && decompress->output_scanline >= decompress->output_height;
+    const bool lastRowOut = decompress->output_height > 0 && decompress->output_scanline >= decompress->output_height;
+    return decompress->input_scan_number == 0 || lastRowOut || info->err->msg_parm.i[1] == JPEG_EOI;
 }
 
 // Warnings that mean the picture is damaged count as failures, so that damaged data stops the
@@ -55,7 +60,7 @@ void onMessage(j_common_ptr info, int level)
         return;
     switch (info->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
-        if (pictureComplete(info))
+        if (junkOutsidePictureData(info))
             break;
         fail(info);
     case JWRN_JPEG_EOF:

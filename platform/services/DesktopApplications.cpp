@@ -1,9 +1,10 @@
 #include "DesktopApplications.h"
 
+#include "foundation/FileSystem.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -72,11 +73,18 @@ std::vector<Level> levels()
     return result;
 }
 
-// The groups of a freedesktop file; a missing file has none.
+// Desktop entries and association lists are small text files; a larger file is none of them.
+constexpr size_t kMaxDesktopFileBytes = size_t(4) << 20;
+
+// The groups of a freedesktop file. A missing, unreadable or odd file (a FIFO, a device, a huge
+// file) has none, and reading it never waits.
 std::map<std::string, Group> readGroups(const std::string& path)
 {
     std::map<std::string, Group> groups;
-    std::ifstream in(path);
+    std::string text;
+    if (!readWholeFile(path, text, nullptr, kMaxDesktopFileBytes))
+        return groups;
+    std::istringstream in(text);
     Group* current = nullptr;
     for (std::string line; std::getline(in, line);) {
         line = trimmed(line);

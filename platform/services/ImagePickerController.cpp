@@ -51,6 +51,14 @@ LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Colo
     return label;
 }
 
+// Why the folder cannot be listed, or "" when it can or does not exist yet (nothing was saved).
+std::string listingProblem(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    return error && error != std::errc::no_such_file_or_directory ? error.message() : std::string();
+}
+
 } // namespace
 
 LMRef<ImagePickerController> ImagePickerController::imagePickerController()
@@ -204,7 +212,11 @@ void ImagePickerController::showEmptyMessage(View& grid)
 {
     const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
     const Rect frame = inset(grid.bounds());
-    emptyLabel_ = messageLabel(frame, "No pictures in\n" + folder, kMarkColor);
+    // A folder the user may not read is not an empty one.
+    const std::string problem = listingProblem(folder);
+    const std::string text =
+        problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened:\n" + problem + ".";
+    emptyLabel_ = messageLabel(frame, text, kMarkColor);
     grid.addSubview(emptyLabel_.get());
 }
 

@@ -18,6 +18,39 @@ void put16(Bytes& out, uint16_t value)
     out.push_back(uint8_t(value));
 }
 
+void appendSegment(Bytes& out, uint8_t marker, const Bytes& payload)
+{
+    out.insert(out.end(), {0xFF, marker});
+    put16(out, uint16_t(payload.size() + 2));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// One 1-bit code: the bit 0 is "DC difference 0" in a DC table and "end of block" in an AC one.
+Bytes oneCodeTable(uint8_t tableClass)
+{
+    Bytes table(18, 0);
+    table[0] = tableClass;
+    table[1] = 1;
+    return table;
+}
+
+// SOI, a quantisation table of ones, a one-component frame header of the given kind and the DC
+// table.
+Bytes flatGreyJpegHeaders(uint8_t frameMarker, uint16_t width, uint16_t height)
+{
+    Bytes out{0xFF, 0xD8};
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    appendSegment(out, 0xDB, quantisation);
+    Bytes frame{8};
+    put16(frame, height);
+    put16(frame, width);
+    frame.insert(frame.end(), {1, 1, 0x11, 0});
+    appendSegment(out, frameMarker, frame);
+    appendSegment(out, 0xC4, oneCodeTable(0x00));
+    return out;
+}
+
 uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0)
 {
     crc = ~crc;
@@ -105,29 +138,10 @@ Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation)
 
 Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk)
 {
-    Bytes out{0xFF, 0xD8};
-    auto segment = [&out](uint8_t marker, const Bytes& payload) {
-        out.insert(out.end(), {0xFF, marker});
-        put16(out, uint16_t(payload.size() + 2));
-        out.insert(out.end(), payload.begin(), payload.end());
-    };
-    Bytes quantisation(65, 1);
-    quantisation[0] = 0;
-    segment(0xDB, quantisation);
-    Bytes frame{8};
-    put16(frame, height);
-    put16(frame, width);
-    frame.insert(frame.end(), {1, 1, 0x11, 0});
-    segment(0xC0, frame);
-    // One 1-bit code per table: the bit 0 is "DC difference 0" and "end of block".
-    for (uint8_t tableClass : {0x00, 0x10}) {
-        Bytes table(18, 0);
-        table[0] = tableClass;
-        table[1] = 1;
-        segment(0xC4, table);
-    }
-    segment(0xDD, {0, 1});
-    segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    Bytes out = flatGreyJpegHeaders(0xC0, width, height);
+    appendSegment(out, 0xC4, oneCodeTable(0x10));
+    appendSegment(out, 0xDD, {0, 1});
+    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 63, 0});
     const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
     for (int i = 0; i < blocks; ++i) {
         out.push_back(0x3F);  // the two 0 bits, padded with ones
@@ -136,6 +150,20 @@ Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk)
         if (i + 1 < blocks)
             out.insert(out.end(), {0xFF, uint8_t(0xD0 + i % 8)});
     }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk)
+{
+    Bytes out = flatGreyJpegHeaders(0xC2, width, height);
+    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});  // the DC coefficients' first and only scan
+    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    Bytes bits((blocks + 7) / 8, 0xFF);  // one 0 bit a block, padded with ones
+    for (int i = 0; i < blocks; ++i)
+        bits[size_t(i / 8)] &= uint8_t(~(0x80 >> (i % 8)));
+    out.insert(out.end(), bits.begin(), bits.end());
+    out.insert(out.end(), junk.begin(), junk.end());
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }

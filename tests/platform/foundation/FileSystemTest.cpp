@@ -98,6 +98,16 @@ TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
         environment.set("HOME", "/home/someone");
         EXPECT_EQ(userPicturesDirectory(), c.expected) << c.userDirsLine.value_or("no file");
     }
+
+    // A huge stray file (sparse here) is not read.
+    config.write("user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/photos\"\n");
+    std::filesystem::resize_file(config.file("user-dirs.dirs"), (size_t(1) << 20) + 1);
+    ScopedEnvironment environment;
+    environment.set("GRAFONA_PICTURES_DIR", nullptr);
+    environment.set("XDG_PICTURES_DIR", nullptr);
+    environment.set("XDG_CONFIG_HOME", config.path().c_str());
+    environment.set("HOME", "/home/someone");
+    EXPECT_EQ(userPicturesDirectory(), "/home/someone/Pictures");
 }
 
 TEST(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneGetsTheModeAsked)

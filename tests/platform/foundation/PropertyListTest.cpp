@@ -243,6 +243,14 @@ TEST(PropertyListTest, FilesRoundTripAndMissingOrOddFilesAreErrors)
         EXPECT_FALSE(readPropertyListFile(path, &error)) << path;
         EXPECT_FALSE(error.empty());
     }
+
+    // A huge stray file (sparse here) is refused from its size, before any byte is read.
+    folder.write("huge.plist", "");
+    std::filesystem::resize_file(folder.file("huge.plist"), kMaxPropertyListFileBytes + 1);
+    std::string error;
+    EXPECT_FALSE(readPropertyListFile(folder.file("huge.plist"), &error));
+    EXPECT_NE(error.find("larger than " + std::to_string(kMaxPropertyListFileBytes) + " bytes"), std::string::npos)
+        << error;
 }
 
 TEST(PropertyListTest, WhatXMLCannotCarryIsStoredWholeAndNULIsRefused)

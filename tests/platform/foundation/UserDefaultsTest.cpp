@@ -271,6 +271,20 @@ TEST_F(UserDefaultsTest, TwoProcessesSavingAtOnceLoseNoneOfEachOthersKeys)
             EXPECT_TRUE(stored->find(prefix + std::to_string(i))) << prefix << i;
 }
 
+TEST_F(UserDefaultsTest, AHugeFileIsNeitherReadNorOverwritten)
+{
+    const std::string preferences = other.file(UserDefaults::kFileName);
+    other.write(UserDefaults::kFileName, "");
+    std::filesystem::resize_file(preferences, kMaxPropertyListFileBytes + 1);  // sparse
+    CaptureLog log;
+    UserDefaults::resetStandardUserDefaults(other.path());
+    defaults().setInteger("new", 2);
+    EXPECT_FALSE(defaults().synchronize());
+    EXPECT_TRUE(log.contains("larger than"));
+    EXPECT_EQ(std::filesystem::file_size(preferences), kMaxPropertyListFileBytes + 1);
+    UserDefaults::resetStandardUserDefaults(folder.path());
+}
+
 TEST_F(UserDefaultsTest, AFIFOInPlaceOfTheFileIsRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(other.file(UserDefaults::kFileName).c_str(), 0600), 0);

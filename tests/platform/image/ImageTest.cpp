@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 using fixtures::Bytes;
@@ -147,6 +148,12 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
     };
     ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(16, 8)));
     EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyJpeg(8, 8, Bytes(16, 0x12)))) << "junk after the last row";
+    Bytes headerJunk = fixtures::makeFlatGreyJpeg(16, 8);
+    headerJunk.insert(headerJunk.begin() + 71, 3, 0);  // after the quantisation table's segment
+    EXPECT_TRUE(Image::imageWithData(headerJunk)) << "junk between the header's segments";
+    ASSERT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16)));
+    EXPECT_TRUE(Image::imageWithData(fixtures::makeFlatGreyProgressiveJpeg(24, 16, Bytes(16, 0))))
+        << "padding before the end marker of a progressive file";
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         CaptureLog log;
@@ -310,12 +317,18 @@ TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("image-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     LMRef<Image> source = rgbaImage(3, 2, Bytes(24, 255));
+    const mode_t savedUmask = ::umask(022);
     ASSERT_TRUE(source->writePNGToFile((folder / "a.png").string()));
     ASSERT_TRUE(source->writeJPEGToFile((folder / "a.jpg").string(), 0.5));
+    ::umask(savedUmask);
     for (const char* name : {"a.png", "a.jpg"}) {
         LMRef<Image> back = Image::imageWithContentsOfFile((folder / name).string());
         ASSERT_TRUE(back) << name;
         EXPECT_EQ(back->size(), SizeMake(3, 2));
+        // A picture, such as the bundle's generated images, is for whoever runs the program.
+        struct stat info {};
+        ASSERT_EQ(::stat((folder / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << name;
     }
     CaptureLog log;
     EXPECT_FALSE(Image::imageWithContentsOfFile((folder / "missing.png").string()));

@@ -1,10 +1,13 @@
 #include "services/DesktopApplications.h"
 
+#include "ChildProcess.h"
 #include "DesktopFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,22 @@ TEST(DesktopApplicationsTest, ASchemeHasAHandlerOnlyWhenAProgramDeclaresIt)
     EXPECT_TRUE(DesktopApplications::hasHandlerForScheme("instagram"));
     EXPECT_FALSE(DesktopApplications::hasHandlerForScheme("instagram2"));
     EXPECT_FALSE(DesktopApplications::hasHandlerForScheme(""));
+}
+
+TEST(DesktopApplicationsTest, FIFOsAndDevicesInPlaceOfTheFilesAreSkippedWithoutWaiting)
+{
+    DesktopFixture desktop;
+    const std::string applications = desktop.systemApplications();
+    desktop.writeEntry(applications, "good.desktop", "Type=Application\nName=g\nExec=prog %f\nMimeType=image/png;\n");
+    desktop.write("config/placeholder", "");
+    ASSERT_EQ(::mkfifo((applications + "/fifo.desktop").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (applications + "/zero.desktop").c_str()), 0);
+    ASSERT_EQ(::mkfifo(desktop.folder().file("config/mimeapps.list").c_str(), 0600), 0);
+    const auto code = exitCodeWithin(std::chrono::seconds(10), [] {
+        const std::vector<DesktopEntry> found = DesktopApplications::applicationsForType("image/png");
+        return found.size() == 1 && found[0].id == "good.desktop" ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
 }
 
 } // namespace

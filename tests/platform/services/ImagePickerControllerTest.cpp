@@ -107,6 +107,21 @@ TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
     EXPECT_EQ(picker_->cells().size(), 1u);
 }
 
+TEST_F(ImagePickerControllerTest, AFolderThatCannotBeListedSaysWhyInsteadOfEmpty)
+{
+    writeJpeg("top.jpg", 1);
+    const std::string notAFolder = folder_.file("top.jpg") + "/Album";
+    picker_->openAlbum(notAFolder);
+    ASSERT_TRUE(picker_->view());
+    ASSERT_TRUE(picker_->emptyLabel());
+    EXPECT_EQ(picker_->emptyLabel()->text(), notAFolder + "\ncannot be opened:\nNot a directory.");
+
+    // A pictures folder not made yet holds nothing: that is no problem.
+    picker_->openAlbum(folder_.file("Unmade"));
+    ASSERT_TRUE(picker_->emptyLabel());
+    EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in\n" + folder_.file("Unmade"));
+}
+
 TEST_F(ImagePickerControllerTest, APictureLargerThanNeededArrivesAtReducedSize)
 {
     LMRef<Image> wide = Image::imageWithPixels(2600, 10, 8, 32, 2600 * 4, ColorModel::RGB, kImageAlphaNoneSkipLast,
