@@ -620,6 +620,12 @@ void SDLDisplay::typeText(const char* text)
 
 void SDLDisplay::handleKey(int key)
 {
+    QuestionPanel& panel = renderer_.panel();
+    if (panel.update(canvasSize_)) {
+        if (key == SDLK_ESCAPE)
+            panel.cancel();
+        return;
+    }
     Responder* focus = Responder::firstResponder();
     TextInputView* input = focus ? focus->textInput() : nullptr;
     if (!input)
