@@ -89,6 +89,7 @@ private:
     void drawPageControl(View& view, const Rect& bounds, float alpha);
     void drawSpinner(const Rect& bounds, float alpha);
     void drawTextInput(View& view, const Rect& bounds, float alpha);
+    void drawTextView(View& view, const Rect& bounds, float alpha);
     void drawTextField(View& view, const Rect& bounds, float alpha);
     void drawGLLayer(const Rect& bounds, float alpha);
     void drawNavigationBar(View& view, const Rect& bounds, float alpha);
@@ -121,4 +122,17 @@ private:
     ViewTextures textures_;
     QuestionPanel panel_;
     std::string scratch_;  // secure text as bullets, reused
+    // A text view's lines, broken again only when its text, font or width changes: the last
+    // lines that fit are shown, joined by new lines, so that the end being typed stays in view.
+    struct WrappedText {
+        const void* owner = nullptr;
+        std::string text;
+        const Font* font = nullptr;
+        double width = -1;
+        double height = -1;
+        std::vector<std::string> lines;
+        std::string shown;
+        size_t firstShown = 0;
+    };
+    WrappedText wrapped_;
 };
