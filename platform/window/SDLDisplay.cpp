@@ -199,6 +199,21 @@ ScrollView* zoomingScrollView(View* view)
     return nullptr;
 }
 
+// The nearest scroll view around `view` that a finger would scroll up and down: scrolling on, not
+// paged, its content taller than it.
+ScrollView* verticallyScrollingView(View* view)
+{
+    for (; view; view = view->superview()) {
+        if (view->viewKind() != ViewKind::ScrollView)
+            continue;
+        auto* scrollView = static_cast<ScrollView*>(view);
+        if (scrollView->isScrollEnabled() && !scrollView->isPagingEnabled() &&
+            scrollView->contentSize().height > scrollView->bounds().size.height)
+            return scrollView;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, int magnification)
@@ -588,6 +603,10 @@ void SDLDisplay::wheel(int notches, Point point, double timestamp)
     if (ScrollView* scrollView = zoomingScrollView(hit)) {
         scrollView->zoomAboutPoint(scrollView->zoomScale() * std::pow(kWheelZoomStep, notches),
                                    scrollView->convertPointFromView(point, nullptr));
+        return;
+    }
+    if (ScrollView* scrollView = verticallyScrollingView(hit)) {
+        scrollView->panContentBy({0, notches * kWheelScrollStep});
         return;
     }
     if (hit && hit->viewKind() == ViewKind::GLLayer && !mouseDown_)
