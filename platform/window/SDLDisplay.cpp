@@ -632,6 +632,9 @@ void SDLDisplay::pan(Point point)
 
 void SDLDisplay::typeText(const char* text)
 {
+    // An alert or sheet on screen is modal: the field under it waits.
+    if (renderer_.panel().update(canvasSize_))
+        return;
     Responder* focus = Responder::firstResponder();
     if (TextInputView* input = focus ? focus->textInput() : nullptr)
         input->insertText(text);

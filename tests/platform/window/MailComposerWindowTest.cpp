@@ -7,6 +7,7 @@
 #include "foundation/RunLoop.h"
 #include "services/MailComposeViewController.h"
 #include "services/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/Window.h"
@@ -143,6 +144,14 @@ TEST_F(MailComposerWindowTest, TheBodyShowsItsLinesFromTheTopAndKeepsTheTypedEnd
     display_->update();
     rows = inkRows(display_->screenshot(), box);
     EXPECT_TRUE(inkIn(box.size.height - 2 * line, box.size.height)) << "the last line typed, at the bottom";
+
+    // An alert on screen is modal: what is typed meanwhile does not reach the body under it.
+    const std::string typed = body->text();
+    AlertView::alertView("Mail Not Sent", "", nullptr, "OK")->show();
+    type("lost");
+    synthetic::pressKey(SDLK_RETURN);
+    display_->pumpEvents();
+    EXPECT_EQ(body->text(), typed);
     body->resignFirstResponder();
 }
 
