@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class TextInputView;
 class View;
 class Window;
 
@@ -122,17 +123,18 @@ private:
     ViewTextures textures_;
     QuestionPanel panel_;
     std::string scratch_;  // secure text as bullets, reused
-    // A text view's lines, broken again only when its text, font or width changes: the last
-    // lines that fit are shown, joined by new lines, so that the end being typed stays in view.
+    // A text view's lines: the last lines that fit are shown, joined by new lines, so that the
+    // end being typed stays in view.
     struct WrappedText {
         const void* owner = nullptr;
         std::string text;
         const Font* font = nullptr;
-        double width = -1;
-        double height = -1;
+        Size box{-1, -1};
         std::vector<std::string> lines;
         std::string shown;
         size_t firstShown = 0;
+        double lastLineWidth = 0;  // where the caret goes
     };
+    const WrappedText& wrapped(const TextInputView& input, const Font& font, const Size& box);
     WrappedText wrapped_;
 };
