@@ -167,7 +167,7 @@ void AboutViewController::flyerButton()
     if (currentPage_ == 0 || currentPage_ == 1)
         displayAppStoreWithAppId(kPromotedItems[static_cast<size_t>(currentPage_)]);
     else if (currentPage_ == 2 || currentPage_ == 3)
-        Application::sharedApplication().openURL(kFlyerPages[static_cast<size_t>(currentPage_ - 2)]);
+        openPage(kFlyerPages[static_cast<size_t>(currentPage_ - 2)]);
 }
 
 void AboutViewController::displayAppStoreWithAppId(int64_t itemIdentifier)
@@ -202,7 +202,14 @@ void AboutViewController::rateButtonPressed2(bool fromButton)
 void AboutViewController::alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index)
 {
     if (alert.tag() == kRatingAlertTag && index == 1)
-        Application::sharedApplication().openURL(reviewPageURL());
+        openPage(reviewPageURL());
+}
+
+void AboutViewController::openPage(const std::string& url)
+{
+    if (!Application::sharedApplication().openURL(url))
+        AlertView::alertView("Page Unavailable", "The page could not be opened: no web browser is set up.", nullptr, "OK")
+            ->show();
 }
 
 void AboutViewController::showHelp()

@@ -88,6 +88,8 @@ private:
     // Moves the selected dot onto position `page` + 1, the plain ones onto the others in order.
     void placeDots(int32_t page);
     void showRatingAlert(const std::string& title);
+    // In the user's browser; says so when no browser took it.
+    void openPage(const std::string& url);
 
     SketchSceneHost& host_;
     LMRef<ScrollView> sV_;

@@ -187,6 +187,22 @@ Size stringSizeWithFont(const std::string& text, const Font& font, const Size& c
     return sizeOf(layOut(measure, text, toFixed(constrained.width), maxLines, lineBreakMode), font.lineHeight());
 }
 
+std::vector<std::string> linesOfString(const std::string& text, const Font& font, double width,
+                                       LineBreakMode lineBreakMode)
+{
+    if (width < 0)
+        return {};
+    LMLockGuard lock(textLock());
+    Measure measure(font.face());
+    const Layout layout = layOut(measure, text, toFixed(width), std::numeric_limits<size_t>::max(), lineBreakMode);
+    std::vector<std::string> lines(layout.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        for (const char32_t code : layout.lines[i])
+            appendUtf8(lines[i], code);
+    }
+    return lines;
+}
+
 bool drawStringInRect(BitmapContext& context, const std::string& text, const Rect& rect, const Font& font,
                       LineBreakMode lineBreakMode, TextAlignment alignment, Size* usedSize)
 {

@@ -5,6 +5,7 @@
 #include "Font.h"
 
 #include <string>
+#include <vector>
 
 // The platform's line-break modes.
 enum LineBreakMode : int64_t {
@@ -31,6 +32,11 @@ Size stringSizeWithFont(const std::string& text, const Font& font);
 // kept; at least one line is kept). A negative constrained width or height answers SizeZero.
 Size stringSizeWithFont(const std::string& text, const Font& font, const Size& constrained,
                         LineBreakMode lineBreakMode);
+
+// The lines the string breaks into within `width`, as the two functions above and below break
+// them ("\n" ends a line; an empty text has no line).
+std::vector<std::string> linesOfString(const std::string& text, const Font& font, double width,
+                                       LineBreakMode lineBreakMode);
 
 // Draws the string with the context's fill colour inside `rect`. The rectangle goes through
 // the context's transform; the text is laid out in the device box it covers, upright in memory,

@@ -6,6 +6,7 @@
 #include "LMObject.h"
 
 #include <cstdint>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     virtual bool isButtonEnabled(size_t /*index*/) const { return true; }
     // Shown as a sheet along the bottom edge rather than as an alert in the middle.
     virtual bool isSheet() const { return false; }
+    // The button that declines (a cancel button), which the Escape key chooses; none by default.
+    virtual std::optional<size_t> cancelButton() const { return std::nullopt; }
     // Acts as a tap on button `index`; false (doing nothing) for an index out of range or a
     // disabled button.
     virtual bool answer(size_t index) = 0;

@@ -24,6 +24,13 @@ bool QuestionView::isButtonEnabled(size_t index) const
     return index < enabled_.size() && enabled_[index];
 }
 
+std::optional<size_t> QuestionView::cancelButton() const
+{
+    if (cancelButtonIndex_ < 0)
+        return std::nullopt;
+    return static_cast<size_t>(cancelButtonIndex_);
+}
+
 void QuestionView::present()
 {
     visible_ = true;

@@ -35,6 +35,7 @@ public:
     std::string presentationTitle() const override { return title_; }
     std::vector<std::string> buttonTitles() const override { return buttons_; }
     bool isButtonEnabled(size_t index) const override;
+    std::optional<size_t> cancelButton() const override;
     bool answer(size_t index) override;
 
 protected:

@@ -11,6 +11,8 @@
 // | pinch of a zoom scroll view (paint mode's zoom)| wheel over it: each notch zooms by             |
 // |                                                | kWheelZoomStep about the pointer               |
 // | two-finger pan of a zoomed scroll view         | right button drag over it                      |
+// | one-finger scroll of a scroll view whose       | wheel over it: each notch scrolls              |
+// | content is taller than it (a list, a grid)     | kWheelScrollStep points, within the content    |
 // | fingers on a touch screen                      | the touch screen's own fingers                 |
 //
 // The right button pans because the left one already paints where the canvas is zoomed, and a
@@ -18,6 +20,8 @@
 
 // Zoom factor of one wheel notch over a zoom scroll view.
 inline constexpr double kWheelZoomStep = 1.1;
+// Points one wheel notch scrolls a scroll view that does not zoom.
+inline constexpr double kWheelScrollStep = 40;
 // The pinch the wheel makes on the canvas: its fingers start kWheelPinchSpan points apart,
 // each notch moves one of them by kWheelPinchStep, and they lift this long after the last notch.
 inline constexpr double kWheelPinchSpan = 160;

@@ -96,3 +96,14 @@ void QuestionPanel::handlePointer(const PointerEvent& event)
     if (chosen >= 0 && shown_->isButtonEnabled(static_cast<size_t>(chosen)))
         shown_->answer(static_cast<size_t>(chosen));
 }
+
+void QuestionPanel::cancel()
+{
+    if (!shown_)
+        return;
+    const std::optional<size_t> button = shown_->cancelButton();
+    if (!button || !shown_->isButtonEnabled(*button))
+        return;
+    pressed_ = pressedAtStart_ = -1;
+    shown_->answer(*button);
+}

@@ -2,7 +2,8 @@
 // The alert or sheet waiting on top of the presentation registry, as the window shows it: a
 // panel over a dimmed screen (in the middle for alerts, along the bottom edge for sheets) with
 // its title, message and one button per row. While it is shown it takes every pointer event: a
-// button pressed and released inside answers the question with that button's index.
+// button pressed and released inside answers the question with that button's index; Escape
+// answers with the cancel button.
 
 #include "Geometry.h"
 #include "window/DisplayBackend.h"
@@ -40,6 +41,9 @@ public:
     int buttonAt(const Point& point) const;
     // Takes a pointer event while shown.
     void handlePointer(const PointerEvent& event);
+    // Answers the shown question with its cancel button, when it has an enabled one (the
+    // desktop's Escape key).
+    void cancel();
 
     static constexpr double kAlertWidth = 270;
     static constexpr double kButtonHeight = 44;

@@ -199,6 +199,21 @@ ScrollView* zoomingScrollView(View* view)
     return nullptr;
 }
 
+// The nearest scroll view around `view` that a finger would scroll up and down: scrolling on, not
+// paged, its content taller than it.
+ScrollView* verticallyScrollingView(View* view)
+{
+    for (; view; view = view->superview()) {
+        if (view->viewKind() != ViewKind::ScrollView)
+            continue;
+        auto* scrollView = static_cast<ScrollView*>(view);
+        if (scrollView->isScrollEnabled() && !scrollView->isPagingEnabled() &&
+            scrollView->contentSize().height > scrollView->bounds().size.height)
+            return scrollView;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, int magnification)
@@ -590,6 +605,10 @@ void SDLDisplay::wheel(int notches, Point point, double timestamp)
                                    scrollView->convertPointFromView(point, nullptr));
         return;
     }
+    if (ScrollView* scrollView = verticallyScrollingView(hit)) {
+        scrollView->panContentBy({0, notches * kWheelScrollStep});
+        return;
+    }
     if (hit && hit->viewKind() == ViewKind::GLLayer && !mouseDown_)
         wheelPinch_.turn(notches, point, timestamp);
 }
@@ -613,6 +632,9 @@ void SDLDisplay::pan(Point point)
 
 void SDLDisplay::typeText(const char* text)
 {
+    // An alert or sheet on screen is modal: the field under it waits.
+    if (renderer_.panel().update(canvasSize_))
+        return;
     Responder* focus = Responder::firstResponder();
     if (TextInputView* input = focus ? focus->textInput() : nullptr)
         input->insertText(text);
@@ -620,6 +642,12 @@ void SDLDisplay::typeText(const char* text)
 
 void SDLDisplay::handleKey(int key)
 {
+    QuestionPanel& panel = renderer_.panel();
+    if (panel.update(canvasSize_)) {
+        if (key == SDLK_ESCAPE)
+            panel.cancel();
+        return;
+    }
     Responder* focus = Responder::firstResponder();
     TextInputView* input = focus ? focus->textInput() : nullptr;
     if (!input)

@@ -268,7 +268,7 @@ void ViewRenderer::drawContent(View& view, const Rect& bounds, float alpha)
     case ViewKind::Switch: drawSwitch(view, bounds, alpha); break;
     case ViewKind::PageControl: drawPageControl(view, bounds, alpha); break;
     case ViewKind::ActivityIndicator: drawSpinner(bounds, alpha); break;
-    case ViewKind::TextInput: drawTextInput(view, bounds, alpha); break;
+    case ViewKind::TextInput: drawTextView(view, bounds, alpha); break;
     case ViewKind::TextField: drawTextField(view, bounds, alpha); break;
     case ViewKind::GLLayer: drawGLLayer(bounds, alpha); break;
     case ViewKind::Button: drawButtonBackground(view, bounds, alpha); break;
@@ -444,6 +444,47 @@ void ViewRenderer::drawTextInput(View& view, const Rect& bounds, float alpha)
     const double lineHeight = input.font() ? input.font()->lineHeight() : bounds.size.height;
     const double caretX = bounds.origin.x + std::min(used.width, bounds.size.width - 1);
     drawFill(RectMake(caretX, RectGetMidY(bounds) - lineHeight / 2, 1, lineHeight), kTintBlue, alpha);
+}
+
+// Breaks the text view's text again when it, its font or its box changed since the last time.
+const ViewRenderer::WrappedText& ViewRenderer::wrapped(const TextInputView& input, const Font& font, const Size& box)
+{
+    WrappedText& w = wrapped_;
+    if (w.owner == &input && w.text == input.text() && w.font == &font && w.box == box)
+        return w;
+    w.owner = &input;
+    w.text = input.text();
+    w.font = &font;
+    w.box = box;
+    w.lines = linesOfString(w.text, font, box.width, kLineBreakByWordWrapping);
+    // After a new line the caret waits at the start of an empty one.
+    if (w.lines.empty() || w.text.back() == '\n')
+        w.lines.emplace_back();
+    const auto fitting = static_cast<size_t>(std::max(1.0, std::floor(box.height / font.lineHeight())));
+    w.firstShown = w.lines.size() > fitting ? w.lines.size() - fitting : 0;
+    w.shown.clear();
+    for (size_t i = w.firstShown; i < w.lines.size(); ++i)
+        w.shown += (i > w.firstShown ? "\n" : "") + w.lines[i];
+    w.lastLineWidth = stringSizeWithFont(w.lines.back(), font).width;
+    return w;
+}
+
+void ViewRenderer::drawTextView(View& view, const Rect& bounds, float alpha)
+{
+    auto& input = static_cast<TextInputView&>(view);
+    const Font* font = input.font();
+    if (!font)
+        return;
+    const WrappedText& w = wrapped(input, *font, bounds.size);
+    // Already broken: clipping keeps each line as it is.
+    const TextStyle style{font, input.textColor(), input.textAlignment(), kLineBreakByClipping, 0};
+    drawText(&input, 0, w.shown, style, bounds, alpha, false);
+    if (!input.isEditing())
+        return;
+    const double lineHeight = font->lineHeight();
+    const double caretX = bounds.origin.x + std::min(w.lastLineWidth, bounds.size.width - 1);
+    const double caretY = bounds.origin.y + static_cast<double>(w.lines.size() - 1 - w.firstShown) * lineHeight;
+    drawFill(RectMake(caretX, caretY, 1, lineHeight), kTintBlue, alpha);
 }
 
 void ViewRenderer::drawTextField(View& view, const Rect& bounds, float alpha)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class TextInputView;
 class View;
 class Window;
 
@@ -89,6 +90,7 @@ private:
     void drawPageControl(View& view, const Rect& bounds, float alpha);
     void drawSpinner(const Rect& bounds, float alpha);
     void drawTextInput(View& view, const Rect& bounds, float alpha);
+    void drawTextView(View& view, const Rect& bounds, float alpha);
     void drawTextField(View& view, const Rect& bounds, float alpha);
     void drawGLLayer(const Rect& bounds, float alpha);
     void drawNavigationBar(View& view, const Rect& bounds, float alpha);
@@ -121,4 +123,18 @@ private:
     ViewTextures textures_;
     QuestionPanel panel_;
     std::string scratch_;  // secure text as bullets, reused
+    // A text view's lines: the last lines that fit are shown, joined by new lines, so that the
+    // end being typed stays in view.
+    struct WrappedText {
+        const void* owner = nullptr;
+        std::string text;
+        const Font* font = nullptr;
+        Size box{-1, -1};
+        std::vector<std::string> lines;
+        std::string shown;
+        size_t firstShown = 0;
+        double lastLineWidth = 0;  // where the caret goes
+    };
+    const WrappedText& wrapped(const TextInputView& input, const Font& font, const Size& box);
+    WrappedText wrapped_;
 };

@@ -1,6 +1,6 @@
 // The launched application in a real window (Xvfb when no display is set), handled as a window
 // manager does: minimised the engine stands still, restored it draws again and the resume counts;
-// closed over paint the program asks first.
+// closed over paint the program asks first; Escape declines a question as its cancel button does.
 
 #include "LaunchFixture.h"
 
@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 constexpr int kWidth = 320, kHeight = 480;
 
 using synthetic::click;
+using synthetic::pressKey;
 
 class WindowedLifeCycleTest : public LaunchFixture {
 protected:
@@ -106,6 +107,14 @@ protected:
         window_->update();
     }
 
+    void pressEscape()
+    {
+        pressKey(SDLK_ESCAPE);
+        window_->update();
+        runFor(0.5);
+        window_->update();
+    }
+
     LMRef<SDLDisplay> window_;
     std::unique_ptr<DesktopLifeCycle> lifeCycle_;
 };
@@ -163,6 +172,42 @@ TEST_F(WindowedLifeCycleTest, ClosingOverPaintAsksAndCancelKeepsTheProgramAndThe
     ASSERT_TRUE(closeAndSeeTheQuestion()) << "asked again at the next close";
     answer("Discard");
     EXPECT_TRUE(window_->quitRequested());
+}
+
+TEST_F(WindowedLifeCycleTest, EscapeDeclinesTheQuestionOnScreenWhenItHasACancelButton)
+{
+    if (!launchInWindow(HelloWorld::scene))
+        GTEST_SKIP() << "no window here";
+    ASSERT_NE(scene(), nullptr);
+    const QuestionPanel& panel = window_->questionPanel();
+
+    // The photo-source sheet stops the engine; its "Cancel" starts it again.
+    scene()->cameraButton();
+    window_->update();
+    ASSERT_TRUE(panel.isShown());
+    ASSERT_TRUE(director()->isPaused());
+    pressEscape();
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(director()->isPaused());
+    EXPECT_GT(framesOver(0.2), 0u);
+
+    // The photo library's one-time explanation has only "Ok": Escape leaves it waiting.
+    scene()->cameraButton();
+    window_->update();
+    answer("Use Photo from Library");
+    ASSERT_TRUE(panel.isShown());
+    ASSERT_EQ(panel.title(), "Allow access to your Photo Library");
+    pressEscape();
+    EXPECT_TRUE(panel.isShown());
+    answer("Ok");
+
+    // Closing over paint: Escape is "Cancel", the program and the paint stay.
+    scene()->setPaintPresent(true);
+    ASSERT_TRUE(closeAndSeeTheQuestion());
+    pressEscape();
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(window_->quitRequested());
+    EXPECT_TRUE(scene()->paintPresent());
 }
 
 TEST_F(WindowedLifeCycleTest, ClosingWithoutPaintQuitsAtOnce)

@@ -161,6 +161,35 @@ TEST_F(AboutViewControllerTest, TheFlyerLeadsToTheStoreOrTheWebByPage)
     EXPECT_EQ(openedURLs().size(), 3u);
 }
 
+TEST_F(AboutViewControllerTest, APageNoBrowserTookIsReportedToTheUser)
+{
+    URLOpener& opener = Application::sharedApplication().urlOpener();
+    opener.setWindowed(true);
+    opener.setLauncher([](const std::vector<std::string>&) { return false; });  // no xdg-open
+    start();
+    layer_->showInfoView();
+    const auto expectReported = [](const char* what) {
+        PendingPresentation* top = PresentationRegistry::shared().top();
+        ASSERT_NE(top, nullptr) << what;
+        EXPECT_EQ(top->presentationTitle(), "Page Unavailable") << what;
+        EXPECT_EQ(top->buttonTitles(), std::vector<std::string>{"OK"}) << what;
+        EXPECT_TRUE(PresentationRegistry::shared().answerTop(0));
+    };
+
+    about().rateButtonPressed();
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(1));  // "Sure!"
+    expectReported("the review page");
+    about().sV()->setContentOffset({640, 0});
+    about().flyerButton();
+    expectReported("the flyer's web page");
+    EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
+
+    // A page the browser took says nothing more.
+    opener.setLauncher([](const std::vector<std::string>&) { return true; });
+    about().flyerButton();
+    EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
+}
+
 TEST_F(AboutViewControllerTest, FeedbackOpensTheComposerAddressedToSupport)
 {
     start();

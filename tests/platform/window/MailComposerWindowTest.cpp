@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "services/MailComposeViewController.h"
 #include "services/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/Window.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +33,20 @@ void click(const View& view)
 }
 
 using synthetic::type;
+
+// Which rows of `rect` (window points from the top-left) hold dark text, one flag a row.
+std::vector<bool> inkRows(const FrameImage& shot, const Rect& rect)
+{
+    std::vector<bool> rows(static_cast<size_t>(rect.size.height));
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const int y = static_cast<int>(rect.origin.y) + static_cast<int>(row);
+        for (int x = static_cast<int>(rect.origin.x); x < static_cast<int>(RectGetMaxX(rect)) && !rows[row]; ++x) {
+            const FrameImage::Pixel p = shot.pixel(x, shot.height - 1 - y);
+            rows[row] = p.r + p.g + p.b < 3 * 100;
+        }
+    }
+    return rows;
+}
 
 class Finished final : public MailComposeViewControllerDelegate {
 public:
@@ -95,6 +111,50 @@ protected:
     LMRef<MailComposeViewController> composer_;
     Finished finished_;
 };
+
+// The body is a text view: its lines wrap from its top down, and past its height the lines being
+// typed stay in view.
+TEST_F(MailComposerWindowTest, TheBodyShowsItsLinesFromTheTopAndKeepsTheTypedEndInView)
+{
+    TextView* body = composer_->bodyView();
+    const Rect box = body->convertRectToView(body->bounds(), nullptr);
+    const double line = body->font()->lineHeight();
+    click(*body);
+    display_->pumpEvents();
+    ASSERT_TRUE(body->isEditing());
+    for (const char* words : {" this sentence is", " long enough", " to wrap"})
+        type(words);
+    synthetic::pressKey(SDLK_RETURN);
+    type("below");
+    display_->pumpEvents();
+    display_->update();
+    std::vector<bool> rows = inkRows(display_->screenshot(), box);
+    const auto inkIn = [&](double from, double to) {
+        return std::find(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(to), true) !=
+               rows.begin() + static_cast<long>(to);
+    };
+    EXPECT_TRUE(inkIn(0, line)) << "the first line at the top";
+    EXPECT_TRUE(inkIn(2 * line, 4 * line)) << "the wrapped and the typed lines below it";
+    EXPECT_FALSE(inkIn(box.size.height / 2, box.size.height)) << "nothing in the middle or below";
+
+    for (int i = 0; i < 40; ++i) {
+        synthetic::pressKey(SDLK_RETURN);
+        type("more");
+    }
+    display_->pumpEvents();
+    display_->update();
+    rows = inkRows(display_->screenshot(), box);
+    EXPECT_TRUE(inkIn(box.size.height - 2 * line, box.size.height)) << "the last line typed, at the bottom";
+
+    // An alert on screen is modal: what is typed meanwhile does not reach the body under it.
+    const std::string typed = body->text();
+    AlertView::alertView("Mail Not Sent", "", nullptr, "OK")->show();
+    type("lost");
+    synthetic::pressKey(SDLK_RETURN);
+    display_->pumpEvents();
+    EXPECT_EQ(body->text(), typed);
+    body->resignFirstResponder();
+}
 
 TEST_F(MailComposerWindowTest, ARecipientTypedIntoTheWindowReceivesTheMessage)
 {

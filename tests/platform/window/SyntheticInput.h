@@ -1,5 +1,5 @@
 #pragma once
-// Mouse, wheel and text input for windowed tests, pushed into the event queue of the SDL the
+// Mouse, wheel, keyboard and text input for windowed tests, pushed into the event queue of the SDL the
 // platform library already loaded, so the window reads them as it reads a user's. Positions are
 // window pixels. Header-only: test programs of several folders use it.
 
@@ -75,6 +75,16 @@ inline void type(const std::string& text)
     event.type = SDL_TEXTINPUT;
     ASSERT_LT(text.size(), sizeof event.text.text);
     std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
+    ASSERT_EQ(pushEvent(event), 1);
+}
+
+// A key pressed, as the keyboard sends it.
+inline void pressKey(SDL_Keycode key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
     ASSERT_EQ(pushEvent(event), 1);
 }
 

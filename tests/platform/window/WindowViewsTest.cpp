@@ -503,6 +503,35 @@ TEST_F(WindowViewsTest, TheWheelZoomsTheScrollViewUnderTheMouse)
     scroll->setDelegate(nullptr);
 }
 
+TEST_F(WindowViewsTest, TheWheelScrollsAScrollViewWhoseContentIsTallerWithinItsEdges)
+{
+    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
+    scroll->setContentSize({120, 400});
+    LMRef<View> content = View::viewWithFrame({PointZero, {120, 400}});
+    scroll->addSubview(content.get());
+    window_->addSubview(scroll.get());
+    const auto turn = [&](int notches) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = notches;
+        event.wheel.mouseX = 60 * kScale;
+        event.wheel.mouseY = 40 * kScale;
+        ASSERT_EQ(pushEvent(event), 1);
+        display_->pumpEvents();
+    };
+    // Down (away from the user) moves further into the content.
+    const struct { int notches; double offset; } turns[] = {{-2, 80}, {1, 40}, {5, 0}, {-100, 320}};
+    for (const auto& t : turns) {
+        turn(t.notches);
+        EXPECT_EQ(scroll->contentOffset(), (Point{0, t.offset})) << t.notches << " notches";
+    }
+    // With scrolling off (the sketch canvas's container) the wheel moves nothing.
+    scroll->setScrollEnabled(false);
+    turn(3);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 320}));
+    scroll->removeFromSuperview();
+}
+
 TEST_F(WindowViewsTest, TheKeyboardTypesIntoTheFocusedField)
 {
     LMRef<TextField> field = TextField::textFieldWithFrame(RectMake(70, 90, 45, 30));
