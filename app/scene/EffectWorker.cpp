@@ -33,7 +33,7 @@ void EffectWorker::run()
 
 std::optional<EffectOutcome> EffectWorker::take()
 {
-    if (!busy() || !finished_.load(std::memory_order_acquire))
+    if (!finished())
         return std::nullopt;
     thread_.join();
     return std::move(outcome_);

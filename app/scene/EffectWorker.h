@@ -36,6 +36,8 @@ public:
     bool start(SketchJob job, uint64_t generation);
     // A run was started and its outcome not taken yet.
     bool busy() const { return thread_.joinable(); }
+    // The run has finished and its outcome waits to be taken.
+    bool finished() const { return busy() && finished_.load(std::memory_order_acquire); }
     // The outcome once the run has finished (the thread is joined); empty while it works or
     // when nothing runs.
     std::optional<EffectOutcome> take();
