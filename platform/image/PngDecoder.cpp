@@ -578,20 +578,51 @@ bool decodeWhole(const Chunks& c, const std::vector<Pass>& passes, InflatedRows&
 
 // A decode that shrinks by a whole factor as the rows arrive: each output pixel is the rounded
 // mean of its factor x factor block (fewer at the right and bottom edges), taken after
-// premultiplying, so transparent pixels lend no colour.
+// premultiplying, so transparent pixels lend no colour. Rows in order need the sums of one band
+// of blocks; an interlaced file's passes spread each block over the whole file, so it keeps the
+// sums of all of them until its last pass.
 class Reduction {
 public:
     Reduction(int factor, const Header& h, Decoded& out)
         : factor_(factor), channels_(out.bitsPerPixel / 8), width_(int(h.width)), height_(int(h.height)),
-          outWidth_((width_ + factor - 1) / factor), out_(out),
-          sums_(size_t(outWidth_) * size_t(channels_), 0)
+          outWidth_((width_ + factor - 1) / factor), outHeight_((height_ + factor - 1) / factor),
+          interlaced_(h.interlaced), out_(out),
+          sums_(size_t(outWidth_) * size_t(channels_) * size_t(interlaced_ ? outHeight_ : 1), 0)
     {
-        out.pixels.assign(size_t(outWidth_) * size_t((height_ + factor - 1) / factor) * size_t(channels_), 0);
+        out.pixels.assign(size_t(outWidth_) * size_t(outHeight_) * size_t(channels_), 0);
     }
 
-    void add(int y, const uint8_t* pixels)
+    void add(const Pass& pass, uint32_t passRow, const uint8_t* pixels)
     {
-        const uint8_t* in = pixels;
+        const int y = int(pass.y0 + passRow * pass.dy);
+        if (!interlaced_) {
+            addRow(pixels);
+            const int rowsInBand = y % factor_ + 1;
+            if (rowsInBand == factor_ || y == height_ - 1)
+                emit(y / factor_, rowsInBand, sums_.data());
+            return;
+        }
+        uint64_t* band = bandSums(y / factor_);
+        for (uint32_t i = 0; i < pass.width; ++i) {
+            uint64_t* sum = band + size_t((pass.x0 + i * pass.dx) / uint32_t(factor_)) * size_t(channels_);
+            for (int c = 0; c < channels_; ++c)
+                sum[c] += pixels[size_t(i) * size_t(channels_) + size_t(c)];
+        }
+    }
+
+    void finish()
+    {
+        for (int band = 0; interlaced_ && band < outHeight_; ++band)
+            emit(band, std::min(factor_, height_ - band * factor_), bandSums(band));
+        out_.width = outWidth_;
+        out_.height = outHeight_;
+    }
+
+private:
+    uint64_t* bandSums(int band) { return sums_.data() + size_t(band) * size_t(outWidth_) * size_t(channels_); }
+
+    void addRow(const uint8_t* in)
+    {
         for (int block = 0; block < outWidth_; ++block) {
             uint64_t* sum = sums_.data() + size_t(block) * size_t(channels_);
             const int columns = std::min(factor_, width_ - block * factor_);
@@ -599,24 +630,14 @@ public:
                 for (int c = 0; c < channels_; ++c)
                     sum[c] += *in++;
         }
-        const int rowsInBand = y % factor_ + 1;
-        if (rowsInBand == factor_ || y == height_ - 1)
-            emit(y / factor_, rowsInBand);
     }
 
-    void finish()
-    {
-        out_.width = outWidth_;
-        out_.height = (height_ + factor_ - 1) / factor_;
-    }
-
-private:
-    void emit(int outRow, int rows)
+    void emit(int outRow, int rows, uint64_t* sums)
     {
         uint8_t* out = out_.pixels.data() + size_t(outRow) * size_t(outWidth_) * size_t(channels_);
         for (int block = 0; block < outWidth_; ++block) {
             const uint64_t count = uint64_t(rows) * uint64_t(std::min(factor_, width_ - block * factor_));
-            uint64_t* sum = sums_.data() + size_t(block) * size_t(channels_);
+            uint64_t* sum = sums + size_t(block) * size_t(channels_);
             for (int c = 0; c < channels_; ++c, ++out) {
                 *out = uint8_t((sum[c] + count / 2) / count);
                 sum[c] = 0;
@@ -624,7 +645,8 @@ private:
         }
     }
 
-    int factor_, channels_, width_, height_, outWidth_;
+    int factor_, channels_, width_, height_, outWidth_, outHeight_;
+    bool interlaced_;
     Decoded& out_;
     std::vector<uint64_t> sums_;
 };
@@ -641,7 +663,7 @@ bool decodeReduced(const Chunks& c, const std::vector<Pass>& passes, int factor,
         expander.expand(row, pass.width, expanded.data());
         if (premultiply)
             premultiplyRGBA(expanded.data(), pass.width);
-        reduction.add(int(y), expanded.data());
+        reduction.add(pass, y, expanded.data());
     };
     if (!readPasses(h, passes, source, take, fail))
         return false;
@@ -649,15 +671,15 @@ bool decodeReduced(const Chunks& c, const std::vector<Pass>& passes, int factor,
     return true;
 }
 
-// Smallest possible shrink that keeps `target`; interlaced files come whole, since their passes
-// spread every part of the picture over the whole file.
+// Smallest possible shrink that keeps `target`. An interlaced file keeps eight bytes of sums per
+// channel of the small picture, less than its whole picture's one byte per channel only from a
+// shrink by 3 on: below that it comes whole.
 int reductionFor(const Header& h, DecodeTarget target)
 {
-    if (h.interlaced)
-        return 1;
+    constexpr int kLeastInterlacedFactor = 3;
     for (int factor = int(std::max(h.width, h.height)); factor > 1; --factor) {
         if (keepsTarget(int(h.width), int(h.height), target, factor))
-            return factor;
+            return h.interlaced && factor < kLeastInterlacedFactor ? 1 : factor;
     }
     return 1;
 }

@@ -91,7 +91,15 @@ TEST(ImageDecode, InterlacedPassesAndSplitImageDataLandInPlace)
     };
     const Bytes interlaced = fixtures::makePng(3, 3, 8, 0, passRows, {}, {.interlaced = true});
     expectWhole(Image::imageWithData(interlaced));
-    expectWhole(Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{2, 0}));  // never reduced
+    // A shrink by 2 would keep more sums than the whole picture has bytes: it comes whole.
+    expectWhole(Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{2, 0}));
+    // 6 x 1, pixel x = 10 x, shrunk by 5 as its passes arrive: (0, 0); (4, 0); (2, 0); 1, 3, 5.
+    const Bytes wide = fixtures::makePng(6, 1, 8, 0, {{0}, {40}, {20}, {10, 30, 50}}, {}, {.interlaced = true});
+    LMRef<Image> shrunk = Image::imageWithData(wide.data(), wide.size(), DecodeTarget{2, 0});
+    ASSERT_TRUE(shrunk);
+    ASSERT_EQ(shrunk->pixelWidth(), 2);
+    EXPECT_EQ(shrunk->pixelAt(0, 0).r, 20);  // (0 + 10 + 20 + 30 + 40) / 5
+    EXPECT_EQ(shrunk->pixelAt(1, 0).r, 50);
 
     // The zlib stream cut inside its stored block, so that each half holds part of the rows.
     const Bytes split = fixtures::makePng(3, 3, 8, 0, rows, {}, {.splitAt = 9});
