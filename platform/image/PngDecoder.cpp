@@ -404,12 +404,12 @@ public:
                 joined.insert(joined.end(), bytes, bytes + length);
             in = joined.data();
         }
-        raw_.resize(size);
+        raw_ = std::make_unique_for_overwrite<uint8_t[]>(size);  // every byte is inflated into
         const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
             libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
         if (!inflater)
             return fail("out of memory");
-        switch (libdeflate_zlib_decompress(inflater.get(), in, c.dataBytes, raw_.data(), size, nullptr)) {
+        switch (libdeflate_zlib_decompress(inflater.get(), in, c.dataBytes, raw_.get(), size, nullptr)) {
         case LIBDEFLATE_SUCCESS: return true;
         case LIBDEFLATE_SHORT_OUTPUT: return fail("the image data ends early");
         case LIBDEFLATE_INSUFFICIENT_SPACE: return fail("there is more image data than pixels");
@@ -418,14 +418,14 @@ public:
     }
     uint8_t* next(size_t n, Failure)
     {
-        uint8_t* row = raw_.data() + position_;
+        uint8_t* row = raw_.get() + position_;
         position_ += n;
         return row;
     }
     bool finish(Failure) { return true; }
 
 private:
-    std::vector<uint8_t> raw_;
+    std::unique_ptr<uint8_t[]> raw_;
     size_t position_ = 0;
 };
 
