@@ -124,6 +124,24 @@ void readTransparency(const uint8_t* payload, uint32_t length, int paletteEntrie
     c.transparency = true;
 }
 
+// Refused from the header, before any pixel is made: more pixels than the cap, or more rows
+// than the file's bytes can inflate to.
+bool withinLimits(const Header& h, uint64_t maxPixels, size_t length, Failure fail)
+{
+    char text[160];
+    if (uint64_t(h.width) * h.height > maxPixels) {
+        std::snprintf(text, sizeof text, "%u x %u pixels exceed the limit of %llu", unsigned(h.width),
+                      unsigned(h.height), static_cast<unsigned long long>(maxPixels));
+        return fail(text);
+    }
+    if (uint64_t(h.height) * h.rowBytes(h.width) > kMaxDeflateRatio * length) {
+        std::snprintf(text, sizeof text, "%u x %u pixels cannot come from %zu bytes", unsigned(h.width),
+                      unsigned(h.height), length);
+        return fail(text);
+    }
+    return true;
+}
+
 bool isType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
 // Walks the chunks up to IEND (a file that ends right after its image data is taken too: the
@@ -151,22 +169,11 @@ bool readChunks(const uint8_t* bytes, size_t length, uint64_t maxPixels, Chunks&
             continue;  // an ancillary chunk is only a hint
         }
         if (!headerSeen) {
-            if (!isType(type, "IHDR") || !readHeader(payload, size, c.header, fail))
-                return fail.message.empty() ? fail("the header is missing") : false;
+            if (!isType(type, "IHDR"))
+                return fail("the header is missing");
+            if (!readHeader(payload, size, c.header, fail) || !withinLimits(c.header, maxPixels, length, fail))
+                return false;
             headerSeen = true;
-            const Header& h = c.header;
-            if (uint64_t(h.width) * h.height > maxPixels) {
-                char text[160];
-                std::snprintf(text, sizeof text, "%u x %u pixels exceed the limit of %llu", unsigned(h.width),
-                              unsigned(h.height), static_cast<unsigned long long>(maxPixels));
-                return fail(text);
-            }
-            if (uint64_t(h.height) * h.rowBytes(h.width) > kMaxDeflateRatio * length) {
-                char text[160];
-                std::snprintf(text, sizeof text, "%u x %u pixels cannot come from %zu bytes", unsigned(h.width),
-                              unsigned(h.height), length);
-                return fail(text);
-            }
             continue;
         }
         const bool data = isType(type, "IDAT");
