@@ -7,9 +7,10 @@
 // the effect, the upload of the result; then the whole road from the picked photo to the frame
 // that shows the sketch, frames stepped on a hand-driven clock so that waiting for the next
 // frame boundary is not counted. Each picked file is then taken as the picker takes it (read and
-// decoded at reduced size, the scene's intake, frames until the sketch shows) and set against
-// OpenCV in the same run: the same file read and decoded whole, area-resized to the 640-pixel
-// picture and dodged (grey, inverted, blurred, divided). The idle scene's milliseconds per frame, its share of a core at
+// decoded at reduced size, the scene's intake, frames until the sketch shows, and the waits for
+// the effect worker between them) and set against OpenCV in the same run: the same file read and
+// decoded whole (its decode also shown alone), area-resized to the 640-pixel picture and dodged
+// (grey, inverted, blurred, divided). The idle scene's milliseconds per frame, its share of a core at
 // 60 frames per second and its heap allocations per frame (the program's and the GL driver's)
 // close the table.
 
@@ -129,12 +130,15 @@ std::vector<PickedFile> writePickedFiles(const std::string& folder)
 }
 
 // The baseline: the file decoded whole, area-resized to the 640-pixel picture, then a plain dodge.
-cv::Mat openCVSketch(const std::string& path)
+// `decodeMs` receives the time of the read and decode alone.
+cv::Mat openCVSketch(const std::string& path, double& decodeMs)
 {
+    const Steady::time_point start = Steady::now();
     std::string bytes;
     if (!readWholeFile(path, bytes))
         return {};
     const cv::Mat photo = cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8UC1, bytes.data()), cv::IMREAD_COLOR);
+    decodeMs = msSince(start);
     const double shrink = kMaxPhotoSide / std::max(photo.cols, photo.rows);
     cv::Mat picture, grey, blurred, sketch;
     cv::resize(photo, picture, wholePixels({photo.cols * shrink, photo.rows * shrink}), 0, 0, cv::INTER_AREA);
@@ -213,10 +217,11 @@ void printPickCost(HelloWorld& layer, int runs)
     const std::vector<PickedFile> files = writePickedFiles(folder);
     if (files.empty())
         std::fprintf(stderr, "scene_bench: the picked files could not be written to %s\n", folder.c_str());
-    std::printf("%-22s %10s %10s %10s %10s %10s %8s\n", "picked file", "decode", "intake", "frames", "shown",
-                "opencv", "ratio");
+    std::printf("%-22s %10s %10s %10s %10s %10s %10s %10s %8s\n", "picked file", "decode", "intake", "frames",
+                "waits", "shown", "cv decode", "opencv", "ratio");
     for (const PickedFile& file : files) {
-        Row decode{"decode"}, intake{"intake"}, frames{"frames"}, shown{"shown"}, baseline{"opencv"};
+        Row decode{"decode"}, intake{"intake"}, frames{"frames"}, waits{"waits"}, shown{"shown"},
+            baselineDecode{"cv decode"}, baseline{"opencv"};
         for (int i = 0; i < runs; ++i) {
             double frameMs = 0;
             const Steady::time_point picked = Steady::now();
@@ -228,11 +233,14 @@ void printPickCost(HelloWorld& layer, int runs)
             stepUntilSketch(layer, frameMs);
             shown.ms.push_back(msSince(picked));
             frames.ms.push_back(frameMs);
-            baseline.ms.push_back(timeOnce([&] { (void)openCVSketch(file.path); }));
+            waits.ms.push_back(shown.ms.back() - decode.ms.back() - intake.ms.back() - frameMs);
+            double cvDecodeMs = 0;
+            baseline.ms.push_back(timeOnce([&] { (void)openCVSketch(file.path, cvDecodeMs); }));
+            baselineDecode.ms.push_back(cvDecodeMs);
         }
-        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f\n", file.name, median(decode.ms),
-                    median(intake.ms), median(frames.ms), median(shown.ms), median(baseline.ms),
-                    median(shown.ms) / median(baseline.ms));
+        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %8.2f\n", file.name, median(decode.ms),
+                    median(intake.ms), median(frames.ms), median(waits.ms), median(shown.ms),
+                    median(baselineDecode.ms), median(baseline.ms), median(shown.ms) / median(baseline.ms));
     }
     std::filesystem::remove_all(folder);
 }

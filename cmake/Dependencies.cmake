@@ -12,6 +12,8 @@ find_package(GTest REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV1 REQUIRED IMPORTED_TARGET glesv1_cm)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+# PNG image data inflated in one call: a picked photo's decode is mostly inflating.
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # The camera: V4L2 devices, their pixel formats converted to RGB by the library.

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev libx11-dev libxext-dev xvfb xauth
-  libpng-dev libjpeg-dev libexif-dev zlib1g-dev libv4l-dev
+  libpng-dev libjpeg-dev libexif-dev zlib1g-dev libdeflate-dev libv4l-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libplist-dev libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libsystemd-dev dbus-daemon

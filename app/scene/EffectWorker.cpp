@@ -45,7 +45,7 @@ void EffectWorker::waitUntilFinished(std::chrono::steady_clock::time_point deadl
 
 std::optional<EffectOutcome> EffectWorker::take()
 {
-    if (!busy() || !finished_.load(std::memory_order_acquire))
+    if (!finished())
         return std::nullopt;
     thread_.join();
     return std::move(outcome_);

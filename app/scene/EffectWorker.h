@@ -44,6 +44,8 @@ public:
     // Blocks until the run in progress has finished or `deadline` passed; returns at once when
     // no run was started.
     void waitUntilFinished(std::chrono::steady_clock::time_point deadline) const;
+    // The run has finished and its outcome waits to be taken.
+    bool finished() const { return busy() && finished_.load(std::memory_order_acquire); }
     // The outcome once the run has finished (the thread is joined); empty while it works or
     // when nothing runs.
     std::optional<EffectOutcome> take();

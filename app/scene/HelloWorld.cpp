@@ -467,6 +467,7 @@ bool HelloWorld::newBaseImage(const Image& image)
     }
     sprite->setPosition(baby_->position());
     baby_ = sprite;
+    photoOpaque_ = !image.hasAlpha();
     newBaseSprite();
     // A new photo picks its own threshold, and paint made for the old one goes.
     firstThresh_ = true;

@@ -452,6 +452,11 @@ private:
     // Clears the canvas and draws the paper and the photo, or the sketch with its paint and
     // split half, into it.
     void composeCanvas();
+    // The first sprite drawn over the paper hides every pixel of the canvas, so that the white
+    // and the paper under it need not be drawn.
+    bool paperHidden() const;
+    // `sprite`, known to be opaque, is upright, not enlarged and covers the canvas.
+    bool hidesCanvas(const LMSprite& sprite, bool opaque) const;
     void recordCanvasInputs(CanvasInputs& inputs) const;
     // The paint layer's pixels or the mode changed: the next sketch-mode frame composes again.
     void markCanvasChanged() { canvasChanged_ = true; }
@@ -584,6 +589,10 @@ private:
     // What the canvas was last composed from, and this frame's record to compare with it.
     CanvasInputs composedInputs_, frameInputs_;
     bool canvasChanged_ = true;
+    // A picked photo without alpha: the bundle's start photo is not known to be one.
+    bool photoOpaque_ = false;
+    // The sketch of the last run when its picture has no alpha, for as long as it is the sketch.
+    LMRef<LMSprite> opaqueSketch_;
     int sketchRunsStarted_ = 0;
     double mainThreadPriority_ = 1.0;
     LMRef<ProgressOverlay> progressHUD_;

@@ -47,7 +47,10 @@ bool HelloWorld::needsFrame() const
     // only back in sketch mode, which is when a change to it needs a frame.
     if ((canvasChanged_ && currentMode_ != 1) || capturePaint_)
         return true;
-    return currentMode_ != 1 && !finalSprite3_ && (sketching_ || failedGeneration_ != generation_);
+    // A run in progress needs the frame that takes its result, not frames that wait for it.
+    if (sketching_)
+        return currentMode_ != 1 && worker_.finished();
+    return currentMode_ != 1 && !finalSprite3_ && failedGeneration_ != generation_;
 }
 
 void HelloWorld::updateBrushScale()
@@ -107,10 +110,16 @@ void HelloWorld::recordCanvasInputs(CanvasInputs& inputs) const
 
 void HelloWorld::composeCanvas()
 {
-    target_->clear(1, 1, 1, 1);
-    target_->begin();
-    paperSprite_->visit();
-    target_->end();
+    // The white and the paper are drawn only where something may let them show: under a photo
+    // or sketch that hides the whole canvas they would be painted over, pixel for pixel.
+    if (opaqueSketch_ != finalSprite3_)
+        opaqueSketch_ = nullptr;
+    if (!paperHidden()) {
+        target_->clear(1, 1, 1, 1);
+        target_->begin();
+        paperSprite_->visit();
+        target_->end();
+    }
     target_->begin();
     if (!finalSprite3_) {
         baby_->visit();
@@ -129,6 +138,29 @@ void HelloWorld::composeCanvas()
             halfbaby_->visit();
     }
     target_->end();
+}
+
+bool HelloWorld::paperHidden() const
+{
+    // The same choice of what is drawn first as composeCanvas makes.
+    if (!finalSprite3_ || (touchInProgress_ && !paintPresent_))
+        return hidesCanvas(*baby_, photoOpaque_);
+    const bool sketchFirst = touchInProgress_ || currentSketchEffect_ != kEffectInkThreshold || drawHalfNormal_;
+    return sketchFirst && hidesCanvas(*finalSprite3_, finalSprite3_ == opaqueSketch_);
+}
+
+bool HelloWorld::hidesCanvas(const LMSprite& sprite, bool opaque) const
+{
+    // Not enlarged: every canvas pixel then samples the sprite's own texels, never the texture's
+    // transparent padding beyond its edge.
+    if (!opaque || !sprite.visible() || sprite.opacity() != 255 || sprite.rotation() != 0 || sprite.skewX() != 0
+        || sprite.skewY() != 0
+        || !(sprite.scaleX() > 0 && sprite.scaleX() <= 1 && sprite.scaleY() > 0 && sprite.scaleY() <= 1))
+        return false;
+    const Rect box = sprite.boundingBox();
+    const Size canvas = target_->sprite()->contentSize();
+    return box.origin.x <= 0 && box.origin.y <= 0 && box.origin.x + box.size.width >= canvas.width
+           && box.origin.y + box.size.height >= canvas.height;
 }
 
 void HelloWorld::visitPaintLayerAtPaintOpacity()
@@ -209,6 +241,7 @@ void HelloWorld::finishSketchEffect(EffectOutcome& outcome)
         return;
     }
     sketch->setPosition({size_.width / 2, size_.height / 2});
+    opaqueSketch_ = outcome.picture->hasAlpha() ? nullptr : sketch;
     hideProgressIndicator();
     sketching_ = false;
     finalSprite3_ = sketch;

@@ -56,9 +56,9 @@ inline constexpr uint64_t kImageMaxDecodePixels = 100'000'000;
 
 // How far a decode may shrink a large picture, by one whole factor for both directions: the
 // result keeps at least `longSide` pixels on its long side and `shortSide` on its short one.
-// JPEG shrinks by 1/2, 1/4 or 1/8 in the library's DCT; non-interlaced PNG by any factor, each
-// pixel the mean of its block (premultiplied), row by row, so that memory stays near the small
-// picture's. Zero for both: full size.
+// JPEG shrinks by 1/2, 1/4 or 1/8 in the library's DCT; PNG by any factor (an interlaced one
+// by 3 or more), each pixel the mean of its block (premultiplied), as the rows arrive, so that
+// memory stays near the small picture's. Zero for both: full size.
 struct DecodeTarget {
     int longSide = 0;
     int shortSide = 0;

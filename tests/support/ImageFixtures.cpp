@@ -95,13 +95,13 @@ Bytes storedZlib(const Bytes& data)
 } // namespace
 
 Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, const std::vector<Bytes>& rows,
-              const std::vector<PngChunk>& extra)
+              const std::vector<PngChunk>& extra, const PngData& data)
 {
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     put32(header, width);
     put32(header, height);
-    header.insert(header.end(), {uint8_t(bitDepth), uint8_t(colorType), 0, 0, 0});
+    header.insert(header.end(), {uint8_t(bitDepth), uint8_t(colorType), 0, 0, uint8_t(data.interlaced)});
     putChunk(out, "IHDR", header);
     for (const PngChunk& chunk : extra)
         putChunk(out, chunk.type, chunk.data);
@@ -110,8 +110,15 @@ Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, cons
         raw.push_back(0);
         raw.insert(raw.end(), row.begin(), row.end());
     }
-    if (!rows.empty())
-        putChunk(out, "IDAT", storedZlib(raw));
+    if (!rows.empty()) {
+        const Bytes zlib = storedZlib(raw);
+        const auto split = zlib.begin() + long(std::min(data.splitAt, zlib.size()));
+        if (data.splitAt > 0)
+            putChunk(out, "IDAT", Bytes(zlib.begin(), split));
+        for (const PngChunk& chunk : data.between)
+            putChunk(out, chunk.type, chunk.data);
+        putChunk(out, "IDAT", Bytes(data.splitAt > 0 ? split : zlib.begin(), zlib.end()));
+    }
     putChunk(out, "IEND", {});
     return out;
 }

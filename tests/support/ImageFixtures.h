@@ -15,10 +15,18 @@ struct PngChunk {
     Bytes data;
 };
 
+// How the image data is laid out: Adam7 interlacing (the rows are then the passes' rows, in
+// order), and the zlib stream split into two IDAT chunks at a byte, `between` them.
+struct PngData {
+    bool interlaced = false;
+    size_t splitAt = 0;
+    std::vector<PngChunk> between = {};
+};
+
 // A PNG of the given header fields; `rows` are the raw scanlines without filter bytes (filter
 // 0 is added), stored uncompressed inside a valid zlib stream. `extra` chunks go before IDAT.
 Bytes makePng(uint32_t width, uint32_t height, int bitDepth, int colorType, const std::vector<Bytes>& rows,
-              const std::vector<PngChunk>& extra = {});
+              const std::vector<PngChunk>& extra = {}, const PngData& data = {});
 
 // Inserts an EXIF block holding only the orientation tag right after the JPEG's SOI marker.
 Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation);

@@ -270,4 +270,51 @@ TEST_F(HelloWorldPipelineTest, EachChangeToWhatTheCanvasShowsComposesItAgainInFu
     }
 }
 
+// An opaque photo or sketch over the whole canvas is drawn alone; wherever one leaves the canvas
+// open the paper shows, never what the canvas held before.
+TEST_F(HelloWorldPipelineTest, ThePaperShowsWhereverThePhotoOrSketchLeavesTheCanvasOpen)
+{
+    const Size size = layer_->size();
+    const Point centre{size.width / 2, size.height / 2};
+    const auto withAlpha = [&](ImageAlphaInfo alpha, int clearFromRow) {
+        LMRef<Image> twoTone = twoToneImage(size, kSplitRow);
+        std::vector<uint8_t> pixels(twoTone->bytes(), twoTone->bytes() + twoTone->bytesPerRow() * size_t(size.height));
+        std::fill(pixels.begin() + long(twoTone->bytesPerRow() * size_t(clearFromRow)), pixels.end(), 0);
+        return Image::imageWithPixels(int(size.width), int(size.height), 8, 32, twoTone->bytesPerRow(),
+                                      ColorModel::RGB, alpha, std::move(pixels));
+    };
+    LMRef<Image> opaque = withAlpha(kImageAlphaNoneSkipLast, int(size.height));
+    const auto paper = [&](int x, int y) { return paperAt(*layer_, x, y); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int x, y;
+        std::function<PixelRGBA(int, int)> expected;
+    };
+    const Case cases[] = {
+        {"opaque photo over all of it", [&] { ASSERT_TRUE(layer_->newBaseImage(*opaque)); }, 100, 40,
+         [](int, int) { return PixelRGBA{0, 0, 0, 255}; }},
+        {"opaque photo moved right", [&] { layer_->baby()->setPosition({centre.x + 40, centre.y}); }, 10, 300, paper},
+        {"opaque photo shrunk", [&] { layer_->baby()->setScale(0.5f); }, 5, 5, paper},
+        {"photo with clear pixels", [&] { ASSERT_TRUE(layer_->newBaseImage(*withAlpha(kImageAlphaPremultipliedLast, 300))); },
+         100, 400, paper},
+        {"opaque sketch moved right",
+         [&] {
+             ASSERT_TRUE(layer_->newBaseImage(*opaque));
+             ASSERT_TRUE(waitForSketch());
+             frame();
+             layer_->target()->clear(1, 0, 0, 1);
+             layer_->finalSprite3()->setPosition({centre.x + 40, centre.y});
+         },
+         10, 300, paper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer_->target()->clear(1, 0, 0, 1);
+        c.change();
+        frame();
+        expectNear(targetImage()->pixelAt(c.x, c.y), c.expected(c.x, c.y), 3);
+    }
+}
+
 } // namespace

@@ -76,6 +76,49 @@ TEST(ImageDecode, RowZeroIsTheTopRow)
     EXPECT_EQ(image->bytes()[1], 20);
 }
 
+TEST(ImageDecode, InterlacedPassesAndSplitImageDataLandInPlace)
+{
+    // 3 x 3 grey, pixel (x, y) = 10 y + x. Adam7 sends (0, 0); (2, 0); (0, 2) and (2, 2); (1, 0),
+    // then (1, 2); then row 1 whole.
+    const std::vector<Bytes> passRows{{0}, {2}, {20, 22}, {1}, {21}, {10, 11, 12}};
+    const std::vector<Bytes> rows{{0, 1, 2}, {10, 11, 12}, {20, 21, 22}};
+    const auto expectWhole = [](const LMRef<Image>& image) {
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->pixelWidth(), 3);
+        ASSERT_EQ(image->pixelHeight(), 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(image->pixelAt(x, y).r, 10 * y + x) << x << ", " << y;
+    };
+    const Bytes interlaced = fixtures::makePng(3, 3, 8, 0, passRows, {}, {.interlaced = true});
+    expectWhole(Image::imageWithData(interlaced));
+    // A shrink by 2 would keep more sums than the whole picture has bytes: it comes whole.
+    expectWhole(Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{2, 0}));
+    // 6 x 1, pixel x = 10 x, shrunk by 5 as its passes arrive: (0, 0); (4, 0); (2, 0); 1, 3, 5.
+    const Bytes wide = fixtures::makePng(6, 1, 8, 0, {{0}, {40}, {20}, {10, 30, 50}}, {}, {.interlaced = true});
+    LMRef<Image> shrunk = Image::imageWithData(wide.data(), wide.size(), DecodeTarget{2, 0});
+    ASSERT_TRUE(shrunk);
+    ASSERT_EQ(shrunk->pixelWidth(), 2);
+    EXPECT_EQ(shrunk->pixelAt(0, 0).r, 20);  // (0 + 10 + 20 + 30 + 40) / 5
+    EXPECT_EQ(shrunk->pixelAt(1, 0).r, 50);
+
+    // The zlib stream cut inside its stored block, so that each half holds part of the rows.
+    const Bytes split = fixtures::makePng(3, 3, 8, 0, rows, {}, {.splitAt = 9});
+    expectWhole(Image::imageWithData(split));
+    LMRef<Image> reduced = Image::imageWithData(split.data(), split.size(), DecodeTarget{2, 0});
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->pixelWidth(), 2);
+    EXPECT_EQ(reduced->pixelAt(0, 0).r, 6);  // (0 + 1 + 10 + 11) / 4, rounded
+
+    const Bytes interrupted = fixtures::makePng(3, 3, 8, 0, rows, {}, {.splitAt = 9, .between = {{"tEXt", {'a', 0}}}});
+    for (const DecodeTarget target : {DecodeTarget{}, DecodeTarget{2, 0}}) {
+        std::string error;
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(interrupted.data(), interrupted.size(), target, &error));
+        EXPECT_EQ(error, "the image data is split");
+    }
+}
+
 TEST(ImageDecode, JpegColourAndGreyWithExifOrientation)
 {
     std::vector<uint8_t> pixels;
