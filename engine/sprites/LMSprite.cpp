@@ -286,7 +286,8 @@ void LMSprite::updateTextureCoords(Rect rect)
 // --- Batch-render transform ---------------------------------------------------------------------
 
 // A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
-// draws with in self-render.
+// draws with in self-render. It is computed afresh: the node's cache would only add a write of
+// six doubles per moving sprite, which nothing else reads.
 void LMSprite::updateTransform()
 {
     LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
@@ -295,7 +296,7 @@ void LMSprite::updateTransform()
     if (!visible())
         setInvisibleQuad();
     else if (parent() == batchNode_)
-        writeQuadFromTransform(nodeToParentTransform());
+        writeQuadFromTransform(uncachedNodeToParentTransform());
     else
         writeQuadThroughAncestors();
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
@@ -348,9 +349,12 @@ void LMSprite::setInvisibleQuad()
     quad_.bl.vertices = quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = {0, 0, 0};
 }
 
+// Marking counts as a visible change: a move of the marked sprite is not counted again.
 void LMSprite::setDirtyRecursively(bool dirty)
 {
     dirty_ = recursiveDirty_ = dirty;
+    if (dirty)
+        noteVisibleChange();
     if (!hasChildren_)
         return;
     for (uint64_t i = 0; i < children()->count(); ++i) {
@@ -361,9 +365,14 @@ void LMSprite::setDirtyRecursively(bool dirty)
 
 // --- Transform setters --------------------------------------------------------------------------
 
+// In batch-render the marking counts the change.
 void LMSprite::setPosition(Point position)
 {
-    LMNode::setPosition(position);
+    if (!usesBatchNode_) {
+        LMNode::setPosition(position);
+        return;
+    }
+    storePosition(position);
     markDirtyForBatch();
 }
 

@@ -13,6 +13,7 @@
 #include "support/lmColorStore.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
+#include "textures/LMTextureAtlas.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,6 @@ class Image;
 class LMSpriteBatchNode;
 class LMSpriteFrame;
 class LMTexture2D;
-class LMTextureAtlas;
 
 // The atlas index of a sprite that has no quad in an atlas.
 inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
@@ -168,12 +168,16 @@ protected:
     LMSprite() = default;
 
 private:
-    // Inline: every moving sprite calls it each frame.
+    // Inline: every moving sprite calls it each frame. The change is counted as visible through
+    // the atlas, once between two of its draws: the batch node rewrites dirty quads before it
+    // draws them.
     void markDirtyForBatch()
     {
         if (!usesBatchNode_ || recursiveDirty_)
             return;
         dirty_ = recursiveDirty_ = true;
+        if (visible())
+            textureAtlas_->noteVisibleChange();
         if (hasChildren_)
             setDirtyRecursively(true);
     }
