@@ -87,7 +87,8 @@ public:
     Rect textureRect() const { return rect_; }
     bool textureRectRotated() const { return rectRotated_; }
     Point offsetPositionInPixels() const { return offsetPositionInPixels_; }
-    lmV3F_C4B_T2F_Quad quad() const { return quad_; }
+    // In batch-render with the vertices the atlas holds.
+    lmV3F_C4B_T2F_Quad quad() const;
 
     // --- Batch support ----------------------------------------------------------------------
     // Rewrites the quad in the atlas when dirty (batch-render only).
@@ -184,7 +185,7 @@ private:
     void setSelfRenderVertices();
     void setInvisibleQuad();
     void writeQuadThroughAncestors();
-    void writeQuadFromTransform(const AffineTransform& m);
+    void writeVertices(lmV3F_C4B_T2F_Quad& quad, const AffineTransform& m) const;
 
     // What a moving batch-rendered sprite reads and writes every frame, kept together.
     LMTextureAtlas* textureAtlas_ = nullptr;
@@ -195,6 +196,9 @@ private:
     bool recursiveDirty_ = false;
     bool hasChildren_ = false;
     bool usesBatchNode_ = false;
+    // The texture coordinates changed since the quad was last copied whole into the atlas; until
+    // then a move writes only the vertices, in the atlas.
+    bool atlasTexCoordsStale_ = false;
     Point offsetPositionInPixels_;
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};

@@ -47,12 +47,14 @@ public:
     // --- Editing ---------------------------------------------------------------------------------
     // Copies the quad into slot index (below the capacity); totalQuads grows to cover it. Inline:
     // every moving batch-drawn sprite calls it each frame.
-    void updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index)
+    void updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index) { quadToUpdate(index) = *quad; }
+    // Slot index (below the capacity) to write in place, marked for upload as updateQuad marks it.
+    lmV3F_C4B_T2F_Quad& quadToUpdate(uint64_t index)
     {
         LMAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
         totalQuads_ = std::max(totalQuads_, index + 1);
-        quads_[index] = *quad;
         markDirty(index, index + 1);
+        return quads_[index];
     }
     // Moves quads index ... totalQuads - 1 one slot up and puts the quad at index.
     void insertQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index);
