@@ -35,7 +35,7 @@ public:
     LMTexture2D* texture() const { return texture_.get(); }
     void setTexture(LMTexture2D* texture) { texture_ = LMRef<LMTexture2D>(texture); }
     // The quad array itself, capacity quads. Writing through it does not mark anything for
-    // upload; updateQuad does.
+    // upload; updateQuad and quadToUpdate do.
     lmV3F_C4B_T2F_Quad* quads() const { return quads_; }
     // Plain assignment: the array must be malloc'd and hold capacity quads; the atlas frees it
     // when it goes, and the array it held before becomes the caller's.
@@ -45,10 +45,10 @@ public:
     const GLushort* indices() const { return indices_; }
 
     // --- Editing ---------------------------------------------------------------------------------
-    // Copies the quad into slot index (below the capacity); totalQuads grows to cover it. Inline:
-    // every moving batch-drawn sprite calls it each frame.
+    // Copies the quad into slot index (below the capacity); totalQuads grows to cover it.
     void updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index) { quadToUpdate(index) = *quad; }
     // Slot index (below the capacity) to write in place, marked for upload as updateQuad marks it.
+    // Inline: every moving batch-drawn sprite writes its vertices through it each frame.
     lmV3F_C4B_T2F_Quad& quadToUpdate(uint64_t index)
     {
         LMAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
