@@ -6,12 +6,12 @@
 //
 // --sprites runs only that many sprites per case (for profiling one size under a slow tool).
 // Per case: the median wall time of a frame, its ratio to the hand-written loop, the engine's own
-// CPU time per frame (median), and heap allocations and page faults per frame. The engine's time
-// is moving every sprite (setPosition) and computing what it draws: every descendant's
-// updateTransform for batch nodes, every sprite's node-to-parent transform for self-drawn ones,
-// the quads (or matrices) for the hand-written loops; those passes run on their own before the
-// draw, so the draw finds nothing left to compute. Without --frames each case runs for about 1.5
-// seconds.
+// CPU time per frame (median of the thread's CPU time), and heap allocations and page faults per
+// frame. The engine's time is moving every sprite (setPosition) and computing what it draws:
+// every descendant's updateTransform for batch nodes, every sprite's node-to-parent transform for
+// self-drawn ones, the quads (or matrices) for the hand-written loops; those passes run on their
+// own before the draw, so the draw finds nothing left to compute. Without --frames each case runs
+// for about 1.5 seconds.
 //
 // Besides the batched hand-written loop, two hand-written rows make one draw call per sprite:
 // "per-draw" from one buffer, "draw+matrix" also under each sprite's own pushed model-view matrix.
@@ -37,6 +37,7 @@
 #include "image/Image.h"
 
 #include <sys/resource.h>
+#include <ctime>
 #include <optional>
 
 #include <algorithm>
@@ -70,6 +71,15 @@ double median(std::vector<double> values)
 {
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// This thread's CPU time: on a shared machine the time the thread waited for a core is not
+// the engine's.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 long minorFaults()
@@ -424,8 +434,9 @@ Timing time(Case& c, size_t count, int frames)
         movers.step();
         glClear(GL_COLOR_BUFFER_BIT);
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
         c.update(movers);
-        engine.push_back(millisecondsSince(start));
+        engine.push_back(threadCpuMilliseconds() - cpuStart);
         c.draw();
         glFinish();
         wall.push_back(millisecondsSince(start));

@@ -197,14 +197,6 @@ void LMNode::setGrid(LMNodeGrid* grid)
     VisibleChanges::note();
 }
 
-void LMNode::setDirty()
-{
-    isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
-    // A hidden node shows nowhere; showing it again counts.
-    if (visible_)
-        VisibleChanges::note();
-}
-
 void LMNode::setPositionInPixels(Point position)
 {
     positionInPixels_ = position;
@@ -324,11 +316,7 @@ AffineTransform LMNode::nodeToParentTransform() const
 {
     if (!isTransformDirty_)
         return transform_;
-    lmTransformValues values = getTransformValues();
-    // A position that places the node's origin: the anchor is added back after everything else.
-    if (!isRelativeAnchorPoint_)
-        values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
-    transform_ = lmNodeToParentTransform(values, kLMTransformAll);
+    transform_ = uncachedNodeToParentTransform();
     isTransformDirty_ = false;
     return transform_;
 }

@@ -15,6 +15,7 @@
 #include "LMObject.h"
 #include "Selector.h"
 #include "files/lmContentScale.h"
+#include "foundation/VisibleChanges.h"
 #include "nodes/LMCamera.h"
 #include "nodes/LMNodeGrid.h"
 #include "nodes/lmNodeTransform.h"
@@ -80,9 +81,8 @@ public:
     Point position() const { return position_; }
     virtual void setPosition(Point position)
     {
-        position_ = position;
-        positionInPixels_ = pixelsFromPoints(position);
-        setDirty();
+        storePosition(position);
+        noteVisibleChange();
     }
     Point positionInPixels() const { return positionInPixels_; }
     virtual void setPositionInPixels(Point position);
@@ -196,8 +196,36 @@ protected:
     LMNode() = default;
     ~LMNode() override;
 
-    // Marks the three cached transforms for recomputation.
-    void setDirty();
+    // Marks the three cached transforms for recomputation and counts the change as visible.
+    void setDirty()
+    {
+        markTransformsDirty();
+        noteVisibleChange();
+    }
+    void markTransformsDirty() { isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true; }
+    void noteVisibleChange() const
+    {
+        // A hidden node shows nowhere; showing it again counts.
+        if (visible_)
+            VisibleChanges::note();
+    }
+    // setPosition without counting the change: for a node that counts its changes itself.
+    void storePosition(Point position)
+    {
+        position_ = position;
+        positionInPixels_ = pixelsFromPoints(position);
+        markTransformsDirty();
+    }
+    // The node-to-parent transform of the geometry as it is now, leaving the cache alone: for a
+    // sprite whose batch node computes its quad every time it moves.
+    AffineTransform uncachedNodeToParentTransform() const
+    {
+        lmTransformValues values = getTransformValues();
+        // A position that places the node's origin: the anchor is added back after everything else.
+        if (!isRelativeAnchorPoint_)
+            values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
+        return lmNodeToParentTransform(values, kLMTransformAll);
+    }
     bool isTransformDirty() const { return isTransformDirty_; }
     bool isInverseDirty() const { return isInverseDirty_; }
     bool isTransformGLDirty() const { return isTransformGLDirty_; }

@@ -254,6 +254,7 @@ void LMSprite::updateTextureCoords(Rect rect)
     const LMTexture2D* tex = texture();
     if (!tex)
         return;
+    atlasTexCoordsStale_ = true;
     const auto wide = static_cast<float>(tex->pixelsWide());
     const auto high = static_cast<float>(tex->pixelsHigh());
     const auto x = static_cast<float>(rect.origin.x), y = static_cast<float>(rect.origin.y);
@@ -287,20 +288,41 @@ void LMSprite::updateTextureCoords(Rect rect)
 // --- Batch-render transform ---------------------------------------------------------------------
 
 // A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
-// draws with in self-render.
+// draws with in self-render. It is computed afresh: the node's cache would only add a write of
+// six doubles per moving sprite, which nothing else reads.
 void LMSprite::updateTransform()
 {
     LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
     if (!dirty_)
         return;
+    dirty_ = recursiveDirty_ = false;
+    // A moving sprite: its colours and texture coordinates are in the atlas already, so only the
+    // vertices are written, in place.
+    if (visible() && parent() == batchNode_ && !atlasTexCoordsStale_) {
+        writeVertices(textureAtlas_->quadToUpdate(atlasIndex_), uncachedNodeToParentTransform());
+        return;
+    }
     if (!visible())
         setInvisibleQuad();
     else if (parent() == batchNode_)
-        writeQuadFromTransform(nodeToParentTransform());
+        writeVertices(quad_, uncachedNodeToParentTransform());
     else
         writeQuadThroughAncestors();
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
-    dirty_ = recursiveDirty_ = false;
+    atlasTexCoordsStale_ = false;
+}
+
+lmV3F_C4B_T2F_Quad LMSprite::quad() const
+{
+    if (!usesBatchNode_ || atlasIndex_ >= textureAtlas_->totalQuads())
+        return quad_;
+    lmV3F_C4B_T2F_Quad q = quad_;
+    const lmV3F_C4B_T2F_Quad& inAtlas = textureAtlas_->quads()[atlasIndex_];
+    q.tl.vertices = inAtlas.tl.vertices;
+    q.bl.vertices = inAtlas.bl.vertices;
+    q.tr.vertices = inAtlas.tr.vertices;
+    q.br.vertices = inAtlas.br.vertices;
+    return q;
 }
 
 // The sprite's own transform, then each ancestor sprite's up to the batch node, limited to the
@@ -322,11 +344,11 @@ void LMSprite::writeQuadThroughAncestors()
         m = AffineTransformConcat(m, n);
         honor = sprite->honorParentTransform_;
     }
-    writeQuadFromTransform(m);
+    writeVertices(quad_, m);
 }
 
 // In floats, each product computed once and shared by the two corners that need it.
-void LMSprite::writeQuadFromTransform(const AffineTransform& m)
+void LMSprite::writeVertices(lmV3F_C4B_T2F_Quad& quad, const AffineTransform& m) const
 {
     const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
     const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
@@ -338,10 +360,10 @@ void LMSprite::writeQuadFromTransform(const AffineTransform& m)
     const float ax1 = a * x1, ax2 = a * x2, bx1 = b * x1, bx2 = b * x2;
     const float cy1 = c * y1, cy2 = c * y2, dy1 = d * y1, dy2 = d * y2;
     const float z = vertexZ();
-    quad_.bl.vertices = {ax1 + cy1 + tx, bx1 + dy1 + ty, z};
-    quad_.br.vertices = {ax2 + cy1 + tx, bx2 + dy1 + ty, z};
-    quad_.tr.vertices = {ax2 + cy2 + tx, bx2 + dy2 + ty, z};
-    quad_.tl.vertices = {ax1 + cy2 + tx, bx1 + dy2 + ty, z};
+    quad.bl.vertices = {ax1 + cy1 + tx, bx1 + dy1 + ty, z};
+    quad.br.vertices = {ax2 + cy1 + tx, bx2 + dy1 + ty, z};
+    quad.tr.vertices = {ax2 + cy2 + tx, bx2 + dy2 + ty, z};
+    quad.tl.vertices = {ax1 + cy2 + tx, bx1 + dy2 + ty, z};
 }
 
 void LMSprite::setInvisibleQuad()
@@ -349,9 +371,12 @@ void LMSprite::setInvisibleQuad()
     quad_.bl.vertices = quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = {0, 0, 0};
 }
 
+// Marking counts as a visible change: a move of the marked sprite is not counted again.
 void LMSprite::setDirtyRecursively(bool dirty)
 {
     dirty_ = recursiveDirty_ = dirty;
+    if (dirty)
+        noteVisibleChange();
     if (!hasChildren_)
         return;
     for (uint64_t i = 0; i < children()->count(); ++i) {
@@ -362,9 +387,14 @@ void LMSprite::setDirtyRecursively(bool dirty)
 
 // --- Transform setters --------------------------------------------------------------------------
 
+// In batch-render the marking counts the change.
 void LMSprite::setPosition(Point position)
 {
-    LMNode::setPosition(position);
+    if (!usesBatchNode_) {
+        LMNode::setPosition(position);
+        return;
+    }
+    storePosition(position);
     markDirtyForBatch();
 }
 
@@ -542,10 +572,12 @@ void LMSprite::updateColor()
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
     if (!usesBatchNode_)
         return;
-    if (atlasIndex_ != kLMSpriteIndexNotInitialized)
-        textureAtlas_->updateQuad(&quad_, atlasIndex_);
-    else
+    if (atlasIndex_ == kLMSpriteIndexNotInitialized) {
         dirty_ = true;
+        return;
+    }
+    const lmV3F_C4B_T2F_Quad inAtlas = quad();
+    textureAtlas_->updateQuad(&inAtlas, atlasIndex_);
 }
 
 // --- Blending and texture -----------------------------------------------------------------------

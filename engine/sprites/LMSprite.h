@@ -13,6 +13,7 @@
 #include "support/lmColorStore.h"
 #include "support/LMProtocols.h"
 #include "support/lmTypes.h"
+#include "textures/LMTextureAtlas.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,6 @@ class Image;
 class LMSpriteBatchNode;
 class LMSpriteFrame;
 class LMTexture2D;
-class LMTextureAtlas;
 
 // The atlas index of a sprite that has no quad in an atlas.
 inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
@@ -87,7 +87,8 @@ public:
     Rect textureRect() const { return rect_; }
     bool textureRectRotated() const { return rectRotated_; }
     Point offsetPositionInPixels() const { return offsetPositionInPixels_; }
-    lmV3F_C4B_T2F_Quad quad() const { return quad_; }
+    // In batch-render with the vertices the atlas holds.
+    lmV3F_C4B_T2F_Quad quad() const;
 
     // --- Batch support ----------------------------------------------------------------------
     // Rewrites the quad in the atlas when dirty (batch-render only).
@@ -168,19 +169,23 @@ protected:
     LMSprite() = default;
 
 private:
-    // Inline: every moving sprite calls it each frame.
+    // Inline: every moving sprite calls it each frame. The change is counted as visible through
+    // the atlas, once between two of its draws: the batch node rewrites dirty quads before it
+    // draws them.
     void markDirtyForBatch()
     {
         if (!usesBatchNode_ || recursiveDirty_)
             return;
         dirty_ = recursiveDirty_ = true;
+        if (visible())
+            textureAtlas_->noteVisibleChange();
         if (hasChildren_)
             setDirtyRecursively(true);
     }
     void setSelfRenderVertices();
     void setInvisibleQuad();
     void writeQuadThroughAncestors();
-    void writeQuadFromTransform(const AffineTransform& m);
+    void writeVertices(lmV3F_C4B_T2F_Quad& quad, const AffineTransform& m) const;
 
     // What a moving batch-rendered sprite reads and writes every frame, kept together.
     LMTextureAtlas* textureAtlas_ = nullptr;
@@ -191,6 +196,9 @@ private:
     bool recursiveDirty_ = false;
     bool hasChildren_ = false;
     bool usesBatchNode_ = false;
+    // The texture coordinates changed since the quad was last copied whole into the atlas; until
+    // then a move writes only the vertices, in the atlas.
+    bool atlasTexCoordsStale_ = false;
     Point offsetPositionInPixels_;
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};

@@ -227,12 +227,13 @@ uint64_t LMSpriteBatchNode::lowestAtlasIndexInChild(LMSprite* sprite)
 
 void LMSpriteBatchNode::insertChild(LMSprite* sprite, uint64_t index)
 {
+    // Read while the sprite is outside the atlas: its own quad, not a slot's.
+    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
     sprite->useBatchNode(this);
     sprite->setAtlasIndex(index);
     sprite->setDirty(true);
     if (textureAtlas_->totalQuads() == textureAtlas_->capacity())
         increaseAtlasCapacity();
-    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
     textureAtlas_->insertQuad(&quad, index);
 
     descendants_->insertObject(sprite, index);
@@ -313,9 +314,9 @@ void LMSpriteBatchNode::addQuadFromSprite(LMSprite* sprite, uint64_t index)
     LMAssert(sprite != nullptr, "Argument must be non-nil");
     while (index >= textureAtlas_->capacity() || textureAtlas_->totalQuads() == textureAtlas_->capacity())
         increaseAtlasCapacity();
+    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
     sprite->useBatchNode(this);
     sprite->setAtlasIndex(index);
-    const lmV3F_C4B_T2F_Quad quad = sprite->quad();
     textureAtlas_->insertQuad(&quad, index);
     sprite->setDirty(true);
     sprite->updateTransform();

@@ -5,7 +5,6 @@
 #include "textures/LMTextureCache.h"
 
 #include "Log.h"
-#include "foundation/VisibleChanges.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,24 +108,6 @@ void LMTextureAtlas::initIndices()
 
 // --- Editing -------------------------------------------------------------------------------------
 
-void LMTextureAtlas::markDirty(uint64_t from, uint64_t to)
-{
-    if (from >= to)
-        return;
-    dirtyFrom_ = dirty_ ? std::min(dirtyFrom_, from) : from;
-    dirtyTo_ = dirty_ ? std::max(dirtyTo_, to) : to;
-    dirty_ = true;
-    VisibleChanges::note();
-}
-
-void LMTextureAtlas::updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index)
-{
-    LMAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
-    totalQuads_ = std::max(totalQuads_, index + 1);
-    quads_[index] = *quad;
-    markDirty(index, index + 1);
-}
-
 void LMTextureAtlas::insertQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index)
 {
     LMAssert(index < capacity_, "insertQuadWithTexture: Invalid index");
@@ -228,6 +209,7 @@ void LMTextureAtlas::uploadDirtyQuads(uint64_t from, uint64_t to)
 
 void LMTextureAtlas::drawNumberOfQuads(uint64_t count, uint64_t start)
 {
+    changesNoted_ = false;
     if (start >= capacity_)
         return;
     count = std::min(count, capacity_ - start);

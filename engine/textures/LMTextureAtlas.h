@@ -5,10 +5,13 @@
 // and labels.
 
 #include "LMObject.h"
+#include "Log.h"
+#include "foundation/VisibleChanges.h"
 #include "gl/GLES.h"
 #include "support/lmTypes.h"
 #include "textures/LMTexture2D.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -32,7 +35,7 @@ public:
     LMTexture2D* texture() const { return texture_.get(); }
     void setTexture(LMTexture2D* texture) { texture_ = LMRef<LMTexture2D>(texture); }
     // The quad array itself, capacity quads. Writing through it does not mark anything for
-    // upload; updateQuad does.
+    // upload; updateQuad and quadToUpdate do.
     lmV3F_C4B_T2F_Quad* quads() const { return quads_; }
     // Plain assignment: the array must be malloc'd and hold capacity quads; the atlas frees it
     // when it goes, and the array it held before becomes the caller's.
@@ -43,7 +46,16 @@ public:
 
     // --- Editing ---------------------------------------------------------------------------------
     // Copies the quad into slot index (below the capacity); totalQuads grows to cover it.
-    void updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index);
+    void updateQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index) { quadToUpdate(index) = *quad; }
+    // Slot index (below the capacity) to write in place, marked for upload as updateQuad marks it.
+    // Inline: every moving batch-drawn sprite writes its vertices through it each frame.
+    lmV3F_C4B_T2F_Quad& quadToUpdate(uint64_t index)
+    {
+        LMAssert(index < capacity_, "updateQuadWithTexture: Invalid index");
+        totalQuads_ = std::max(totalQuads_, index + 1);
+        markDirty(index, index + 1);
+        return quads_[index];
+    }
     // Moves quads index ... totalQuads - 1 one slot up and puts the quad at index.
     void insertQuad(const lmV3F_C4B_T2F_Quad* quad, uint64_t index);
     // Moves the quad at oldIndex to newIndex, shifting the ones between; both below totalQuads.
@@ -53,6 +65,17 @@ public:
     // Keeps the first min(totalQuads, capacity) quads. False, with the atlas unchanged, when
     // the capacity is above kMaxCapacity or memory runs out.
     bool resizeCapacity(uint64_t capacity);
+
+    // Counts a change of what the atlas draws as visible (VisibleChanges.h), once between two
+    // draws: the next draw shows every change made up to it. Counting each quad would cost a
+    // locked add for every moving sprite every frame.
+    void noteVisibleChange()
+    {
+        if (changesNoted_)
+            return;
+        changesNoted_ = true;
+        VisibleChanges::note();
+    }
 
     // --- Drawing ---------------------------------------------------------------------------------
     // Needs the vertex, colour and texture-coordinate arrays enabled, as the director leaves them.
@@ -71,7 +94,15 @@ protected:
     ~LMTextureAtlas() override;
 
 private:
-    void markDirty(uint64_t from, uint64_t to);
+    void markDirty(uint64_t from, uint64_t to)
+    {
+        if (from >= to)
+            return;
+        dirtyFrom_ = dirty_ ? std::min(dirtyFrom_, from) : from;
+        dirtyTo_ = dirty_ ? std::max(dirtyTo_, to) : to;
+        dirty_ = true;
+        noteVisibleChange();
+    }
     void uploadDirtyQuads(uint64_t from, uint64_t to);
     void pointArraysAt(uint64_t firstQuad) const;
 
@@ -86,4 +117,6 @@ private:
     // rest for the next draw.
     uint64_t dirtyFrom_ = 0;
     uint64_t dirtyTo_ = 0;
+    // The changes since the last draw have been counted as visible.
+    bool changesNoted_ = false;
 };

@@ -4,11 +4,14 @@
 #include "DirectorFixture.h"
 
 #include "../../platform/window/XServer.h"
+#include "../sprites/SpriteTestSupport.h"
 
 #include "actions/LMMoveActions.h"
 #include "director/LMDirectorIOS.h"
 #include "scenes/LMLayerColor.h"
 #include "scenes/LMScene.h"
+#include "sprites/LMSprite.h"
+#include "sprites/LMSpriteBatchNode.h"
 
 #include "foundation/RunLoop.h"
 #include "window/SDLDisplay.h"
@@ -122,6 +125,37 @@ TEST_F(IdleFrameTest, EachKindOfChangeDrawsTheNextFrameOnceAndShowsIt)
         EXPECT_EQ(display_->presentCount(), presents + 1) << "idle again once the change is shown";
     }
     EXPECT_GT(updating->updates, 0);
+}
+
+// The batch node rewrites a moved sprite's quad in its draw: that frame shows the move, and no
+// further frame is drawn for it.
+TEST_F(IdleFrameTest, EachMoveOfABatchDrawnSpriteDrawsOneFrameThatShowsIt)
+{
+    const LMRef<LMTexture2D> blue = premultipliedTexture(8, 8, {0, 0, 255, 255}, {0, 0, 255, 255});
+    LMRef<LMSpriteBatchNode> batch = LMSpriteBatchNode::batchNodeWithTexture(blue.get());
+    LMRef<LMSprite> sprite = LMSprite::spriteWithTexture(blue.get());
+    batch->addChild(sprite.get());
+    scene_->addChild(batch.get());
+    frames(3);
+    // Centres on the middle row, so the pixel rows count the same way up or down.
+    const int xs[] = {12, 26, 40, 26};
+    for (const int x : xs) {
+        SCOPED_TRACE(x);
+        const uint64_t presents = display_->presentCount();
+        sprite->setPosition(PointMake(x, kHeight / 2));
+        frames(1);
+        EXPECT_EQ(display_->presentCount(), presents + 1);
+        EXPECT_EQ(pixelAt(x, static_cast<int>(kHeight / 2)).b, 255);
+        frames(2);
+        EXPECT_EQ(display_->presentCount(), presents + 1) << "idle again once the move is shown";
+    }
+
+    sprite->setVisible(false);
+    frames(2);
+    const uint64_t presents = display_->presentCount();
+    sprite->setPosition(PointMake(12, kHeight / 2));
+    frames(2);
+    EXPECT_EQ(display_->presentCount(), presents) << "a hidden sprite's move shows nowhere";
 }
 
 TEST_F(IdleFrameTest, ARunningActionDrawsEveryFrameUntilItEnds)

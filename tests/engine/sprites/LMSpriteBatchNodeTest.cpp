@@ -486,6 +486,41 @@ TEST_F(SpriteBatchNodeTest, ColourChangesReachTheAtlasQuad)
     EXPECT_EQ(batch_->textureAtlas()->quads()[0].tl.colors, (lmColor4B{128, 128, 128, 128}));
 }
 
+// A moving sprite writes only its vertices into the atlas: colour and texture changes made
+// between moves still reach its quad there, and they leave the moved vertices alone.
+TEST_F(SpriteBatchNodeTest, ChangesBetweenMovesReachTheAtlasQuad)
+{
+    LMSprite* s = add(batch_.get(), 0);
+    const lmV3F_C4B_T2F_Quad& inAtlas = batch_->textureAtlas()->quads()[0];
+    const auto expectQuadIsTheSprites = [&] {
+        const lmV3F_C4B_T2F_Quad q = s->quad();
+        EXPECT_EQ(std::memcmp(&q, &inAtlas, sizeof q), 0);
+    };
+    s->setPosition(PointMake(10, 20));
+    s->updateTransform();
+    s->setPosition(PointMake(30, 20));
+    s->updateTransform();
+
+    s->setOpacity(128);
+    EXPECT_EQ(inAtlas.bl.colors, (lmColor4B{128, 128, 128, 128}));
+    EXPECT_EQ(inAtlas.bl.vertices, (lmVertex3F{26, 16, 0}));
+    expectQuadIsTheSprites();
+
+    // The 8 x 8 rectangle is the left half of the 16 x 16 texture: flipped, bl takes the right edge.
+    s->setFlipX(true);
+    s->updateTransform();
+    EXPECT_EQ(inAtlas.bl.texCoords, (lmTex2F{0.5f, 0.5f}));
+    EXPECT_EQ(inAtlas.br.texCoords, (lmTex2F{0, 0.5f}));
+    EXPECT_EQ(inAtlas.bl.vertices, (lmVertex3F{26, 16, 0}));
+
+    s->setPosition(PointMake(40, 20));
+    s->updateTransform();
+    EXPECT_EQ(inAtlas.bl.vertices, (lmVertex3F{36, 16, 0}));
+    EXPECT_EQ(inAtlas.bl.texCoords, (lmTex2F{0.5f, 0.5f}));
+    EXPECT_EQ(inAtlas.tr.colors, (lmColor4B{128, 128, 128, 128}));
+    expectQuadIsTheSprites();
+}
+
 TEST_F(SpriteBatchNodeTest, DrawsAllDescendantsAndRestoresTheBlend)
 {
     LMSprite* left = add(batch_.get(), 0);
