@@ -293,6 +293,7 @@ void LMNode::setIsRelativeAnchorPoint(bool relative)
 void LMNode::setVertexZ(float z)
 {
     vertexZ_ = static_cast<float>(z * lmContentScaleFactor);
+    noteVisibleChange();
 }
 
 Rect LMNode::boundingBoxInPixels() const

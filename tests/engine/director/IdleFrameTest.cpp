@@ -98,6 +98,7 @@ TEST_F(IdleFrameTest, EachKindOfChangeDrawsTheNextFrameOnceAndShowsIt)
     const Case cases[] = {
         {"node moved", [&] { square_->setPosition({16, 16}); }, true},
         {"colour changed", [&] { square_->setColor({0, 0, 0}); }, false},
+        {"depth changed", [&] { square_->setVertexZ(1); }, false},
         {"hidden", [&] { square_->setVisible(false); }, false},
         {"child added", [&] { scene_->addChild(LMLayerColor::layerWithColor({0, 0, 0, 255}, 4, 4).get()); }, false},
         {"work posted to the run loop", [] { RunLoop::main()->post([] {}); }, false},
@@ -113,6 +114,7 @@ TEST_F(IdleFrameTest, EachKindOfChangeDrawsTheNextFrameOnceAndShowsIt)
         square_->setVisible(true);
         square_->setColor({128, 128, 128});
         square_->setPosition({0, 0});
+        square_->setVertexZ(0);
         frames(2);
         const uint64_t presents = display_->presentCount();
         c.change();
