@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/VisibleChanges.h"
 #include "foundation/WallClock.h"
 
 #include <chrono>
@@ -79,6 +80,8 @@ void PlovioManager::setup()
         widgetTimer_->invalidate();
     // Not a reference: the facade holds the timer, and invalidates it before it goes.
     widgetTimer_ = RunLoop::main()->scheduleTimer(kWidgetTimerInterval, true, [this](Timer&) { updateWidgetCountdown(); });
+    // Without a launch time the countdown shows nothing: its tick must not draw a frame.
+    widgetTimer_->setCountsAsVisibleChange(false);
     storeMark(kIsExistingPortfolioUserKey);
     saveDefaults("PlovioManager", "the user defaults");
 }
@@ -118,6 +121,7 @@ void PlovioManager::updateWidgetCountdown()
     if (!launch)
         return;
     widgetSecondsRemainingString_ = widgetCountdownText(*launch - WallClock::date());
+    VisibleChanges::note();
     NotificationCenter::defaultCenter()->post(kWidgetTimerUpdatedNotification);
 }
 

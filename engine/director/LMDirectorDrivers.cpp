@@ -27,7 +27,7 @@ void LMDirectorTimer::startAnimation()
     LMAssert(!animationTimer_, "animationTimer must be nil. Calling startAnimation twice?");
     setLastUpdateToNow();
     animationTimer_ = RunLoop::main()->scheduleTimer(animationInterval_, true, [this](Timer&) { mainLoop(); });
-    animationTimer_->setPacesDrawing(true);
+    animationTimer_->setCountsAsVisibleChange(false);
 }
 
 void LMDirectorTimer::stopAnimation()

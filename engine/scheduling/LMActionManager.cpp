@@ -133,10 +133,13 @@ void LMActionManager::update(lmTime dt)
 void LMActionManager::stepAction(ActionLists::Record& record, LMAction& action, lmTime dt)
 {
     // A hidden node's actions (a hint nudging while it waits) show nothing by themselves; what
-    // they change that shows counts through its own setter.
-    const auto* node = dynamic_cast<const LMNode*>(record.target());
-    if (!node || node->visible())
-        VisibleChanges::note();
+    // they change that shows counts through its own setter. Once a change is noted, the cast
+    // that tells is not needed.
+    if (!VisibleChanges::pending()) {
+        const auto* node = dynamic_cast<const LMNode*>(record.target());
+        if (!node || node->visible())
+            VisibleChanges::note();
+    }
     action.step(dt);
     // An action removed during its step is neither stopped nor removed again.
     if (!targets_.isVisiting(record, action) || !action.isDone())

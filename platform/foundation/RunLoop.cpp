@@ -232,7 +232,7 @@ bool RunLoop::fireDueTimers()
         } else {
             timer->invalidate();
         }
-        if (!timer->pacesDrawing())
+        if (timer->countsAsVisibleChange())
             VisibleChanges::note();
         timer->callback_(*timer);
     }

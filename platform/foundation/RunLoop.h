@@ -35,10 +35,11 @@ public:
     bool repeats() const { return repeats_; }
     bool isValid() const { return valid_.load(std::memory_order_acquire); }
 
-    // A timer that only paces drawing (a display link, a window's tick) changes nothing by
-    // firing; every other timer's call counts as a visible change (see VisibleChanges.h).
-    void setPacesDrawing(bool paces) { pacesDrawing_ = paces; }
-    bool pacesDrawing() const { return pacesDrawing_; }
+    // A timer's call counts as a visible change (see VisibleChanges.h) unless the timer says
+    // otherwise: one that only paces drawing (a display link, a window's tick), or one whose call
+    // notes what it changes itself, so that firing with nothing to show draws no frame.
+    void setCountsAsVisibleChange(bool counts) { countsAsVisibleChange_ = counts; }
+    bool countsAsVisibleChange() const { return countsAsVisibleChange_; }
 
     // Stops the timer for good and lets the run loop drop it; safe from inside any callback,
     // its own included, and from other threads.
@@ -55,7 +56,7 @@ private:
     std::atomic<double> fireDate_{0};
     std::atomic<bool> valid_{true};
     const bool repeats_;
-    bool pacesDrawing_ = false;
+    bool countsAsVisibleChange_ = true;
     uint64_t sequence_ = 0;  // scheduling order, to break ties between equal fire dates
     Callback callback_;  // called on the loop's thread only; freed with the timer
 };

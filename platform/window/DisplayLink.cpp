@@ -36,7 +36,7 @@ void DisplayLink::scheduleOn(RunLoop& runLoop)
         self->timestamp_ = self->runLoop_->now();
         self->callback_(*self);
     });
-    timer_->setPacesDrawing(true);
+    timer_->setCountsAsVisibleChange(false);
 }
 
 void DisplayLink::invalidate()

@@ -511,7 +511,7 @@ void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
         tick_->invalidate();
     startTime_ = runLoop.now();
     tick_ = runLoop.scheduleTimer(1.0 / 60, true, [this](Timer&) { tick(); });
-    tick_->setPacesDrawing(true);
+    tick_->setCountsAsVisibleChange(false);
 }
 
 FrameImage SDLDisplay::screenshot()

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "app/Application.h"
+#include "foundation/VisibleChanges.h"
 #include "services/Keychain.h"
 
 #include <cmath>
@@ -107,6 +108,29 @@ TEST_F(PlovioManagerTest, WithoutALaunchTimeTheCountdownStaysSilent)
     NotificationCenter::defaultCenter()->post("WidgetStatusUpdated");
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(manager.widgetSecondsRemainingString(), "");
+}
+
+TEST_F(PlovioManagerTest, TheCountdownsTickDrawsAFrameOnlyWhenItShowsSomething)
+{
+    struct Case {
+        const char* name;
+        bool launchTime;
+    };
+    for (const Case& c : {Case{"a launch time", true}, Case{"no launch time", false}}) {
+        SCOPED_TRACE(c.name);
+        forgetFramework();
+        RunLoop::purgeMain();
+        writeHostBundle(c.launchTime ? std::map<std::string, std::string>{{"qvwidget_next_app_launch_timestamp", "100"}}
+                                     : std::map<std::string, std::string>{});
+        auto clock = std::make_shared<ManualClock>(10);
+        RunLoop::main()->setClock(clock);
+        PlovioManager::shared()->setup();
+        RunLoop::main()->runUntilIdle();
+        const uint64_t before = VisibleChanges::count();
+        clock->advance(1.0);
+        RunLoop::main()->runOnce();
+        EXPECT_EQ(VisibleChanges::count() != before, c.launchTime);
+    }
 }
 
 TEST_F(PlovioManagerTest, CountdownText)
