@@ -6,7 +6,8 @@
 // The program is started with a data folder of the bench's own, once unmeasured (so that the
 // timed starts are not first runs), then N times. The window is watched from outside through
 // the X server: first frame = the window first shows anything but black; sketch on screen = the
-// middle of the canvas first shows what it shows a few seconds after the start.
+// middle of the canvas first shows what it shows a few seconds after the start. A last start
+// then stays up with its sketch shown, and the share of a core it uses while still is measured.
 
 #include "../tests/platform/window/XServer.h"
 
@@ -35,6 +36,9 @@ constexpr double kSettledSeconds = 3;
 // The watched square in the middle of the canvas, in window pixels.
 constexpr int kSquare = 64;
 constexpr int kMostDifference = 8;
+// After the sketch shows: a second to settle, then the still program's CPU is measured.
+constexpr double kIdleSettleSeconds = 1;
+constexpr double kIdleSeconds = 5;
 
 double secondsSince(Steady::time_point start)
 {
@@ -112,14 +116,41 @@ bool looksLike(const Square& square, const Square& settled)
     return differing * 100 < static_cast<int>(square.size());  // under 1 %
 }
 
+// User and system CPU seconds the process has used so far.
+double cpuSecondsOf(pid_t pid)
+{
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file)
+        return 0;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The command name may hold spaces: the fields are counted from after its closing bracket.
+    const char* fields = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long user = 0, system = 0;
+    if (!fields || std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of a core, in per cent, the process uses over the next `seconds`.
+double cpuShareOf(pid_t pid, double seconds)
+{
+    const double before = cpuSecondsOf(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return 100 * (cpuSecondsOf(pid) - before) / seconds;
+}
+
 struct Start {
     double mapped = -1, firstFrame = -1, sketch = -1;
+    double idleShare = -1;
     Square settled;
 };
 
 // Starts the program, watches its window until the sketch shows (or, without `settled`, until
-// kSettledSeconds have passed, keeping what the middle shows then), and ends it.
-Start watchOneStart(Display* display, const std::string& program, const Square& settled)
+// kSettledSeconds have passed, keeping what the middle shows then), measures its idle CPU when
+// asked, and ends it.
+Start watchOneStart(Display* display, const std::string& program, const Square& settled, bool measureIdle = false)
 {
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
@@ -148,6 +179,10 @@ Start watchOneStart(Display* display, const std::string& program, const Square& 
         }
         if (!settled.empty() && looksLike(square, settled)) {
             result.sketch = secondsSince(start);
+            if (measureIdle) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSettleSeconds));
+                result.idleShare = cpuShareOf(pid, kIdleSeconds);
+            }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -197,6 +232,7 @@ int main(int argc, char** argv)
         firstFrame.push_back(timed.firstFrame);
         sketch.push_back(timed.sketch);
     }
+    const Start still = watchOneStart(display, program, first.settled, true);
     XCloseDisplay(display);
     fs::remove_all(scratch);
     if (sketch.empty())
@@ -206,5 +242,7 @@ int main(int argc, char** argv)
     std::printf("%-22s %8.3f\n", "window mapped", median(mapped));
     std::printf("%-22s %8.3f\n", "first frame", median(firstFrame));
     std::printf("%-22s %8.3f\n", "sketch on screen", median(sketch));
+    if (still.idleShare >= 0)
+        std::printf("%-22s %8.1f  %% of a core over %.0f s (goal <= 2)\n", "idle, sketch shown", still.idleShare, kIdleSeconds);
     return 0;
 }
