@@ -2,6 +2,7 @@
 
 #include "CaptureSource.h"
 #include "PhotoLibrary.h"
+#include "foundation/FileSystem.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -54,9 +55,9 @@ LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Colo
 // Why the folder cannot be listed, or "" when it can or does not exist yet (nothing was saved).
 std::string listingProblem(const std::string& folder)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator listing(folder, error);
-    return error && error != std::errc::no_such_file_or_directory ? error.message() : std::string();
+    std::string problem;
+    folderEntries(folder, &problem);
+    return problem;
 }
 
 } // namespace
@@ -87,15 +88,7 @@ std::string ImagePickerController::additionalFolder()
 
 std::vector<std::string> ImagePickerController::availableAlbums() const
 {
-    std::vector<std::string> albums;
-    std::error_code error;
-    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().filename().string()[0] != '.' && entry.is_directory(error))
-            albums.push_back(entry.path().string());
-    }
-    std::sort(albums.begin(), albums.end());
-    return albums;
+    return albumsIn(album_.empty() ? PhotoLibrary::shared().folder() : album_);
 }
 
 std::vector<std::string> ImagePickerController::availableImagePaths() const
