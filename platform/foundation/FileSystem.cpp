@@ -172,6 +172,27 @@ bool failWrite(const std::string& path, int error)
     return false;
 }
 
+// Reads from `fd` until its end or until `content` holds `limit` bytes; false, with the reason,
+// on a read error.
+bool readUpTo(int fd, size_t limit, std::string& content, std::string* reason)
+{
+    char buffer[16384];
+    while (content.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            if (reason)
+                *reason = std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+}
+
 std::string folderOf(const std::filesystem::path& path)
 {
     const std::string folder = path.parent_path().string();
@@ -364,13 +385,25 @@ std::FILE* openFileStreamForReading(const std::string& path, std::string* reason
     return stream;
 }
 
+bool readFileStart(const std::string& path, size_t count, std::string& bytes, std::string* reason)
+{
+    const int fd = openFileForReading(path, reason);
+    if (fd < 0)
+        return false;
+    std::string content;
+    const bool read = readUpTo(fd, count, content, reason);
+    ::close(fd);
+    if (read)
+        bytes = std::move(content);
+    return read;
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason, size_t maxBytes)
 {
     auto refuse = [&](int fd, std::string why) {
         if (reason)
             *reason = std::move(why);
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
         return false;
     };
     const int fd = openFileForReading(path, reason);
@@ -381,20 +414,29 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
         return refuse(fd, tooLarge);
     std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return refuse(fd, std::strerror(errno));
-        if (got == 0)
-            break;
-        if (content.size() + static_cast<size_t>(got) > maxBytes)
-            return refuse(fd, tooLarge);
-        content.append(buffer, static_cast<size_t>(got));
-    }
+    std::string why;
+    // One byte past the limit tells a file that grew too large from one that just fits.
+    if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))
+        return refuse(fd, why);
+    if (content.size() > maxBytes)
+        return refuse(fd, tooLarge);
     ::close(fd);
     bytes = std::move(content);
     return true;
+}
+
+std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* problem)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (problem)
+        *problem = error && error != std::errc::no_such_file_or_directory ? error.message() : std::string();
+    for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
+        std::error_code typeError;
+        const std::filesystem::directory_entry& entry = *listing;
+        entries.push_back({entry.path().filename().string(), entry.path().string(), entry.is_directory(typeError),
+                           entry.is_regular_file(typeError)});
+    }
+    return entries;
 }

@@ -66,7 +66,27 @@ void removeUnfinishedSaves(const std::string& folder);
 // The same, as a stdio stream for libraries that read one; null with the reason.
 [[nodiscard]] std::FILE* openFileStreamForReading(const std::string& path, std::string* reason = nullptr);
 
+// Reads the first `count` bytes of a regular file (see openFileForReading), fewer when the file is
+// shorter; answers false, with the reason when asked, when it cannot be opened or read.
+[[nodiscard]] bool readFileStart(const std::string& path, size_t count, std::string& bytes,
+                                 std::string* reason = nullptr);
+
 // Reads a whole regular file (see openFileForReading); answers false, with the reason when asked,
 // when it cannot be opened or read, or holds more than `maxBytes`.
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
                                  size_t maxBytes = SIZE_MAX);
+
+// One entry of a folder; the types follow symbolic links, and are both false for an entry whose
+// type cannot be read (a dangling or looping link, one into a folder that may not be searched).
+struct FolderEntry {
+    std::string name;
+    std::string path;
+    bool isDirectory = false;
+    bool isRegularFile = false;
+};
+
+// The entries of `folder` in the order the system gives, hidden ones included. Never throws: an
+// entry that cannot be read is listed with no type, and a listing the system breaks off keeps
+// what came before. `problem`, when given, receives why the folder cannot be listed, or "" when
+// it can or does not exist (an empty folder, as far as its reader is concerned).
+std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* problem = nullptr);

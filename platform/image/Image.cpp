@@ -9,6 +9,15 @@
 namespace {
 
 constexpr uint64_t kMaxFileBytes = 512ull << 20;
+// The longest signature told apart (PNG's); a file is read whole only after its start matched.
+constexpr size_t kSignatureBytes = 8;
+constexpr const char* kUnknownFormat = "not a PNG or JPEG picture";
+
+bool hasImageSignature(const std::string& start)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(start.data());
+    return image_codecs::isPng(bytes, start.size()) || image_codecs::isJpeg(bytes, start.size());
+}
 
 uint8_t premultiply(unsigned colour, unsigned alpha) { return uint8_t((colour * alpha + 127) / 255); }
 
@@ -89,10 +98,19 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarge
 {
     std::string bytes;
     std::string reason;
-    if (!readWholeFile(path, bytes, &reason, kMaxFileBytes)) {
+    // A folder of large files that are no pictures costs a few bytes each.
+    const bool read = readFileStart(path, kSignatureBytes, bytes, &reason)
+                      && (!hasImageSignature(bytes) || readWholeFile(path, bytes, &reason, kMaxFileBytes));
+    if (!read) {
         lmLog("Image: cannot read %s: %s", path.c_str(), reason.c_str());
         if (error)
             *error = "the file cannot be read";
+        return nullptr;
+    }
+    if (!hasImageSignature(bytes)) {
+        lmLog("Image: %s is %s", path.c_str(), kUnknownFormat);
+        if (error)
+            *error = kUnknownFormat;
         return nullptr;
     }
     return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), target, error);
@@ -124,7 +142,7 @@ LMRef<Image> Image::decode(const uint8_t* bytes, size_t length, double scale, ui
     else if (image_codecs::isJpeg(bytes, length))
         ok = image_codecs::decodeJpeg(bytes, length, maxPixels, target, decoded, error);
     else
-        error = "not a PNG or JPEG picture";
+        error = kUnknownFormat;
     if (!ok) {
         lmLog("Image: cannot decode %zu bytes: %s", length, error.c_str());
         if (reason)

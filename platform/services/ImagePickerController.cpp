@@ -2,6 +2,7 @@
 
 #include "CaptureSource.h"
 #include "PhotoLibrary.h"
+#include "foundation/FileSystem.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -54,9 +55,9 @@ LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Colo
 // Why the folder cannot be listed, or "" when it can or does not exist yet (nothing was saved).
 std::string listingProblem(const std::string& folder)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator listing(folder, error);
-    return error && error != std::errc::no_such_file_or_directory ? error.message() : std::string();
+    std::string problem;
+    folderEntries(folder, &problem);
+    return problem;
 }
 
 } // namespace
@@ -66,7 +67,11 @@ LMRef<ImagePickerController> ImagePickerController::imagePickerController()
     return lmInit(new ImagePickerController, [](ImagePickerController& picker) { return picker.init(); });
 }
 
-ImagePickerController::~ImagePickerController() = default;
+ImagePickerController::~ImagePickerController()
+{
+    if (grid_)
+        grid_->setDelegate(nullptr);
+}
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
 {
@@ -87,15 +92,7 @@ std::string ImagePickerController::additionalFolder()
 
 std::vector<std::string> ImagePickerController::availableAlbums() const
 {
-    std::vector<std::string> albums;
-    std::error_code error;
-    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().filename().string()[0] != '.' && entry.is_directory(error))
-            albums.push_back(entry.path().string());
-    }
-    std::sort(albums.begin(), albums.end());
-    return albums;
+    return albumsIn(album_.empty() ? PhotoLibrary::shared().folder() : album_);
 }
 
 std::vector<std::string> ImagePickerController::availableImagePaths() const
@@ -125,7 +122,7 @@ void ImagePickerController::openAlbum(const std::string& folder)
     album_ = folder;
     if (!isViewLoaded())
         return;
-    loader_.reset();
+    releaseThumbnails();
     while (!view()->subviews().empty())
         view()->subviews().back()->removeFromSuperview();
     loadLibrary();
@@ -144,18 +141,19 @@ void ImagePickerController::loadLibrary()
     }
     const std::string title = album_.empty() ? "Photos" : fileName(album_);
     root->addSubview(makeModalBar(bounds.size.width, title, back, {"Cancel", [this] { cancel(); }}).get());
-    LMRef<ScrollView> grid = ScrollView::scrollViewWithFrame(
-        RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
-    const double side = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
-    addAlbumCells(*grid, side);
-    addCells(*grid, side);
+    grid_ = ScrollView::scrollViewWithFrame(RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
+    cellSide_ = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
+    addAlbumCells(*grid_, cellSide_);
+    addCells(*grid_, cellSide_);
     const size_t count = albumCells_.size() + cells_.size();
     const double rows = std::ceil(static_cast<double>(count) / kColumns);
-    grid->setContentSize({bounds.size.width, kCellSpacing + rows * (side + kCellSpacing)});
+    grid_->setContentSize({bounds.size.width, kCellSpacing + rows * (cellSide_ + kCellSpacing)});
     emptyLabel_ = nullptr;
     if (count == 0)
-        showEmptyMessage(*grid);
-    root->addSubview(grid.get());
+        showEmptyMessage(*grid_);
+    root->addSubview(grid_.get());
+    grid_->setDelegate(this);
+    keepThumbnailsNearView();
 }
 
 LMRef<Button> ImagePickerController::makeCell(size_t position, double side)
@@ -202,10 +200,7 @@ void ImagePickerController::addCells(View& grid, double side)
         grid.addSubview(cell.get());
         cells_.push_back(cell);
     }
-    const int pixels = static_cast<int>(std::lround(side * kThumbnailScale));
-    loader_ = std::make_unique<ThumbnailLoader>(
-        paths_, pixels,
-        [this](size_t index, Image* thumbnail, const std::string& error) { showThumbnail(index, thumbnail, error); });
+    nearView_ = {};
 }
 
 void ImagePickerController::showEmptyMessage(View& grid)
@@ -218,6 +213,72 @@ void ImagePickerController::showEmptyMessage(View& grid)
         problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened:\n" + problem + ".";
     emptyLabel_ = messageLabel(frame, text, kMarkColor);
     grid.addSubview(emptyLabel_.get());
+}
+
+void ImagePickerController::scrollViewDidScroll(ScrollView&)
+{
+    keepThumbnailsNearView();
+}
+
+ImagePickerController::CellRange ImagePickerController::cellsBetween(double top, double bottom) const
+{
+    // Row r covers kCellSpacing + r * pitch up to `cellSide_` below that.
+    const double pitch = cellSide_ + kCellSpacing;
+    const double firstRow = std::max(0.0, std::floor((top - kCellSpacing - cellSide_) / pitch) + 1);
+    const double endRow = std::max(0.0, std::ceil((bottom - kCellSpacing) / pitch));
+    const auto picture = [&](double row) {
+        const double position = std::min(row * kColumns, static_cast<double>(albums_.size() + cells_.size()));
+        return static_cast<size_t>(std::max(0.0, position - static_cast<double>(albums_.size())));
+    };
+    return {picture(firstRow), std::max(picture(firstRow), picture(endRow))};
+}
+
+void ImagePickerController::keepThumbnailsNearView()
+{
+    const double top = grid_->contentOffset().y, screen = grid_->bounds().size.height;
+    const CellRange near = cellsBetween(top - screen, top + 2 * screen);
+    if (near == nearView_)
+        return;
+    for (size_t i = nearView_.first; i < nearView_.end; ++i) {
+        if (!near.contains(i))
+            releaseThumbnail(i);
+    }
+    nearView_ = near;
+    const CellRange inView = cellsBetween(top, top + screen);
+    for (size_t i = inView.first; i < inView.end; ++i)
+        wantThumbnail(i);
+    for (size_t i = inView.end; i < near.end; ++i)
+        wantThumbnail(i);
+    for (size_t i = inView.first; i-- > near.first;)
+        wantThumbnail(i);
+}
+
+void ImagePickerController::wantThumbnail(size_t index)
+{
+    if (!errors_[index].empty())
+        return;  // marked for good
+    if (!loader_) {
+        const int pixels = static_cast<int>(std::lround(cellSide_ * kThumbnailScale));
+        loader_ = std::make_unique<ThumbnailLoader>(
+            paths_, pixels,
+            [this](size_t i, Image* thumbnail, const std::string& error) { showThumbnail(i, thumbnail, error); });
+    }
+    loader_->want(index);
+}
+
+void ImagePickerController::releaseThumbnail(size_t index)
+{
+    if (loader_)
+        loader_->forget(index);
+    cells_[index]->setImage(nullptr, kControlStateNormal);
+}
+
+void ImagePickerController::releaseThumbnails()
+{
+    loader_.reset();
+    for (size_t i = nearView_.first; i < nearView_.end; ++i)
+        cells_[i]->setImage(nullptr, kControlStateNormal);
+    nearView_ = {};
 }
 
 // A file that cannot be decoded is marked, and a tap on it says why.
@@ -293,6 +354,7 @@ void ImagePickerController::pickImageAtPath(const std::string& path)
 {
     if (!delegate_)
         return;
+    releaseThumbnails();
     LMRef<Image> image = Image::imageWithContentsOfFile(path, DecodeTarget{minimumImageLongSide_, 0});
     delegate_->imagePickerControllerDidFinishPickingImage(*this, image.get());
 }
@@ -300,6 +362,7 @@ void ImagePickerController::pickImageAtPath(const std::string& path)
 void ImagePickerController::cancel()
 {
     camera_.reset();
+    releaseThumbnails();
     if (delegate_)
         delegate_->imagePickerControllerDidCancel(*this);
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The screen where the user picks a picture. The photo library (see PhotoLibrary) is a grid of
-// thumbnails (made on a worker as the grid opens) chosen with a tap, its sub-folders shown first
-// as albums; a file that cannot be read is marked and says why when tapped. The camera (see
-// CaptureSource) shows its live picture and a button that takes it; it is available only where
-// the machine has one. The user's choice reaches the delegate as a decoded image turned by its
-// EXIF orientation tag. A bar with a cancel button tops both; a test may also choose with
+// thumbnails chosen with a tap, its sub-folders shown first as albums; a file that cannot be read
+// is marked and says why when tapped. Thumbnails are made on a worker for the cells in view and
+// a screen above and below them, and let go as the grid scrolls away and when the picker is done
+// (a pick or Cancel): a folder of thousands of photos costs what a few screens of them do. The
+// camera (see CaptureSource) shows its live picture and a button that takes it; it is available
+// only where the machine has one. The user's choice reaches the delegate as a decoded image turned
+// by its EXIF orientation tag. A bar with a cancel button tops both; a test may also choose with
 // `pickImageAtPath` or `takePicture`. Main thread.
 
 #include "CameraSession.h"
 #include "ThumbnailLoader.h"
 #include "image/Image.h"
 #include "ui/ModalBar.h"
+#include "ui/ScrollView.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -36,7 +39,7 @@ protected:
     ~ImagePickerControllerDelegate() = default;
 };
 
-class ImagePickerController : public ViewController {
+class ImagePickerController : public ViewController, private ScrollViewDelegate {
 public:
     static LMRef<ImagePickerController> imagePickerController();
 
@@ -74,6 +77,7 @@ public:
     std::vector<std::string> availableImagePaths() const;
 
     // The grid's album cells and picture cells, in the order offered (after the view has loaded).
+    // A picture cell shows its thumbnail only while within a screen of the grid's visible part.
     const std::vector<LMRef<Button>>& albumCells() const { return albumCells_; }
     const std::vector<LMRef<Button>>& cells() const { return cells_; }
     // Why the picture of that cell cannot be shown; empty while loading and for a good one.
@@ -87,11 +91,11 @@ public:
     // The camera's message: why it cannot be used; empty while it works.
     const std::string& cameraError() const { return cameraError_; }
 
-    // The user's choice: decodes the file and tells the delegate.
+    // The user's choice: lets the thumbnails go, decodes the file and tells the delegate.
     void pickImageAtPath(const std::string& path);
     // The camera's button: hands the picture on show to the delegate.
     void takePicture();
-    // The user's cancel.
+    // The user's cancel: lets the thumbnails go and tells the delegate.
     void cancel();
 
     static constexpr double kBarHeight = kModalBarHeight;
@@ -106,12 +110,29 @@ protected:
     void loadView() override;
 
 private:
+    // Picture cells [first, end).
+    struct CellRange {
+        size_t first = 0;
+        size_t end = 0;
+        bool contains(size_t index) const { return index >= first && index < end; }
+        friend bool operator==(const CellRange&, const CellRange&) = default;
+    };
+
+    void scrollViewDidScroll(ScrollView& grid) override;
     void loadLibrary();
     void loadCamera();
     LMRef<Button> makeCell(size_t position, double side);
     void addAlbumCells(View& grid, double side);
     void addCells(View& grid, double side);
     void showEmptyMessage(View& grid);
+    // The picture cells whose rows meet the grid's content between `top` and `bottom`.
+    CellRange cellsBetween(double top, double bottom) const;
+    // Asks for the thumbnails of the cells in view and a screen around them, the ones in view
+    // first, and lets the others go.
+    void keepThumbnailsNearView();
+    void wantThumbnail(size_t index);
+    void releaseThumbnail(size_t index);
+    void releaseThumbnails();
     void showThumbnail(size_t index, Image* thumbnail, const std::string& error);
     void explainUnreadable(size_t index);
     void showCameraPicture(Image* picture, const std::string& error);
@@ -123,6 +144,11 @@ private:
     std::vector<LMRef<Button>> albumCells_;
     std::vector<LMRef<Button>> cells_;
     LMRef<Label> emptyLabel_;
+    LMRef<ScrollView> grid_;
+    double cellSide_ = 0;
+    // The cells asked to show their thumbnails.
+    CellRange nearView_;
+    // Made on the first request, and let go with the thumbnails when the picker is done.
     std::unique_ptr<ThumbnailLoader> loader_;
     LMRef<ImageView> cameraPreview_;
     LMRef<Button> shutterButton_;

@@ -19,6 +19,11 @@ constexpr int kMaxNameAttempts = 1000;  // names taken by savers racing this one
 
 constinit LMSingleton<PhotoLibrary> gShared;
 
+bool isHidden(const std::string& name)
+{
+    return name.front() == '.';
+}
+
 bool hasImageExtension(const std::string& name)
 {
     std::string extension = std::filesystem::path(name).extension().string();
@@ -49,9 +54,8 @@ PlatformError libraryError(int64_t code, const std::string& description)
 long highestSavedNumber(const std::string& folder)
 {
     long number = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        number = std::max(number, savedNumber(entry.path().filename().string()));
+    for (const FolderEntry& entry : folderEntries(folder))
+        number = std::max(number, savedNumber(entry.name));
     return number;
 }
 
@@ -91,14 +95,23 @@ void PhotoLibrary::setFolder(std::string folder)
 std::vector<std::string> pictureFilesIn(const std::string& folder)
 {
     std::vector<std::string> paths;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] != '.' && hasImageExtension(name) && entry.is_regular_file(error))
-            paths.push_back(entry.path().string());
+    for (const FolderEntry& entry : folderEntries(folder)) {
+        if (!isHidden(entry.name) && hasImageExtension(entry.name) && entry.isRegularFile)
+            paths.push_back(entry.path);
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> albumsIn(const std::string& folder)
+{
+    std::vector<std::string> albums;
+    for (const FolderEntry& entry : folderEntries(folder)) {
+        if (!isHidden(entry.name) && entry.isDirectory)
+            albums.push_back(entry.path);
+    }
+    std::sort(albums.begin(), albums.end());
+    return albums;
 }
 
 std::vector<std::string> PhotoLibrary::imagePaths() const

@@ -14,8 +14,11 @@
 #include <vector>
 
 // The PNG and JPEG files of `folder` (by extension, any case), sorted by name; hidden files (an
-// unfinished save among them) are left out. None for a folder that cannot be read.
+// unfinished save among them) are left out. None for a folder that cannot be read; an entry that
+// cannot be read is left out, the rest still listed.
 std::vector<std::string> pictureFilesIn(const std::string& folder);
+// The sub-folders of `folder`, the albums, hidden ones left out, sorted by name; likewise.
+std::vector<std::string> albumsIn(const std::string& folder);
 
 class PhotoLibrary : public LMObject {
 public:

@@ -1,10 +1,15 @@
 #include "ThumbnailLoader.h"
 
+#include "LMMutex.h"
 #include "foundation/RunLoop.h"
 #include "image/BitmapContext.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,28 +68,85 @@ LMRef<Image> makeThumbnail(const std::string& path, int pixels, std::string* err
     return uprightSquare(context->makeImage(), image->orientation());
 }
 
-ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths, int pixels, Delivery delivery)
-    : paths_(std::move(paths)), pixels_(pixels), delivery_(std::move(delivery))
+// What the loader and its worker share. The worker holds it too, so that it can finish the file
+// in hand after the loader has gone without the loader waiting for it.
+struct ThumbnailLoader::Work {
+    Work(std::vector<std::string> files, int side) : paths(std::move(files)), pixels(side) {}
+
+    // The next index asked for; none once stopped.
+    std::optional<size_t> next();
+
+    const std::vector<std::string> paths;
+    const int pixels;
+    LMMutex mutex;
+    std::condition_variable changed;
+    std::deque<size_t> queue LM_GUARDED_BY(mutex);
+    bool stop LM_GUARDED_BY(mutex) = false;
+};
+
+std::optional<size_t> ThumbnailLoader::Work::next()
 {
-    worker_ = std::thread([this] { run(); });
+    LMUniqueLock lock(mutex);
+    while (!stop && queue.empty())
+        lock.wait(changed);
+    if (stop)
+        return std::nullopt;
+    const size_t index = queue.front();
+    queue.pop_front();
+    return index;
+}
+
+ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths, int pixels, Delivery delivery)
+    : work_(std::make_shared<Work>(std::move(paths), pixels)), delivery_(std::move(delivery)),
+      wanted_(work_->paths.size(), false)
+{
+    // The posted deliveries touch the loader only on the main thread, and only while it lives.
+    std::thread([work = work_, main = RunLoop::main(), loader = this, alive = alive_] {
+        while (const std::optional<size_t> index = work->next()) {
+            std::string error;
+            LMRef<Image> thumbnail = makeThumbnail(work->paths[*index], work->pixels, &error);
+            main->post([loader, alive, index = *index, thumbnail = std::move(thumbnail), error = std::move(error)] {
+                if (*alive)
+                    loader->deliver(index, thumbnail.get(), error);
+            });
+        }
+    }).detach();
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
     *alive_ = false;
-    stop_.store(true, std::memory_order_relaxed);
-    worker_.join();
+    {
+        LMLockGuard lock(work_->mutex);
+        work_->stop = true;
+    }
+    work_->changed.notify_all();
 }
 
-void ThumbnailLoader::run()
+void ThumbnailLoader::want(size_t index)
 {
-    const LMRef<RunLoop> main = RunLoop::main();
-    for (size_t i = 0; i < paths_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-        std::string error;
-        LMRef<Image> thumbnail = makeThumbnail(paths_[i], pixels_, &error);
-        main->post([this, alive = alive_, i, thumbnail = std::move(thumbnail), error = std::move(error)] {
-            if (*alive)
-                delivery_(i, thumbnail.get(), error);
-        });
+    if (wanted_[index])
+        return;
+    wanted_[index] = true;
+    {
+        LMLockGuard lock(work_->mutex);
+        work_->queue.push_back(index);
     }
+    work_->changed.notify_all();
+}
+
+void ThumbnailLoader::forget(size_t index)
+{
+    if (!wanted_[index])
+        return;
+    wanted_[index] = false;
+    LMLockGuard lock(work_->mutex);
+    std::deque<size_t>& queue = work_->queue;
+    queue.erase(std::remove(queue.begin(), queue.end(), index), queue.end());
+}
+
+void ThumbnailLoader::deliver(size_t index, Image* thumbnail, const std::string& error)
+{
+    if (wanted_[index])
+        delivery_(index, thumbnail, error);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -192,6 +193,43 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
         });
         EXPECT_EQ(code, std::optional<int>(0));
     }
+}
+
+TEST(FileReadingTest, TheStartOfAFileIsReadAloneAndAShorterFileWhole)
+{
+    TempFolder folder;
+    folder.write("plain", "content");
+    std::string bytes, reason;
+    EXPECT_TRUE(readFileStart(folder.file("plain"), 3, bytes));
+    EXPECT_EQ(bytes, "con");
+    EXPECT_TRUE(readFileStart(folder.file("plain"), 100, bytes));
+    EXPECT_EQ(bytes, "content");
+    EXPECT_FALSE(readFileStart(folder.path(), 3, bytes, &reason));
+    EXPECT_EQ(reason, "not a regular file");
+}
+
+TEST(FolderListingTest, AnEntryWhoseTypeCannotBeReadIsListedWithoutOne)
+{
+    TempFolder folder;
+    folder.write("photo.jpg", "x");
+    std::filesystem::create_directories(folder.file("Album"));
+    std::filesystem::create_symlink("loop.jpg", folder.file("loop.jpg"));  // ELOOP on every look
+    std::filesystem::create_symlink("Album", folder.file("link"));
+    std::map<std::string, std::pair<bool, bool>> types;  // name: directory, regular file
+    std::string problem = "unset";
+    for (const FolderEntry& entry : folderEntries(folder.path(), &problem)) {
+        EXPECT_EQ(entry.path, folder.file(entry.name));
+        types[entry.name] = {entry.isDirectory, entry.isRegularFile};
+    }
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(types, (std::map<std::string, std::pair<bool, bool>>{
+                         {"Album", {true, false}}, {"link", {true, false}}, {"loop.jpg", {false, false}},
+                         {"photo.jpg", {false, true}}}));
+
+    folderEntries(folder.file("photo.jpg"), &problem);
+    EXPECT_EQ(problem, "Not a directory");
+    folderEntries(folder.file("missing"), &problem);
+    EXPECT_EQ(problem, "") << "a folder not made yet is an empty one";
 }
 
 TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -228,6 +229,33 @@ TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
         EXPECT_TRUE(log.contains("pixels cannot come from " + std::to_string(bytes.size()) + " bytes"))
             << (log.lines().empty() ? "" : log.lines()[0]);
     }
+}
+
+// Bytes this process has read through system calls so far.
+uint64_t bytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string key; io >> key;) {
+        uint64_t value = 0;
+        io >> value;
+        if (key == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+TEST(ImageReducedDecode, AFileThatIsNoPictureIsRefusedAfterItsFirstBytes)
+{
+    TempFolder folder;
+    folder.write("large.jpg", "");
+    std::filesystem::resize_file(folder.file("large.jpg"), 64u << 20);  // zeros: no signature
+    CaptureLog log;
+    std::string error;
+    const uint64_t before = bytesReadByProcess();
+    EXPECT_FALSE(Image::imageWithContentsOfFile(folder.file("large.jpg"), DecodeTarget{0, 64}, &error));
+    EXPECT_LT(bytesReadByProcess() - before, 1u << 20) << "the whole file was read";
+    EXPECT_EQ(error, "not a PNG or JPEG picture");
+    EXPECT_TRUE(log.contains("large.jpg is not a PNG or JPEG picture"));
 }
 
 struct ReducedSizeCase {

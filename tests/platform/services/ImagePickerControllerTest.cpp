@@ -87,6 +87,9 @@ TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
     std::filesystem::create_directories(folder_.file(".cache"));
     std::filesystem::create_directories(folder_.file("Empty"));
     writeJpeg("Holiday/sea.jpg", 1);
+    // Entries whose type cannot be read are left out; the rest is still listed.
+    std::filesystem::create_symlink("loop.jpg", folder_.file("loop.jpg"));
+    std::filesystem::create_symlink("missing", folder_.file("Gone"));
     ASSERT_TRUE(picker_->view());
     EXPECT_EQ(picker_->availableAlbums(), (std::vector<std::string>{folder_.file("Empty"), folder_.file("Holiday")}));
     EXPECT_EQ(picker_->albumCells().size(), 2u);

@@ -52,27 +52,60 @@ TEST(Thumbnail, IsTurnedUprightByItsOrientation)
     }
 }
 
-TEST(Thumbnail, TheLoaderDeliversInOrderWithTheReasonOfAFailure)
+// Turns the main loop until `count` deliveries were recorded or 10 s passed.
+void waitForDeliveries(const std::vector<std::string>& delivered, size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (delivered.size() < count && std::chrono::steady_clock::now() < deadline)
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+}
+
+TEST(Thumbnail, TheLoaderDeliversWhatIsWantedInTheOrderAskedWithTheReasonOfAFailure)
 {
     TempFolder folder;
     folder.write("a.jpg", blackCornerJpeg(1));
     folder.write("b.png", "\x89PNG\r\n\x1a\n cut short");
     std::vector<std::string> delivered;
-    {
-        CaptureLog log;
-        ThumbnailLoader loader({folder.file("a.jpg"), folder.file("b.png"), folder.file("missing.png")}, kThumbnail,
-                               [&](size_t index, Image* thumbnail, const std::string& error) {
-                                   delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " " + error));
-                               });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (delivered.size() < 3 && std::chrono::steady_clock::now() < deadline)
-            RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
-    }
+    CaptureLog log;
+    ThumbnailLoader loader({folder.file("a.jpg"), folder.file("b.png"), folder.file("missing.png"), folder.file("a.jpg")},
+                           kThumbnail, [&](size_t index, Image* thumbnail, const std::string& error) {
+                               delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " " + error));
+                           });
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
+    EXPECT_TRUE(delivered.empty()) << "nothing is made before it is wanted";
+
+    for (size_t index : {2, 0, 1})
+        loader.want(index);
+    loader.want(0);  // already asked for: made once
+    waitForDeliveries(delivered, 3);
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
     ASSERT_EQ(delivered.size(), 3u);
-    EXPECT_EQ(delivered[0], "0 ok");
-    EXPECT_EQ(delivered[1].substr(0, 2), "1 ");
-    EXPECT_GT(delivered[1].size(), 4u) << "libpng's reason";
-    EXPECT_EQ(delivered[2], "2 the file cannot be read");
+    EXPECT_EQ(delivered[0], "2 the file cannot be read");
+    EXPECT_EQ(delivered[1], "0 ok");
+    EXPECT_EQ(delivered[2].substr(0, 2), "1 ");
+    EXPECT_GT(delivered[2].size(), 4u) << "libpng's reason";
+}
+
+TEST(Thumbnail, AForgottenThumbnailIsNotDeliveredAndComesAgainWhenWantedAgain)
+{
+    TempFolder folder;
+    folder.write("a.jpg", blackCornerJpeg(1));
+    std::vector<std::string> delivered;
+    ThumbnailLoader loader({folder.file("a.jpg"), folder.file("a.jpg")}, kThumbnail,
+                           [&](size_t index, Image* thumbnail, const std::string&) {
+                               delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " none"));
+                           });
+    loader.want(0);
+    loader.want(1);
+    loader.forget(0);  // made or not by now, it must not arrive
+    EXPECT_FALSE(loader.wants(0));
+    waitForDeliveries(delivered, 1);
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
+    EXPECT_EQ(delivered, std::vector<std::string>{"1 ok"});
+
+    loader.want(0);
+    waitForDeliveries(delivered, 2);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"1 ok", "0 ok"}));
 }
 
 } // namespace

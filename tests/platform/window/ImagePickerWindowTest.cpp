@@ -10,6 +10,7 @@
 #include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/ScrollView.h"
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // The leak checker is off for this whole program (see SDLDisplayTest).
@@ -100,22 +102,30 @@ protected:
         ImagePickerController::setAdditionalFolder({});
     }
 
-    // Turns the loop until every cell has its thumbnail or has given up on it.
-    void waitForThumbnails()
+    // Turns the loop until `done` answers true or 10 s passed, then draws; answers `done`.
+    bool turnUntil(const std::function<bool()>& done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        const auto ready = [&] {
-            for (size_t i = 0; i < picker_->cells().size(); ++i) {
-                if (picker_->cellError(i).empty() && !picker_->cells()[i]->imageForState(kControlStateNormal))
-                    return false;
-            }
-            return true;
-        };
-        while (!ready() && std::chrono::steady_clock::now() < deadline)
+        while (!done() && std::chrono::steady_clock::now() < deadline)
             RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
         window_->layoutIfNeeded();
         display_->update();
+        return done();
     }
+
+    // Turns the loop until every cell (all near the view) has its thumbnail or has given up on it.
+    void waitForThumbnails()
+    {
+        turnUntil([&] {
+            for (size_t i = 0; i < picker_->cells().size(); ++i) {
+                if (picker_->cellError(i).empty() && !shows(i))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    bool shows(size_t cell) const { return picker_->cells()[cell]->imageForState(kControlStateNormal) != nullptr; }
 
     static constexpr Pixel kRed{220, 0, 0, 255};
     static constexpr Pixel kBlue{0, 0, 200, 255};
@@ -224,6 +234,37 @@ TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)
     display_->update();
     EXPECT_EQ(delegate_.cancels, 1);
     EXPECT_EQ(delegate_.count, 0);
+}
+
+TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThemAllGo)
+{
+    for (int i = 100; i < 300; ++i)
+        writeSolidPng(extra_.file("many" + std::to_string(i) + ".png"), 8, 8, kGreen);
+    picker_->openAlbum("");
+    const std::vector<LMRef<Button>>& cells = picker_->cells();
+    ASSERT_EQ(cells.size(), 204u);
+    const size_t last = cells.size() - 1;
+    auto& grid = static_cast<ScrollView&>(*cells[0]->superview());
+    ASSERT_GT(grid.contentSize().height, 4 * grid.bounds().size.height) << "the last row must be far from the first";
+    ASSERT_TRUE(turnUntil([&] { return shows(0); }));
+    EXPECT_FALSE(shows(last)) << "more than a screen below the view";
+
+    grid.setContentOffset({0, grid.contentSize().height - grid.bounds().size.height});
+    ASSERT_TRUE(turnUntil([&] { return shows(last); }));
+    EXPECT_FALSE(shows(0)) << "scrolled far out of view";
+    EXPECT_EQ(at(display_->screenshot(), centre(*cells[last])), kGreen);
+
+    grid.setContentOffset(PointZero);
+    ASSERT_TRUE(turnUntil([&] { return shows(0); }));
+    EXPECT_FALSE(shows(last));
+    EXPECT_EQ(at(display_->screenshot(), centre(*cells[0])), kRed);
+
+    click({kCanvas.width - 20, ImagePickerController::kBarHeight / 2});
+    display_->update();
+    EXPECT_EQ(delegate_.cancels, 1);
+    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.1);  // nothing made arrives late
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_FALSE(shows(i)) << i;
 }
 
 TEST_F(ImagePickerWindowTest, ClosingThePickerWhileThumbnailsAreMadeDropsTheRest)
