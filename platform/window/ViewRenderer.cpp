@@ -292,8 +292,17 @@ void ViewRenderer::drawDisc(const Rect& rect, const Color& color, float alpha)
     batches_[current_].addQuad(disc, {0, 0, disc.maxS(), disc.maxT()}, rect, transform_, tintOf(color, alpha));
 }
 
+bool ViewRenderer::clippedAway(const Rect& rect) const
+{
+    const QuadBatch::Clip shown = intersect(batches_[current_].clip(), RectApplyAffineTransform(rect, transform_));
+    return shown.width <= 0 || shown.height <= 0;
+}
+
 void ViewRenderer::drawImage(const Image& image, const Rect& rect, float alpha, float shade)
 {
+    // Views off screen (panels parked beyond an edge) would cost their texture and show nothing.
+    if (clippedAway(rect))
+        return;
     const GLTexture& texture = textures_.image(image);
     const Tint tint{shade * alpha, shade * alpha, shade * alpha, alpha};
     batches_[current_].addQuad(texture, {0, 0, texture.maxS(), texture.maxT()}, rect, transform_, tint);
@@ -303,6 +312,8 @@ Size ViewRenderer::drawText(const void* owner, int slot, const std::string& text
                             const Rect& box, float alpha, bool centreVertically)
 {
     Size used;
+    if (clippedAway(box))
+        return used;
     const GLTexture& texture = textures_.text(owner, slot, text, style, box.size, target_.pixelsPerPoint, used);
     if (used.height <= 0)
         return used;

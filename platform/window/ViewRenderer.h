@@ -75,6 +75,8 @@ private:
 
     void drawView(View& view, const AffineTransform& parent, float alpha);
     void drawContent(View& view, const Rect& bounds, float alpha);
+    // Whether nothing of `rect` (under the current transform) gets through the current clip.
+    bool clippedAway(const Rect& rect) const;
     void drawFill(const Rect& rect, const Color& color, float alpha);
     void drawDisc(const Rect& rect, const Color& color, float alpha);
     void drawImage(const Image& image, const Rect& rect, float alpha, float shade = 1);

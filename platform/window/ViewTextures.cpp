@@ -37,10 +37,13 @@ const GLTexture& ViewTextures::image(const Image& image)
     entry.image = LMRef<const Image>(&image);
     const int width = image.pixelWidth();
     const int height = image.pixelHeight();
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    // Every byte is written below: only growth clears memory.
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (imageRows_.size() < bytes)
+        imageRows_.resize(bytes);
     for (int y = 0; y < height; ++y)
-        image.copyRowRGBA(y, rgba.data() + static_cast<size_t>(y) * width * 4);
-    entry.texture.upload(width, height, rgba.data(), true);
+        image.copyRowRGBA(y, imageRows_.data() + static_cast<size_t>(y) * width * 4);
+    entry.texture.upload(width, height, imageRows_.data(), true);
     return entry.texture;
 }
 
@@ -140,6 +143,7 @@ void ViewTextures::clear()
 {
     images_.clear();
     texts_.clear();
+    imageRows_ = {};
     white_ = GLTexture();
     disc_ = GLTexture();
 }

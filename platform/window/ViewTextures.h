@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // What a piece of text looks like; compared field by field to see whether it must be redrawn.
 struct TextStyle {
@@ -80,6 +81,7 @@ private:
 
     std::unordered_map<const Image*, ImageEntry> images_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
+    std::vector<uint8_t> imageRows_;  // an image's pixels on their way to its texture, kept for the next
     GLTexture white_;
     GLTexture disc_;
     size_t textRasterisations_ = 0;

@@ -4,6 +4,7 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GLLayerView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
@@ -362,6 +363,30 @@ TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
     display_->update();
     EXPECT_EQ(display_->presentCount(), presents + 2);
     EXPECT_EQ(display_->textRasterisations(), texts + 1) << "only the changed title";
+}
+
+// A panel parked beyond the window's edge costs no text until it slides into view, and then
+// shows its text as soon as any of it is inside.
+TEST_F(WindowViewsTest, TextBeyondTheWindowsEdgeIsDrawnOnlyOnceAnyOfItIsInView)
+{
+    display_->update();
+    const size_t texts = display_->textRasterisations();
+    LMRef<Label> label = Label::labelWithFrame(RectMake(10, kCanvas.height, 140, 30));
+    label->setText("WWWW");
+    label->setTextColor(Color::black());
+    window_->addSubview(label.get());
+    display_->update();
+    EXPECT_EQ(display_->textRasterisations(), texts) << "below the bottom edge";
+
+    label->setFrame(RectMake(10, kCanvas.height - 20, 140, 30));
+    display_->update();
+    EXPECT_EQ(display_->textRasterisations(), texts + 1) << "partly in view";
+    const FrameImage shot = display_->screenshot();
+    int inked = 0;
+    for (double y = kCanvas.height - 20; y < kCanvas.height; y += 0.5)
+        for (double x = 10; x < 150; x += 0.5)
+            inked += at(shot, x, y).r < 128;
+    EXPECT_GT(inked, 0);
 }
 
 // A frame of `size` pixels, red but for a blue block at frame pixels [x0, x1) x [y0, y1) with
