@@ -30,6 +30,8 @@ public:
     GLfloat maxS() const { return storageWidth_ ? static_cast<GLfloat>(width_) / storageWidth_ : 0; }
     GLfloat maxT() const { return storageHeight_ ? static_cast<GLfloat>(height_) / storageHeight_ : 0; }
     bool empty() const { return width_ == 0 || height_ == 0; }
+    // Whether a picture of that size goes into the storage already made, without a new one.
+    bool holds(int width, int height) const { return name_ && width <= storageWidth_ && height <= storageHeight_; }
     // Whether it is drawn with linear rather than nearest filtering.
     bool smooth() const { return filter_ == GL_LINEAR; }
     // Counts uploads, so a drawing list can tell new content from old under the same name.

@@ -88,6 +88,8 @@ public:
     const QuestionPanel& questionPanel() const { return renderer_.panel(); }
     // Texts rasterised so far (each one a texture made again because its text changed).
     size_t textRasterisations() const { return renderer_.textures().textRasterisations(); }
+    // Pictures drawn so far that needed new texture storage.
+    size_t imageStorageAllocations() const { return renderer_.textures().imageStorageAllocations(); }
 
     // Redraws that reached the screen so far.
     uint64_t presentCount() const { return presentCount_; }

@@ -13,11 +13,13 @@ int pixels(double points, double pixelsPerPoint)
     return static_cast<int>(std::ceil(points * pixelsPerPoint - 1e-6));
 }
 
-template <class Map>
-void dropUnused(Map& map)
+// `letGo` sees each entry before it goes.
+template <class Map, class LetGo>
+void dropUnused(Map& map, LetGo letGo)
 {
     for (auto it = map.begin(); it != map.end();) {
         if (!it->second.used) {
+            letGo(it->second);
             it = map.erase(it);
             continue;
         }
@@ -37,6 +39,7 @@ const GLTexture& ViewTextures::image(const Image& image)
     entry.image = LMRef<const Image>(&image);
     const int width = image.pixelWidth();
     const int height = image.pixelHeight();
+    entry.texture = spareTexture(width, height);
     // Every byte is written below: only growth clears memory.
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     if (imageRows_.size() < bytes)
@@ -45,6 +48,19 @@ const GLTexture& ViewTextures::image(const Image& image)
         image.copyRowRGBA(y, imageRows_.data() + static_cast<size_t>(y) * width * 4);
     entry.texture.upload(width, height, imageRows_.data(), true);
     return entry.texture;
+}
+
+GLTexture ViewTextures::spareTexture(int width, int height)
+{
+    const auto spare = std::find_if(spareImageTextures_.begin(), spareImageTextures_.end(),
+                                    [&](const GLTexture& texture) { return texture.holds(width, height); });
+    if (spare == spareImageTextures_.end()) {
+        ++imageStorageAllocations_;
+        return {};
+    }
+    GLTexture texture = std::move(*spare);
+    spareImageTextures_.erase(spare);
+    return texture;
 }
 
 bool ViewTextures::sameText(const TextEntry& entry, const std::string& text, const TextStyle& style, const Size& box,
@@ -135,8 +151,12 @@ const GLTexture& ViewTextures::disc()
 
 void ViewTextures::endFrame()
 {
-    dropUnused(images_);
-    dropUnused(texts_);
+    dropUnused(images_, [this](ImageEntry& entry) { spareImageTextures_.push_back(std::move(entry.texture)); });
+    dropUnused(texts_, [](TextEntry&) {});
+    // Older spares go first.
+    if (spareImageTextures_.size() > images_.size())
+        spareImageTextures_.erase(spareImageTextures_.begin(),
+                                  spareImageTextures_.end() - static_cast<std::ptrdiff_t>(images_.size()));
 }
 
 void ViewTextures::clear()
@@ -144,6 +164,7 @@ void ViewTextures::clear()
     images_.clear();
     texts_.clear();
     imageRows_ = {};
+    spareImageTextures_.clear();
     white_ = GLTexture();
     disc_ = GLTexture();
 }

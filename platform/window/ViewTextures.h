@@ -1,8 +1,11 @@
 #pragma once
 // The textures the window draws views with: one per image (uploaded once) and one per piece of
 // text (rasterised with FreeType when the text, font, colour or box changed, never otherwise).
-// What a frame did not use is freed at its end. Lives with the window's context: textures are
-// made, used and freed with that context current.
+// What a frame did not use is freed at its end, but for the storage of as many let-go pictures as
+// are in use: the next pictures go into it. The driver allocates a picture's storage aligned, and
+// storage freed in a grid's scrolling (thumbnails come and go every frame) would leave holes in
+// the heap that the next aligned allocation does not fit. Lives with the window's context:
+// textures are made, used and freed with that context current.
 
 #include "GLTexture.h"
 #include "image/Image.h"
@@ -46,6 +49,8 @@ public:
     void clear();
 
     size_t textRasterisations() const { return textRasterisations_; }
+    // Pictures that needed new texture storage rather than one let go before.
+    size_t imageStorageAllocations() const { return imageStorageAllocations_; }
 
 private:
     struct ImageEntry {
@@ -78,11 +83,15 @@ private:
     bool sameText(const TextEntry& entry, const std::string& text, const TextStyle& style, const Size& box,
                   double pixelsPerPoint) const;
     void rasterise(TextEntry& entry);
+    // A let-go texture whose storage holds a picture of that size, else a new one.
+    GLTexture spareTexture(int width, int height);
 
     std::unordered_map<const Image*, ImageEntry> images_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
-    std::vector<uint8_t> imageRows_;  // an image's pixels on their way to its texture, kept for the next
+    std::vector<uint8_t> imageRows_;  // an image's pixels on their way to its texture, kept for the next one
+    std::vector<GLTexture> spareImageTextures_;
     GLTexture white_;
     GLTexture disc_;
     size_t textRasterisations_ = 0;
+    size_t imageStorageAllocations_ = 0;
 };

@@ -177,6 +177,42 @@ TEST_F(WindowViewsTest, AButtonsBackgroundImageFillsItUnderItsTitle)
     EXPECT_GT(whiteInTitle, 0) << "the title over it";
 }
 
+LMRef<Image> solidImage(int side, Pixel colour)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < side * side; ++i)
+        bytes.insert(bytes.end(), {colour.r, colour.g, colour.b, 255});
+    return Image::imageWithPixels(side, side, 8, 32, static_cast<size_t>(side) * 4, ColorModel::RGB,
+                                  kImageAlphaNoneSkipLast, std::move(bytes));
+}
+
+// As a scrolled grid's thumbnails come and go: a picture goes into the storage of one let go.
+TEST_F(WindowViewsTest, APictureTakesTheTextureStorageOfOneLetGo)
+{
+    const Pixel green{0, 160, 0, 255}, yellow{200, 200, 0, 255};
+    const auto show = [&](const LMRef<Image>& image) {
+        button_->setBackgroundImage(image.get(), kControlStateNormal);
+        display_->update();
+    };
+    show(solidImage(4, green));
+    show(solidImage(4, kRed));
+    const size_t made = display_->imageStorageAllocations();
+    for (const Pixel& colour : {green, yellow, kRed, kWhite}) {
+        show(solidImage(4, colour));
+        EXPECT_EQ(display_->imageStorageAllocations(), made);
+        EXPECT_EQ(at(display_->screenshot(), 30, 92), colour) << "the new picture, not the old one";
+    }
+
+    show(solidImage(40, green));
+    EXPECT_EQ(display_->imageStorageAllocations(), made + 1) << "too large for the storage let go";
+    EXPECT_EQ(at(display_->screenshot(), 30, 92), green);
+
+    // No more is kept than is in use.
+    show(nullptr);
+    show(solidImage(40, yellow));
+    EXPECT_EQ(display_->imageStorageAllocations(), made + 2);
+}
+
 TEST_F(WindowViewsTest, AnInfoButtonShowsItsSymbol)
 {
     LMRef<Button> info = Button::buttonWithType(ButtonType::InfoDark);
