@@ -12,6 +12,7 @@
 //
 //   director_bench [--frames N]     (frames per round)
 
+#include "Median.h"
 #include "AllocationCounter.h"
 #include "actions/LMMoveActions.h"
 #include "actions/LMRepeatForever.h"
@@ -147,10 +148,9 @@ Result measure(Frame&& frame, const HeadlessDisplay& display, int frames)
     const uint64_t allocations = AllocationCounter::stop();
     const uint64_t driverAllocations = AllocationCounter::countedApart();
     const double framesRun = static_cast<double>(kRounds) * frames;
-    std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
 
     Result result;
-    result.msPerFrame = rounds[kRounds / 2];
+    result.msPerFrame = median(rounds);
     result.drawnShare = static_cast<double>(display.presentCount() - presentsBefore) / framesRun;
     result.allocationsPerFrame = static_cast<double>(allocations) / framesRun;
     result.driverAllocationsPerFrame = static_cast<double>(driverAllocations) / framesRun;

@@ -11,6 +11,7 @@
 // pictures back to the system after every run and each run pays for fresh pages again, which on
 // a virtual machine can cost more than the effect itself and hides what the effects compute.
 
+#include "Median.h"
 #include "effects/ImageConversions.h"
 #include "effects/SketchEffects.h"
 #include "photo/ScaleAndRotate.h"
@@ -100,8 +101,7 @@ double medianMilliseconds(int runs, const std::function<void()>& work)
         work();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[size_t(runs / 2)];
+    return median(times);
 }
 
 cv::Mat plainDodge(const cv::Mat& snapshot)

@@ -10,6 +10,7 @@
 // machine weighs less on it), and the median processor time (user and system, all threads) with
 // its ratio, which a machine shared with other work changes least.
 
+#include "Median.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -43,12 +44,6 @@ struct Timing {
 double seconds(const timeval& time)
 {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Runs the program once.

@@ -14,6 +14,7 @@
 // 60 frames per second and its heap allocations per frame (the program's and the GL driver's)
 // close the table.
 
+#include "Median.h"
 #include "road/HeadlessStage.h"
 #include "scene/HelloWorld.h"
 
@@ -52,12 +53,6 @@ using Steady = std::chrono::steady_clock;
 double msSince(Steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeOnce(const std::function<void()>& work)

@@ -10,6 +10,7 @@
 //
 //   scheduler_bench [--targets N] [--frames N]
 
+#include "Median.h"
 #include "AllocationCounter.h"
 #include "actions/LMAction.h"
 #include "scheduling/LMActionManager.h"
@@ -121,12 +122,6 @@ double nanosecondsPerFrame(Frame& frame, int frames)
         frame();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration<double, std::nano>(elapsed).count() / frames;
-}
-
-double median(std::array<double, kRounds>& rounds)
-{
-    std::nth_element(rounds.begin(), rounds.begin() + kRounds / 2, rounds.end());
-    return rounds[kRounds / 2];
 }
 
 // The medians over several rounds of the time per frame, so that a busy machine's outliers drop

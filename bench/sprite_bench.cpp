@@ -21,6 +21,7 @@
 // Before timing, one frame of each case is drawn from the same positions; every picture must
 // agree with the batched hand-written loop's within a few levels, or the benchmark stops.
 
+#include "Median.h"
 #include "AllocationCounter.h"
 #include "nodes/LMNode.h"
 #include "sprites/LMSprite.h"
@@ -65,12 +66,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
 }
 
 // This thread's CPU time: on a shared machine the time the thread waited for a core is not

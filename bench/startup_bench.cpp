@@ -9,6 +9,7 @@
 // middle of the canvas first shows what it shows a few seconds after the start. A last start
 // then stays up with its sketch shown, and the share of a core it uses while still is measured.
 
+#include "Median.h"
 #include "../tests/platform/window/XServer.h"
 
 #include <X11/Xlib.h>
@@ -43,12 +44,6 @@ constexpr double kIdleSeconds = 5;
 double secondsSince(Steady::time_point start)
 {
     return std::chrono::duration<double>(Steady::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The program's top-level window, found by its title.

@@ -8,6 +8,7 @@
 //
 //   window_bench [--frames N] [--seconds S]
 
+#include "Median.h"
 #include "../tests/platform/window/XServer.h"
 
 #include "actions/LMRepeatForever.h"
@@ -117,12 +118,6 @@ void timeFrames(ManualClock& clock, int frames, std::vector<double>& times, Tick
         frame();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-}
-
-double median(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
-    return times[times.size() / 2];
 }
 
 double cpuSeconds()
