@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -49,6 +51,9 @@ struct TextEngine {
     FT_Library library LM_GUARDED_BY(mutex) = nullptr;
     bool fontconfigReady LM_GUARDED_BY(mutex) = false;
     std::map<std::string, FontFile> resolved LM_GUARDED_BY(mutex);  // by lower-case name; empty path = unknown
+    // Faces shared by the fonts of one file and size: opening a face parses the font file, and
+    // a screen's labels ask for the same few fonts again and again.
+    std::map<std::tuple<std::string, int, FT_F26Dot6>, std::weak_ptr<Font::Face>> openFaces LM_GUARDED_BY(mutex);
 };
 
 // Never destroyed: fonts held in static caches may be released after static destruction.
@@ -147,6 +152,26 @@ FontFile resolve(TextEngine& text, const std::string& name) LM_REQUIRES(text.mut
     return file;
 }
 
+// The face of the file at the size, opened (logged on failure) unless a font still holds it.
+std::shared_ptr<Font::Face> shareFace(TextEngine& text, const FontFile& file, FT_F26Dot6 size) LM_REQUIRES(text.mutex)
+{
+    std::weak_ptr<Font::Face>& shared = text.openFaces[{file.path, file.index, size}];
+    if (std::shared_ptr<Font::Face> face = shared.lock())
+        return face;
+    auto face = std::make_shared<Font::Face>();
+    if (FT_New_Face(text.library, file.path.c_str(), file.index, &face->face) != 0) {
+        lmLog("Font: cannot open %s", file.path.c_str());
+        face->face = nullptr;
+        return nullptr;
+    }
+    if (FT_Set_Char_Size(face->face, 0, size, 72, 72) != 0) {
+        lmLog("Font: %s has no size %g", file.path.c_str(), size / 64.0);
+        return nullptr;
+    }
+    shared = face;
+    return face;
+}
+
 } // namespace
 
 LMMutex& textLock() { return engine().mutex; }
@@ -202,16 +227,9 @@ bool Font::initWithName(const std::string& name, double pointSize)
         text.library = nullptr;
         return false;
     }
-    auto face = std::make_unique<Face>();
-    if (FT_New_Face(text.library, file.path.c_str(), file.index, &face->face) != 0) {
-        lmLog("Font: cannot open %s", file.path.c_str());
-        face->face = nullptr;
+    std::shared_ptr<Face> face = shareFace(text, file, FT_F26Dot6(std::lround(pointSize * 64)));
+    if (!face)
         return false;
-    }
-    if (FT_Set_Char_Size(face->face, 0, FT_F26Dot6(std::lround(pointSize * 64)), 72, 72) != 0) {
-        lmLog("Font: %s has no size %g", file.path.c_str(), pointSize);
-        return false;
-    }
     name_ = name;
     pointSize_ = pointSize;
     path_ = file.path;

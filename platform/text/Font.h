@@ -47,5 +47,5 @@ private:
     std::string name_;
     double pointSize_ = 0;
     std::string path_;
-    std::unique_ptr<Face> face_;
+    std::shared_ptr<Face> face_;  // shared with the other fonts of its file and size
 };

@@ -54,6 +54,23 @@ TEST(Font, NamesResolveThroughTheAliasTableOrInstalledFamilies)
     EXPECT_FALSE(Font::fontWithName("Helvetica", -3));
 }
 
+TEST(Font, FontsOfOneFileAndSizeShareTheirFace)
+{
+    LMRef<Font> helvetica = Font::fontWithName("Helvetica", 12);
+    LMRef<Font> arial = Font::fontWithName("Arial", 12);  // the same file
+    LMRef<Font> larger = Font::fontWithName("Helvetica", 24);
+    ASSERT_TRUE(helvetica && arial && larger);
+    EXPECT_EQ(&helvetica->face(), &arial->face());
+    EXPECT_NE(&helvetica->face(), &larger->face());
+    EXPECT_NEAR(larger->lineHeight(), 2 * helvetica->lineHeight(), 1.5);
+
+    // The face outlives the font that opened it while another holds it.
+    const double lineHeight = arial->lineHeight();
+    helvetica = nullptr;
+    EXPECT_EQ(arial->lineHeight(), lineHeight);
+    EXPECT_GT(stringSizeWithFont("Shared", *arial).width, 0);
+}
+
 TEST(StringSize, SingleLineAndConstrainedLayouts)
 {
     LMRef<Font> font = Font::fontWithName("Helvetica", 20);
