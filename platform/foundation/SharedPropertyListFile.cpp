@@ -65,9 +65,12 @@ bool SharedPropertyListFile::update(const Change& change) const
     if (!lock.held())
         return false;
     std::optional<PropertyValue::Dictionary> entries = readUnlocked();
-    if (!entries || !change(*entries))
+    if (!entries)
         return false;
-    return writePropertyListFile(PropertyValue(std::move(*entries)), path_);
+    const PropertyValue::Dictionary before = *entries;
+    if (!change(*entries))
+        return false;
+    return *entries == before || writePropertyListFile(PropertyValue(std::move(*entries)), path_);
 }
 
 std::optional<PropertyValue::Dictionary> SharedPropertyListFile::readUnlocked() const

@@ -20,8 +20,9 @@ public:
     std::optional<PropertyValue::Dictionary> read() const;
 
     // Under the exclusive lock: reads the dictionary as `read` does, lets `change` edit it and,
-    // when `change` answers true, writes it back. A file that cannot be read or parsed is left as
-    // it is and nothing is written. Answers whether the change was written; failures are logged.
+    // when `change` answers true, writes it back, unless every entry is as it was (a save costs
+    // two disk flushes). A file that cannot be read or parsed is left as it is and nothing is
+    // written. Answers whether the file now holds the change; failures are logged.
     using Change = std::function<bool(PropertyValue::Dictionary& entries)>;
     bool update(const Change& change) const;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +134,30 @@ TEST_F(UserDefaultsTest, ValuesSurviveAReloadAndTheWriteLeavesNoTemporaryFile)
     EXPECT_EQ(again.integerForKey("aboutCount2"), 4);
     EXPECT_FLOAT_EQ(again.floatForKey("sat"), 0.75f);
     EXPECT_EQ(*again.objectForKey("list"), PropertyValue(PropertyValue::Array{PropertyValue("a")}));
+}
+
+TEST_F(UserDefaultsTest, ASaveThatChangesNothingLeavesTheFileAlone)
+{
+    defaults().setObject("isFirstTime", PropertyValue(std::string("set")));
+    ASSERT_TRUE(defaults().synchronize());
+    // Dated far back, so that a replacement would show in its time.
+    const std::string path = folder.file(UserDefaults::kFileName);
+    const timespec epoch[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), epoch, 0), 0);
+
+    // The same value again, from this store and from a fresh one: the file is not replaced.
+    defaults().setObject("isFirstTime", PropertyValue(std::string("set")));
+    EXPECT_TRUE(defaults().synchronize());
+    reloaded().setObject("isFirstTime", PropertyValue(std::string("set")));
+    EXPECT_TRUE(defaults().synchronize());
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, 0);
+
+    // A different value is saved.
+    defaults().setObject("isFirstTime", PropertyValue(std::string("again")));
+    ASSERT_TRUE(defaults().synchronize());
+    EXPECT_EQ(reloaded().stringForKey("isFirstTime"), "again");
 }
 
 TEST_F(UserDefaultsTest, AStoredDateAfter2069SurvivesASave)
