@@ -114,9 +114,7 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
     ASSERT_FALSE(timingError);
     for (const std::string& path : PhotoLibrary::shared().imagePaths())
         std::filesystem::remove(path);
-    constexpr int kKills = 40;
-    for (int kill = 0; kill < kKills; ++kill) {
-        const auto delay = std::chrono::microseconds(500) + oneSave * (kill * 7 % kKills) * 3 / kKills;
+    const auto killSavingAfter = [&](std::chrono::microseconds delay) {
         EXPECT_TRUE(killDuring(delay, [&] {
             for (;;) {
                 std::optional<PlatformError> error;
@@ -128,7 +126,15 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
             ASSERT_TRUE(saved == whole) << path << " holds " << saved.size() << " of " << whole.size()
                                         << " bytes after a kill " << delay.count() << " us into saving";
         }
-    }
+    };
+    constexpr int kKills = 40;
+    for (int kill = 0; kill < kKills; ++kill)
+        killSavingAfter(std::chrono::microseconds(500) + oneSave * (kill * 7 % kKills) * 3 / kKills);
+    // A machine busier than at the timing save may have had every kill land inside the first
+    // save: longer runs until one has saved a whole picture.
+    for (auto delay = std::max(oneSave * 4, std::chrono::microseconds(1000)); PhotoLibrary::shared().imagePaths().empty() && delay < std::chrono::seconds(10);
+         delay *= 2)
+        killSavingAfter(delay);
     EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
 
     // What the kills left half written goes when the library starts on the folder again.
