@@ -132,8 +132,8 @@ TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
         killSavingAfter(std::chrono::microseconds(500) + oneSave * (kill * 7 % kKills) * 3 / kKills);
     // A machine busier than at the timing save may have had every kill land inside the first
     // save: longer runs until one has saved a whole picture.
-    for (auto delay = std::max(oneSave * 4, std::chrono::microseconds(1000)); PhotoLibrary::shared().imagePaths().empty() && delay < std::chrono::seconds(10);
-         delay *= 2)
+    auto delay = std::max(oneSave * 4, std::chrono::microseconds(1000));
+    for (; PhotoLibrary::shared().imagePaths().empty() && delay < std::chrono::seconds(10); delay *= 2)
         killSavingAfter(delay);
     EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
 
