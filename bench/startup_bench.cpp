@@ -8,9 +8,14 @@
 // the X server: first frame = the window first shows anything but black; sketch on screen = the
 // middle of the canvas first shows what it shows a few seconds after the start. A last start
 // then stays up with its sketch shown, and the share of a core it uses while still is measured.
+//
+// A desktop session has a session bus, which the window library joins at start. Where none is
+// set (Xvfb in a container), joining would first try to launch one on every start, a cost no
+// user pays: the bench then runs the program on a session bus of its own.
 
 #include "Median.h"
 #include "../tests/platform/window/XServer.h"
+#include "PrivateSessionBus.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -209,6 +214,12 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
     setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);
+    std::optional<PrivateSessionBus> bus;
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        bus.emplace();
+        if (!bus->address().empty())
+            setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+    }
 
     const Start first = watchOneStart(display, program, {});
     if (first.settled.empty() || !anythingDrawn(first.settled)) {
