@@ -5,7 +5,8 @@
 // and heap in use (malloc's count) before the picker opens, at the most while browsing, at the
 // bottom, and after Cancel, plus the time until the first screen of thumbnails shows and the
 // time Cancel and the picker's release take on the main thread: at the bottom, with nothing left
-// to make, and in a second picker cancelled while its first screen is being made.
+// to make, and in a second picker cancelled while its first screen is being made. Also the main
+// thread's CPU time for a frame of the scroll (the window's drawing of the grid).
 //
 //   picker_bench [--count N] [--width W] [--height H] [--folder DIR]
 //
@@ -13,6 +14,8 @@
 // as photos do); a folder that already holds N of them at that size is used again.
 
 #include "../tests/platform/window/XServer.h"
+#include "Median.h"
+#include "ThreadCpuTime.h"
 
 #include "foundation/DeviceProfile.h"
 #include "foundation/HeapTuning.h"
@@ -256,9 +259,12 @@ int main(int argc, char** argv)
     // A row a frame, as a steady drag would; then the user waits for the last screen.
     const double pitch = picker->cells().front()->frame().size.height + ImagePickerController::kCellSpacing;
     const double bottom = std::max(0.0, grid->contentSize().height - grid->bounds().size.height);
+    std::vector<double> frameCpu;
     for (double y = pitch;; y += pitch) {
         grid->setContentOffset({0, std::min(bottom, y)});
+        const double cpu = threadCpuMilliseconds();
         settle(kFrame);
+        frameCpu.push_back(threadCpuMilliseconds() - cpu);
         peak = larger(peak, memoryNow());
         if (y >= bottom)
             break;
@@ -285,6 +291,7 @@ int main(int argc, char** argv)
     printRow("after Cancel", after);
     std::printf("first screen of thumbnails: %.0f ms\n", firstScreen * 1000);
     std::printf("last screen, after the scroll: %.0f ms\n", lastScreen * 1000);
+    std::printf("main thread per scrolled frame: %.2f ms (median of %zu)\n", median(frameCpu), frameCpu.size());
     std::printf("Cancel and release on the main thread: %.2f ms at the bottom, %.2f ms while making thumbnails\n",
                 cancelTime * 1000, cancelWhileMaking * 1000);
 

@@ -22,6 +22,7 @@
 // agree with the batched hand-written loop's within a few levels, or the benchmark stops.
 
 #include "Median.h"
+#include "ThreadCpuTime.h"
 #include "AllocationCounter.h"
 #include "nodes/LMNode.h"
 #include "sprites/LMSprite.h"
@@ -66,15 +67,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// This thread's CPU time: on a shared machine the time the thread waited for a core is not
-// the engine's.
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 long minorFaults()

@@ -160,6 +160,8 @@ LMRef<Button> ImagePickerController::makeCell(size_t position, double side)
 {
     const double column = static_cast<double>(position % kColumns), row = static_cast<double>(position / kColumns);
     LMRef<Button> cell = Button::buttonWithType(ButtonType::Custom);
+    // A thumbnail filling its cell stays inside it; cells out of sight are then not drawn at all.
+    cell->setClipsToBounds(true);
     cell->setFrame(RectMake(kCellSpacing + column * (side + kCellSpacing), kCellSpacing + row * (side + kCellSpacing),
                             side, side));
     cell->setTitleColor(kMarkColor, kControlStateNormal);

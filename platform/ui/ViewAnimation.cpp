@@ -118,33 +118,37 @@ void ViewAnimationGroup::finish(bool finished)
 
 bool ViewAnimationState::isAnimating() const
 {
-    return std::any_of(slots_.begin(), slots_.end(), [](const PropertyAnimation& slot) {
-        return slot.group && slot.group->isRunning(ViewAnimator::now());
+    return std::any_of(groups_.begin(), groups_.end(), [](const LMRef<ViewAnimationGroup>& group) {
+        return group && group->isRunning(ViewAnimator::now());
     });
 }
 
 bool ViewAnimationState::isAnimating(AnimatedProperty property) const
 {
-    const PropertyAnimation& slot = slots_[static_cast<size_t>(property)];
-    return slot.group && slot.group->isRunning(ViewAnimator::now());
+    const LMRef<ViewAnimationGroup>& group = groups_[static_cast<size_t>(property)];
+    return group && group->isRunning(ViewAnimator::now());
 }
 
 bool ViewAnimationState::blocksUserInteraction() const
 {
-    return std::any_of(slots_.begin(), slots_.end(), [](const PropertyAnimation& slot) {
-        return slot.group && slot.group->isRunning(ViewAnimator::now()) &&
-               !slot.group->timing().allowUserInteraction;
+    return std::any_of(groups_.begin(), groups_.end(), [](const LMRef<ViewAnimationGroup>& group) {
+        return group && group->isRunning(ViewAnimator::now()) && !group->timing().allowUserInteraction;
     });
 }
 
 AnimatedValue ViewAnimationState::presented(AnimatedProperty property, const AnimatedValue& model) const
 {
-    const PropertyAnimation& slot = slots_[static_cast<size_t>(property)];
-    const double now = ViewAnimator::now();
-    if (!slot.group || !slot.group->isRunning(now))
+    const LMRef<ViewAnimationGroup>& group = groups_[static_cast<size_t>(property)];
+    // The clock is read only for an animated property: the renderer asks for every view's
+    // every property on every frame.
+    if (!group)
         return model;
+    const double now = ViewAnimator::now();
+    if (!group->isRunning(now))
+        return model;
+    const PropertyAnimation& slot = slots_[static_cast<size_t>(property)];
     const AnimatedValue& to = slot.explicitTo ? slot.to : model;
-    const double progress = slot.group->progress(now);
+    const double progress = group->progress(now);
     AnimatedValue shown;
     for (size_t i = 0; i < shown.v.size(); ++i)
         shown.v[i] = slot.from.v[i] + (to.v[i] - slot.from.v[i]) * progress;
@@ -160,23 +164,24 @@ void ViewAnimationState::start(AnimatedProperty property, const AnimatedValue& f
 void ViewAnimationState::startExplicit(AnimatedProperty property, const AnimatedValue& from, const AnimatedValue& to,
                                        ViewAnimationGroup& group)
 {
-    PropertyAnimation& slot = slots_[static_cast<size_t>(property)];
+    const auto index = static_cast<size_t>(property);
     // A replaced animation is not cut short: it counts as having run, as the platform's additive
     // animations do.
-    if (slot.group)
-        slot.group->memberRemoved(false);
+    if (groups_[index])
+        groups_[index]->memberRemoved(false);
     group.memberAdded();
-    slot = {LMRef<ViewAnimationGroup>(&group), from, to, true};
+    groups_[index] = LMRef<ViewAnimationGroup>(&group);
+    slots_[index] = {from, to, true};
 }
 
 void ViewAnimationState::cancel(AnimatedProperty property)
 {
-    PropertyAnimation& slot = slots_[static_cast<size_t>(property)];
-    if (!slot.group)
+    LMRef<ViewAnimationGroup>& slot = groups_[static_cast<size_t>(property)];
+    if (!slot)
         return;
     // Take the group out first: its completion may change this view again.
-    LMRef<ViewAnimationGroup> group = std::move(slot.group);
-    slot.group = nullptr;
+    LMRef<ViewAnimationGroup> group = std::move(slot);
+    slot = nullptr;
     group->memberRemoved(group->isRunning(ViewAnimator::now()));
 }
 

@@ -104,9 +104,8 @@ private:
 };
 
 
-// How one property of one view is animated.
+// How one property of one view is animated, while its group runs.
 struct PropertyAnimation {
-    LMRef<ViewAnimationGroup> group;  // null: not animating
     AnimatedValue from;
     AnimatedValue to;       // used when `explicitTo`; otherwise the model value is the end
     bool explicitTo = false;
@@ -135,6 +134,8 @@ public:
     void startTransition(ViewAnimationTransition transition, ViewAnimationGroup& group);
 
 private:
+    // Apart from the values, in one cache line: every frame asks every view whether it animates.
+    std::array<LMRef<ViewAnimationGroup>, kAnimatedPropertyCount> groups_;  // null: not animating
     std::array<PropertyAnimation, kAnimatedPropertyCount> slots_;
     ViewAnimationTransition transition_ = ViewAnimationTransition::None;
     LMRef<ViewAnimationGroup> transitionGroup_;

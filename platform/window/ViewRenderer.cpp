@@ -240,6 +240,10 @@ void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alp
     QuadBatch& batch = batches_[current_];
     const QuadBatch::Clip savedClip = batch.clip();
     transform_ = transform;
+    // Nothing of a clipping view out of sight shows, its subviews included: a scrolled grid's
+    // cells beyond the screen cost no more than this check.
+    if (view.clipsToBounds() && clippedAway(bounds))
+        return;
     if (view.clipsToBounds())
         clipTo(bounds);
     drawFill(bounds, view.backgroundColor(), alpha);
