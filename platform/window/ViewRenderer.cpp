@@ -240,12 +240,14 @@ void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alp
     QuadBatch& batch = batches_[current_];
     const QuadBatch::Clip savedClip = batch.clip();
     transform_ = transform;
-    // Nothing of a clipping view out of sight shows, its subviews included: a scrolled grid's
-    // cells beyond the screen cost no more than this check.
-    if (view.clipsToBounds() && clippedAway(bounds))
-        return;
-    if (view.clipsToBounds())
-        clipTo(bounds);
+    if (view.clipsToBounds()) {
+        // Nothing of a clipping view out of sight shows, its subviews included: a scrolled grid's
+        // cells beyond the screen cost no more than this check.
+        const QuadBatch::Clip shown = shownPart(bounds);
+        if (shown.width <= 0 || shown.height <= 0)
+            return;
+        batch.setClip(shown);
+    }
     drawFill(bounds, view.backgroundColor(), alpha);
     drawContent(view, bounds, alpha);
     for (const LMRef<View>& subview : view.subviews())
@@ -255,12 +257,6 @@ void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alp
         drawButton(view, bounds, alpha);
     drawNavigationBar(view, bounds, alpha);
     batch.setClip(savedClip);
-}
-
-void ViewRenderer::clipTo(const Rect& bounds)
-{
-    QuadBatch& batch = batches_[current_];
-    batch.setClip(intersect(batch.clip(), RectApplyAffineTransform(bounds, transform_)));
 }
 
 void ViewRenderer::drawContent(View& view, const Rect& bounds, float alpha)
@@ -296,9 +292,14 @@ void ViewRenderer::drawDisc(const Rect& rect, const Color& color, float alpha)
     batches_[current_].addQuad(disc, {0, 0, disc.maxS(), disc.maxT()}, rect, transform_, tintOf(color, alpha));
 }
 
+QuadBatch::Clip ViewRenderer::shownPart(const Rect& rect) const
+{
+    return intersect(batches_[current_].clip(), RectApplyAffineTransform(rect, transform_));
+}
+
 bool ViewRenderer::clippedAway(const Rect& rect) const
 {
-    const QuadBatch::Clip shown = intersect(batches_[current_].clip(), RectApplyAffineTransform(rect, transform_));
+    const QuadBatch::Clip shown = shownPart(rect);
     return shown.width <= 0 || shown.height <= 0;
 }
 

@@ -75,7 +75,9 @@ private:
 
     void drawView(View& view, const AffineTransform& parent, float alpha);
     void drawContent(View& view, const Rect& bounds, float alpha);
-    // Whether nothing of `rect` (under the current transform) gets through the current clip.
+    // What of `rect` (under the current transform) gets through the current clip, and whether
+    // nothing does.
+    QuadBatch::Clip shownPart(const Rect& rect) const;
     bool clippedAway(const Rect& rect) const;
     void drawFill(const Rect& rect, const Color& color, float alpha);
     void drawDisc(const Rect& rect, const Color& color, float alpha);
@@ -99,7 +101,6 @@ private:
     void drawBarButtonItem(NavigationController& navigation, int slot, BarButtonItem& item, const Rect& box,
                            TextAlignment alignment, float alpha);
     void drawPanel();
-    void clipTo(const Rect& bounds);
 
     // Where a build drew the layer frame: `bounds` under `transform`, clipped, faded to `alpha`;
     // its quad's vertices end at `endVertex` (none were added when it shows nothing).
