@@ -402,27 +402,39 @@ TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
 }
 
 // A panel parked beyond the window's edge costs no text until it slides into view, and then
-// shows its text as soon as any of it is inside.
+// shows its text as soon as any of it is inside; so does a label of a clipping panel, which is
+// then passed over whole.
 TEST_F(WindowViewsTest, TextBeyondTheWindowsEdgeIsDrawnOnlyOnceAnyOfItIsInView)
 {
-    display_->update();
-    const size_t texts = display_->textRasterisations();
-    LMRef<Label> label = Label::labelWithFrame(RectMake(10, kCanvas.height, 140, 30));
-    label->setText("WWWW");
-    label->setTextColor(Color::black());
-    window_->addSubview(label.get());
-    display_->update();
-    EXPECT_EQ(display_->textRasterisations(), texts) << "below the bottom edge";
+    for (const bool inClippingPanel : {false, true}) {
+        SCOPED_TRACE(inClippingPanel ? "label in a clipping panel" : "label alone");
+        display_->update();
+        const size_t texts = display_->textRasterisations();
+        LMRef<Label> label = Label::labelWithFrame(RectMake(inClippingPanel ? 0 : 10, 0, 140, 30));
+        label->setText("WWWW");
+        label->setTextColor(Color::black());
+        LMRef<View> moved = label;
+        if (inClippingPanel) {
+            moved = View::viewWithFrame(RectMake(10, 0, 140, 30));
+            moved->setClipsToBounds(true);
+            moved->addSubview(label.get());
+        }
+        moved->setFrame(RectMake(10, kCanvas.height, 140, 30));
+        window_->addSubview(moved.get());
+        display_->update();
+        EXPECT_EQ(display_->textRasterisations(), texts) << "below the bottom edge";
 
-    label->setFrame(RectMake(10, kCanvas.height - 20, 140, 30));
-    display_->update();
-    EXPECT_EQ(display_->textRasterisations(), texts + 1) << "partly in view";
-    const FrameImage shot = display_->screenshot();
-    int inked = 0;
-    for (double y = kCanvas.height - 20; y < kCanvas.height; y += 0.5)
-        for (double x = 10; x < 150; x += 0.5)
-            inked += at(shot, x, y).r < 128;
-    EXPECT_GT(inked, 0);
+        moved->setFrame(RectMake(10, kCanvas.height - 20, 140, 30));
+        display_->update();
+        EXPECT_EQ(display_->textRasterisations(), texts + 1) << "partly in view";
+        const FrameImage shot = display_->screenshot();
+        int inked = 0;
+        for (double y = kCanvas.height - 20; y < kCanvas.height; y += 0.5)
+            for (double x = 10; x < 150; x += 0.5)
+                inked += at(shot, x, y).r < 128;
+        EXPECT_GT(inked, 0);
+        moved->removeFromSuperview();
+    }
 }
 
 // A frame of `size` pixels, red but for a blue block at frame pixels [x0, x1) x [y0, y1) with
