@@ -216,14 +216,22 @@ protected:
         positionInPixels_ = pixelsFromPoints(position);
         markTransformsDirty();
     }
-    // The node-to-parent transform of the geometry as it is now, leaving the cache alone: for a
-    // sprite whose batch node computes its quad every time it moves.
+    // The node-to-parent transform of the geometry as it is now, leaving the cache alone.
     AffineTransform uncachedNodeToParentTransform() const
     {
         lmTransformValues values = getTransformValues();
         // A position that places the node's origin: the anchor is added back after everything else.
         if (!isRelativeAnchorPoint_)
             values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
+        return lmNodeToParentTransform(values, kLMTransformAll);
+    }
+    // The node-to-parent transform of the node standing at its parent's origin: all of it but the
+    // move. With a relative anchor point, the position added to its translation gives
+    // uncachedNodeToParentTransform's translation to the last bit.
+    AffineTransform transformAtOrigin() const
+    {
+        lmTransformValues values = getTransformValues();
+        values.pos = PointZero;
         return lmNodeToParentTransform(values, kLMTransformAll);
     }
     bool isTransformDirty() const { return isTransformDirty_; }
@@ -258,10 +266,11 @@ private:
     bool isTransformGLDirty_ : 1 = true;
     Point positionInPixels_;
     Point position_;
+    // The first cache line ends here: what a batch-drawn sprite's move reads (see LMSprite).
+    float vertexZ_ = 0;
     float rotation_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     float skewX_ = 0, skewY_ = 0;
-    float vertexZ_ = 0;
     Point anchorPointInPixels_;
     LMNode* parent_ = nullptr;
     mutable AffineTransform transform_;

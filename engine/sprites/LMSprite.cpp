@@ -183,24 +183,25 @@ std::string LMSprite::description() const
     return lmFormat("<%s = %08" PRIXPTR " | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %" PRId64 " | atlasIndex = %" PRIu64
                     ">",
                     lmClassName(*this).c_str(), reinterpret_cast<uintptr_t>(this), rect_.origin.x, rect_.origin.y,
-                    rect_.size.width, rect_.size.height, tag(), atlasIndex_);
+                    rect_.size.width, rect_.size.height, tag(), atlasIndex());
 }
 
 // --- Render mode --------------------------------------------------------------------------------
 
 void LMSprite::useSelfRender()
 {
-    atlasIndex_ = kLMSpriteIndexNotInitialized;
+    setAtlasIndex(kLMSpriteIndexNotInitialized);
     usesBatchNode_ = false;
     textureAtlas_ = nullptr;
     batchNode_ = nullptr;
-    dirty_ = recursiveDirty_ = false;
+    dirty_ = recursiveDirty_ = quadShapeKnown_ = false;
     setSelfRenderVertices();
 }
 
 void LMSprite::useBatchNode(LMSpriteBatchNode* batchNode)
 {
     usesBatchNode_ = true;
+    quadShapeKnown_ = false;
     textureAtlas_ = batchNode->textureAtlas();
     batchNode_ = batchNode;
 }
@@ -232,7 +233,7 @@ void LMSprite::setTextureRectInPixels(Rect rect, bool rotated, Size untrimmedSiz
                                         offset.y + (size.height - rect.size.height) / 2);
 
     if (usesBatchNode_)
-        dirty_ = true;
+        setDirty(true);
     else
         setSelfRenderVertices();
 }
@@ -288,26 +289,29 @@ void LMSprite::updateTextureCoords(Rect rect)
 // --- Batch-render transform ---------------------------------------------------------------------
 
 // A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
-// draws with in self-render. It is computed afresh: the node's cache would only add a write of
-// six doubles per moving sprite, which nothing else reads.
+// draws with in self-render. Its shape under that transform is kept, so that a sprite that only
+// moved (most of them, each frame) adds its position to the shape and reads nothing else.
 void LMSprite::updateTransform()
 {
     LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
     if (!dirty_)
         return;
     dirty_ = recursiveDirty_ = false;
-    // A moving sprite: its colours and texture coordinates are in the atlas already, so only the
-    // vertices are written, in place.
-    if (visible() && parent() == batchNode_ && !atlasTexCoordsStale_) {
-        writeVertices(textureAtlas_->quadToUpdate(atlasIndex_), uncachedNodeToParentTransform());
+    // Its colours and texture coordinates are in the atlas already: only the vertices are
+    // written, in place.
+    if (quadShapeKnown_ && visible() && !atlasTexCoordsStale_) {
+        writeVertices(textureAtlas_->quadToUpdate(atlasIndex_), quadShape_, positionInPixels());
         return;
     }
-    if (!visible())
+    if (!visible()) {
         setInvisibleQuad();
-    else if (parent() == batchNode_)
-        writeVertices(quad_, uncachedNodeToParentTransform());
-    else
+    } else if (parent() == batchNode_ && isRelativeAnchorPoint()) {
+        quadShape_ = shapeUnder(transformAtOrigin());
+        quadShapeKnown_ = true;
+        writeVertices(quad_, quadShape_, positionInPixels());
+    } else {
         writeQuadThroughAncestors();
+    }
     textureAtlas_->updateQuad(&quad_, atlasIndex_);
     atlasTexCoordsStale_ = false;
 }
@@ -344,26 +348,31 @@ void LMSprite::writeQuadThroughAncestors()
         m = AffineTransformConcat(m, n);
         honor = sprite->honorParentTransform_;
     }
-    writeVertices(quad_, m);
+    writeVertices(quad_, shapeUnder(m), PointZero);
 }
 
 // In floats, each product computed once and shared by the two corners that need it.
-void LMSprite::writeVertices(lmV3F_C4B_T2F_Quad& quad, const AffineTransform& m) const
+LMSprite::QuadShape LMSprite::shapeUnder(const AffineTransform& m) const
 {
     const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
     const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
-    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
     const auto x1 = static_cast<float>(offsetPositionInPixels_.x);
     const auto y1 = static_cast<float>(offsetPositionInPixels_.y);
     const float x2 = x1 + static_cast<float>(rectInPixels_.size.width);
     const float y2 = y1 + static_cast<float>(rectInPixels_.size.height);
     const float ax1 = a * x1, ax2 = a * x2, bx1 = b * x1, bx2 = b * x2;
     const float cy1 = c * y1, cy2 = c * y2, dy1 = d * y1, dy2 = d * y2;
+    return {m.tx, m.ty, {ax1 + cy1, bx1 + dy1}, {ax2 + cy1, bx2 + dy1}, {ax2 + cy2, bx2 + dy2}, {ax1 + cy2, bx1 + dy2}};
+}
+
+void LMSprite::writeVertices(lmV3F_C4B_T2F_Quad& quad, const QuadShape& shape, Point position) const
+{
+    const auto tx = static_cast<float>(shape.tx + position.x), ty = static_cast<float>(shape.ty + position.y);
     const float z = vertexZ();
-    quad.bl.vertices = {ax1 + cy1 + tx, bx1 + dy1 + ty, z};
-    quad.br.vertices = {ax2 + cy1 + tx, bx2 + dy1 + ty, z};
-    quad.tr.vertices = {ax2 + cy2 + tx, bx2 + dy2 + ty, z};
-    quad.tl.vertices = {ax1 + cy2 + tx, bx1 + dy2 + ty, z};
+    quad.bl.vertices = {shape.bl.x + tx, shape.bl.y + ty, z};
+    quad.br.vertices = {shape.br.x + tx, shape.br.y + ty, z};
+    quad.tr.vertices = {shape.tr.x + tx, shape.tr.y + ty, z};
+    quad.tl.vertices = {shape.tl.x + tx, shape.tl.y + ty, z};
 }
 
 void LMSprite::setInvisibleQuad()
@@ -375,6 +384,7 @@ void LMSprite::setInvisibleQuad()
 void LMSprite::setDirtyRecursively(bool dirty)
 {
     dirty_ = recursiveDirty_ = dirty;
+    quadShapeKnown_ = false;
     if (dirty)
         noteVisibleChange();
     if (!hasChildren_)
@@ -395,13 +405,13 @@ void LMSprite::setPosition(Point position)
         return;
     }
     storePosition(position);
-    markDirtyForBatch();
+    markMovedForBatch();
 }
 
 void LMSprite::setPositionInPixels(Point position)
 {
     LMNode::setPositionInPixels(position);
-    markDirtyForBatch();
+    markMovedForBatch();
 }
 
 void LMSprite::setRotation(float degrees)
@@ -462,6 +472,19 @@ void LMSprite::setIsRelativeAnchorPoint(bool relative)
 {
     LMAssert(!usesBatchNode_, "relativeTransformAnchor is invalid in LMSprite");
     LMNode::setIsRelativeAnchorPoint(relative);
+}
+
+// Both move the anchor point, in pixels, and with it the quad.
+void LMSprite::setContentSize(Size size)
+{
+    LMNode::setContentSize(size);
+    markDirtyForBatch();
+}
+
+void LMSprite::setContentSizeInPixels(Size size)
+{
+    LMNode::setContentSizeInPixels(size);
+    markDirtyForBatch();
 }
 
 // --- Children -----------------------------------------------------------------------------------

@@ -95,9 +95,18 @@ public:
     virtual void updateTransform();
     void setDirtyRecursively(bool dirty);
     bool dirty() const { return dirty_; }
-    void setDirty(bool dirty) { dirty_ = dirty; }
+    // Marked from outside, the quad is worked out whole.
+    void setDirty(bool dirty)
+    {
+        dirty_ = dirty;
+        quadShapeKnown_ = false;
+    }
     uint64_t atlasIndex() const { return atlasIndex_; }
-    void setAtlasIndex(uint64_t index) { atlasIndex_ = index; }
+    void setAtlasIndex(uint64_t index)
+    {
+        LMAssert(index <= kLMSpriteIndexNotInitialized, "atlas index out of range");
+        atlasIndex_ = static_cast<uint32_t>(index);
+    }
     LMTextureAtlas* textureAtlas() const { return textureAtlas_; }
     void setTextureAtlas(LMTextureAtlas* atlas) { textureAtlas_ = atlas; }
     LMSpriteBatchNode* batchNode() const { return batchNode_; }
@@ -150,6 +159,8 @@ public:
     void removeChild(LMNode* child, bool cleanup) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void setIsRelativeAnchorPoint(bool relative) override;
+    void setContentSize(Size size) override;
+    void setContentSizeInPixels(Size size) override;
 
     void setPosition(Point position) override;
     void setPositionInPixels(Point position) override;
@@ -169,10 +180,16 @@ protected:
     LMSprite() = default;
 
 private:
+    // A change of anything but the position: the quad's shape is worked out again.
+    void markDirtyForBatch()
+    {
+        quadShapeKnown_ = false;
+        markMovedForBatch();
+    }
     // Inline: every moving sprite calls it each frame. The change is counted as visible through
     // the atlas, once between two of its draws: the batch node rewrites dirty quads before it
     // draws them.
-    void markDirtyForBatch()
+    void markMovedForBatch()
     {
         if (!usesBatchNode_ || recursiveDirty_)
             return;
@@ -185,20 +202,34 @@ private:
     void setSelfRenderVertices();
     void setInvisibleQuad();
     void writeQuadThroughAncestors();
-    void writeVertices(lmV3F_C4B_T2F_Quad& quad, const AffineTransform& m) const;
 
-    // What a moving batch-rendered sprite reads and writes every frame, kept together.
-    LMTextureAtlas* textureAtlas_ = nullptr;
-    uint64_t atlasIndex_ = kLMSpriteIndexNotInitialized;
-    LMSpriteBatchNode* batchNode_ = nullptr;
-    int32_t honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
-    bool dirty_ = false;
-    bool recursiveDirty_ = false;
-    bool hasChildren_ = false;
-    bool usesBatchNode_ = false;
+    // The four corners under a transform, before its translation; the translation is kept in
+    // doubles so that a position added to it rounds as the whole transform's would.
+    struct QuadShape {
+        double tx = 0, ty = 0;
+        lmVertex2F bl{}, br{}, tr{}, tl{};
+    };
+    QuadShape shapeUnder(const AffineTransform& m) const;
+    void writeVertices(lmV3F_C4B_T2F_Quad& quad, const QuadShape& shape, Point position) const;
+
+    // What a moving batch-drawn sprite reads and writes every frame, in one cache line: a move
+    // touches it and the node's first line, nothing more.
+    alignas(64) LMTextureAtlas* textureAtlas_ = nullptr;
+    uint32_t atlasIndex_ = kLMSpriteIndexNotInitialized;
+    bool dirty_ : 1 = false;
+    bool recursiveDirty_ : 1 = false;
+    bool hasChildren_ : 1 = false;
+    bool usesBatchNode_ : 1 = false;
     // The texture coordinates changed since the quad was last copied whole into the atlas; until
     // then a move writes only the vertices, in the atlas.
-    bool atlasTexCoordsStale_ = false;
+    bool atlasTexCoordsStale_ : 1 = false;
+    // quadShape_ is the shape as it is now, straight under the batch node: a move adds the
+    // position to it.
+    bool quadShapeKnown_ : 1 = false;
+    QuadShape quadShape_;
+
+    LMSpriteBatchNode* batchNode_ = nullptr;
+    int32_t honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
     Point offsetPositionInPixels_;
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};

@@ -521,6 +521,122 @@ TEST_F(SpriteBatchNodeTest, ChangesBetweenMovesReachTheAtlasQuad)
     expectQuadIsTheSprites();
 }
 
+// The vertices a sprite straight on the batch node must have: its own node-to-parent transform
+// applied to its corners in floats, as a self-drawn sprite's matrix would place them.
+void expectVerticesUnderOwnTransform(LMSprite* s, const std::string& label)
+{
+    const AffineTransform m = s->nodeToParentTransform();
+    const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
+    const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
+    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
+    const auto x1 = static_cast<float>(s->offsetPositionInPixels().x);
+    const auto y1 = static_cast<float>(s->offsetPositionInPixels().y);
+    const float x2 = x1 + static_cast<float>(s->textureRect().size.width);
+    const float y2 = y1 + static_cast<float>(s->textureRect().size.height);
+    const auto at = [&](float x, float y) {
+        return lmVertex3F{a * x + c * y + tx, b * x + d * y + ty, s->vertexZ()};
+    };
+    const lmV3F_C4B_T2F_Quad q = s->quad();
+    EXPECT_EQ(q.bl.vertices, at(x1, y1)) << label;
+    EXPECT_EQ(q.br.vertices, at(x2, y1)) << label;
+    EXPECT_EQ(q.tr.vertices, at(x2, y2)) << label;
+    EXPECT_EQ(q.tl.vertices, at(x1, y2)) << label;
+}
+
+// A sprite that only moves keeps its shape from its last full update and adds the new position;
+// the result must be the whole transform's to the last bit, for any shape and position.
+TEST_F(SpriteBatchNodeTest, AMovedSpriteTakesItsWholeTransform)
+{
+    struct Shape {
+        const char* name;
+        float rotation, scaleX, scaleY, skewX;
+        Point anchor;
+    };
+    const Shape shapes[] = {
+        {"translated", 0, 1, 1, 0, PointMake(0.5, 0.5)},
+        {"anchored at a corner", 0, 1, 1, 0, PointMake(0, 0)},
+        {"rotated", 33, 1, 1, 0, PointMake(0.5, 0.5)},
+        {"scaled", 0, 1.5f, 0.75f, 0, PointMake(0.25, 0.6)},
+        {"skewed and rotated", -71, 1, 2, 12, PointMake(0.3, 0.9)},
+    };
+    const Point positions[] = {PointMake(10.3, 20.7), PointMake(-3.1, 1e4 / 3), PointMake(12345.678, 0.1)};
+    for (const Shape& shape : shapes) {
+        LMSprite* s = add(batch_.get(), 0);
+        s->setRotation(shape.rotation);
+        s->setScaleX(shape.scaleX);
+        s->setScaleY(shape.scaleY);
+        s->setSkewX(shape.skewX);
+        s->setAnchorPoint(shape.anchor);
+        s->updateTransform();
+        for (Point p : positions) {
+            s->setPosition(p);
+            s->updateTransform();
+            expectVerticesUnderOwnTransform(s, shape.name);
+        }
+    }
+}
+
+// Anything but a move changes the quad's shape, whether it comes before or after a move in the
+// same frame.
+TEST_F(SpriteBatchNodeTest, ChangesBesidesAMoveReshapeTheQuad)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(LMSprite*);
+    };
+    const Change changes[] = {
+        {"rotation", [](LMSprite* s) { s->setRotation(45); }},
+        {"scale", [](LMSprite* s) { s->setScale(2); }},
+        {"skew", [](LMSprite* s) { s->setSkewY(20); }},
+        {"anchor", [](LMSprite* s) { s->setAnchorPoint(PointMake(1, 0)); }},
+        // The anchor point stays (0.5, 0.5) of a larger size: 2 pixels further.
+        {"content size", [](LMSprite* s) { s->setContentSize(SizeMake(12, 12)); }},
+        {"depth", [](LMSprite* s) { s->setVertexZ(3); }},
+        {"rectangle", [](LMSprite* s) { s->setTextureRect(RectMake(0, 0, 4, 6)); }},
+        {"hidden and shown", [](LMSprite* s) {
+             s->setVisible(false);
+             s->updateTransform();
+             s->setVisible(true);
+         }},
+    };
+    for (const Change& change : changes) {
+        for (const bool changeFirst : {true, false}) {
+            LMSprite* s = add(batch_.get(), 0);
+            s->setPosition(PointMake(30, 40));
+            s->updateTransform();
+            if (changeFirst)
+                change.apply(s);
+            s->setPosition(PointMake(50, 60));
+            if (!changeFirst)
+                change.apply(s);
+            s->updateTransform();
+            expectVerticesUnderOwnTransform(s, change.name);
+            s->setPosition(PointMake(70, 80));
+            s->updateTransform();
+            expectVerticesUnderOwnTransform(s, change.name);
+        }
+    }
+}
+
+// Its shape was worked out straight under the batch node; under another sprite it is no longer
+// its own.
+TEST_F(SpriteBatchNodeTest, ASpriteMovedUnderAnotherTakesItsNewParentsTransform)
+{
+    LMSprite* parent = add(batch_.get(), 0);
+    parent->setPosition(PointMake(100, 100));
+    LMSprite* s = add(batch_.get(), 0);
+    s->setPosition(PointMake(10, 10));
+    s->updateTransform();
+    LMRef<LMSprite> keep(s);
+    batch_->removeChild(s, false);
+    parent->addChild(s, 0, 0);
+    s->setPosition(PointMake(20, 20));
+    parent->updateTransform();
+    s->updateTransform();
+    // Child origin at the parent's bottom-left (96, 96), then 20 on and less its own anchor 4.
+    EXPECT_EQ(s->quad().bl.vertices, (lmVertex3F{112, 112, 0}));
+}
+
 TEST_F(SpriteBatchNodeTest, DrawsAllDescendantsAndRestoresTheBlend)
 {
     LMSprite* left = add(batch_.get(), 0);
