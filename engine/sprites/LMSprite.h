@@ -212,6 +212,11 @@ private:
     QuadShape shapeUnder(const AffineTransform& m) const;
     void writeVertices(lmV3F_C4B_T2F_Quad& quad, const QuadShape& shape, Point position) const;
 
+    // Declared before the per-frame block, they fill the room its alignment would leave empty.
+    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
+    LMRef<LMTexture2D> texture_;
+    Rect rect_;
+
     // What a moving batch-drawn sprite reads and writes every frame, in one cache line: a move
     // touches it and the node's first line, nothing more.
     alignas(64) LMTextureAtlas* textureAtlas_ = nullptr;
@@ -233,10 +238,6 @@ private:
     Point offsetPositionInPixels_;
     Rect rectInPixels_;
     lmV3F_C4B_T2F_Quad quad_{};
-
-    lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
-    LMRef<LMTexture2D> texture_;
-    Rect rect_;
     bool rectRotated_ = false;
     lmColorStore colorStore_;
     bool flipX_ = false;
