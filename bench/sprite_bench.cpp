@@ -13,6 +13,11 @@
 // own before the draw, so the draw finds nothing left to compute. Without --frames each case runs
 // for about 1.5 seconds.
 //
+// The "reads only" row is the batch node's sprites with no engine work at all: its update reads,
+// for each sprite, the two things a batch-drawn move must reach, the node's position and the
+// sprite's dirty mark, and sums them. Its engine time is what reaching every sprite's memory
+// costs between two frames, the floor under the batch node's.
+//
 // Besides the batched hand-written loop, two hand-written rows make one draw call per sprite:
 // "per-draw" from one buffer, "draw+matrix" also under each sprite's own pushed model-view matrix.
 // They are the floor for self-drawn sprites: what the driver charges for a draw call, and for the
@@ -270,9 +275,17 @@ private:
 // Sprites under a root node, through batch nodes or drawing themselves.
 class EngineSprites : public Case {
 public:
-    EngineSprites(LMTexture2D* texture, size_t count, float size, bool batched) : batched_(batched)
+    enum class Mode {
+        batched,
+        selfDrawn,
+        // Batched sprites whose update only reads them (see the "reads only" row).
+        readsOnly,
+    };
+
+    EngineSprites(LMTexture2D* texture, size_t count, float size, Mode mode) : mode_(mode)
     {
         const auto start = Clock::now();
+        const bool batched = mode != Mode::selfDrawn;
         const size_t batches = batched ? (count + kQuadsPerDraw - 1) / kQuadsPerDraw : 0;
         for (size_t b = 0; b < batches; ++b) {
             batches_.push_back(LMSpriteBatchNode::batchNodeWithTexture(texture));
@@ -289,9 +302,16 @@ public:
 
     void update(const Movers& movers) override
     {
+        if (mode_ == Mode::readsOnly) {
+            double sum = 0;
+            for (const LMRef<LMSprite>& sprite : sprites_)
+                sum += sprite->position().x + (sprite->dirty() ? 1 : 0);
+            sink_ = sum;
+            return;
+        }
         for (size_t i = 0; i < sprites_.size(); ++i)
             sprites_[i]->setPosition(PointMake(movers.x(i), movers.y(i)));
-        if (!batched_) {
+        if (mode_ == Mode::selfDrawn) {
             for (const LMRef<LMSprite>& sprite : sprites_)
                 sprite->nodeToParentTransform();
             return;
@@ -307,12 +327,16 @@ public:
     double setUpMilliseconds() const { return setUpMilliseconds_; }
 
 private:
-    bool batched_;
+    Mode mode_;
+    volatile double sink_ = 0;
     LMRef<LMNode> root_ = LMNode::node();
     std::vector<LMRef<LMSpriteBatchNode>> batches_;
     std::vector<LMRef<LMSprite>> sprites_;
     double setUpMilliseconds_ = 0;
 };
+
+// By EngineSprites::Mode.
+constexpr const char* kEngineRowNames[] = {"batch node", "self-drawn", "reads only"};
 
 // Premultiplied 32 x 32 picture with a few edges, so a misplaced texel shows.
 LMRef<LMTexture2D> makeTexture()
@@ -475,9 +499,9 @@ bool picturesAgree(Target& target, LMTexture2D* texture, size_t count, float siz
         if (!agrees(raw, row.name))
             return false;
     }
-    for (const bool batched : {true, false}) {
-        EngineSprites sprites(texture, count, size, batched);
-        if (!agrees(sprites, batched ? "batch node" : "self-drawn"))
+    for (const auto mode : {EngineSprites::Mode::batched, EngineSprites::Mode::selfDrawn}) {
+        EngineSprites sprites(texture, count, size, mode);
+        if (!agrees(sprites, kEngineRowNames[static_cast<int>(mode)]))
             return false;
     }
     return true;
@@ -531,9 +555,10 @@ int main(int argc, char** argv)
                     rawMs = t.msPerFrame;
                 printRow(row.name, count, size, t, rawMs, -1);
             }
-            for (const bool batched : {true, false}) {
-                EngineSprites sprites(texture.get(), count, size, batched);
-                printRow(batched ? "batch node" : "self-drawn", count, size, time(sprites, count, frames), rawMs,
+            for (const auto mode : {EngineSprites::Mode::batched, EngineSprites::Mode::readsOnly,
+                                    EngineSprites::Mode::selfDrawn}) {
+                EngineSprites sprites(texture.get(), count, size, mode);
+                printRow(kEngineRowNames[static_cast<int>(mode)], count, size, time(sprites, count, frames), rawMs,
                          sprites.setUpMilliseconds());
             }
         }
