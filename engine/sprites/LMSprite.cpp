@@ -194,7 +194,7 @@ void LMSprite::useSelfRender()
     usesBatchNode_ = false;
     textureAtlas_ = nullptr;
     batchNode_ = nullptr;
-    dirty_ = recursiveDirty_ = quadShapeKnown_ = false;
+    dirty_ = recursiveDirty_ = false;
     setSelfRenderVertices();
 }
 

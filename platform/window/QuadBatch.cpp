@@ -28,7 +28,7 @@ QuadBatch::Run& QuadBatch::runFor(const GLTexture& texture)
 void QuadBatch::addQuad(const GLTexture& texture, const Region& region, const Rect& rect,
                         const AffineTransform& transform, const Tint& tint)
 {
-    if (clip_.width <= 0 || clip_.height <= 0 || tint.a <= 0 || texture.empty())
+    if (clip_.isEmpty() || tint.a <= 0 || texture.empty())
         return;
     Run& run = runFor(texture);
     const double left = rect.origin.x, right = rect.origin.x + rect.size.width;

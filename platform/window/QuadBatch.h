@@ -19,6 +19,8 @@ public:
     // A box in canvas points; an empty box hides what is clipped to it.
     struct Clip {
         double x = 0, y = 0, width = 0, height = 0;
+        // Nothing gets through.
+        bool isEmpty() const { return width <= 0 || height <= 0; }
         friend bool operator==(const Clip&, const Clip&) = default;
     };
     // Which part of the texture a quad shows (texture coordinates of its top-left and

@@ -171,7 +171,7 @@ Rect ViewRenderer::layerFrameArea(const Rect& texels, Size frameSize) const
                          {texels.size.width * sx, texels.size.height * sy}};
         const Rect shown = RectApplyAffineTransform(local, placement.transform);
         const QuadBatch::Clip piece = intersect(placement.clip, shown);
-        if (piece.width <= 0 || piece.height <= 0)
+        if (piece.isEmpty())
             continue;
         area = area.width <= 0 ? piece : bounding(area, piece);
     }
@@ -244,7 +244,7 @@ void ViewRenderer::drawView(View& view, const AffineTransform& parent, float alp
         // Nothing of a clipping view out of sight shows, its subviews included: a scrolled grid's
         // cells beyond the screen cost no more than this check.
         const QuadBatch::Clip shown = shownPart(bounds);
-        if (shown.width <= 0 || shown.height <= 0)
+        if (shown.isEmpty())
             return;
         batch.setClip(shown);
     }
@@ -299,8 +299,7 @@ QuadBatch::Clip ViewRenderer::shownPart(const Rect& rect) const
 
 bool ViewRenderer::clippedAway(const Rect& rect) const
 {
-    const QuadBatch::Clip shown = shownPart(rect);
-    return shown.width <= 0 || shown.height <= 0;
+    return shownPart(rect).isEmpty();
 }
 
 void ViewRenderer::drawImage(const Image& image, const Rect& rect, float alpha, float shade)

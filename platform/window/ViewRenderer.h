@@ -75,9 +75,9 @@ private:
 
     void drawView(View& view, const AffineTransform& parent, float alpha);
     void drawContent(View& view, const Rect& bounds, float alpha);
-    // What of `rect` (under the current transform) gets through the current clip, and whether
-    // nothing does.
+    // What of `rect` (under the current transform) gets through the current clip.
     QuadBatch::Clip shownPart(const Rect& rect) const;
+    // Whether nothing of it does.
     bool clippedAway(const Rect& rect) const;
     void drawFill(const Rect& rect, const Color& color, float alpha);
     void drawDisc(const Rect& rect, const Color& color, float alpha);
