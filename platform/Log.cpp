@@ -74,8 +74,12 @@ void lmSetAssertionHook(AssertionHook hook)
     assertionHook = std::move(hook);
 }
 
-void lmAssertionFailed(const char* file, int line, const std::string& text)
+void lmAssertionFailed(const char* file, int line, const char* format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    const std::string text = vformat(format, args);
+    va_end(args);
     const char* name = baseName(file);
     writeLine(lmFormat("*** Assertion failure in %s:%d: %s", name, line, text.c_str()));
     AssertionHook hook;

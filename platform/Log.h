@@ -29,10 +29,13 @@ std::string lmFormat(const char* format, ...) __attribute__((format(printf, 1, 2
 #define LMAssert(condition, format, ...)                                                         \
     do {                                                                                         \
         if (!(condition)) [[unlikely]]                                                           \
-            lmAssertionFailed(__FILE__, __LINE__, lmFormat(format __VA_OPT__(,) __VA_ARGS__));   \
+            lmAssertionFailed(__FILE__, __LINE__, format __VA_OPT__(,) __VA_ARGS__);             \
     } while (0)
 
-[[noreturn]] void lmAssertionFailed(const char* file, int line, const std::string& text);
+// Formats the text itself: a function that asserts then holds no text of its own, so its
+// common path needs no stack frame for one.
+[[noreturn, gnu::cold]] void lmAssertionFailed(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Tests install a hook that throws, so they can check the text without a crash. A hook that
 // returns normally does not stop the abort.

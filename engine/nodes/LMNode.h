@@ -28,6 +28,7 @@
 #include <string>
 
 class LMAction;
+class LMSpriteBatchNode;
 class Touch;
 
 // The tag of a node or action that has none.
@@ -257,17 +258,40 @@ private:
     LMNode* childAt(uint64_t index) const;
 
     // What a moving node reads and writes every frame, kept together so that a frame touches
-    // few cache lines per node.
+    // few cache lines per node. The first cache line (with the object's own header) ends after
+    // batchNode_.
     bool visible_ = true;
     bool isRelativeAnchorPoint_ = true;
     // Caches filled on first ask, so the queries that fill them stay const.
     mutable bool isTransformDirty_ : 1 = true;
     mutable bool isInverseDirty_ : 1 = true;
     bool isTransformGLDirty_ : 1 = true;
+
+protected:
+    // A batch-drawn sprite's own state (see LMSprite), kept in the node's first cache line
+    // beside the position and depth: moving such a sprite and rewriting its quad then reach no
+    // other line of it. Other nodes leave it alone.
+    struct BatchMarks {
+        bool usesBatchNode : 1 = false;
+        bool dirty : 1 = false;
+        bool recursiveDirty : 1 = false;
+        bool hasChildren : 1 = false;
+        // The batch node keeps the quad's shape as it is now: a move adds the position to it.
+        bool shapeKept : 1 = false;
+    };
+    BatchMarks batchMarks_;
+
+private:
     Point positionInPixels_;
     Point position_;
-    // The first cache line ends here: what a batch-drawn sprite's move reads (see LMSprite).
     float vertexZ_ = 0;
+
+protected:
+    // The sprite's slot in its batch node's atlas (all ones: none), and that batch node.
+    uint32_t batchAtlasIndex_ = 0xFFFFFFFF;
+    LMSpriteBatchNode* batchNode_ = nullptr;
+
+private:
     float rotation_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     float skewX_ = 0, skewY_ = 0;

@@ -91,7 +91,7 @@ bool LMSprite::init()
 {
     if (!LMNode::init())
         return false;
-    dirty_ = recursiveDirty_ = false;
+    batchMarks_.dirty = batchMarks_.recursiveDirty = false;
     useSelfRender();
     colorStore_ = {};
     blendFunc_ = kLMBlendFuncDefault;
@@ -101,7 +101,7 @@ bool LMSprite::init()
     setAnchorPoint(PointMake(0.5, 0.5));
     offsetPositionInPixels_ = PointZero;
     honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
-    hasChildren_ = false;
+    batchMarks_.hasChildren = false;
     const lmColor4B white{255, 255, 255, 255};
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = white;
     setTextureRectInPixels(RectZero, false, SizeZero);
@@ -191,17 +191,17 @@ std::string LMSprite::description() const
 void LMSprite::useSelfRender()
 {
     setAtlasIndex(kLMSpriteIndexNotInitialized);
-    usesBatchNode_ = false;
+    batchMarks_.usesBatchNode = false;
     textureAtlas_ = nullptr;
     batchNode_ = nullptr;
-    dirty_ = recursiveDirty_ = false;
+    batchMarks_.dirty = batchMarks_.recursiveDirty = false;
     setSelfRenderVertices();
 }
 
 void LMSprite::useBatchNode(LMSpriteBatchNode* batchNode)
 {
-    usesBatchNode_ = true;
-    quadShapeKnown_ = false;
+    batchMarks_.usesBatchNode = true;
+    forgetQuadShape();
     textureAtlas_ = batchNode->textureAtlas();
     batchNode_ = batchNode;
 }
@@ -232,7 +232,7 @@ void LMSprite::setTextureRectInPixels(Rect rect, bool rotated, Size untrimmedSiz
     offsetPositionInPixels_ = PointMake(offset.x + (size.width - rect.size.width) / 2,
                                         offset.y + (size.height - rect.size.height) / 2);
 
-    if (usesBatchNode_)
+    if (batchMarks_.usesBatchNode)
         setDirty(true);
     else
         setSelfRenderVertices();
@@ -255,7 +255,7 @@ void LMSprite::updateTextureCoords(Rect rect)
     const LMTexture2D* tex = texture();
     if (!tex)
         return;
-    atlasTexCoordsStale_ = true;
+    forgetQuadShape();
     const auto wide = static_cast<float>(tex->pixelsWide());
     const auto high = static_cast<float>(tex->pixelsHigh());
     const auto x = static_cast<float>(rect.origin.x), y = static_cast<float>(rect.origin.y);
@@ -289,39 +289,51 @@ void LMSprite::updateTextureCoords(Rect rect)
 // --- Batch-render transform ---------------------------------------------------------------------
 
 // A sprite placed straight on the batch node takes its own node-to-parent transform, the one it
-// draws with in self-render. Its shape under that transform is kept, so that a sprite that only
-// moved (most of them, each frame) adds its position to the shape and reads nothing else.
+// draws with in self-render. The batch node keeps its shape under that transform, so that a
+// sprite that only moved (most of them, each frame) adds its position to the shape and reads
+// nothing of itself beyond the node's first cache line.
 void LMSprite::updateTransform()
 {
-    LMAssert(usesBatchNode_, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
-    if (!dirty_)
+    LMAssert(batchMarks_.usesBatchNode, "updateTransform is only valid when LMSprite is being renderd using an LMSpriteBatchNode");
+    if (!batchMarks_.dirty)
         return;
-    dirty_ = recursiveDirty_ = false;
+    batchMarks_.dirty = batchMarks_.recursiveDirty = false;
     // Its colours and texture coordinates are in the atlas already: only the vertices are
     // written, in place.
-    if (quadShapeKnown_ && visible() && !atlasTexCoordsStale_) {
-        writeVertices(textureAtlas_->quadToUpdate(atlasIndex_), quadShape_, positionInPixels());
+    if (batchMarks_.shapeKept && visible()) {
+        lmV3F_C4B_T2F_Quad& inAtlas = batchNode_->textureAtlas()->quadToUpdate(batchAtlasIndex_);
+        batchNode_->keptShape(batchAtlasIndex_).placeInto(inAtlas, positionInPixels(), vertexZ());
         return;
     }
+    rewriteQuad();
+}
+
+// The shape is kept only where a move will write: the batch node's atlas.
+void LMSprite::rewriteQuad()
+{
+    const bool straightOnBatchNode = parent() == batchNode_ && isRelativeAnchorPoint();
+    lmQuadShape shape;
     if (!visible()) {
         setInvisibleQuad();
-    } else if (parent() == batchNode_ && isRelativeAnchorPoint()) {
-        quadShape_ = shapeUnder(transformAtOrigin());
-        quadShapeKnown_ = true;
-        writeVertices(quad_, quadShape_, positionInPixels());
+    } else if (straightOnBatchNode) {
+        shape = shapeUnder(transformAtOrigin());
+        shape.placeInto(quad_, positionInPixels(), vertexZ());
     } else {
         writeQuadThroughAncestors();
     }
-    textureAtlas_->updateQuad(&quad_, atlasIndex_);
-    atlasTexCoordsStale_ = false;
+    textureAtlas_->updateQuad(&quad_, batchAtlasIndex_);
+    if (visible() && straightOnBatchNode && batchNode_ && textureAtlas_ == batchNode_->textureAtlas()) {
+        batchNode_->keepShape(batchAtlasIndex_, shape);
+        batchMarks_.shapeKept = true;
+    }
 }
 
 lmV3F_C4B_T2F_Quad LMSprite::quad() const
 {
-    if (!usesBatchNode_ || atlasIndex_ >= textureAtlas_->totalQuads())
+    if (!batchMarks_.usesBatchNode || batchAtlasIndex_ >= textureAtlas_->totalQuads())
         return quad_;
     lmV3F_C4B_T2F_Quad q = quad_;
-    const lmV3F_C4B_T2F_Quad& inAtlas = textureAtlas_->quads()[atlasIndex_];
+    const lmV3F_C4B_T2F_Quad& inAtlas = textureAtlas_->quads()[batchAtlasIndex_];
     q.tl.vertices = inAtlas.tl.vertices;
     q.bl.vertices = inAtlas.bl.vertices;
     q.tr.vertices = inAtlas.tr.vertices;
@@ -348,11 +360,11 @@ void LMSprite::writeQuadThroughAncestors()
         m = AffineTransformConcat(m, n);
         honor = sprite->honorParentTransform_;
     }
-    writeVertices(quad_, shapeUnder(m), PointZero);
+    shapeUnder(m).placeInto(quad_, PointZero, vertexZ());
 }
 
 // In floats, each product computed once and shared by the two corners that need it.
-LMSprite::QuadShape LMSprite::shapeUnder(const AffineTransform& m) const
+lmQuadShape LMSprite::shapeUnder(const AffineTransform& m) const
 {
     const auto a = static_cast<float>(m.a), b = static_cast<float>(m.b);
     const auto c = static_cast<float>(m.c), d = static_cast<float>(m.d);
@@ -365,16 +377,6 @@ LMSprite::QuadShape LMSprite::shapeUnder(const AffineTransform& m) const
     return {m.tx, m.ty, {ax1 + cy1, bx1 + dy1}, {ax2 + cy1, bx2 + dy1}, {ax2 + cy2, bx2 + dy2}, {ax1 + cy2, bx1 + dy2}};
 }
 
-void LMSprite::writeVertices(lmV3F_C4B_T2F_Quad& quad, const QuadShape& shape, Point position) const
-{
-    const auto tx = static_cast<float>(shape.tx + position.x), ty = static_cast<float>(shape.ty + position.y);
-    const float z = vertexZ();
-    quad.bl.vertices = {shape.bl.x + tx, shape.bl.y + ty, z};
-    quad.br.vertices = {shape.br.x + tx, shape.br.y + ty, z};
-    quad.tr.vertices = {shape.tr.x + tx, shape.tr.y + ty, z};
-    quad.tl.vertices = {shape.tl.x + tx, shape.tl.y + ty, z};
-}
-
 void LMSprite::setInvisibleQuad()
 {
     quad_.bl.vertices = quad_.br.vertices = quad_.tl.vertices = quad_.tr.vertices = {0, 0, 0};
@@ -383,11 +385,11 @@ void LMSprite::setInvisibleQuad()
 // Marking counts as a visible change: a move of the marked sprite is not counted again.
 void LMSprite::setDirtyRecursively(bool dirty)
 {
-    dirty_ = recursiveDirty_ = dirty;
-    quadShapeKnown_ = false;
+    batchMarks_.dirty = batchMarks_.recursiveDirty = dirty;
+    forgetQuadShape();
     if (dirty)
         noteVisibleChange();
-    if (!hasChildren_)
+    if (!batchMarks_.hasChildren)
         return;
     for (uint64_t i = 0; i < children()->count(); ++i) {
         if (auto* sprite = dynamic_cast<LMSprite*>(children()->objectAtIndex(i)))
@@ -400,7 +402,7 @@ void LMSprite::setDirtyRecursively(bool dirty)
 // In batch-render the marking counts the change.
 void LMSprite::setPosition(Point position)
 {
-    if (!usesBatchNode_) {
+    if (!batchMarks_.usesBatchNode) {
         LMNode::setPosition(position);
         return;
     }
@@ -470,7 +472,7 @@ void LMSprite::setVisible(bool visible)
 
 void LMSprite::setIsRelativeAnchorPoint(bool relative)
 {
-    LMAssert(!usesBatchNode_, "relativeTransformAnchor is invalid in LMSprite");
+    LMAssert(!batchMarks_.usesBatchNode, "relativeTransformAnchor is invalid in LMSprite");
     LMNode::setIsRelativeAnchorPoint(relative);
 }
 
@@ -493,14 +495,14 @@ void LMSprite::addChild(LMNode* child, int64_t z, int64_t tag)
 {
     LMAssert(child != nullptr, "Argument must be non-nil");
     auto* sprite = dynamic_cast<LMSprite*>(child);
-    if (usesBatchNode_) {
+    if (batchMarks_.usesBatchNode) {
         LMAssert(sprite != nullptr, "LMSprite only supports LMSprites as children when using LMSpriteBatchNode");
         LMAssert(sameTextureName(sprite->texture(), texture()), "LMSprite is not using the same texture id");
     }
     LMNode::addChild(child, z, tag);
-    if (usesBatchNode_)
+    if (batchMarks_.usesBatchNode)
         batchNode_->insertChild(sprite, batchNode_->atlasIndexForChild(sprite, z));
-    hasChildren_ = true;
+    batchMarks_.hasChildren = true;
 }
 
 void LMSprite::reorderChild(LMNode* child, int64_t z)
@@ -509,7 +511,7 @@ void LMSprite::reorderChild(LMNode* child, int64_t z)
     LMAssert(children() && children()->containsObject(child), "Child doesn't belong to Sprite");
     if (z == child->zOrder())
         return;
-    if (!usesBatchNode_) {
+    if (!batchMarks_.usesBatchNode) {
         LMNode::reorderChild(child, z);
         return;
     }
@@ -524,20 +526,20 @@ void LMSprite::removeChild(LMNode* child, bool cleanup)
 {
     if (!child || !children() || !children()->containsObject(child))
         return;
-    if (usesBatchNode_)
+    if (batchMarks_.usesBatchNode)
         batchNode_->removeSpriteFromAtlas(static_cast<LMSprite*>(child));
     LMNode::removeChild(child, cleanup);
-    hasChildren_ = children()->count() > 0;
+    batchMarks_.hasChildren = children()->count() > 0;
 }
 
 void LMSprite::removeAllChildrenWithCleanup(bool cleanup)
 {
-    if (usesBatchNode_ && children()) {
+    if (batchMarks_.usesBatchNode && children()) {
         for (uint64_t i = 0; i < children()->count(); ++i)
             batchNode_->removeSpriteFromAtlas(static_cast<LMSprite*>(children()->objectAtIndex(i)));
     }
     LMNode::removeAllChildrenWithCleanup(cleanup);
-    hasChildren_ = false;
+    batchMarks_.hasChildren = false;
 }
 
 // --- Drawing ------------------------------------------------------------------------------------
@@ -545,7 +547,7 @@ void LMSprite::removeAllChildrenWithCleanup(bool cleanup)
 void LMSprite::draw()
 {
     LMNode::draw();
-    LMAssert(!usesBatchNode_, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
+    LMAssert(!batchMarks_.usesBatchNode, "If LMSprite is being rendered by LMSpriteBatchNode, LMSprite#draw SHOULD NOT be called");
     const lmBlendScope blendScope(blendFunc_);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);
     lmDrawQuadStrip(quad_);
@@ -593,21 +595,21 @@ void LMSprite::updateColor()
 {
     const lmColor4B c = colorStore_.drawnColor();
     quad_.bl.colors = quad_.br.colors = quad_.tl.colors = quad_.tr.colors = c;
-    if (!usesBatchNode_)
+    if (!batchMarks_.usesBatchNode)
         return;
-    if (atlasIndex_ == kLMSpriteIndexNotInitialized) {
-        dirty_ = true;
+    if (batchAtlasIndex_ == kLMSpriteIndexNotInitialized) {
+        batchMarks_.dirty = true;
         return;
     }
     const lmV3F_C4B_T2F_Quad inAtlas = quad();
-    textureAtlas_->updateQuad(&inAtlas, atlasIndex_);
+    textureAtlas_->updateQuad(&inAtlas, batchAtlasIndex_);
 }
 
 // --- Blending and texture -----------------------------------------------------------------------
 
 void LMSprite::updateBlendFunc()
 {
-    LMAssert(!usesBatchNode_,
+    LMAssert(!batchMarks_.usesBatchNode,
              "LMSprite: updateBlendFunc doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     const bool premultipliedAlpha = texture_ && texture_->hasPremultipliedAlpha();
     blendFunc_ = premultipliedAlpha ? kLMBlendFuncDefault : kLMBlendFuncStraightAlpha;
@@ -616,14 +618,14 @@ void LMSprite::updateBlendFunc()
 
 LMTexture2D* LMSprite::texture() const
 {
-    if (usesBatchNode_)
+    if (batchMarks_.usesBatchNode)
         return textureAtlas_ ? textureAtlas_->texture() : nullptr;
     return texture_.get();
 }
 
 void LMSprite::setTexture(LMTexture2D* texture)
 {
-    LMAssert(!usesBatchNode_, "LMSprite: setTexture doesn't work when the sprite is rendered using a LMSpriteBatchNode");
+    LMAssert(!batchMarks_.usesBatchNode, "LMSprite: setTexture doesn't work when the sprite is rendered using a LMSpriteBatchNode");
     texture_ = LMRef<LMTexture2D>(texture);
     VisibleChanges::note();
     updateBlendFunc();

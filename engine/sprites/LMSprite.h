@@ -9,6 +9,8 @@
 
 #include "actions/LMAnimate.h"
 #include "nodes/LMNode.h"
+#include "sprites/LMSpriteBatchNode.h"
+#include "sprites/lmQuadShape.h"
 #include "support/lmBlend.h"
 #include "support/lmColorStore.h"
 #include "support/LMProtocols.h"
@@ -19,7 +21,6 @@
 #include <string>
 
 class Image;
-class LMSpriteBatchNode;
 class LMSpriteFrame;
 class LMTexture2D;
 
@@ -35,7 +36,9 @@ enum lmHonorParentTransform : int32_t {
     LM_HONOR_PARENT_TRANSFORM_ALL = kLMTransformAll,
 };
 
-class LMSprite : public LMNode,
+// Aligned to a cache line, so that the node's first line, all a batch-drawn move reaches, is
+// one line.
+class alignas(64) LMSprite : public LMNode,
                  public LMRGBAProtocol,
                  public LMTextureProtocol,
                  public LMBlendProtocol,
@@ -94,25 +97,40 @@ public:
     // Rewrites the quad in the atlas when dirty (batch-render only).
     virtual void updateTransform();
     void setDirtyRecursively(bool dirty);
-    bool dirty() const { return dirty_; }
+    bool dirty() const { return batchMarks_.dirty; }
     // Marked from outside, the quad is worked out whole.
     void setDirty(bool dirty)
     {
-        dirty_ = dirty;
-        quadShapeKnown_ = false;
+        batchMarks_.dirty = dirty;
+        forgetQuadShape();
     }
-    uint64_t atlasIndex() const { return atlasIndex_; }
+    uint64_t atlasIndex() const { return batchAtlasIndex_; }
+    // The batch node keeps shapes by atlas index: a sprite that changes slot works its shape out
+    // again.
     void setAtlasIndex(uint64_t index)
     {
         LMAssert(index <= kLMSpriteIndexNotInitialized, "atlas index out of range");
-        atlasIndex_ = static_cast<uint32_t>(index);
+        if (index != batchAtlasIndex_)
+            forgetQuadShape();
+        batchAtlasIndex_ = static_cast<uint32_t>(index);
     }
     LMTextureAtlas* textureAtlas() const { return textureAtlas_; }
-    void setTextureAtlas(LMTextureAtlas* atlas) { textureAtlas_ = atlas; }
+    void setTextureAtlas(LMTextureAtlas* atlas)
+    {
+        textureAtlas_ = atlas;
+        forgetQuadShape();
+    }
     LMSpriteBatchNode* batchNode() const { return batchNode_; }
-    void setBatchNode(LMSpriteBatchNode* batchNode) { batchNode_ = batchNode; }
-    bool usesBatchNode() const { return usesBatchNode_; }
-    void setUsesBatchNode(bool uses) { usesBatchNode_ = uses; }
+    void setBatchNode(LMSpriteBatchNode* batchNode)
+    {
+        batchNode_ = batchNode;
+        forgetQuadShape();
+    }
+    bool usesBatchNode() const { return batchMarks_.usesBatchNode; }
+    void setUsesBatchNode(bool uses) { batchMarks_.usesBatchNode = uses; }
+    // Its next rewrite works the quad's shape out whole instead of moving the kept one: for a
+    // batch node whose atlas changed.
+    void forgetQuadShape() { batchMarks_.shapeKept = false; }
     int32_t honorParentTransform() const { return honorParentTransform_; }
     void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
 
@@ -183,57 +201,36 @@ private:
     // A change of anything but the position: the quad's shape is worked out again.
     void markDirtyForBatch()
     {
-        quadShapeKnown_ = false;
+        forgetQuadShape();
         markMovedForBatch();
     }
-    // Inline: every moving sprite calls it each frame. The change is counted as visible through
-    // the atlas, once between two of its draws: the batch node rewrites dirty quads before it
-    // draws them.
+    // Inline: every moving sprite calls it each frame, and it reads nothing of the sprite beyond
+    // the node's first cache line. The change is counted as visible through the atlas, once
+    // between two of its draws: the batch node rewrites dirty quads before it draws them.
     void markMovedForBatch()
     {
-        if (!usesBatchNode_ || recursiveDirty_)
+        if (!batchMarks_.usesBatchNode || batchMarks_.recursiveDirty)
             return;
-        dirty_ = recursiveDirty_ = true;
+        batchMarks_.dirty = batchMarks_.recursiveDirty = true;
         if (visible())
-            textureAtlas_->noteVisibleChange();
-        if (hasChildren_)
+            (batchNode_ ? batchNode_->textureAtlas() : textureAtlas_)->noteVisibleChange();
+        if (batchMarks_.hasChildren)
             setDirtyRecursively(true);
     }
+    // The whole quad worked out again and copied into the atlas: kept out of updateTransform, so
+    // that a sprite that only moved passes through a function without a stack frame.
+    [[gnu::noinline]] void rewriteQuad();
     void setSelfRenderVertices();
     void setInvisibleQuad();
     void writeQuadThroughAncestors();
 
-    // The four corners under a transform, before its translation; the translation is kept in
-    // doubles so that a position added to it rounds as the whole transform's would.
-    struct QuadShape {
-        double tx = 0, ty = 0;
-        lmVertex2F bl{}, br{}, tr{}, tl{};
-    };
-    QuadShape shapeUnder(const AffineTransform& m) const;
-    void writeVertices(lmV3F_C4B_T2F_Quad& quad, const QuadShape& shape, Point position) const;
+    // The four corners under a transform, and its translation.
+    lmQuadShape shapeUnder(const AffineTransform& m) const;
 
-    // Declared before the per-frame block, they fill the room its alignment would leave empty.
     lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     LMRef<LMTexture2D> texture_;
     Rect rect_;
-
-    // What a moving batch-drawn sprite reads and writes every frame, in one cache line: a move
-    // touches it and the node's first line, nothing more.
-    alignas(64) LMTextureAtlas* textureAtlas_ = nullptr;
-    uint32_t atlasIndex_ = kLMSpriteIndexNotInitialized;
-    bool dirty_ : 1 = false;
-    bool recursiveDirty_ : 1 = false;
-    bool hasChildren_ : 1 = false;
-    bool usesBatchNode_ : 1 = false;
-    // The texture coordinates changed since the quad was last copied whole into the atlas; until
-    // then a move writes only the vertices, in the atlas.
-    bool atlasTexCoordsStale_ : 1 = false;
-    // quadShape_ is the shape as it is now, straight under the batch node: a move adds the
-    // position to it.
-    bool quadShapeKnown_ : 1 = false;
-    QuadShape quadShape_;
-
-    LMSpriteBatchNode* batchNode_ = nullptr;
+    LMTextureAtlas* textureAtlas_ = nullptr;
     int32_t honorParentTransform_ = LM_HONOR_PARENT_TRANSFORM_ALL;
     Point offsetPositionInPixels_;
     Rect rectInPixels_;
@@ -245,6 +242,6 @@ private:
 
 protected:
     // The trimmed rectangle's offset from the untrimmed image's centre, before flipping (set
-    // from sprite frames). Declared after the per-frame fields so they follow the node's own.
+    // from sprite frames).
     Point unflippedOffsetPositionFromCenter_;
 };

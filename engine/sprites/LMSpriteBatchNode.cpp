@@ -334,7 +334,25 @@ LMSpriteBatchNode* LMSpriteBatchNode::addSpriteWithoutQuad(LMSprite* sprite, uin
     return this;
 }
 
+// --- Kept shapes -----------------------------------------------------------------------------------
+
+// Grows with the atlas, never per frame: a sprite keeps its shape only when it is worked out whole.
+void LMSpriteBatchNode::keepShape(uint64_t atlasIndex, const lmQuadShape& shape)
+{
+    if (atlasIndex >= quadShapes_.size())
+        quadShapes_.resize(std::max(atlasIndex + 1, textureAtlas_->capacity()));
+    quadShapes_[atlasIndex] = shape;
+}
+
 // --- Blending and texture -----------------------------------------------------------------------
+
+// Moves write into this node's atlas: the shapes kept for the old one are worked out again.
+void LMSpriteBatchNode::setTextureAtlas(LMTextureAtlas* atlas)
+{
+    textureAtlas_ = LMRef<LMTextureAtlas>(atlas);
+    for (uint64_t i = 0; descendants_ && i < descendants_->count(); ++i)
+        descendantAt(i)->forgetQuadShape();
+}
 
 void LMSpriteBatchNode::updateBlendFunc()
 {

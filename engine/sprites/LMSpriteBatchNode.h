@@ -5,6 +5,7 @@
 // parent, then the parent, then the others.
 
 #include "nodes/LMNode.h"
+#include "sprites/lmQuadShape.h"
 #include "support/LMArray.h"
 #include "support/lmBlend.h"
 #include "support/LMProtocols.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class LMSprite;
 
@@ -72,9 +74,15 @@ public:
     LMTexture2D* texture() const override { return textureAtlas_->texture(); }
     void setTexture(LMTexture2D* texture) override;
     LMTextureAtlas* textureAtlas() const { return textureAtlas_.get(); }
-    void setTextureAtlas(LMTextureAtlas* atlas) { textureAtlas_ = LMRef<LMTextureAtlas>(atlas); }
+    void setTextureAtlas(LMTextureAtlas* atlas);
     // In atlas order: descendant k has atlas index k.
     LMArray* descendants() const { return descendants_.get(); }
+
+    // The shape of the quad at an atlas index as its sprite last worked it out, for a sprite
+    // placed straight on this node (see LMSprite::updateTransform). Kept here, side by side in
+    // atlas order, rather than in each sprite: a frame of moving sprites reads them in a row.
+    const lmQuadShape& keptShape(uint64_t atlasIndex) const { return quadShapes_[atlasIndex]; }
+    void keepShape(uint64_t atlasIndex, const lmQuadShape& shape);
 
     std::string description() const override;
 
@@ -91,4 +99,6 @@ private:
     LMRef<LMTextureAtlas> textureAtlas_;
     lmBlendFunc blendFunc_ = kLMBlendFuncDefault;
     LMRef<LMArray> descendants_;
+    // By atlas index; a slot is read only while its sprite says it kept its shape there.
+    std::vector<lmQuadShape> quadShapes_;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -519,6 +520,14 @@ TEST_F(SpriteBatchNodeTest, ChangesBetweenMovesReachTheAtlasQuad)
     EXPECT_EQ(inAtlas.bl.texCoords, (lmTex2F{0.5f, 0.5f}));
     EXPECT_EQ(inAtlas.tr.colors, (lmColor4B{128, 128, 128, 128}));
     expectQuadIsTheSprites();
+
+    // New texture coordinates alone, then a move: the right half, still flipped.
+    s->updateTextureCoords(RectMake(8, 0, 8, 8));
+    s->setPosition(PointMake(50, 20));
+    s->updateTransform();
+    EXPECT_EQ(inAtlas.bl.texCoords, (lmTex2F{1, 0.5f}));
+    EXPECT_EQ(inAtlas.bl.vertices, (lmVertex3F{46, 16, 0}));
+    expectQuadIsTheSprites();
 }
 
 // The vertices a sprite straight on the batch node must have: its own node-to-parent transform
@@ -635,6 +644,55 @@ TEST_F(SpriteBatchNodeTest, ASpriteMovedUnderAnotherTakesItsNewParentsTransform)
     s->updateTransform();
     // Child origin at the parent's bottom-left (96, 96), then 20 on and less its own anchor 4.
     EXPECT_EQ(s->quad().bl.vertices, (lmVertex3F{112, 112, 0}));
+}
+
+// The batch node keeps shapes by atlas slot: a sprite whose slot changed (a sprite inserted or
+// removed before it, a reorder) must not move a shape left there by another sprite.
+TEST_F(SpriteBatchNodeTest, AMovedSpriteKeepsItsOwnShapeWhenSlotsShift)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(LMSprite* first)> apply;
+    };
+    const Edit edits[] = {
+        {"inserted before", [this](LMSprite*) { add(batch_.get(), -1); }},
+        {"removed before", [this](LMSprite* first) { batch_->removeChild(first, true); }},
+        {"reordered", [this](LMSprite* first) { batch_->reorderChild(first, 5); }},
+    };
+    for (const Edit& edit : edits) {
+        batch_->removeAllChildrenWithCleanup(true);
+        LMSprite* first = add(batch_.get(), 0);
+        first->setScale(3);
+        first->setRotation(30);
+        LMSprite* second = add(batch_.get(), 0);
+        for (LMSprite* s : {first, second}) {
+            s->setPosition(PointMake(20, 30));
+            s->updateTransform();
+        }
+        edit.apply(first);
+        second->setPosition(PointMake(40, 50));
+        for (LMObject* d : *batch_->descendants())
+            static_cast<LMSprite*>(d)->updateTransform();
+        expectVerticesUnderOwnTransform(second, edit.name);
+        expectConsistent();
+    }
+}
+
+// A batch node given another atlas: its sprites still write where their quads are, and the new
+// atlas stays as it was given.
+TEST_F(SpriteBatchNodeTest, MovesAfterTheAtlasIsReplacedStayInTheSpritesAtlas)
+{
+    LMSprite* s = add(batch_.get(), 0);
+    s->updateTransform();
+    // The sprite does not own its atlas: kept alive here, as an application swapping atlases must.
+    const LMRef<LMTextureAtlas> own(s->textureAtlas());
+    const LMRef<LMTextureAtlas> other = LMTextureAtlas::textureAtlasWithTexture(texture_.get(), 4);
+    batch_->setTextureAtlas(other.get());
+    s->setPosition(PointMake(40, 50));
+    s->updateTransform();
+    expectVerticesUnderOwnTransform(s, "moved");
+    EXPECT_EQ(own->quads()[0].bl.vertices, s->quad().bl.vertices);
+    EXPECT_EQ(other->totalQuads(), 0u);
 }
 
 TEST_F(SpriteBatchNodeTest, DrawsAllDescendantsAndRestoresTheBlend)
