@@ -20,9 +20,6 @@ case "${1:-}" in
   --sanitize)
     shift
     build_options=(--sanitize)
-    # The leak checker's own tracer now and then crashes at exit reading a GL driver thread's
-    # dynamic thread-local storage, after the test has passed: such a test runs once more.
-    ctest_options=(--repeat until-pass:2)
     build_dir="$root/build-asan"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     // Machines without sound hardware have no OpenAL device: use the silent backend unless the
     // caller chose one, before OpenAL first reads its configuration.
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // No shader cache: tests leave the user's cache alone, and the GL driver starts no cache
+    // thread, whose thread-local storage the leak checker at exit now and then crashes reading.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // Death tests fork; the thread-safe style re-executes the binary, which stays correct when a
     // test has started threads or a GL context.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
