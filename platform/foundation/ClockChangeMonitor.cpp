@@ -60,16 +60,21 @@ ClockChangeMonitor::~ClockChangeMonitor()
     close(timer_);
 }
 
-// Setting the timer again also clears the cancellation a clock change left on it.
+// Setting the timer again also clears the cancellation a clock change left on it. When the clock
+// was set since the last arming, the kernel arms the timer all the same but tells of that set
+// here (ECANCELED) instead of through the timer: it is posted as a change.
 bool ClockChangeMonitor::arm() const
 {
     itimerspec expiry{};
     expiry.it_value.tv_sec = next_(time(nullptr));
-    if (timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) != 0) {
-        lmLog("Clock: cannot arm the clock watch (%s)", std::strerror(errno));
-        return false;
+    if (timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) == 0)
+        return true;
+    if (errno == ECANCELED) {
+        RunLoop::main()->post(callback_);
+        return true;
     }
-    return true;
+    lmLog("Clock: cannot arm the clock watch (%s)", std::strerror(errno));
+    return false;
 }
 
 void ClockChangeMonitor::watch() const

@@ -53,6 +53,32 @@ TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
     EXPECT_EQ(changes_, 2);
 }
 
+// The clock set to the time it shows, as the tests do; false without the right to set it.
+bool setClockToItself()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return clock_settime(CLOCK_REALTIME, &now) == 0;
+}
+
+// Sets in quick succession land while the watch arms itself again, which cancels the arming: the
+// watch must go on, and a later set still be noticed.
+TEST_F(ClockChangeMonitorTest, SetsInQuickSuccessionLeaveTheWatchRunning)
+{
+    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; });
+    ASSERT_NE(monitor, nullptr);
+    if (!setClockToItself())
+        GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
+    for (int i = 0; i < 2000; ++i)
+        setClockToItself();
+    ASSERT_TRUE(runUntilCount(changes_, 1));
+    std::this_thread::sleep_for(50ms);
+    RunLoop::main()->runUntilIdle();
+    const int before = changes_;
+    setClockToItself();
+    EXPECT_TRUE(runUntilCount(changes_, before + 1)) << "the watch goes on";
+}
+
 TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
 {
     std::atomic<int> asked = 0;  // asked on the watch thread
