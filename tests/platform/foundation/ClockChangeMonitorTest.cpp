@@ -29,6 +29,14 @@ bool runUntilCount(const int& count, int wanted)
     return false;
 }
 
+// The clock set to the time it shows, as the tests do; false without the right to set it.
+bool setClockToItself()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return clock_settime(CLOCK_REALTIME, &now) == 0;
+}
+
 class ClockChangeMonitorTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::purgeMain(); }
@@ -41,24 +49,14 @@ TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
     std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; });
     ASSERT_NE(monitor, nullptr);
     for (int set = 1; set <= 2; ++set) {
-        // The clock set to the time it shows: the kernel tells every watcher all the same.
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (clock_settime(CLOCK_REALTIME, &now) != 0)
+        // The kernel tells every watcher all the same.
+        if (!setClockToItself())
             GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
         EXPECT_TRUE(runUntilCount(changes_, set)) << "set " << set;
     }
     std::this_thread::sleep_for(50ms);
     RunLoop::main()->runUntilIdle();
     EXPECT_EQ(changes_, 2);
-}
-
-// The clock set to the time it shows, as the tests do; false without the right to set it.
-bool setClockToItself()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return clock_settime(CLOCK_REALTIME, &now) == 0;
 }
 
 // Sets in quick succession land while the watch arms itself again, which cancels the arming: the
