@@ -31,6 +31,9 @@ class LMAction;
 class LMSpriteBatchNode;
 class Touch;
 
+// The atlas index of a sprite that has no quad in an atlas.
+inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
+
 // The tag of a node or action that has none.
 inline constexpr int64_t kLMNodeTagInvalid = -1;
 
@@ -217,18 +220,9 @@ protected:
         positionInPixels_ = pixelsFromPoints(position);
         markTransformsDirty();
     }
-    // The node-to-parent transform of the geometry as it is now, leaving the cache alone.
-    AffineTransform uncachedNodeToParentTransform() const
-    {
-        lmTransformValues values = getTransformValues();
-        // A position that places the node's origin: the anchor is added back after everything else.
-        if (!isRelativeAnchorPoint_)
-            values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
-        return lmNodeToParentTransform(values, kLMTransformAll);
-    }
     // The node-to-parent transform of the node standing at its parent's origin: all of it but the
     // move. With a relative anchor point, the position added to its translation gives
-    // uncachedNodeToParentTransform's translation to the last bit.
+    // nodeToParentTransform's translation to the last bit.
     AffineTransform transformAtOrigin() const
     {
         lmTransformValues values = getTransformValues();
@@ -244,6 +238,15 @@ protected:
     void detachChild(LMNode* child, bool cleanup);
 
 private:
+    // The node-to-parent transform of the geometry as it is now, leaving the cache alone.
+    AffineTransform uncachedNodeToParentTransform() const
+    {
+        lmTransformValues values = getTransformValues();
+        // A position that places the node's origin: the anchor is added back after everything else.
+        if (!isRelativeAnchorPoint_)
+            values.pos = {values.pos.x + values.ap.x, values.pos.y + values.ap.y};
+        return lmNodeToParentTransform(values, kLMTransformAll);
+    }
     // Inline: every moving node converts its position each frame.
     static Point pixelsFromPoints(Point points)
     {
@@ -287,8 +290,8 @@ private:
     float vertexZ_ = 0;
 
 protected:
-    // The sprite's slot in its batch node's atlas (all ones: none), and that batch node.
-    uint32_t batchAtlasIndex_ = 0xFFFFFFFF;
+    // The sprite's slot in its batch node's atlas, and that batch node.
+    uint32_t batchAtlasIndex_ = kLMSpriteIndexNotInitialized;
     LMSpriteBatchNode* batchNode_ = nullptr;
 
 private:

@@ -311,18 +311,18 @@ void LMSprite::updateTransform()
 // The shape is kept only where a move will write: the batch node's atlas.
 void LMSprite::rewriteQuad()
 {
-    const bool straightOnBatchNode = parent() == batchNode_ && isRelativeAnchorPoint();
+    const bool ownTransform = visible() && parent() == batchNode_ && isRelativeAnchorPoint();
     lmQuadShape shape;
-    if (!visible()) {
-        setInvisibleQuad();
-    } else if (straightOnBatchNode) {
+    if (ownTransform) {
         shape = shapeUnder(transformAtOrigin());
         shape.placeInto(quad_, positionInPixels(), vertexZ());
+    } else if (!visible()) {
+        setInvisibleQuad();
     } else {
         writeQuadThroughAncestors();
     }
     textureAtlas_->updateQuad(&quad_, batchAtlasIndex_);
-    if (visible() && straightOnBatchNode && batchNode_ && textureAtlas_ == batchNode_->textureAtlas()) {
+    if (ownTransform && batchNode_ && textureAtlas_ == batchNode_->textureAtlas()) {
         batchNode_->keepShape(batchAtlasIndex_, shape);
         batchMarks_.shapeKept = true;
     }

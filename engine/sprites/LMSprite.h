@@ -24,9 +24,6 @@ class Image;
 class LMSpriteFrame;
 class LMTexture2D;
 
-// The atlas index of a sprite that has no quad in an atlas.
-inline constexpr uint64_t kLMSpriteIndexNotInitialized = 0xFFFFFFFF;
-
 // Which parts of a sprite's own transform its batch-rendered children take over.
 enum lmHonorParentTransform : int32_t {
     LM_HONOR_PARENT_TRANSFORM_TRANSLATE = kLMTransformTranslate,
