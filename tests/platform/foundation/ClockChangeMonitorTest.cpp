@@ -44,37 +44,28 @@ protected:
     int changes_ = 0;
 };
 
+// Every set is a change, also one made while the watch arms itself again after the last (the
+// kernel then tells of it through the arming, not through the timer), and the watch goes on.
+// The only test that sets the clock, so that no other one sees its changes.
 TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
 {
-    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; });
+    std::atomic<int> armings = 0;  // the first in start, the others on the watch thread
+    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; }, [&](time_t now) {
+        // The watch's arming after the first set.
+        if (++armings == 2)
+            setClockToItself();
+        return ClockChangeMonitor::nextLocalMidnight(now);
+    });
     ASSERT_NE(monitor, nullptr);
-    for (int set = 1; set <= 2; ++set) {
-        // The kernel tells every watcher all the same.
-        if (!setClockToItself())
-            GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
-        EXPECT_TRUE(runUntilCount(changes_, set)) << "set " << set;
-    }
-    std::this_thread::sleep_for(50ms);
-    RunLoop::main()->runUntilIdle();
-    EXPECT_EQ(changes_, 2);
-}
-
-// Sets in quick succession land while the watch arms itself again, which cancels the arming: the
-// watch must go on, and a later set still be noticed.
-TEST_F(ClockChangeMonitorTest, SetsInQuickSuccessionLeaveTheWatchRunning)
-{
-    std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; });
-    ASSERT_NE(monitor, nullptr);
+    // The kernel tells every watcher all the same.
     if (!setClockToItself())
         GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
-    for (int i = 0; i < 2000; ++i)
-        setClockToItself();
-    ASSERT_TRUE(runUntilCount(changes_, 1));
+    EXPECT_TRUE(runUntilCount(changes_, 2)) << "the set, and the one made while arming again";
+    ASSERT_TRUE(setClockToItself());
+    EXPECT_TRUE(runUntilCount(changes_, 3)) << "the watch goes on";
     std::this_thread::sleep_for(50ms);
     RunLoop::main()->runUntilIdle();
-    const int before = changes_;
-    setClockToItself();
-    EXPECT_TRUE(runUntilCount(changes_, before + 1)) << "the watch goes on";
+    EXPECT_EQ(changes_, 3);
 }
 
 TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
