@@ -201,9 +201,8 @@ void LMSprite::useSelfRender()
 void LMSprite::useBatchNode(LMSpriteBatchNode* batchNode)
 {
     batchMarks_.usesBatchNode = true;
-    forgetQuadShape();
-    textureAtlas_ = batchNode->textureAtlas();
-    batchNode_ = batchNode;
+    setTextureAtlas(batchNode->textureAtlas());
+    setBatchNode(batchNode);
 }
 
 // --- Texture rectangle --------------------------------------------------------------------------

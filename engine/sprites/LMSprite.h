@@ -125,8 +125,8 @@ public:
     }
     bool usesBatchNode() const { return batchMarks_.usesBatchNode; }
     void setUsesBatchNode(bool uses) { batchMarks_.usesBatchNode = uses; }
-    // Its next rewrite works the quad's shape out whole instead of moving the kept one: for a
-    // batch node whose atlas changed.
+    // Its next rewrite works the quad's shape out whole instead of moving the kept one: after
+    // any change besides a move, or of its slot, atlas or batch node.
     void forgetQuadShape() { batchMarks_.shapeKept = false; }
     int32_t honorParentTransform() const { return honorParentTransform_; }
     void setHonorParentTransform(int32_t honor) { honorParentTransform_ = honor; }
