@@ -21,6 +21,7 @@ GLTexture& GLTexture::operator=(GLTexture&& other) noexcept
     storageHeight_ = std::exchange(other.storageHeight_, 0);
     filter_ = std::exchange(other.filter_, 0);
     generation_ = std::exchange(other.generation_, 0);
+    edgeColumn_ = std::move(other.edgeColumn_);
     return *this;
 }
 
@@ -74,4 +75,27 @@ void GLTexture::uploadRows(int firstRow, int endRow, const uint8_t* rgba)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, endRow - firstRow, GL_RGBA, GL_UNSIGNED_BYTE,
                     rgba + static_cast<size_t>(firstRow) * static_cast<size_t>(width_) * 4);
+    repeatEdges(firstRow, endRow, rgba);
+}
+
+// Linear filtering at the picture's last column and row also reads the texels beyond them,
+// which hold whatever the storage held before (another picture, when it is reused): copies of
+// the edges keep that out of the picture's border.
+void GLTexture::repeatEdges(int firstRow, int endRow, const uint8_t* rgba)
+{
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    if (width_ < storageWidth_) {
+        edgeColumn_.resize(static_cast<size_t>(endRow - firstRow) * 4);
+        for (int y = firstRow; y < endRow; ++y)
+            std::copy_n(rgba + static_cast<size_t>(y) * rowBytes + rowBytes - 4, 4,
+                        edgeColumn_.begin() + static_cast<std::ptrdiff_t>(y - firstRow) * 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, width_, firstRow, 1, endRow - firstRow, GL_RGBA, GL_UNSIGNED_BYTE,
+                        edgeColumn_.data());
+    }
+    if (endRow < height_ || height_ >= storageHeight_)
+        return;
+    const uint8_t* lastRow = rgba + static_cast<size_t>(height_ - 1) * rowBytes;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height_, width_, 1, GL_RGBA, GL_UNSIGNED_BYTE, lastRow);
+    if (width_ < storageWidth_)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, width_, height_, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, lastRow + rowBytes - 4);
 }

@@ -6,6 +6,7 @@
 #include "gl/GLES.h"
 
 #include <cstdint>
+#include <vector>
 
 class GLTexture {
 public:
@@ -39,6 +40,7 @@ public:
 
 private:
     void release();
+    void repeatEdges(int firstRow, int endRow, const uint8_t* rgba);
 
     GLuint name_ = 0;
     int width_ = 0;
@@ -47,4 +49,5 @@ private:
     int storageHeight_ = 0;
     int filter_ = 0;
     uint64_t generation_ = 0;
+    std::vector<uint8_t> edgeColumn_;  // the picture's last column, reused between uploads
 };
