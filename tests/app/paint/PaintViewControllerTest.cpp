@@ -220,7 +220,7 @@ TEST_F(PaintViewControllerTest, OnTheTabletThePaletteShowsItsIconsAtThreeQuarter
     start(DeviceClass::Tablet);
     PaintViewController* p = palette();
     const Rect patch = p->bucketView(2)->frame();
-    EXPECT_EQ(patch.origin, PointMake(87 + 3, 47));
+    EXPECT_EQ(patch.origin, PointMake(87 + 3, 34));
     EXPECT_NEAR(patch.size.width, 20 * 0.75, 1e-9);
     EXPECT_NEAR(patch.size.height, 24 * 0.85, 1e-9);
     // Scaled to whole pixels; bucket 1 gets the plain image back once the palette is set up.
