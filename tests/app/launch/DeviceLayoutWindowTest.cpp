@@ -1,7 +1,9 @@
 // Every device class launched as the program launches it (`--device`, a real window, Xvfb when
 // no display is set), driven through the window's mouse: the scene's controls lie inside the
 // window and take clicks, the paper chooser is out of sight when closed, the canvas fills the
-// container and the paper covers it, and the about screen covers what the container covers.
+// container and the paper covers it, the paint palette's buttons lie inside the window and no
+// button shows a line along the edges of its box, and the about screen covers what the
+// container covers.
 // GRAFONA_SCREENSHOT_DIR, when set, keeps a screenshot of each device there to look at.
 
 #include "LaunchFixture.h"
@@ -11,14 +13,18 @@
 
 #include "launch/ApplicationRun.h"
 #include "launch/CommandLine.h"
+#include "paint/PaintViewController.h"
 #include "scene/HelloWorld.h"
 
 #include "window/SDLDisplay.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -170,6 +176,31 @@ protected:
         return lit;
     }
 
+    // Pixels of the last window column and row inside `box` (window points) that differ between
+    // two screenshots by more than a little, in the quarters next to the box's corners (a round
+    // picture reaches the box's edges in their middles).
+    int edgePixelsThatDiffer(const FrameImage& a, const FrameImage& b, const Rect& box) const
+    {
+        const double m = window_->magnification();
+        // The first pixel whose centre lies at or beyond `edge`.
+        const auto first = [m](double edge) { return static_cast<int>(std::ceil(edge * m - 0.5)); };
+        const int left = first(box.origin.x), top = first(box.origin.y);
+        const int right = first(RectGetMaxX(box)) - 1, bottom = first(RectGetMaxY(box)) - 1;
+        const int quarterWide = (right - left) / 4, quarterHigh = (bottom - top) / 4;
+        const auto differs = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= a.width || y >= a.height)
+                return false;
+            const Pixel p = a.pixel(x, a.height - 1 - y), q = b.pixel(x, b.height - 1 - y);
+            return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24;
+        };
+        int differing = 0;
+        for (int y = top; y <= bottom; ++y)
+            differing += (y <= top + quarterHigh || y >= bottom - quarterHigh) && differs(right, y);
+        for (int x = left; x < right; ++x)
+            differing += (x <= left + quarterWide || x >= right - quarterWide) && differs(x, bottom);
+        return differing;
+    }
+
     LMRef<SDLDisplay> window_;
     HelloWorld* layer_ = nullptr;
 };
@@ -232,6 +263,33 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperAndAboutScreenFitTheWindow)
     EXPECT_FALSE(overlaps(onScreen(*chooser), containerOnScreen)) << describe(onScreen(*chooser));
     EXPECT_TRUE(contains(layer_->paperSprite()->boundingBox(), {{0, 0}, canvas}));
     EXPECT_EQ(litOutsideContainer(screenshot("closed")), 0) << "something shows outside the container";
+
+    // Paint mode, after the chooser left unused textures behind for the palette's pictures: the
+    // palette's buttons lie inside the window, and a button's box shows nothing of it beyond
+    // the picture (its edges look the same with the buttons hidden).
+    layer_->paintButton();
+    settle();
+    ASSERT_EQ(layer_->currentMode(), 1);
+    PaintViewController* palette = layer_->paintViewController();
+    std::vector<Button*> buttons = {palette->bucketButton(1), palette->bucketButton(2), palette->bucketButton(3),
+                                    palette->button4(), palette->button5()};
+    for (Button* button : buttons) {
+        const Rect frame = onScreen(*button);
+        EXPECT_TRUE(contains(windowBounds(), frame) && contains(containerOnScreen, frame)) << describe(frame);
+    }
+    buttons.push_back(delegate_->paintExitButton());
+    buttons.push_back(delegate_->undoButton());
+    const FrameImage paintMode = screenshot("paint");
+    for (Button* button : buttons)
+        button->setHidden(true);
+    const FrameImage bare = screenshot("paint-bare");
+    for (Button* button : buttons) {
+        button->setHidden(false);
+        EXPECT_EQ(edgePixelsThatDiffer(paintMode, bare, onScreen(*button)), 0) << describe(onScreen(*button));
+    }
+    layer_->paintButton();
+    settle();
+    ASSERT_EQ(layer_->currentMode(), 0);
 
     // The about screen covers what the container covers (the tablet's, the whole window).
     layer_->showInfoView();
