@@ -205,7 +205,7 @@ protected:
     HelloWorld* layer_ = nullptr;
 };
 
-TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperAndAboutScreenFitTheWindow)
+TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWindow)
 {
     const DeviceCase& device = GetParam();
     launchProgram(device.name);
