@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (layer->layerSize().width < 0 || layer->layerSize().height < 0)
             fuzz::fail("a layer of negative size");
         mapTiles += layer->layerSize().width * layer->layerSize().height;
-        if (mapTiles > double(kLMTMXMaxMapTiles))
+        if (mapTiles > double(kLMTileMapMaxTiles))
             fuzz::fail("more tiles than a map holds");
         const uint32_t* tiles = layer->tiles();
         const size_t count = static_cast<size_t>(layer->layerSize().width * layer->layerSize().height);

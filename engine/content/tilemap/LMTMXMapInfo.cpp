@@ -286,9 +286,9 @@ bool LMTMXMapInfo::countLayer(int32_t width, int32_t height)
         return false;
     }
     const uint64_t tiles = uint64_t(width) * uint64_t(height);
-    if (tiles > kLMTMXMaxMapTiles - mapTiles_) {
+    if (tiles > kLMTileMapMaxTiles - mapTiles_) {
         fail(lmFormat("TMX: layer size %dx%d out of range: a map holds at most %llu tiles", width, height,
-                      static_cast<unsigned long long>(kLMTMXMaxMapTiles)));
+                      static_cast<unsigned long long>(kLMTileMapMaxTiles)));
         return false;
     }
     if (layers_.size() == kLMTMXMaxLayers) {

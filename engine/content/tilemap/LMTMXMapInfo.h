@@ -6,17 +6,18 @@
 // bundle that holds the map, but not out of it (a map outside the bundle: not out of its own
 // folder).
 //
-// Bad input (malformed XML, an unsupported encoding or compression, a negative layer size,
-// more than kLMTMXMaxMapTiles tiles or kLMTMXMaxLayers layers, layer data that does not hold exactly width x height GIDs,
-// paths that leave the map's bundle) makes the factory answer
-// null after logging the reason; nothing is allocated from sizes the file claims before they are
-// checked.
+// Bad input (malformed XML, an unsupported encoding or compression, a negative layer size, more
+// than kLMTileMapMaxTiles tiles or kLMTMXMaxLayers layers, layer data that does not hold exactly
+// width x height GIDs, paths that leave the map's bundle) makes the factory answer null after
+// logging the reason; nothing is allocated from sizes the file claims before they are checked.
+// Layer sizes are checked as each layer starts.
 
 #include "Geometry.h"
 #include "LMObject.h"
 #include "content/tilemap/LMTMXLayerInfo.h"
 #include "content/tilemap/LMTMXObjectGroup.h"
 #include "content/tilemap/LMTMXTilesetInfo.h"
+#include "content/tilemap/LMTileMapLimits.h"
 #include "foundation/PropertyValue.h"
 
 #include <cstddef>
@@ -51,12 +52,8 @@ enum : int32_t {
     TMXLayerAttribZlib = 1 << 3,
 };
 
-// All layers of a map together hold at most this many tiles, checked as each layer starts, so
-// the quads a map may need take at most 27 MiB (96 bytes and 12 of indices each) and a map at
-// the limit builds in a fraction of a second.
-inline constexpr uint64_t kLMTMXMaxMapTiles = uint64_t{1} << 18;
 // A layer node costs some kilobytes however few tiles it has, so a map of many small or empty
-// layers is refused as well.
+// layers is refused as well as one of too many tiles.
 inline constexpr size_t kLMTMXMaxLayers = 1024;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).

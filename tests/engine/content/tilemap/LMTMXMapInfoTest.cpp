@@ -213,7 +213,7 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
     for (int i = 0; i <= kLMTMXMaxExternalTilesets; ++i)
         manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
     const std::string data2x2 = R"(width="2" height="2")";
-    const std::string mapLimit = "a map holds at most " + std::to_string(kLMTMXMaxMapTiles) + " tiles";
+    const std::string mapLimit = "a map holds at most " + std::to_string(kLMTileMapMaxTiles) + " tiles";
     std::string oneLayerTooMany;
     for (size_t i = 0; i <= kLMTMXMaxLayers; ++i)
         oneLayerTooMany += "<layer/>";
