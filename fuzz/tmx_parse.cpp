@@ -1,5 +1,6 @@
 // Tile-map files from arbitrary bytes: the input is written as a map file and parsed; a parsed
-// map must hold exactly width x height GIDs in every layer that has data.
+// map must hold exactly width x height GIDs in every layer that has data, and stay within the
+// map's limits of layers and tiles, none of negative size.
 #include "FuzzSupport.h"
 
 #include "content/tilemap/LMTMXMapInfo.h"
@@ -15,7 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LMRef<LMTMXMapInfo> info = LMTMXMapInfo::formatWithTMXFile(path);
     if (!info)
         return 0;
+    if (info->layers().size() > kLMTMXMaxLayers)
+        fuzz::fail("more layers than a map holds");
+    double mapTiles = 0;
     for (const LMRef<LMTMXLayerInfo>& layer : info->layers()) {
+        if (layer->layerSize().width < 0 || layer->layerSize().height < 0)
+            fuzz::fail("a layer of negative size");
+        mapTiles += layer->layerSize().width * layer->layerSize().height;
+        if (mapTiles > double(kLMTileMapMaxTiles))
+            fuzz::fail("more tiles than a map holds");
         const uint32_t* tiles = layer->tiles();
         const size_t count = static_cast<size_t>(layer->layerSize().width * layer->layerSize().height);
         uint32_t sum = 0;

@@ -20,7 +20,7 @@ public:
     // 16-bit indices address this many quads (4 vertices each): a larger atlas is drawn in
     // ranges of at most this many, each with its own vertex offset.
     static constexpr uint64_t kQuadsPerDraw = 16384;
-    // As many quads as the largest tile-map layer the map reader accepts.
+    // Larger atlases are refused, so that sizes taken from files cannot ask for more.
     static constexpr uint64_t kMaxCapacity = uint64_t{1} << 24;
 
     // Texture from the texture cache; null when the file gives none, when the capacity is above

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the tga_load fuzz target into fuzz/corpus/tga_load/: stored and
 run-length pictures of each depth, top-first rows, an image ID with a colour map, and a few
-broken ones. Run from anywhere; the seeds are deterministic."""
+broken ones, one of them larger than the pixel cap. Run from anywhere; the seeds are
+deterministic."""
 
 import os
 import struct
@@ -28,6 +29,7 @@ SEEDS = {
     "colour-mapped": tga(1, 1, 1, 8, b"\x00"),
     "short-rle": tga(10, 3, 1, 24, b"\x02\x03\x02\x01"),
     "negative-size": tga(2, -1, 1, 24, b""),
+    "past-pixel-cap": tga(10, 10000, 10001, 32, b"\xff\x04\x03\x02\x01"),
 }
 
 os.makedirs(FOLDER, exist_ok=True)

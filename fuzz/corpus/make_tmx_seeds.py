@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the tmx_parse fuzz target into fuzz/corpus/tmx_parse/: small maps
-with plain, gzip and zlib layers, tilesets, tile and object properties, and a few broken ones.
+with plain, gzip and zlib layers, tilesets, tile and object properties, a few broken ones, and
+maps at and past the limits of tiles and layers.
 Run from anywhere; the seeds are deterministic."""
 
 import base64
@@ -49,6 +50,14 @@ SEEDS = {
     "csv.tmx": tmx_map('<layer width="2" height="2"><data encoding="csv">1,2,3,4</data></layer>'),
     "external.tmx": tmx_map('<tileset firstgid="1" source="map.tmx"/>'),
     "broken.tmx": "<map><layer></map>",
+    # Past the map's limits, refused as the layer starts whether or not data follows.
+    "negative-layer.tmx": tmx_map('<layer name="l" width="-1" height="-1"/>'),
+    "huge-layer.tmx": tmx_map('<layer name="l" width="4096" height="4096"/>'),
+    "layers-past-map-tiles.tmx": tmx_map('<layer width="512" height="511"/><layer width="513" height="1"/>'),
+    "too-many-layers.tmx": tmx_map("<layer/>" * 1025),
+    # A full layer of as many tiles as a map holds.
+    "full-map.tmx": tmx_map(TILESET + '<layer name="l" width="512" height="512"><data encoding="base64" '
+                            f'compression="zlib">{b64(zlib.compress(struct.pack("<I", 1) * 512 * 512, 9))}</data></layer>'),
 }
 
 os.makedirs(FOLDER, exist_ok=True)

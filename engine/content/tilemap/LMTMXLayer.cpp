@@ -70,13 +70,20 @@ void LMTMXLayer::setupTiles()
     // Checked before any quad is built: every GID must belong to the layer's one tileset.
     minGID_ = UINT32_MAX;
     maxGID_ = 0;
+    uint64_t quads = 0;
     for (uint64_t z = 0; z < width * height; ++z) {
         if (const uint32_t gid = tiles_[z]) {
             minGID_ = std::min<uint64_t>(minGID_, gid);
             maxGID_ = std::max<uint64_t>(maxGID_, gid);
+            ++quads;
         }
     }
     LMAssert(maxGID_ == 0 || (tileset_ && minGID_ >= tileset_->firstGid()), "TMX: Only 1 tilset per layer is supported");
+    // One resize to the quads needed, rather than one per growth step of the batch node, each of
+    // which reallocates and re-uploads the whole atlas; should it fail, adding the quads grows
+    // the atlas as usual.
+    if (quads > textureAtlas()->capacity())
+        textureAtlas()->resizeCapacity(quads);
     for (uint64_t y = 0; y < height; ++y) {
         for (uint64_t x = 0; x < width; ++x) {
             if (const uint32_t gid = tiles_[x + y * width])

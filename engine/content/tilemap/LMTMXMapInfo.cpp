@@ -278,11 +278,36 @@ void LMTMXMapInfo::startTile(Attributes attributes)
     parentElement = TMXPropertyTile;
 }
 
+// Checked as each layer starts, data or not: its node allocates for its size either way.
+bool LMTMXMapInfo::countLayer(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0) {
+        fail(lmFormat("TMX: layer size %dx%d out of range", width, height));
+        return false;
+    }
+    const uint64_t tiles = uint64_t(width) * uint64_t(height);
+    if (tiles > kLMTileMapMaxTiles - mapTiles_) {
+        fail(lmFormat("TMX: layer size %dx%d out of range: a map holds at most %llu tiles", width, height,
+                      static_cast<unsigned long long>(kLMTileMapMaxTiles)));
+        return false;
+    }
+    if (layers_.size() == kLMTMXMaxLayers) {
+        fail(lmFormat("TMX: a map holds at most %zu layers", kLMTMXMaxLayers));
+        return false;
+    }
+    mapTiles_ += tiles;
+    return true;
+}
+
 void LMTMXMapInfo::startLayer(Attributes attributes)
 {
+    const int32_t width = intAttribute(attributes, "width");
+    const int32_t height = intAttribute(attributes, "height");
+    if (!countLayer(width, height))
+        return;
     LMRef<LMTMXLayerInfo> layer = LMTMXLayerInfo::layerInfo();
     layer->setName(stringAttribute(attributes, "name"));
-    layer->setLayerSize(SizeMake(intAttribute(attributes, "width"), intAttribute(attributes, "height")));
+    layer->setLayerSize(SizeMake(width, height));
     const char* visible = attribute(attributes, "visible");
     layer->setVisible(!visible || std::strcmp(visible, "0") != 0);
     if (attribute(attributes, "opacity")) {
@@ -395,11 +420,8 @@ void LMTMXMapInfo::endData()
         return;
     }
     LMTMXLayerInfo& layer = *layers_.back();
+    // Within range: checked where the layer started.
     const Size size = layer.layerSize();
-    if (size.width < 0 || size.height < 0 || size.width * size.height > double(kLMTMXMaxLayerTiles)) {
-        fail(lmFormat("TMX: layer size %.0fx%.0f out of range", size.width, size.height));
-        return;
-    }
     const size_t tileCount = static_cast<size_t>(size.width * size.height);
     const size_t expectedLength = tileCount * sizeof(uint32_t);
 

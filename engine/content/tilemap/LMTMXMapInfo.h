@@ -6,16 +6,18 @@
 // bundle that holds the map, but not out of it (a map outside the bundle: not out of its own
 // folder).
 //
-// Bad input (malformed XML, an unsupported encoding or compression, layer data that does not
-// hold exactly width x height GIDs, paths that leave the map's bundle) makes the factory answer
-// null after logging the reason; nothing is allocated from sizes the file claims before they are
-// checked.
+// Bad input (malformed XML, an unsupported encoding or compression, a negative layer size, more
+// than kLMTileMapMaxTiles tiles or kLMTMXMaxLayers layers, layer data that does not hold exactly
+// width x height GIDs, paths that leave the map's bundle) makes the factory answer null after
+// logging the reason; nothing is allocated from sizes the file claims before they are checked.
+// Layer sizes are checked as each layer starts.
 
 #include "Geometry.h"
 #include "LMObject.h"
 #include "content/tilemap/LMTMXLayerInfo.h"
 #include "content/tilemap/LMTMXObjectGroup.h"
 #include "content/tilemap/LMTMXTilesetInfo.h"
+#include "content/tilemap/LMTileMapLimits.h"
 #include "foundation/PropertyValue.h"
 
 #include <cstddef>
@@ -50,8 +52,9 @@ enum : int32_t {
     TMXLayerAttribZlib = 1 << 3,
 };
 
-// Layers larger than this many tiles are refused before anything is decoded.
-inline constexpr uint64_t kLMTMXMaxLayerTiles = uint64_t{1} << 24;
+// A layer node costs some kilobytes however few tiles it has, so a map of many small or empty
+// layers is refused as well as one of too many tiles.
+inline constexpr size_t kLMTMXMaxLayers = 1024;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;
@@ -110,6 +113,8 @@ private:
     void startTileset(Attributes attributes);
     void startTile(Attributes attributes);
     void startLayer(Attributes attributes);
+    // Counts a layer of this size against the map's limits; false, having failed, past them.
+    bool countLayer(int32_t width, int32_t height);
     void startObjectGroup(Attributes attributes);
     void startImage(Attributes attributes);
     void startData(Attributes attributes);
@@ -137,6 +142,8 @@ private:
     // The running parser (an opaque expat handle), so a handler can stop it.
     void* activeParser_ = nullptr;
     bool failed_ = false;
+    // Tiles of the layers read so far.
+    uint64_t mapTiles_ = 0;
     int nesting_ = 0;
     int externalTilesetsRead_ = 0;
     // The first GID the map gives an external tileset whose own file names none.

@@ -1,5 +1,6 @@
 #include "content/tilemap/LMTileMapAtlas.h"
 
+#include "content/tilemap/LMTileMapLimits.h"
 #include "files/LMFileUtils.h"
 
 #include "Log.h"
@@ -18,6 +19,12 @@ bool LMTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
 {
     loadTGAfile(mapFile);
     calculateItemsToRender();
+    // Each non-empty cell takes a quad: a map of more is refused like one that cannot be read.
+    if (static_cast<uint64_t>(itemsToRender_) > kLMTileMapMaxTiles) {
+        lmLog("TileMapAtlas: %d tiles, more than a map holds (%llu)", itemsToRender_,
+              static_cast<unsigned long long>(kLMTileMapMaxTiles));
+        refuseMap();
+    }
     if (!LMAtlasNode::initWithTileFile(tile, static_cast<uint64_t>(tileWidth), static_cast<uint64_t>(tileHeight),
                                        static_cast<uint64_t>(itemsToRender_)))
         return false;
@@ -33,10 +40,14 @@ void LMTileMapAtlas::loadTGAfile(const std::string& file)
     LMAssert(!file.empty(), "file must be non-nil");
     tgaInfo_ = lmTGALoad(LMFileUtils::fullPathFromRelativePath(file));
     // A cell is read as its first three bytes, so the map needs a colour per pixel.
-    if (tgaInfo_->status != lmTGAStatusOK || tgaInfo_->bytesPerPixel() < 3) {
-        tgaInfo_ = nullptr;
-        throw NamedException("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
-    }
+    if (tgaInfo_->status != lmTGAStatusOK || tgaInfo_->bytesPerPixel() < 3)
+        refuseMap();
+}
+
+void LMTileMapAtlas::refuseMap()
+{
+    tgaInfo_ = nullptr;
+    throw NamedException("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
 }
 
 void LMTileMapAtlas::calculateItemsToRender()

@@ -14,8 +14,9 @@
 
 class LMTileMapAtlas : public LMAtlasNode {
 public:
-    // Raises the NamedException "TileMapAtlasLoadTGA" when the map cannot be loaded or holds no
-    // colour per cell; null when the tile picture cannot be loaded.
+    // Raises the NamedException "TileMapAtlasLoadTGA" when the map cannot be loaded, holds no
+    // colour per cell or more than kLMTileMapMaxTiles non-empty cells; null when the tile picture
+    // cannot be loaded.
     static LMRef<LMTileMapAtlas> tileMapAtlasWithTileFile(const std::string& tile, const std::string& mapFile,
                                                           int32_t tileWidth, int32_t tileHeight);
     bool initWithTileFile(const std::string& tile, const std::string& mapFile, int32_t tileWidth, int32_t tileHeight);
@@ -38,6 +39,8 @@ protected:
 
 private:
     void loadTGAfile(const std::string& file);
+    // Lets go of the map and raises "TileMapAtlasLoadTGA".
+    [[noreturn]] void refuseMap();
     void calculateItemsToRender();
     void updateAtlasValueAt(lmGridSize position, lmColor3B value, uint64_t index);
     // Where the cell's bytes start in the map's pixels.

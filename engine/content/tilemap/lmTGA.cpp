@@ -1,6 +1,7 @@
 #include "content/tilemap/lmTGA.h"
 
 #include "foundation/FileSystem.h"
+#include "image/Image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +143,11 @@ std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
         return info;
     }
     const size_t pixels = static_cast<size_t>(info->width) * static_cast<size_t>(info->height);
+    // The PNG and JPEG readers' cap: run-length packets can fill far more pixels than their bytes.
+    if (pixels > kImageMaxDecodePixels) {
+        info->status = lmTGAStatusOutOfMemory;
+        return info;
+    }
     if (!sourceCanSupply(source, *info, pixels)) {
         info->status = lmTGAStatusReadError;
         return info;

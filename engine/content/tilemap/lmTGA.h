@@ -47,7 +47,8 @@ private:
 };
 
 // The file at `path`; never null. A file that cannot be read gives lmTGAStatusCannotOpen; pixels
-// of other than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType.
+// of other than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType; more than kImageMaxDecodePixels
+// pixels lmTGAStatusOutOfMemory, before any is allocated.
 std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path);
 // The same from bytes in memory.
 std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size);

@@ -213,6 +213,10 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
     for (int i = 0; i <= kLMTMXMaxExternalTilesets; ++i)
         manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
     const std::string data2x2 = R"(width="2" height="2")";
+    const std::string mapLimit = "a map holds at most " + std::to_string(kLMTileMapMaxTiles) + " tiles";
+    std::string oneLayerTooMany;
+    for (size_t i = 0; i <= kLMTMXMaxLayers; ++i)
+        oneLayerTooMany += "<layer/>";
     const std::vector<BadMap> cases = {
         {"malformed XML", "<map><layer></map>", "Error parsing file: "},
         {"empty file", "", "Error parsing file: "},
@@ -232,6 +236,14 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
          "TMX: layer size 100000x100000 out of range"},
         {"negative layer", map(layer(R"(width="-2" height="-2")", R"(encoding="base64")", kPlainGids)),
          "TMX: layer size -2x-2 out of range"},
+        // Refused as the layer starts: its node would allocate for the size even without data.
+        {"negative layer without data", map(R"(<layer width="-3" height="2"/>)"), "TMX: layer size -3x2 out of range"},
+        {"huge layer without data", map(R"(<layer width="32768" height="32768"/>)"),
+         "TMX: layer size 32768x32768 out of range: " + mapLimit},
+        // 512 x 511 + 513 tiles: one past the limit.
+        {"layers past the map's tiles", map(R"(<layer width="512" height="511"/><layer width="513" height="1"/>)"),
+         "TMX: layer size 513x1 out of range: " + mapLimit},
+        {"too many layers", map(oneLayerTooMany), "TMX: a map holds at most 1024 layers"},
         {"data outside a layer", map(R"(<data encoding="base64">AAAA</data>)"), "TMX: tile data outside a layer"},
         {"tile outside a tileset", map(R"(<tile id="1"/>)"), "TMX: tile outside a tileset"},
         {"image outside a tileset", map(R"(<image source="a.png"/>)"), "TMX: image outside a tileset"},
@@ -316,6 +328,18 @@ TEST_F(TMXMapInfoTest, CompressedLayerInflatesNoFurtherThanItsTiles)
     EXPECT_FALSE(parse(map(layer(R"(width="2" height="2")", R"(encoding="base64" compression="zlib")", bomb))));
     EXPECT_TRUE(log.contains("LMTMXXMLParser: Hint failed!"));
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 32 * 1024);
+}
+
+// The limits themselves are allowed: 1023 empty layers and one layer of the map's last tiles.
+TEST_F(TMXMapInfoTest, AMapAtItsLimitsIsRead)
+{
+    std::string layers;
+    for (size_t i = 1; i < kLMTMXMaxLayers; ++i)
+        layers += "<layer/>";
+    LMRef<LMTMXMapInfo> info = parse(map(layers + R"(<layer name="last" width="512" height="512"/>)"));
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->layers().size(), kLMTMXMaxLayers);
+    EXPECT_EQ(info->layers().back()->layerSize(), SizeMake(512, 512));
 }
 
 TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)

@@ -365,6 +365,9 @@ TEST_F(TMXTiledMapTest, MisuseFailsItsAssertion)
     laterFirst.firstGid = 3;
     laterFirst.body = layerXml("l", 3, 2, {3, 4, 5, 6, 3, 3});
     LMRef<LMTMXTiledMap> offsetMap = load(laterFirst);
+    // Refused by the reader as the layer starts, before a layer node is made for its size.
+    MapSpec negativeWithoutData;
+    negativeWithoutData.body = R"(<layer name="l" width="-1" height="-1"/>)";
     CaptureLog quiet;
     EXPECT_LM_ASSERT(layer->tileAt({3, 0}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(layer->tileGIDAt({0, -1}), "TMXLayer: invalid position");
@@ -377,6 +380,7 @@ TEST_F(TMXTiledMapTest, MisuseFailsItsAssertion)
     EXPECT_LM_ASSERT(LMTMXTiledMap::tiledMapWithTMXFile(""), "TMXTiledMap: tmx file should not bi nil");
     EXPECT_LM_ASSERT(LMTMXTiledMap::tiledMapWithTMXFile((directory_ / "missing.tmx").string()),
                      "TMXTiledMap: Map not found. Please check the filename.");
+    EXPECT_LM_ASSERT(load(negativeWithoutData), "TMXTiledMap: Map not found. Please check the filename.");
     layer->releaseMap();
     EXPECT_LM_ASSERT(layer->tileAt({0, 0}), "TMXLayer: the tiles map has been released");
     EXPECT_LM_ASSERT(layer->removeTileAt({0, 0}), "TMXLayer: the tiles map has been released");

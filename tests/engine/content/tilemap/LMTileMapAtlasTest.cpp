@@ -85,10 +85,21 @@ TEST_F(TileMapAtlasTest, MisusedCellsFailTheirAssertions)
     EXPECT_LM_ASSERT(map->tileAt({0, 0}), "tgaInfo must not be nil");
 }
 
-TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedOrHoldsNoColourRaises)
+// 513 x 512 cells of tile 1, one past the tiles a map holds, in run-length packets of 128.
+std::string oneTileTooMany()
+{
+    tga::Bytes packets;
+    for (int i = 0; i < 513 * 512 / 128; ++i)
+        packets.insert(packets.end(), {0xff, 0, 0, 1});
+    const tga::Bytes bytes = tga::file({.type = 10, .width = 513, .height = 512}, packets);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises)
 {
     const std::string tiles = writeCharMap("tiles.png", 8, 2, 32, 32);
-    for (const std::string& mapFile : {directory_ + "/missing.tga", writeMap({{0, 0, 1}}, 8)}) {
+    for (const std::string& mapFile :
+         {directory_ + "/missing.tga", writeMap({{0, 0, 1}}, 8), writeText("big.tga", oneTileTooMany())}) {
         try {
             (void)LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, mapFile, 32, 32);
             ADD_FAILURE() << "no exception for " << mapFile;

@@ -37,6 +37,12 @@ TEST(TGAReader, StatusOfEachKindOfFile)
         {"short pixels", tga::file({.width = 2}, pixel), lmTGAStatusReadError},
         {"negative width", tga::file({.width = -1}, pixel), lmTGAStatusReadError},
         {"image ID past the end", tga::file({.imageId = tga::Bytes(200, 0)}, {}), lmTGAStatusReadError},
+        // 10000 x 10000 is the pixel cap: those bytes are still looked for; a row more is refused.
+        {"pixels at the cap", tga::file({.type = 10, .width = 10000, .height = 10000, .depth = 32}, {}),
+         lmTGAStatusReadError},
+        {"a row past the cap", tga::file({.type = 10, .width = 10000, .height = 10001, .depth = 32}, {}),
+         lmTGAStatusOutOfMemory},
+        {"largest size", tga::file({.type = 2, .width = 32767, .height = 32767}, {}), lmTGAStatusOutOfMemory},
     };
     for (const auto& c : cases)
         EXPECT_EQ(load(c.bytes)->status, c.status) << c.what;
@@ -118,9 +124,9 @@ TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
 #endif
 #endif
 
-// A header may claim up to 32767 × 32767 pixels; bytes that cannot hold them are refused before
-// the pixels are allocated. The load runs in a child whose address space is capped at 1 GiB,
-// where allocating first would fail as out of memory instead.
+// A header may claim up to 10000 × 10000 pixels of 4 bytes; bytes that cannot hold them are
+// refused before the pixels are allocated. The load runs in a child whose address space is
+// capped at 256 MiB, where allocating first would fail as out of memory instead.
 TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
 {
 #ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
@@ -131,16 +137,16 @@ TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
         const char* what;
         tga::Bytes bytes;
     } cases[] = {
-        {"plain", tga::file({.width = 32767, .height = 32767, .depth = 32}, tga::Bytes(4096, 0))},
-        {"run-length", tga::file({.type = 10, .width = 32767, .height = 32767, .depth = 32}, tga::Bytes(4096, 0xff))},
+        {"plain", tga::file({.width = 10000, .height = 10000, .depth = 32}, tga::Bytes(4096, 0))},
+        {"run-length", tga::file({.type = 10, .width = 10000, .height = 10000, .depth = 32}, tga::Bytes(4096, 0xff))},
         {"one packet short", tga::file({.type = 10, .width = 129, .height = 1}, {0xff, 3, 2, 1})},
     };
-    const auto loadWithinOneGiB = [](const tga::Bytes& bytes) {
-        const rlimit cap{1u << 30, 1u << 30};
+    const auto loadWithin256MiB = [](const tga::Bytes& bytes) {
+        const rlimit cap{1u << 28, 1u << 28};
         setrlimit(RLIMIT_AS, &cap);
         std::exit(load(bytes)->status);
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(loadWithinOneGiB(c.bytes), testing::ExitedWithCode(lmTGAStatusReadError), "") << c.what;
+        EXPECT_EXIT(loadWithin256MiB(c.bytes), testing::ExitedWithCode(lmTGAStatusReadError), "") << c.what;
 #endif
 }
