@@ -23,7 +23,8 @@ std::string escaped(std::string_view text, std::string_view specials)
             out += c;
             continue;
         }
-        out += std::find_if(kEntities.begin(), kEntities.end(), [c](const auto& entity) { return entity.first == c; })->second;
+        const auto entity = std::find_if(kEntities.begin(), kEntities.end(), [c](const auto& e) { return e.first == c; });
+        out += entity->second;
     }
     return out;
 }
@@ -138,7 +139,9 @@ std::string mailBodyHTML(std::string_view text, const std::vector<MailLink>& lin
         while (linked < links.size() && text.substr(i, shownLinks[linked].size()) != shownLinks[linked])
             ++linked;
         if (linked < links.size()) {
-            html += "<a href=\"" + escaped(links[linked].address, kAttributeSpecials) + "\">" + escaped(links[linked].text, kTextSpecials) + "</a>";
+            const MailLink& link = links[linked];
+            html += "<a href=\"" + escaped(link.address, kAttributeSpecials) + "\">";
+            html += escaped(link.text, kTextSpecials) + "</a>";
             i += shownLinks[linked].size();
         } else {
             html += text[i] == '\n' ? std::string("<br/>") : escaped(text.substr(i, 1), kTextSpecials);

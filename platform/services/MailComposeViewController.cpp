@@ -252,7 +252,8 @@ void MailComposeViewController::setSending(bool sending)
             label->setText(sending ? kSendingTitle : barTitle());
     }
     // What is typed now would not go with the message.
-    for (TextInputView* field : std::initializer_list<TextInputView*>{toField_.get(), subjectField_.get(), bodyView_.get()}) {
+    const std::initializer_list<TextInputView*> fields{toField_.get(), subjectField_.get(), bodyView_.get()};
+    for (TextInputView* field : fields) {
         if (sending)
             field->resignFirstResponder();
         field->setEnabled(!sending);
