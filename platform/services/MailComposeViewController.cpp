@@ -197,12 +197,19 @@ std::string MailComposeViewController::refusalReason() const
 {
     if (message_.toRecipients.empty())
         return "Enter the address to send the message to in the To field.";
+    if (std::string reason = recipientRefusalReason(); !reason.empty())
+        return reason;
+    if (message_.subject.find_first_of("\r\n") != std::string::npos)
+        return "The subject must be one line.";
+    return {};
+}
+
+std::string MailComposeViewController::recipientRefusalReason() const
+{
     for (const std::string& address : message_.toRecipients)
         if (!parseMailbox(address))
             return "\"" + address + "\" is not an e-mail address. Enter addresses like name@example.org or "
                    "Name <name@example.org>, separated by commas.";
-    if (message_.subject.find_first_of("\r\n") != std::string::npos)
-        return "The subject must be one line.";
     return {};
 }
 
@@ -309,6 +316,11 @@ void MailComposeViewController::saveDraft()
     if (sending_)
         return;
     takeFieldValues();
+    // A half-typed address would fail the draft, and the screen would go with what was typed.
+    if (const std::string reason = recipientRefusalReason(); !reason.empty()) {
+        tell("Cannot Save Draft", reason);
+        return;
+    }
     writtenPath_.clear();
     std::optional<PlatformError> error;
     const std::optional<std::string> text = encode(error);

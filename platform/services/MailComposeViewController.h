@@ -79,7 +79,8 @@ public:
     // kDeliveryFailed (the agent refused it or did not finish in time); Failed with the reason
     // when it could not be written at all. Refused fields end nothing.
     void send();
-    // Writes it into the drafts folder: Saved, or Failed.
+    // Writes it into the drafts folder: Saved, or Failed. A recipient that is not an address ends
+    // nothing: an alert says what to fix.
     void saveDraft();
     // Cancelled; when the user edited a field, first a question: kSaveDraft saves the draft,
     // kDeleteDraft ends with Cancelled, kKeepEditing leaves the screen as it is.
@@ -115,6 +116,8 @@ private:
     void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
     // The reason Send cannot go ahead, or "" when the recipients and subject are fine.
     std::string refusalReason() const;
+    // The reason a recipient in To cannot be written, or "".
+    std::string recipientRefusalReason() const;
     // The message's text, or the error when it cannot be encoded.
     std::optional<std::string> encode(std::optional<PlatformError>& error) const;
     // Writes `text` into `folder`; the error when it could not.

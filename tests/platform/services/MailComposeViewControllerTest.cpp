@@ -184,19 +184,23 @@ TEST_F(MailComposeViewControllerTest, CancelAsksWhetherToKeepAnEditedMessageAsAD
 {
     struct Case {
         const char* answer;
+        const char* to;
         std::vector<MailComposeResult> results;
         size_t drafts;
     };
     const Case cases[] = {
-        {MailComposeViewController::kKeepEditing, {}, 0},
-        {MailComposeViewController::kDeleteDraft, {MailComposeResult::Cancelled}, 0},
-        {MailComposeViewController::kSaveDraft, {MailComposeResult::Saved}, 1},
+        {MailComposeViewController::kKeepEditing, "friend@example.org", {}, 0},
+        {MailComposeViewController::kDeleteDraft, "friend@example.org", {MailComposeResult::Cancelled}, 0},
+        {MailComposeViewController::kSaveDraft, "friend@example.org", {MailComposeResult::Saved}, 1},
+        // The screen stays with what was typed, and says what to fix.
+        {MailComposeViewController::kSaveDraft, "frie", {}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::string(c.answer) + " " + c.to);
         startOver();
         composeSketchMail();
         ASSERT_TRUE(composer_->view());
+        composer_->toField()->setText(c.to);
         composer_->subjectField()->setText("Edited subject");
         composer_->cancel();
         PendingPresentation* question = PresentationRegistry::shared().top();
@@ -213,6 +217,9 @@ TEST_F(MailComposeViewControllerTest, CancelAsksWhetherToKeepAnEditedMessageAsAD
         if (c.drafts) {
             EXPECT_NE(data_.read("Mail/Drafts/" + drafts[0]).find("\r\nSubject: Edited subject\r\n"), std::string::npos);
         }
+        EXPECT_EQ(shownAlert().rfind("Cannot Save Draft: \"frie\" is not an e-mail address.", 0) == 0,
+                  std::string(c.to) == "frie")
+            << shownAlert();
     }
 
     // Unedited, or edited back: no question.
