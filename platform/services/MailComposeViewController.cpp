@@ -4,7 +4,6 @@
 
 #include "Log.h"
 #include "foundation/FileSystem.h"
-#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ModalBar.h"
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,27 +52,6 @@ std::string joined(const std::vector<std::string>& items)
     for (const std::string& item : items)
         text += (text.empty() ? "" : ", ") + item;
     return text;
-}
-
-// The addresses of a To field: separated by commas or semicolons, blanks around them dropped.
-std::vector<std::string> addressesIn(const std::string& field)
-{
-    std::vector<std::string> addresses;
-    std::string current;
-    const auto flush = [&] {
-        const size_t first = current.find_first_not_of(" \t");
-        if (first != std::string::npos)
-            addresses.push_back(current.substr(first, current.find_last_not_of(" \t") - first + 1));
-        current.clear();
-    };
-    for (const char c : field) {
-        if (c == ',' || c == ';')
-            flush();
-        else
-            current += c;
-    }
-    flush();
-    return addresses;
 }
 
 std::string attachmentLine(const MailMessage& message)
@@ -118,6 +97,12 @@ LMRef<MailComposeViewController> MailComposeViewController::mailComposeViewContr
     return lmInit(new MailComposeViewController, [](MailComposeViewController& composer) { return composer.init(); });
 }
 
+MailComposeViewController::~MailComposeViewController()
+{
+    if (draftQuestion_)
+        draftQuestion_->setDelegate(nullptr);
+}
+
 void MailComposeViewController::loadView()
 {
     ViewController::loadView();
@@ -127,17 +112,17 @@ void MailComposeViewController::loadView()
     bar_ = makeModalBar(size.width, barTitle(), {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }});
     root->addSubview(bar_.get());
     double y = kModalBarHeight + kMargin;
-    toField_ = addFieldRow(*root, y, "To:", joined(message_.toRecipients));
+    toField_ = addFieldRow(*root, y, "To:", setTo_);
     toField_->setKeyboardType(KeyboardType::EmailAddress);
     y += kRowHeight + kMargin / 2;
-    subjectField_ = addFieldRow(*root, y, "Subject:", message_.subject);
+    subjectField_ = addFieldRow(*root, y, "Subject:", setSubject_);
     y += kRowHeight + kMargin / 2;
     LMRef<Label> attached = Label::labelWithFrame(RectMake(kMargin, y, size.width - 2 * kMargin, kRowHeight));
     attached->setText(attachmentLine(message_));
     root->addSubview(attached.get());
     y += kRowHeight + kMargin / 2;
     bodyView_ = TextView::textViewWithFrame(RectMake(kMargin, y, size.width - 2 * kMargin, std::max(0.0, size.height - y - kMargin)));
-    bodyView_->setText(message_.body);
+    bodyView_->setText(shownBody_.text);
     bodyView_->setBackgroundColor(kBodyBackground);  // where the message can be edited
     root->addSubview(bodyView_.get());
 }
@@ -150,6 +135,7 @@ std::string MailComposeViewController::barTitle() const
 void MailComposeViewController::setSubject(const std::string& subject)
 {
     message_.subject = subject;
+    setSubject_ = subject;
     if (subjectField_)
         subjectField_->setText(subject);
 }
@@ -158,15 +144,18 @@ void MailComposeViewController::setMessageBody(const std::string& body, bool isH
 {
     message_.body = body;
     message_.bodyIsHTML = isHTML;
+    setBody_ = body;
+    shownBody_ = isHTML ? mailBodyText(body) : MailBodyText{body, {}};
     if (bodyView_)
-        bodyView_->setText(body);
+        bodyView_->setText(shownBody_.text);
 }
 
 void MailComposeViewController::setToRecipients(const std::vector<std::string>& recipients)
 {
     message_.toRecipients = recipients;
+    setTo_ = joined(recipients);
     if (toField_)
-        toField_->setText(joined(recipients));
+        toField_->setText(setTo_);
 }
 
 void MailComposeViewController::addAttachmentData(std::vector<uint8_t> data, const std::string& mimeType,
@@ -187,24 +176,40 @@ std::string MailComposeViewController::draftsFolder()
 
 void MailComposeViewController::takeFieldValues()
 {
-    if (toField_)
-        message_.toRecipients = addressesIn(toField_->text());
-    if (subjectField_)
-        message_.subject = subjectField_->text();
-    if (bodyView_)
-        message_.body = bodyView_->text();
+    if (!isViewLoaded())
+        return;
+    message_.toRecipients = recipientsIn(toField_->text());
+    message_.subject = subjectField_->text();
+    const std::string& text = bodyView_->text();
+    if (text == shownBody_.text)
+        message_.body = setBody_;
+    else
+        message_.body = message_.bodyIsHTML ? mailBodyHTML(text, shownBody_.links) : text;
+}
+
+bool MailComposeViewController::isEdited() const
+{
+    return isViewLoaded() && (toField_->text() != setTo_ || subjectField_->text() != setSubject_ ||
+                              bodyView_->text() != shownBody_.text);
 }
 
 std::string MailComposeViewController::refusalReason() const
 {
     if (message_.toRecipients.empty())
         return "Enter the address to send the message to in the To field.";
-    for (const std::string& address : message_.toRecipients)
-        if (!isValidMailAddress(address))
-            return "\"" + address + "\" is not an e-mail address. Enter addresses like name@example.org, "
-                   "separated by commas.";
+    if (std::string reason = recipientRefusalReason(); !reason.empty())
+        return reason;
     if (message_.subject.find_first_of("\r\n") != std::string::npos)
         return "The subject must be one line.";
+    return {};
+}
+
+std::string MailComposeViewController::recipientRefusalReason() const
+{
+    for (const std::string& address : message_.toRecipients)
+        if (!parseMailbox(address))
+            return "\"" + address + "\" is not an e-mail address. Enter addresses like name@example.org or "
+                   "Name <name@example.org>, separated by commas.";
     return {};
 }
 
@@ -252,6 +257,13 @@ void MailComposeViewController::setSending(bool sending)
             button->setEnabled(!sending);
         else if (auto* label = dynamic_cast<Label*>(item.get()))
             label->setText(sending ? kSendingTitle : barTitle());
+    }
+    // What is typed now would not go with the message.
+    const std::initializer_list<TextInputView*> fields{toField_.get(), subjectField_.get(), bodyView_.get()};
+    for (TextInputView* field : fields) {
+        if (sending)
+            field->resignFirstResponder();
+        field->setEnabled(!sending);
     }
 }
 
@@ -304,6 +316,11 @@ void MailComposeViewController::saveDraft()
     if (sending_)
         return;
     takeFieldValues();
+    // A half-typed address would fail the draft, and the screen would go with what was typed.
+    if (const std::string reason = recipientRefusalReason(); !reason.empty()) {
+        tell("Cannot Save Draft", reason);
+        return;
+    }
     writtenPath_.clear();
     std::optional<PlatformError> error;
     const std::optional<std::string> text = encode(error);
@@ -319,5 +336,20 @@ void MailComposeViewController::cancel()
 {
     if (sending_)
         return;
-    finish(MailComposeResult::Cancelled, std::nullopt);
+    if (!isEdited()) {
+        finish(MailComposeResult::Cancelled, std::nullopt);
+        return;
+    }
+    draftQuestion_ = AlertView::alertView(kDraftQuestion, "The message has not been sent.", this, kKeepEditing,
+                                          {kSaveDraft, kDeleteDraft});
+    draftQuestion_->show();
+}
+
+void MailComposeViewController::alertViewClickedButtonAtIndex(AlertView& alert, int64_t index)
+{
+    const std::string answer = alert.buttonTitleAtIndex(index);
+    if (answer == kSaveDraft)
+        saveDraft();
+    else if (answer == kDeleteDraft)
+        finish(MailComposeResult::Cancelled, std::nullopt);
 }

@@ -5,15 +5,19 @@
 // to the system's mail transfer agent on a worker (see MailSender), so the window stays live
 // while the screen says it is sending; without an agent, or when the agent does not take it in
 // time, the message is kept as an RFC 5322 ".eml" file in the outbox of the user's data folder
-// and an alert says where. Saving writes it into the drafts folder. The delegate hears
+// and an alert says where. An HTML message shows as readable text (see MailBodyText); while that
+// text is not edited the message goes as it was set. Saving writes it into the drafts folder;
+// Cancel on an edited message asks whether to save it there first. The delegate hears
 // truthfully how the screen ended (Sent only when the agent took the message, Saved when it was
 // kept instead); every outcome but Sent, Saved-as-draft and Cancelled is also told to the user
 // in an alert. Dismissing the screen is the presenter's work, as on the platform. The user's actions
 // are `send`, `saveDraft` and `cancel` (a test, or the screen's buttons). Main thread.
 
+#include "MailBodyText.h"
 #include "MailMessage.h"
 #include "MailSender.h"
 #include "foundation/PlatformError.h"
+#include "ui/AlertView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/ViewController.h"
@@ -37,7 +41,7 @@ protected:
     ~MailComposeViewControllerDelegate() = default;
 };
 
-class MailComposeViewController : public ViewController {
+class MailComposeViewController : public ViewController, private AlertViewDelegate {
 public:
     // Codes of the errors that come with Failed (domain "Mail").
     enum ErrorCode : int64_t { kMessageRefused = 1, kWriteFailed = 2, kDeliveryFailed = 3 };
@@ -61,7 +65,7 @@ public:
     const MailMessage& message() const { return message_; }
 
     // The screen's fields; null before the view is loaded. Recipients in To are separated by
-    // commas or semicolons.
+    // commas or semicolons; each is an address or a display name and an address in angle brackets.
     TextField* toField() const { return toField_.get(); }
     TextField* subjectField() const { return subjectField_.get(); }
     TextView* bodyView() const { return bodyView_.get(); }
@@ -75,14 +79,21 @@ public:
     // kDeliveryFailed (the agent refused it or did not finish in time); Failed with the reason
     // when it could not be written at all. Refused fields end nothing.
     void send();
-    // Writes it into the drafts folder: Saved, or Failed.
+    // Writes it into the drafts folder: Saved, or Failed. A recipient that is not an address ends
+    // nothing: an alert says what to fix.
     void saveDraft();
+    // Cancelled; when the user edited a field, first a question: kSaveDraft saves the draft,
+    // kDeleteDraft ends with Cancelled, kKeepEditing leaves the screen as it is.
     void cancel();
-    // While a sent message is on its way: the bar reads kSendingTitle and its buttons are
-    // disabled (send, saveDraft and cancel do nothing).
+    // While a sent message is on its way: the bar reads kSendingTitle, its buttons are disabled
+    // (send, saveDraft and cancel do nothing) and the fields cannot be edited.
     bool isSending() const { return sending_; }
 
     static constexpr const char* kSendingTitle = "Sending\xe2\x80\xa6";
+    static constexpr const char* kDraftQuestion = "Save this message as a draft?";
+    static constexpr const char* kSaveDraft = "Save Draft";
+    static constexpr const char* kDeleteDraft = "Delete Draft";
+    static constexpr const char* kKeepEditing = "Cancel";
 
     // "Mail/Outbox" and "Mail/Drafts" in the user's data folder of the moment.
     static std::string outboxFolder();
@@ -92,14 +103,21 @@ public:
 
 protected:
     MailComposeViewController() = default;
+    ~MailComposeViewController() override;
     // The screen: a bar with Cancel, the subject and Send, then the fields and attachments.
     void loadView() override;
 
 private:
     // Copies the fields' values into the message (when the screen is loaded).
     void takeFieldValues();
+    // Whether a field's text differs from what the program put there.
+    bool isEdited() const;
+    // The answer to kDraftQuestion.
+    void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
     // The reason Send cannot go ahead, or "" when the recipients and subject are fine.
     std::string refusalReason() const;
+    // The reason a recipient in To cannot be written, or "".
+    std::string recipientRefusalReason() const;
     // The message's text, or the error when it cannot be encoded.
     std::optional<std::string> encode(std::optional<PlatformError>& error) const;
     // Writes `text` into `folder`; the error when it could not.
@@ -114,7 +132,13 @@ private:
 
     static inline bool canSendMail_ = true;
     MailMessage message_;
+    // The fields' texts as the program set them, and the body as it was set.
+    std::string setTo_;
+    std::string setSubject_;
+    std::string setBody_;
+    MailBodyText shownBody_;
     MailComposeViewControllerDelegate* delegate_ = nullptr;
+    LMRef<AlertView> draftQuestion_;
     std::string writtenPath_;
     bool sending_ = false;
     LMRef<View> bar_;

@@ -116,20 +116,44 @@ std::string fileNameParameter(const char* name, const std::string& value)
     return encoded;
 }
 
-bool appendAddressHeader(std::string& out, const char* name, const std::vector<std::string>& addresses,
+// A display name as a header takes it: as it is when it is words of atom characters, quoted when
+// it is other ASCII, encoded words otherwise.
+std::string headerPhrase(const std::string& name)
+{
+    if (!isPrintableASCII(name))
+        return encodedWords(name);
+    const bool atoms = name.find("=?") == std::string::npos &&
+                       std::all_of(name.begin(), name.end(), [](unsigned char c) { return c == ' ' || isAtomCharacter(c); });
+    if (atoms)
+        return name;
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+bool appendAddressHeader(std::string& out, const char* name, const std::vector<std::string>& recipients,
                          std::string& error)
 {
-    if (addresses.empty())
+    if (recipients.empty())
         return true;
-    for (const auto& address : addresses) {
-        if (!isValidMailAddress(address)) {
-            error = std::string("not a plain mail address in ") + name;
+    std::vector<std::string> mailboxes;
+    for (const auto& recipient : recipients) {
+        const std::optional<MailMailbox> mailbox = parseMailbox(recipient);
+        if (!mailbox) {
+            error = std::string("not a mail address in ") + name;
             return false;
         }
+        mailboxes.push_back(mailbox->displayName.empty()
+                                ? mailbox->address
+                                : headerPhrase(mailbox->displayName) + " <" + mailbox->address + ">");
     }
     out += std::string(name) + ": ";
-    for (size_t i = 0; i < addresses.size(); ++i)
-        out += (i ? ",\r\n " : "") + addresses[i];
+    for (size_t i = 0; i < mailboxes.size(); ++i)
+        out += (i ? ",\r\n " : "") + mailboxes[i];
     out += kCRLF;
     return true;
 }
@@ -162,6 +186,33 @@ bool checkEnvelope(const MailMessage& message, const MailEnvelope& envelope, std
     return error.empty();
 }
 
+std::string_view withoutBlanksAround(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The display name written before the angle brackets, without its quotes; none when it is not one.
+std::optional<std::string> unquotedDisplayName(std::string_view text)
+{
+    if (!(text.size() >= 2 && text.front() == '"' && text.back() == '"')) {
+        if (text.find_first_of("\"<>") != std::string_view::npos)
+            return std::nullopt;
+        return std::string(text);
+    }
+    std::string name;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '"')
+            return std::nullopt;
+        if (text[i] == '\\' && ++i + 1 == text.size())
+            return std::nullopt;  // the backslash took the closing quote
+        name += text[i];
+    }
+    return name;
+}
+
 } // namespace
 
 bool isValidMailAddress(const std::string& address)
@@ -173,6 +224,51 @@ bool isValidMailAddress(const std::string& address)
     const std::string_view domain = std::string_view(address).substr(at + 1);
     return isDottedRuns(local, isAtomCharacter) &&
            isDottedRuns(domain, [](unsigned char c) { return std::isalnum(c) || c == '-'; });
+}
+
+std::optional<MailMailbox> parseMailbox(std::string_view text)
+{
+    text = withoutBlanksAround(text);
+    if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return std::nullopt;
+    if (text.empty() || text.back() != '>') {
+        if (!isValidMailAddress(std::string(text)))
+            return std::nullopt;
+        return MailMailbox{{}, std::string(text)};
+    }
+    const size_t open = text.rfind('<');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    std::string address(text.substr(open + 1, text.size() - open - 2));
+    std::optional<std::string> name = unquotedDisplayName(withoutBlanksAround(text.substr(0, open)));
+    if (!name || !isValidMailAddress(address))
+        return std::nullopt;
+    return MailMailbox{std::move(*name), std::move(address)};
+}
+
+std::vector<std::string> recipientsIn(std::string_view field)
+{
+    std::vector<std::string> recipients;
+    const auto take = [&](std::string_view recipient) {
+        recipient = withoutBlanksAround(recipient);
+        if (!recipient.empty())
+            recipients.emplace_back(recipient);
+    };
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (quoted && c == '\\')
+            ++i;  // the next character as it is
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == ',' || c == ';')) {
+            take(field.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    take(field.substr(start));
+    return recipients;
 }
 
 std::string randomMailToken()

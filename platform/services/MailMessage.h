@@ -3,12 +3,13 @@
 // parts: multipart/mixed holding the body and one part per attachment, every part in base64.
 // Values that would otherwise reach a header line raw are checked or encoded, so no value can
 // add a header: the subject is folded to one line and sent as encoded words when it is not plain
-// ASCII, attachment names use RFC 2231 encoding, and addresses and MIME types that do not match
-// their strict forms are refused.
+// ASCII, attachment names use RFC 2231 encoding, display names are quoted or encoded, and
+// addresses and MIME types that do not match their strict forms are refused.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct MailAttachment {
@@ -21,6 +22,7 @@ struct MailMessage {
     std::string subject;
     std::string body;
     bool bodyIsHTML = false;
+    // Each a plain address or the display-name form (see parseMailbox).
     std::vector<std::string> toRecipients;
     std::vector<std::string> ccRecipients;
     std::vector<std::string> bccRecipients;
@@ -41,6 +43,21 @@ std::string randomMailToken();
 // A plain address "local@domain": local part of RFC 5322's atom characters and dots, domain of
 // letters, digits, hyphens and dots. Display names and quoted forms are not taken.
 bool isValidMailAddress(const std::string& address);
+
+struct MailMailbox {
+    std::string displayName;  // "" when none was given
+    std::string address;  // a plain address
+};
+
+// A recipient as people write one: a plain address, or a display name and the address in angle
+// brackets ("Alice Example <alice@example.org>"; the name may be in double quotes, where a
+// backslash takes the next character as it is). None when it is neither, or when the name holds a
+// control character (a line break could add a header).
+std::optional<MailMailbox> parseMailbox(std::string_view text);
+
+// The recipients of a field where they are separated by commas or semicolons (not inside a quoted
+// display name), blanks around them dropped.
+std::vector<std::string> recipientsIn(std::string_view field);
 
 // The message text with CRLF line ends, or none with `error` set to the reason.
 std::optional<std::string> encodeMailMessage(const MailMessage& message, const MailEnvelope& envelope, std::string& error);

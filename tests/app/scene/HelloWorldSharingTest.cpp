@@ -164,7 +164,9 @@ TEST_F(HelloWorldSharingTest, TheEmailCarriesTheCanvasAsTheOneAttachmentGrafonaP
     ASSERT_EQ(message->parts.size(), 2u);
     const mime::Part& body = message->parts[0];
     EXPECT_NE(body.headers.at("Content-Type").find("text/html"), std::string::npos);
-    EXPECT_NE(body.body.find(">Grafona!</a> app by Ostrevan for iPhone:<br/></html>"), std::string::npos);
+    EXPECT_EQ(body.body, std::string("<html>Here's a sketch I created with the <a href=\"") + HelloWorld::kProductPage +
+                             "\">Grafona!</a> app by Ostrevan for iPhone:<br/></html>")
+        << "the message as set, since nobody edited it";
     EXPECT_EQ(body.body.find("<img"), std::string::npos);
     const mime::Part& attachment = message->parts[1];
     EXPECT_EQ(attachment.headers.at("Content-Type").rfind("image/png", 0), 0u);

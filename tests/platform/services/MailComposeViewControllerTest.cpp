@@ -44,9 +44,18 @@ protected:
         // No mail transfer agent unless a test installs one in bin/.
         environment_.set("PATH", data_.file("bin").c_str());
         MailTransport::setSystemFolders({});
-        composer_ = MailComposeViewController::mailComposeViewController();
+        startOver();
         ASSERT_TRUE(composer_);
+    }
+
+    // A new composer, nothing shown, heard or kept yet: the next case of a table.
+    void startOver()
+    {
+        composer_ = MailComposeViewController::mailComposeViewController();
         composer_->setMailComposeDelegate(&delegate_);
+        delegate_.results.clear();
+        PresentationRegistry::shared().clear();
+        std::filesystem::remove_all(data_.file("Mail"));
     }
 
     void TearDown() override
@@ -67,6 +76,12 @@ protected:
     {
         data_.write("bin/sendmail", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + script + "\n");
         std::filesystem::permissions(data_.file("bin/sendmail"), std::filesystem::perms::owner_all);
+    }
+
+    // The message the agent read, with the CRLF line ends of a message again.
+    std::optional<mime::Message> messageTheAgentRead() const
+    {
+        return mime::read(std::regex_replace(data_.read("sendmail-input"), std::regex("\n"), "\r\n"));
     }
 
     // Send, as the user does, and the main run loop turned until the delivery ended.
@@ -164,6 +179,61 @@ TEST_F(MailComposeViewControllerTest, SaveAndCancel)
     EXPECT_TRUE(filesIn(MailComposeViewController::outboxFolder()).empty());
 }
 
+// Cancel on a message the user edited asks first; each answer does what it says.
+TEST_F(MailComposeViewControllerTest, CancelAsksWhetherToKeepAnEditedMessageAsADraft)
+{
+    struct Case {
+        const char* answer;
+        const char* to;
+        std::vector<MailComposeResult> results;
+        size_t drafts;
+    };
+    const Case cases[] = {
+        {MailComposeViewController::kKeepEditing, "friend@example.org", {}, 0},
+        {MailComposeViewController::kDeleteDraft, "friend@example.org", {MailComposeResult::Cancelled}, 0},
+        {MailComposeViewController::kSaveDraft, "friend@example.org", {MailComposeResult::Saved}, 1},
+        // The screen stays with what was typed, and says what to fix.
+        {MailComposeViewController::kSaveDraft, "frie", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.to);
+        startOver();
+        composeSketchMail();
+        ASSERT_TRUE(composer_->view());
+        composer_->toField()->setText(c.to);
+        composer_->subjectField()->setText("Edited subject");
+        composer_->cancel();
+        PendingPresentation* question = PresentationRegistry::shared().top();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->presentationTitle(), "Save this message as a draft?");
+        const std::vector<std::string> buttons = question->buttonTitles();
+        const auto answer = std::find(buttons.begin(), buttons.end(), c.answer);
+        ASSERT_NE(answer, buttons.end());
+        EXPECT_TRUE(delegate_.results.empty()) << "finished before the answer";
+        question->answer(static_cast<size_t>(answer - buttons.begin()));
+        EXPECT_EQ(delegate_.results, c.results);
+        const std::vector<std::string> drafts = filesIn(MailComposeViewController::draftsFolder());
+        ASSERT_EQ(drafts.size(), c.drafts);
+        if (c.drafts) {
+            EXPECT_NE(data_.read("Mail/Drafts/" + drafts[0]).find("\r\nSubject: Edited subject\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(shownAlert().rfind("Cannot Save Draft: \"frie\" is not an e-mail address.", 0) == 0,
+                  std::string(c.to) == "frie")
+            << shownAlert();
+    }
+
+    // Unedited, or edited back: no question.
+    startOver();
+    composeSketchMail();
+    ASSERT_TRUE(composer_->view());
+    const std::string shown = composer_->bodyView()->text();
+    composer_->bodyView()->setText("changed");
+    composer_->bodyView()->setText(shown);
+    composer_->cancel();
+    EXPECT_EQ(shownAlert(), "");
+    EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Cancelled});
+}
+
 // The agent reads the recipients from the message; nothing the user typed becomes an argument.
 TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
 {
@@ -172,10 +242,11 @@ TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
     ASSERT_TRUE(composer_->view());
     EXPECT_EQ(composer_->toField()->text(), "friend@example.org");
     EXPECT_EQ(composer_->subjectField()->text(), "Sketch for you!");
-    EXPECT_EQ(composer_->bodyView()->text(), composer_->message().body);
-    composer_->toField()->setText(" -oQ/tmp/x@example.org ; second@example.org,");
+    EXPECT_EQ(composer_->bodyView()->text(),
+              "Here's a sketch I created with the Grafona! (https://grafona.example) app by Ostrevan for iPhone:\n");
+    composer_->toField()->setText(" -oQ/tmp/x@example.org ; Alice Example <alice@example.org>,");
     composer_->subjectField()->setText("Caf\xc3\xa9 sketch");
-    composer_->bodyView()->setText("<html>Look!</html>");
+    composer_->bodyView()->setText("Look! <b>Tom & Jerry</b>");
     sendAndWait();
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
@@ -185,12 +256,28 @@ TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
     EXPECT_EQ(data_.read("sendmail-arguments"), "-t\n-oi\n");
     const std::string input = data_.read("sendmail-input");
     EXPECT_EQ(input.find('\r'), std::string::npos) << "handed over with LF line ends";
-    const auto message = mime::read(std::regex_replace(input, std::regex("\n"), "\r\n"));
+    const auto message = messageTheAgentRead();
     ASSERT_TRUE(message) << input;
-    EXPECT_EQ(message->headers.at("To"), "-oQ/tmp/x@example.org, second@example.org");
+    EXPECT_EQ(message->headers.at("To"), "-oQ/tmp/x@example.org, Alice Example <alice@example.org>");
     EXPECT_EQ(mime::decodeEncodedWords(message->headers.at("Subject")), "Caf\xc3\xa9 sketch");
     ASSERT_EQ(message->parts.size(), 2u);
-    EXPECT_EQ(message->parts[0].body, "<html>Look!</html>");
+    EXPECT_EQ(message->parts[0].body, "<html>Look! &lt;b&gt;Tom &amp; Jerry&lt;/b&gt;</html>");
+}
+
+// The message field shows HTML as text, which cannot say everything HTML can: untouched, the
+// message goes as it was set.
+TEST_F(MailComposeViewControllerTest, AnUntouchedHTMLMessageGoesAsItWasSet)
+{
+    installSendmail(0);
+    composeSketchMail();
+    const std::string html = "<html><p style=\"color: red\">Hi <b>there</b></p>\n<img src=\"cid:x\"></html>";
+    composer_->setMessageBody(html, true);
+    ASSERT_TRUE(composer_->view());
+    EXPECT_EQ(composer_->bodyView()->text(), "Hi there ");
+    sendAndWait();
+    const auto message = messageTheAgentRead();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->parts.at(0).body, html);
 }
 
 TEST_F(MailComposeViewControllerTest, AnAgentThatRefusesLeavesTheMessageInTheOutbox)
@@ -208,6 +295,36 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatRefusesLeavesTheMessageInTheOut
     EXPECT_NE(shownAlert().find(composer_->writtenPath()), std::string::npos) << shownAlert();
 }
 
+// An agent that exits 0 without reading the whole message, or that a signal ends, did not take
+// it: Failed, and the message is kept.
+TEST_F(MailComposeViewControllerTest, AnAgentThatDidNotTakeTheWholeMessageFailsAndTheMessageIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"exits 0 after reading a little", "head -c 100 > /dev/null\nexit 0"},
+        {"killed by a signal", "cat > /dev/null\nkill -KILL $$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installSendmailScript(c.script);
+        startOver();
+        composeSketchMail();
+        // More than the channel to the agent holds, so that a write can only finish when it reads.
+        composer_->addAttachmentData(std::vector<uint8_t>(8 << 20, 'x'), "application/octet-stream", "big.bin");
+
+        CaptureLog log;
+        sendAndWait();
+        EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
+        ASSERT_TRUE(delegate_.error);
+        EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
+        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+        EXPECT_NE(shownAlert().find("did not take the message"), std::string::npos) << shownAlert();
+    }
+}
+
 // Refused fields end nothing: the screen stays, an alert says what to fix, nothing leaves.
 TEST_F(MailComposeViewControllerTest, SendRefusesMissingOrBadRecipientsAndMultiLineSubjects)
 {
@@ -221,10 +338,12 @@ TEST_F(MailComposeViewControllerTest, SendRefusesMissingOrBadRecipientsAndMultiL
         {"", "Hi", "Enter the address to send the message to in the To field."},
         {" , ;", "Hi", "Enter the address to send the message to in the To field."},
         {"friend", "Hi", "\"friend\" is not an e-mail address."},
-        {"friend@example.org, Bob <bob@example.org>", "Hi", "\"Bob <bob@example.org>\" is not an e-mail address."},
+        {"friend@example.org, Bob bob@example.org>", "Hi", "\"Bob bob@example.org>\" is not an e-mail address."},
         {"friend@example.org\r\nBcc: victim@example.org", "Hi", "is not an e-mail address."},
+        {"Bob\r\nBcc: victim@example.org <bob@example.org>", "Hi", "is not an e-mail address."},
         {"friend@example.org", "Hi\r\nBcc: victim@example.org", "The subject must be one line."},
         {"friend@example.org", "Hi\nthere", "The subject must be one line."},
+        {"friend@example.org", "Hi\rthere", "The subject must be one line."},
     };
     composeSketchMail();
     ASSERT_TRUE(composer_->view());
@@ -342,11 +461,7 @@ TEST_F(MailComposeViewControllerTest, AHungAgentIsStoppedAtTheLimitAndTheMessage
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installSendmailScript(std::string("echo $$ > '") + data_.file("agent-pid") + "'\n" + c.script);
-        composer_ = MailComposeViewController::mailComposeViewController();
-        composer_->setMailComposeDelegate(&delegate_);
-        delegate_.results.clear();
-        PresentationRegistry::shared().clear();
-        std::filesystem::remove_all(MailComposeViewController::outboxFolder());
+        startOver();
         composeSketchMail();
         composer_->addAttachmentData(std::vector<uint8_t>(c.attachmentBytes, 'x'), "application/octet-stream", "big.bin");
 

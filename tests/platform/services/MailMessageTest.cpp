@@ -99,7 +99,9 @@ TEST(MailMessageTest, ValuesCannotAddHeaderFields)
     };
     const Refused refused[] = {
         {"recipient with a line break", [](MailMessage& m) { m.toRecipients = {"a@example.org\r\nBcc: v@example.org"}; }},
-        {"recipient with a display name", [](MailMessage& m) { m.ccRecipients = {"Eve <eve@example.org>"}; }},
+        {"display name with a line break",
+         [](MailMessage& m) { m.ccRecipients = {"Eve\r\nBcc: v@example.org <eve@example.org>"}; }},
+        {"display name with a lone CR", [](MailMessage& m) { m.toRecipients = {"Eve\rBcc: v@example.org <eve@example.org>"}; }},
         {"two recipients in one", [](MailMessage& m) { m.bccRecipients = {"a@example.org,b@example.org"}; }},
         {"MIME type with a line break", [](MailMessage& m) { m.attachments[0].mimeType = "image/png\r\nX-A: 1"; }},
         {"MIME type with a parameter", [](MailMessage& m) { m.attachments[0].mimeType = "text/html; charset=x"; }},
@@ -147,6 +149,46 @@ TEST(MailMessageTest, PlainTextWithoutAttachmentsOrBody)
     ASSERT_EQ(read->parts.size(), 1u);
     EXPECT_EQ(read->parts[0].headers.at("Content-Type"), "text/plain; charset=UTF-8");
     EXPECT_EQ(read->parts[0].body, "");
+}
+
+// A recipient may carry a display name; the header gets it as words, quoted, or as encoded words.
+TEST(MailMessageTest, DisplayNamesReachTheHeaderInTheirSafeForm)
+{
+    struct Case {
+        const char* recipient;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"Alice Example <alice@example.org>", "Alice Example <alice@example.org>"},
+        {"  Alice   <alice@example.org>  ", "Alice <alice@example.org>"},
+        {"<alice@example.org>", "alice@example.org"},
+        {"\"Example, Alice\" <alice@example.org>", "\"Example, Alice\" <alice@example.org>"},
+        {"\"Al \\\"Ace\\\" Ex\" <alice@example.org>", "\"Al \\\"Ace\\\" Ex\" <alice@example.org>"},
+        {"A. Example <alice@example.org>", "\"A. Example\" <alice@example.org>"},
+        {"=?UTF-8?B?QQ==?= <alice@example.org>", "\"=?UTF-8?B?QQ==?=\" <alice@example.org>"},
+        {"J\xc3\xbcrgen <j@example.org>", "=?UTF-8?B?SsO8cmdlbg==?= <j@example.org>"},
+    };
+    for (const Case& c : cases) {
+        MailMessage message = sketchMail();
+        message.toRecipients = {c.recipient};
+        const auto read = mime::read(encode(message));
+        ASSERT_TRUE(read) << c.recipient;
+        EXPECT_EQ(read->headers.at("To"), c.header) << c.recipient;
+    }
+}
+
+TEST(MailMessageTest, RecipientForms)
+{
+    const std::pair<const char*, bool> mailboxes[] = {
+        {"a@b", true}, {"Alice <a@b>", true}, {"\"<Alice>\" <a@b>", true}, {"Alice <a@b", false},
+        {"Alice a@b>", false}, {"Alice <a b@c>", false}, {"<Alice> <a@b>", false}, {"Al\"ice <a@b>", false},
+        {"\"Alice\\\" <a@b>", false}, {"Alice\n <a@b>", false}, {"Alice <a@b>\r\n", false}, {"Alice\x7f <a@b>", false},
+    };
+    for (const auto& [text, valid] : mailboxes)
+        EXPECT_EQ(parseMailbox(text).has_value(), valid) << text;
+
+    EXPECT_EQ(recipientsIn(" a@b ; \"B, \\\"C\\\"; D\" <d@e>,, f@g "),
+              (std::vector<std::string>{"a@b", "\"B, \\\"C\\\"; D\" <d@e>", "f@g"}));
 }
 
 TEST(MailMessageTest, AddressForms)

@@ -1,3 +1,4 @@
+#include "MimeReader.h"
 #include "ScopedEnvironment.h"
 #include "SyntheticInput.h"
 #include "TempFolder.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 // The leak checker is off for this whole program (see SDLDisplayTest).
@@ -183,8 +185,9 @@ TEST_F(MailComposerWindowTest, ARecipientTypedIntoTheWindowReceivesTheMessage)
 }
 
 // The agent takes its time: the window's own tick keeps taking input while the screen says it is
-// sending, and the answer arrives afterwards.
-TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorks)
+// sending, the fields take none (it would not go with the message), and the answer arrives
+// afterwards.
+TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorksButTheFieldsDoNot)
 {
     // Waits for the test's go, or 5 s: a delivery that blocks the main thread then fails the test.
     data_.write("bin/sendmail", "#!/bin/sh\ni=0\nwhile [ ! -e '" + data_.file("go") +
@@ -192,20 +195,67 @@ TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorks)
                                     data_.file("sent") + "'\n");
     composer_->setToRecipients({"friend@example.org"});
     display_->attachToRunLoop(*RunLoop::main());
+    TextField* subject = composer_->subjectField();
+    click(*subject);
+    ASSERT_TRUE(pumpMainUntil([&] { return subject->isEditing(); }));
     ASSERT_NE(sendButton(), nullptr);
     click(*sendButton());
     ASSERT_TRUE(pumpMainUntil([&] { return composer_->isSending(); }));
 
-    click(*composer_->subjectField());
-    EXPECT_TRUE(pumpMainUntil([&] { return composer_->subjectField()->isEditing(); })) << "the window took no input";
+    // Typed on in the field being edited, then after a click into it and into the message.
+    type(" lost");
+    click(*subject);
+    type(" lost");
+    click(*composer_->bodyView());
+    type(" lost");
+    // A field of the test's own, on the attachments' row, still takes a click.
+    const Rect below = subject->frame();
+    LMRef<TextField> note = TextField::textFieldWithFrame(
+        RectMake(below.origin.x, RectGetMaxY(below) + 6, below.size.width, below.size.height));
+    composer_->view()->addSubview(note.get());
+    click(*note);
+    EXPECT_TRUE(pumpMainUntil([&] { return note->isEditing(); })) << "the window took no input";
     EXPECT_FALSE(std::filesystem::exists(data_.file("sent"))) << "the window waited for the agent";
     EXPECT_TRUE(finished_.results.empty());
-    composer_->subjectField()->resignFirstResponder();
+    EXPECT_EQ(subject->text(), "Grafona! Feedback");
+    EXPECT_EQ(composer_->bodyView()->text(), "Hi Ostrevan developers,");
+    note->resignFirstResponder();
 
     data_.write("go", "");
     ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     EXPECT_NE(data_.read("sent").find("\nTo: friend@example.org\n"), std::string::npos);
+    click(*subject);
+    EXPECT_TRUE(pumpMainUntil([&] { return subject->isEditing(); })) << "editable again";
+    subject->resignFirstResponder();
+}
+
+// The message field shows an HTML message as text; what the user types there is sent as text.
+TEST_F(MailComposerWindowTest, AnHTMLMessageShowsAsTextAndWhatIsTypedIsSentAsText)
+{
+    composer_->setToRecipients({"friend@example.org"});
+    composer_->setMessageBody("<html>Here's a sketch I created with the <a href=\"https://grafona.example\">Grafona!</a> "
+                              "app by Ostrevan for iPhone:<br/></html>",
+                              true);
+    TextView* body = composer_->bodyView();
+    EXPECT_EQ(body->text(),
+              "Here's a sketch I created with the Grafona! (https://grafona.example) app by Ostrevan for iPhone:\n");
+    click(*body);
+    display_->pumpEvents();
+    ASSERT_TRUE(body->isEditing());
+    type("Tom & Jerry <3");
+    display_->pumpEvents();
+    body->resignFirstResponder();
+    click(*sendButton());
+    display_->pumpEvents();
+    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }));
+
+    const std::string sent = data_.read("sent");
+    const auto message = mime::read(std::regex_replace(sent, std::regex("\n"), "\r\n"));
+    ASSERT_TRUE(message) << sent;
+    ASSERT_FALSE(message->parts.empty());
+    EXPECT_EQ(message->parts[0].body, "<html>Here's a sketch I created with the <a href=\"https://grafona.example\">"
+                                      "Grafona!</a> app by Ostrevan for iPhone:<br/>Tom &amp; Jerry &lt;3</html>");
 }
 
 } // namespace
