@@ -99,12 +99,28 @@ struct ThresholdPicture {
     std::optional<int> automaticThreshold;
 };
 
-ThresholdPicture createThresholdEffect(const cv::Mat& snapshot, int thresholdEffectVal, bool firstThresh)
+// The levels the automatic threshold splits: the photo's. The paper around a photo that does not
+// fill the canvas would pull the threshold up to the paper's tone and turn the photo to ink. A
+// photo of one tone leaves nothing to split, so then the whole canvas counts.
+GreyHistogram thresholdLevels(const cv::Mat& grey, const cv::Rect& photoArea)
+{
+    const cv::Rect area = photoArea & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (!area.empty()) {
+        GreyHistogram photo = greyHistogram(grey(area));
+        const auto [lowest, highest] = greyLevelRange(photo);
+        if (lowest < highest)
+            return photo;
+    }
+    return greyHistogram(grey);
+}
+
+ThresholdPicture createThresholdEffect(const cv::Mat& snapshot, int thresholdEffectVal, bool firstThresh,
+                                       const cv::Rect& photoArea)
 {
     ThresholdPicture result;
     cv::Mat grey = greyOf(snapshot);
     if (firstThresh)
-        result.automaticThreshold = static_cast<int>(isodataThreshold(grey));
+        result.automaticThreshold = static_cast<int>(isodataThreshold(grey, thresholdLevels(grey, photoArea)));
     else
         cv::threshold(grey, grey, thresholdEffectVal, 255, cv::THRESH_BINARY);
     // Black ink where the thresholded grey is dark, fully transparent elsewhere, soft edges.
@@ -186,7 +202,8 @@ SketchResult runChecked(const SketchJob& job)
     case kEffectErosionPencil: result.picture = createNewSketchEffect(job.snapshot, p, job.paper); break;
     case kEffectBlurDodgePencil: result.picture = createSketchEffect(job.snapshot, p, job.paper); break;
     case kEffectInkThreshold: {
-        ThresholdPicture ink = createThresholdEffect(job.snapshot, p.thresholdEffectVal, job.firstThresh);
+        ThresholdPicture ink =
+            createThresholdEffect(job.snapshot, p.thresholdEffectVal, job.firstThresh, job.photoArea);
         result.picture = ink.picture;
         result.thresholdEffectVal = ink.automaticThreshold;
         break;

@@ -35,6 +35,9 @@ struct SketchJob {
     cv::Mat paper;
     // Effect 2 chooses its threshold automatically instead of using thresholdEffectVal.
     bool firstThresh = false;
+    // The snapshot pixels the photo covers (the rest is paper). The automatic threshold is chosen
+    // from these alone; empty means the whole snapshot.
+    cv::Rect photoArea;
 };
 
 struct SketchResult {

@@ -146,6 +146,46 @@ TEST(SketchEffectOutput, AutomaticThresholdOfAUniformPhotoIsInkEverywhere)
     }
 }
 
+// A canvas of white paper with a photo across rows 20..39: grey 60 above row 30, 140 from it.
+cv::Mat letterboxedPhoto()
+{
+    cv::Mat canvas(60, kW, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    canvas.rowRange(20, 30).setTo(cv::Scalar(60, 60, 60, 255));
+    canvas.rowRange(30, 40).setTo(cv::Scalar(140, 140, 140, 255));
+    return canvas;
+}
+
+TEST(SketchEffectOutput, AutomaticThresholdSplitsThePhotoNotThePaperAroundIt)
+{
+    // By hand. The photo alone: the midpoint of 60..140 is 100, the class means 60 and 140 give
+    // 100 again: threshold 100, ink over the 60 half. The whole canvas: the midpoint of 60..255,
+    // 157.5, puts both photo tones (mean 100) under the paper (255): 177.5, which splits them the
+    // same way: threshold 177, the whole photo ink.
+    struct Case { const char* name; cv::Rect photoArea; int threshold; double ink; };
+    const Case cases[] = {
+        {"the photo's rows", {0, 20, kW, 20}, 100, 0.5},
+        {"an area reaching past the canvas is cut to it", {-10, 20, kW + 20, 20}, 100, 0.5},
+        {"a photo filling the canvas: the whole canvas as before", {0, 0, kW, 60}, 177, 1.0},
+        {"no area: the whole canvas", {}, 177, 1.0},
+        {"one tone leaves nothing to split: the whole canvas", {0, 20, kW, 10}, 177, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchJob job;
+        job.snapshot = letterboxedPhoto();
+        job.effect = kEffectInkThreshold;
+        job.firstThresh = true;
+        job.photoArea = c.photoArea;
+        const SketchResult result = runSketchEffect(job);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.thresholdEffectVal, c.threshold);
+        cv::Mat alpha;
+        cv::extractChannel(result.picture.rowRange(20, 40), alpha, 3);
+        EXPECT_DOUBLE_EQ(cv::countNonZero(alpha >= 128) / double(alpha.total()), c.ink);
+        EXPECT_EQ(result.picture.at<cv::Vec4b>(5, 5)[3], 0) << "the paper stays clear";
+    }
+}
+
 TEST(SketchEffectOutput, ManualThresholdSplitsAboveTheValue)
 {
     EffectParameters parameters;
@@ -251,13 +291,16 @@ TEST(SketchArithmetic, PaperMultiplyFloorsEveryChannelOfEveryPixel)
     EXPECT_EQ(backing.at<cv::Vec3b>(2, 5), cv::Vec3b(9, 9, 9));
 }
 
+// The automatic threshold from the levels of the whole image.
+double wholeImageThreshold(cv::Mat& grey) { return isodataThreshold(grey, greyHistogram(grey)); }
+
 TEST(SketchArithmetic, IsodataThreshold)
 {
     struct Case { uint8_t low, high; double threshold; };
     for (const Case c : {Case{50, 200, 125.0}, Case{50, 201, 125.5}, Case{0, 1, 0.5}}) {
         cv::Mat grey(4, 4, CV_8UC1, cv::Scalar(c.low));
         grey(cv::Rect(0, 0, 4, 1)).setTo(c.high);
-        EXPECT_DOUBLE_EQ(isodataThreshold(grey), c.threshold);
+        EXPECT_DOUBLE_EQ(wholeImageThreshold(grey), c.threshold);
         EXPECT_EQ(grey.at<uint8_t>(0, 0), 255);
         EXPECT_EQ(grey.at<uint8_t>(3, 3), 0);
     }
@@ -265,11 +308,11 @@ TEST(SketchArithmetic, IsodataThreshold)
     cv::Mat grey(1, 10, CV_8UC1, cv::Scalar(10));
     grey.colRange(0, 2).setTo(250);
     grey.at<uint8_t>(0, 5) = 60;
-    EXPECT_DOUBLE_EQ(isodataThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
+    EXPECT_DOUBLE_EQ(wholeImageThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
     // A level on the threshold belongs to the upper class: from 100, {0} and {100, 200} give 75
     // (counted low, 100 would give {0, 100} and {200}, so 125).
     cv::Mat onTheBoundary = (cv::Mat_<uint8_t>(1, 3) << 0, 100, 200);
-    EXPECT_DOUBLE_EQ(isodataThreshold(onTheBoundary), 75.0);
+    EXPECT_DOUBLE_EQ(wholeImageThreshold(onTheBoundary), 75.0);
     EXPECT_EQ(onTheBoundary.at<uint8_t>(0, 1), 255);
 }
 
