@@ -147,9 +147,8 @@ std::pair<double, double> classMeansAroundThreshold(const GreyHistogram& histogr
             static_cast<double>(sum[1]) / static_cast<double>(count[1])};
 }
 
-double isodataThreshold(cv::Mat& grey)
+double isodataThreshold(cv::Mat& grey, const GreyHistogram& histogram)
 {
-    const GreyHistogram histogram = greyHistogram(grey);
     const auto [lowest, highest] = greyLevelRange(histogram);
     if (lowest >= highest) {
         grey.setTo(0);

@@ -37,7 +37,8 @@ GreyHistogram greyHistogram(const cv::Mat& grey);
 std::pair<int, int> greyLevelRange(const GreyHistogram& histogram);
 // Mean grey level of the pixels below the threshold and of those at or above it.
 std::pair<double, double> classMeansAroundThreshold(const GreyHistogram& histogram, double threshold);
-// Picks a threshold by iterating on the two class means until it moves less than half a level,
-// and leaves the image thresholded with it (above: 255, else 0). A single-level image becomes
-// all 0 and the answer is 0.
-double isodataThreshold(cv::Mat& grey);
+// Picks a threshold from the grey levels in `levels` (those of the part of the image that
+// counts) by iterating on the two class means until it moves less than half a level, and leaves
+// the whole image thresholded with it (above: 255, else 0). A single level makes the image all 0
+// and the answer is 0.
+double isodataThreshold(cv::Mat& grey, const GreyHistogram& levels);

@@ -35,6 +35,9 @@ struct SketchJob {
     cv::Mat paper;
     // Effect 2 chooses its threshold automatically instead of using thresholdEffectVal.
     bool firstThresh = false;
+    // The snapshot pixels the photo covers (the rest is paper). The automatic threshold is chosen
+    // from these alone; empty means the whole snapshot.
+    cv::Rect photoArea;
 };
 
 struct SketchResult {
@@ -51,3 +54,16 @@ struct SketchResult {
 // Runs the job's effect. Never throws: an index outside 0..6, an empty or malformed snapshot or
 // paper, and any failure inside OpenCV come back as a failed result with a reason (also logged).
 SketchResult runSketchEffect(const SketchJob& job) noexcept;
+
+// A second edge effect that no sketch run uses: the Sobel-weighted gradient of the grey photo,
+// scaled by a gain table for edgeStrengthVal and capped at edgeOutlineDarknessVal, as dark lines
+// on white (no paper). The two-pixel border has no edge. The job's effect index is not read;
+// failures come back as for runSketchEffect.
+SketchResult createEdgeEffect2(const SketchJob& job) noexcept;
+
+// A gradient-weighted threshold that no sketch run uses. Per channel, the threshold is the mean of
+// the interior pixels weighted by the larger of their horizontal and vertical central differences;
+// the destination's interior becomes 255 where the source lies below it and 0 elsewhere, its
+// one-pixel border stays as it was. Returns `dest` untouched (a copy) when either image is empty
+// or not 8-bit, or when they differ in size or channel count.
+cv::Mat SISThresholdWithImageSrc(const cv::Mat& src, const cv::Mat& dest);

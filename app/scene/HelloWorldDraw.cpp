@@ -13,6 +13,7 @@
 #include "gl/GLES.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -24,6 +25,21 @@ void visitIfSet(LMNode* node)
 {
     if (node)
         node->visit();
+}
+
+// The snapshot pixels the photo wholly covers, from its box on the canvas (points, y up); the
+// snapshot's rows run top first.
+cv::Rect pixelsCoveredBy(const Rect& box, const Size& canvas, cv::Size pixels)
+{
+    const double sx = pixels.width / canvas.width;
+    const double sy = pixels.height / canvas.height;
+    const auto across = [&](double x) { return std::clamp(x, 0.0, canvas.width) * sx; };
+    const auto down = [&](double y) { return (canvas.height - std::clamp(y, 0.0, canvas.height)) * sy; };
+    const int left = static_cast<int>(std::ceil(across(RectGetMinX(box))));
+    const int right = static_cast<int>(std::floor(across(RectGetMaxX(box))));
+    const int top = static_cast<int>(std::ceil(down(RectGetMaxY(box))));
+    const int bottom = static_cast<int>(std::floor(down(RectGetMinY(box))));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 } // namespace
@@ -197,6 +213,7 @@ void HelloWorld::startSketchRun()
     job.parameters = parameters_;
     job.paper = paperIplImage_;  // shared: a new paper replaces the matrix, never writes into it
     job.firstThresh = firstThresh_;
+    job.photoArea = pixelsCoveredBy(baby_->boundingBox(), target_->sprite()->contentSize(), job.snapshot.size());
     if (!worker_.start(std::move(job), generation_))
         return;
     ++sketchRunsStarted_;

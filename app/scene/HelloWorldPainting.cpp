@@ -280,9 +280,8 @@ void HelloWorld::undoAction()
     markCanvasChanged();
     paintLayer_->sprite()->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     // Paint brought back (after "Clear All", say) is paint the warnings and leaving paint mode
-    // must keep.
-    if (!paintPresent_ && holdsPaint(*paintLayer_))
-        paintPresent_ = true;
+    // must keep; a layer undone back to empty holds nothing to lose.
+    paintPresent_ = holdsPaint(*paintLayer_);
 }
 
 void HelloWorld::undoButton()

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,46 @@ TEST(SketchEffectOutput, AutomaticThresholdOfAUniformPhotoIsInkEverywhere)
     }
 }
 
+// A canvas of white paper with a photo across rows 20..39: grey 60 above row 30, 140 from it.
+cv::Mat letterboxedPhoto()
+{
+    cv::Mat canvas(60, kW, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    canvas.rowRange(20, 30).setTo(cv::Scalar(60, 60, 60, 255));
+    canvas.rowRange(30, 40).setTo(cv::Scalar(140, 140, 140, 255));
+    return canvas;
+}
+
+TEST(SketchEffectOutput, AutomaticThresholdSplitsThePhotoNotThePaperAroundIt)
+{
+    // By hand. The photo alone: the midpoint of 60..140 is 100, the class means 60 and 140 give
+    // 100 again: threshold 100, ink over the 60 half. The whole canvas: the midpoint of 60..255,
+    // 157.5, puts both photo tones (mean 100) under the paper (255): 177.5, which splits them the
+    // same way: threshold 177, the whole photo ink.
+    struct Case { const char* name; cv::Rect photoArea; int threshold; double ink; };
+    const Case cases[] = {
+        {"the photo's rows", {0, 20, kW, 20}, 100, 0.5},
+        {"an area reaching past the canvas is cut to it", {-10, 20, kW + 20, 20}, 100, 0.5},
+        {"a photo filling the canvas: the whole canvas as before", {0, 0, kW, 60}, 177, 1.0},
+        {"no area: the whole canvas", {}, 177, 1.0},
+        {"one tone leaves nothing to split: the whole canvas", {0, 20, kW, 10}, 177, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchJob job;
+        job.snapshot = letterboxedPhoto();
+        job.effect = kEffectInkThreshold;
+        job.firstThresh = true;
+        job.photoArea = c.photoArea;
+        const SketchResult result = runSketchEffect(job);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.thresholdEffectVal, c.threshold);
+        cv::Mat alpha;
+        cv::extractChannel(result.picture.rowRange(20, 40), alpha, 3);
+        EXPECT_DOUBLE_EQ(cv::countNonZero(alpha >= 128) / double(alpha.total()), c.ink);
+        EXPECT_EQ(result.picture.at<cv::Vec4b>(5, 5)[3], 0) << "the paper stays clear";
+    }
+}
+
 TEST(SketchEffectOutput, ManualThresholdSplitsAboveTheValue)
 {
     EffectParameters parameters;
@@ -208,6 +249,128 @@ TEST(SketchEffectOutput, EachEffectReadsItsOwnParameters)
     }
 }
 
+// ---- the effects no run uses ----
+
+// 8 by 8 grey, 0 everywhere but 100 at (x 4, y 4).
+cv::Mat brightDot()
+{
+    cv::Mat dot(8, 8, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    dot.at<cv::Vec4b>(4, 4) = cv::Vec4b(100, 100, 100, 255);
+    return dot;
+}
+
+SketchResult runEdgeEffect2(const cv::Mat& snapshot, int strength = 2, int darkness = 200)
+{
+    SketchJob job;
+    job.snapshot = snapshot;
+    job.paper = texturedPaper(snapshot.size()); // must not be applied
+    job.parameters.edgeStrengthVal = strength;
+    job.parameters.edgeOutlineDarknessVal = darkness;
+    return createEdgeEffect2(job);
+}
+
+uint8_t greyAt(const SketchResult& result, int x, int y)
+{
+    const cv::Vec3b p = result.picture.at<cv::Vec3b>(y, x);
+    EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << ", " << y;
+    return p[0];
+}
+
+TEST(SecondEdgeEffect, SobelMagnitudeWithTheGainTableCappedAtTheDarkness)
+{
+    // Around the dot, by hand (columns and rows weighted 1, 2, 1), gain 0.5:
+    //   (3, 3): gx = 100 - 0, gy = 100 - 0, m = sqrt(0.5·10000 + 0.5·10000) = 100 -> 255 - 100
+    //   (3, 4): gx = 2·100, gy = 0, m = sqrt(0.5·40000) = 141.42 -> 141
+    //   (5, 3): gx = 0 - 100, gy = 100, m = 100;  (4, 5): gx = 0, gy = 0 - 2·100, m = 141
+    //   (4, 4) and (2, 2): no gradient
+    struct Pixel { int x, y; uint8_t expected; };
+    const SketchResult byDefault = runEdgeEffect2(brightDot());
+    ASSERT_TRUE(byDefault.ok) << byDefault.error;
+    ASSERT_EQ(byDefault.picture.type(), CV_8UC3);
+    for (const Pixel p : {Pixel{3, 3, 155}, Pixel{3, 4, 114}, Pixel{5, 3, 155}, Pixel{4, 5, 114}, Pixel{4, 4, 255},
+                          Pixel{2, 2, 255}})
+        EXPECT_EQ(greyAt(byDefault, p.x, p.y), p.expected) << p.x << ", " << p.y;
+
+    // At (3, 3), m = sqrt(g · 20000), truncated and capped at the darkness.
+    struct Gain { int strength, darkness; uint8_t expected; };
+    for (const Gain g : {Gain{0, 200, 255 - 44},   // 0.1: 44.72 (rounding would give 45)
+                         Gain{1, 200, 255 - 63},   // 0.2: 63.25
+                         Gain{3, 200, 255 - 141},  // 1: 141.42
+                         Gain{4, 200, 255 - 200},  // 2: exactly 200, not above it
+                         Gain{5, 200, 255 - 200},  // 3: 244.95, capped
+                         Gain{3, 150, 255 - 141},  // below a lower darkness
+                         Gain{4, 150, 255 - 150}}) {
+        const SketchResult result = runEdgeEffect2(brightDot(), g.strength, g.darkness);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(greyAt(result, 3, 3), g.expected) << "strength " << g.strength << ", darkness " << g.darkness;
+    }
+}
+
+TEST(SecondEdgeEffect, TheTwoPixelBorderHasNoEdgeAndThePaperIsNotApplied)
+{
+    // Columns 100 | 0 0 0 | 100 100 100 | 0: the steps at x 1 and x 6 would give edges of their own,
+    // but those columns lie in the border; inside, x 3 and x 4 see gx = 400 (capped: 255 - 200).
+    cv::Mat steps(8, 8, CV_8UC4, cv::Scalar(100, 100, 100, 255));
+    steps.colRange(1, 4).setTo(cv::Scalar(0, 0, 0, 255));
+    steps.col(7).setTo(cv::Scalar(0, 0, 0, 255));
+    const SketchResult result = runEdgeEffect2(steps);
+    ASSERT_TRUE(result.ok) << result.error;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool edge = y >= 2 && y < 6 && (x == 3 || x == 4);
+            EXPECT_EQ(greyAt(result, x, y), edge ? 55 : 255) << x << ", " << y;
+        }
+    }
+    CaptureLog log;
+    EXPECT_FALSE(runEdgeEffect2(cv::Mat()).ok);
+    EXPECT_TRUE(log.contains("the second edge effect failed: the snapshot is empty"));
+}
+
+// Three channels over 5 by 3 pixels (interior: x 1..3 of row 1), each channel a case of its own.
+cv::Mat gradientThresholdSource()
+{
+    // Channel 0: no vertical differences; weights 60, 20, 70 on 50, 60, 70 give 9100 / 150 = 60.67,
+    //   truncated to 60, which is not above 60: 255, 0, 0.
+    const cv::Mat truncated = (cv::Mat_<uint8_t>(3, 5) << 0, 0, 0, 0, 0, 0, 50, 60, 70, 130, 0, 0, 0, 0, 0);
+    // Channel 1: at x 2 the horizontal 20 beats the vertical 0 - 250; at x 3 the vertical 100 beats
+    //   the horizontal 20. Weights 60, 20, 100: 11200 / 180 = 62.2, so 255, 255, 0. (Horizontal
+    //   differences alone give 56, absolute values 60.98: 255, 0, 0 either way.)
+    const cv::Mat signedLarger = (cv::Mat_<uint8_t>(3, 5) << 0, 0, 250, 0, 0, 0, 50, 60, 70, 80, 0, 0, 0, 100, 0);
+    // Channel 2: uniform, so the weights sum to 0 and the threshold is 0, above no pixel: 0, 0, 0.
+    const cv::Mat uniform(3, 5, CV_8UC1, cv::Scalar(0));
+    cv::Mat source;
+    cv::merge(std::array<cv::Mat, 3>{truncated, signedLarger, uniform}.data(), 3, source);
+    return source;
+}
+
+TEST(GradientWeightedThreshold, EachChannelSplitsItsInteriorAtItsWeightedMean)
+{
+    const cv::Mat before(3, 5, CV_8UC3, cv::Scalar(7, 7, 7));
+    const cv::Mat result = SISThresholdWithImageSrc(gradientThresholdSource(), before);
+    cv::Mat expected = before.clone();
+    expected.at<cv::Vec3b>(1, 1) = cv::Vec3b(255, 255, 0);
+    expected.at<cv::Vec3b>(1, 2) = cv::Vec3b(0, 255, 0);
+    expected.at<cv::Vec3b>(1, 3) = cv::Vec3b(0, 0, 0);
+    EXPECT_TRUE(samePixels(result, expected)) << result;
+    EXPECT_TRUE(samePixels(before, cv::Mat(3, 5, CV_8UC3, cv::Scalar(7, 7, 7)))) << "the input is not written";
+}
+
+TEST(GradientWeightedThreshold, MismatchedOrMissingImagesLeaveTheDestinationAsItWas)
+{
+    const cv::Mat source = gradientThresholdSource();
+    struct Case { const char* name; cv::Mat src, dest; };
+    const Case cases[] = {
+        {"no source", cv::Mat(), cv::Mat(3, 5, CV_8UC3, cv::Scalar::all(7))},
+        {"no destination", source, cv::Mat()},
+        {"other width", source, cv::Mat(3, 6, CV_8UC3, cv::Scalar::all(7))},
+        {"other height", source, cv::Mat(4, 5, CV_8UC3, cv::Scalar::all(7))},
+        {"other channel count", source, cv::Mat(3, 5, CV_8UC1, cv::Scalar::all(7))},
+        {"not 8-bit", source, cv::Mat(3, 5, CV_16UC3, cv::Scalar::all(7))},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(samePixels(SISThresholdWithImageSrc(c.src, c.dest), c.dest)) << c.name;
+}
+
 // ---- the arithmetic ----
 
 TEST(SketchArithmetic, DodgeAndSquaringPasses)
@@ -251,13 +414,16 @@ TEST(SketchArithmetic, PaperMultiplyFloorsEveryChannelOfEveryPixel)
     EXPECT_EQ(backing.at<cv::Vec3b>(2, 5), cv::Vec3b(9, 9, 9));
 }
 
+// The automatic threshold from the levels of the whole image.
+double wholeImageThreshold(cv::Mat& grey) { return isodataThreshold(grey, greyHistogram(grey)); }
+
 TEST(SketchArithmetic, IsodataThreshold)
 {
     struct Case { uint8_t low, high; double threshold; };
     for (const Case c : {Case{50, 200, 125.0}, Case{50, 201, 125.5}, Case{0, 1, 0.5}}) {
         cv::Mat grey(4, 4, CV_8UC1, cv::Scalar(c.low));
         grey(cv::Rect(0, 0, 4, 1)).setTo(c.high);
-        EXPECT_DOUBLE_EQ(isodataThreshold(grey), c.threshold);
+        EXPECT_DOUBLE_EQ(wholeImageThreshold(grey), c.threshold);
         EXPECT_EQ(grey.at<uint8_t>(0, 0), 255);
         EXPECT_EQ(grey.at<uint8_t>(3, 3), 0);
     }
@@ -265,11 +431,11 @@ TEST(SketchArithmetic, IsodataThreshold)
     cv::Mat grey(1, 10, CV_8UC1, cv::Scalar(10));
     grey.colRange(0, 2).setTo(250);
     grey.at<uint8_t>(0, 5) = 60;
-    EXPECT_DOUBLE_EQ(isodataThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
+    EXPECT_DOUBLE_EQ(wholeImageThreshold(grey), (16.25 + 250.0) / 2); // from the midpoint 130
     // A level on the threshold belongs to the upper class: from 100, {0} and {100, 200} give 75
     // (counted low, 100 would give {0, 100} and {200}, so 125).
     cv::Mat onTheBoundary = (cv::Mat_<uint8_t>(1, 3) << 0, 100, 200);
-    EXPECT_DOUBLE_EQ(isodataThreshold(onTheBoundary), 75.0);
+    EXPECT_DOUBLE_EQ(wholeImageThreshold(onTheBoundary), 75.0);
     EXPECT_EQ(onTheBoundary.at<uint8_t>(0, 1), 255);
 }
 

@@ -52,6 +52,28 @@ TEST_F(HelloWorldEffectSwitchTest, ArrowsWrapAroundAndEachEffectHasItsDotImagesA
     EXPECT_EQ(layer_->selectedDot()->position(), layer_->dots()[6]->position());
 }
 
+TEST_F(HelloWorldEffectSwitchTest, PaintUndoneToACleanLayerLeavesNothingToWarnAbout)
+{
+    ASSERT_TRUE(waitForSketch());
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    layer_->paintButton();
+    ASSERT_EQ(layer_->currentMode(), 1);
+    frame();
+    stroke({40, 100}, {{200, 100}});
+    stroke({40, 200}, {{200, 200}});
+    layer_->undoAction();
+    EXPECT_TRUE(layer_->paintPresent()) << "the first stroke is still there";
+    layer_->undoAction();
+    EXPECT_FALSE(layer_->paintPresent());
+    runFor(HelloWorld::kPaintButtonLock + kFrame);
+    layer_->paintButton();
+    ASSERT_EQ(layer_->currentMode(), 0);
+    EXPECT_FALSE(layer_->capturePaint());
+    press("next");
+    EXPECT_EQ(questionCount(), 0u);
+    EXPECT_EQ(layer_->currentSketchEffect(), 1);
+}
+
 TEST_F(HelloWorldEffectSwitchTest, APressWithinTheLockDoesNothingNotEvenTheWarning)
 {
     press("next");

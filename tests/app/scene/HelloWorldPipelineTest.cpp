@@ -227,6 +227,32 @@ TEST_F(HelloWorldPipelineTest, TheFirstInkRunThresholdsAtTheValueItChoseAndItsSl
     }
 }
 
+TEST_F(HelloWorldPipelineTest, TheFirstInkRunOfALetterboxedPhotoSplitsThePhotosOwnTones)
+{
+    // As wide as the canvas and 200 rows high, grey 60 above and 140 below, paper above and below
+    // it. By hand over the photo alone: the midpoint 100 of its range splits the two tones, whose
+    // means give 100 again, so half the photo is ink. Counting the light paper around it as well
+    // would lift the threshold above 140 and ink all of it.
+    const Size canvas = layer_->size();
+    constexpr int kPhotoRows = 200;
+    cv::Mat pixels(kPhotoRows, static_cast<int>(canvas.width), CV_8UC4, cv::Scalar(140, 140, 140, 255));
+    pixels.rowRange(0, kPhotoRows / 2).setTo(cv::Scalar(60, 60, 60, 255));
+    ASSERT_TRUE(layer_->newBaseImage(*imageFromPremultipliedRGBA(pixels)));
+    layer_->setCurrentSketchEffect(kEffectInkThreshold);
+    ASSERT_TRUE(waitForSketch());
+    frame();
+    EXPECT_EQ(layer_->parameters().thresholdEffectVal, 100);
+    LMRef<Image> shown = targetImage();
+    const int top = (static_cast<int>(canvas.height) - kPhotoRows) / 2;
+    int ink = 0;
+    for (int y = top; y < top + kPhotoRows; ++y)
+        for (int x = 0; x < static_cast<int>(canvas.width); ++x)
+            ink += brightness(shown->pixelAt(x, y)) < 64;
+    const double share = ink / (canvas.width * kPhotoRows);
+    EXPECT_GT(share, 0.2);
+    EXPECT_LT(share, 0.7);
+}
+
 bool samePixels(const Image& a, const Image& b)
 {
     const size_t bytes = a.bytesPerRow() * static_cast<size_t>(a.pixelHeight());
