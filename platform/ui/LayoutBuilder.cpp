@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "LayoutAttributes.h"
 #include "LayoutClassRegistry.h"
+#include "LayoutFile.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +41,7 @@ bool LayoutBuilder::fail(const std::string& path, const std::string& reason)
 
 LMRef<View> LayoutBuilder::build(const json& description, const std::string& path)
 {
-    LMRef<View> root = makeTree(description, path);
+    LMRef<View> root = makeTree(description, path, 1);
     if (!root || !connect())
         return nullptr;
     for (const auto& view : made_)
@@ -74,7 +75,7 @@ LMRef<View> LayoutBuilder::makeView(const json& description, const std::string& 
     return view;
 }
 
-LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& path)
+LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& path, size_t nesting)
 {
     if (!description.is_object()) {
         fail(path, "expects a view object");
@@ -93,13 +94,19 @@ LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& 
     }
     if (!readConnections(*view, description, path))
         return nullptr;
-    const json subviews = description.value("subviews", json::array());
-    if (!subviews.is_array()) {
+    const auto subviews = description.find("subviews");
+    if (subviews == description.end())
+        return view;
+    if (!subviews->is_array()) {
         fail(path + "/subviews", "expects an array of views");
         return nullptr;
     }
-    for (size_t i = 0; i < subviews.size(); ++i) {
-        LMRef<View> subview = makeTree(subviews[i], path + "/subviews/" + std::to_string(i));
+    if (!subviews->empty() && nesting == LayoutFile::kMaxViewNesting) {
+        fail(path + "/subviews", "views nest deeper than " + std::to_string(LayoutFile::kMaxViewNesting) + " levels");
+        return nullptr;
+    }
+    for (size_t i = 0; i < subviews->size(); ++i) {
+        LMRef<View> subview = makeTree((*subviews)[i], path + "/subviews/" + std::to_string(i), nesting + 1);
         if (!subview)
             return nullptr;
         view->addSubview(subview.get());

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 
 using json = nlohmann::json;
 
@@ -59,7 +60,18 @@ LMRef<LayoutFile> LayoutFile::layoutWithText(const std::string& text, const std:
                                              std::string* error)
 {
     auto file = LMRef<LayoutFile>::adopt(new LayoutFile(name, bundle));
-    *file->document_ = json::parse(text, nullptr, false);
+    // Values deeper than the bound are dropped as they are read, then the file is refused: the
+    // parser itself keeps no stack, but copying or printing such a value would recurse that deep.
+    bool tooDeep = false;
+    const json::parser_callback_t boundDepth = [&tooDeep](int depth, json::parse_event_t, json&) {
+        tooDeep = tooDeep || depth > kMaxDepth;
+        return !tooDeep;
+    };
+    *file->document_ = json::parse(text, boundDepth, false);
+    if (tooDeep) {
+        setError(error, name + ": nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+    }
     if (file->document_->is_discarded()) {
         setError(error, name + ": malformed JSON");
         return nullptr;
@@ -112,6 +124,13 @@ const json* LayoutFile::scene(const std::string& identifier, std::string* error)
 
 LMRef<ViewController> LayoutFile::instantiateViewController(const std::string& identifier, std::string* error) const
 {
+    std::vector<std::string> chain;
+    return instantiateScene(identifier, chain, error);
+}
+
+LMRef<ViewController> LayoutFile::instantiateScene(const std::string& identifier, std::vector<std::string>& chain,
+                                                   std::string* error) const
+{
     const json* description = scene(identifier, error);
     if (!description)
         return nullptr;
@@ -140,7 +159,20 @@ LMRef<ViewController> LayoutFile::instantiateViewController(const std::string& i
         setError(error, path + "/rootScene: a scene name on a NavigationController");
         return nullptr;
     }
-    LMRef<ViewController> root = instantiateViewController(rootScene.get<std::string>(), error);
+    chain.push_back(identifier);
+    const std::string& rootIdentifier = rootScene.get_ref<const std::string&>();
+    if (const auto loop = std::find(chain.begin(), chain.end(), rootIdentifier); loop != chain.end()) {
+        std::string cycle;
+        for (auto link = loop; link != chain.end(); ++link)
+            cycle += "\"" + *link + "\" -> ";
+        setError(error, path + "/rootScene: root scenes lead back in a cycle: " + cycle + "\"" + rootIdentifier + "\"");
+        return nullptr;
+    }
+    if (chain.size() == kMaxViewNesting) {
+        setError(error, path + "/rootScene: root scenes nest deeper than " + std::to_string(kMaxViewNesting) + " levels");
+        return nullptr;
+    }
+    LMRef<ViewController> root = instantiateScene(rootIdentifier, chain, error);
     if (!root)
         return nullptr;
     navigation->setNavigationBarHidden(description->value("navigationBarHidden", false));
