@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the layout_file fuzz target into fuzz/corpus/layout_file/: the
 program's and the framework's own screen layouts, a few small files that are refused or that
-name what is missing, and hostile ones: scenes that name each other, views nested a thousand deep
-and a value nested far deeper. Run from anywhere."""
+name what is missing, and hostile ones: values of the wrong kind, scenes that name each other,
+views nested a thousand deep and a value nested far deeper. Run from anywhere."""
 
 import glob
 import os
@@ -35,6 +35,8 @@ def main():
         "scenes_name_each_other.json":
             b'{"initialScene": "a", "scenes": {"a": {"controller": "NavigationController", "rootScene": "b"},'
             b' "b": {"controller": "NavigationController", "rootScene": "a"}}}',
+        "class_not_a_name.json": b'{"view": {"class": 1}}',
+        "scene_title_number.json": b'{"initialScene": "a", "scenes": {"a": {"controller": "ViewController", "title": 3}}}',
         "deep_views.json": nested_views(1000).encode(),
         "deep_value.json": nested_value(20000).encode(),
     }

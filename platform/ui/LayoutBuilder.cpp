@@ -51,7 +51,12 @@ LMRef<View> LayoutBuilder::build(const json& description, const std::string& pat
 
 LMRef<View> LayoutBuilder::makeView(const json& description, const std::string& path)
 {
-    const std::string className = description.value("class", std::string("View"));
+    const auto classValue = description.find("class");
+    if (classValue != description.end() && !classValue->is_string()) {
+        fail(path + "/class", "expects a class name");
+        return nullptr;
+    }
+    const std::string className = classValue == description.end() ? "View" : classValue->get<std::string>();
     if (description.contains("buttonType")) {
         ButtonType type = ButtonType::Custom;
         const json& named = description["buttonType"];
@@ -140,8 +145,9 @@ bool LayoutBuilder::readConstraints(View& view, const json& constraints, const s
     for (size_t i = 0; i < constraints.size(); ++i) {
         const json& entry = constraints[i];
         const std::string at = path + "/" + std::to_string(i);
-        if (!entry.is_object() || !entry.value("constant", json()).is_number())
-            return fail(at, "expects {\"constant\": number, \"outlet\": name}");
+        if (!entry.is_object() || !entry.value("constant", json()).is_number() ||
+            !entry.value("id", json("")).is_string())
+            return fail(at, "expects {\"constant\": number, \"id\": name, \"outlet\": name}");
         auto constraint = LayoutConstraint::constraint(entry.value("id", std::string()), entry["constant"].get<double>());
         view.addConstraint(constraint.get());
         if (entry.contains("outlet")) {

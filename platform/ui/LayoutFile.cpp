@@ -115,7 +115,8 @@ const json* LayoutFile::scene(const std::string& identifier, std::string* error)
         return nullptr;
     }
     const json& found = root["scenes"][identifier];
-    if (!found.is_object() || !found.value("controller", json()).is_string()) {
+    if (!found.is_object() || !found.value("controller", json()).is_string() ||
+        !found.value("title", json("")).is_string() || !found.value("navigationBarHidden", json(false)).is_boolean()) {
         setError(error, name_ + ": /scenes/" + identifier + ": expects {\"controller\": class, ...}");
         return nullptr;
     }

@@ -165,6 +165,8 @@ TEST_F(LayoutFileTest, EveryFaultFailsTheLoadWithItsReasonAndLeavesTheOwnerAlone
         {R"({"view": {"subviews": [{"id": "a"}, {"id": "a"}]}})", "/view/subviews/1/id: expects a name used once"},
         {R"({"view": {"outlet": "ghost.crossHairs"}})", "no view with id \"ghost\""},
         {R"({"view": {"class": "Label", "buttonType": "infoLight"}})", "/view/buttonType: a button type"},
+        {R"({"view": {"class": 1}})", "/view/class: expects a class name"},
+        {R"({"view": {"constraints": [{"constant": 60, "id": 2}]}})", "/view/constraints/0: expects {"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -249,7 +251,9 @@ TEST_F(LayoutFileTest, StoryboardScenesMakeControllersWhoseViewsLoadLater)
                                          "navigationBarHidden": true},
         "SideMenu": {"controller": "PanelController", "title": "Menu", "presentationStyle": 5,
                      "view": {"subviews": [{"class": "Slider", "outlet": "strength"}]}},
-        "Broken": {"controller": "Gearbox"}}})");
+        "Broken": {"controller": "Gearbox"},
+        "NumberTitle": {"controller": "PanelController", "title": 3},
+        "WordHidden": {"controller": "NavigationController", "rootScene": "SideMenu", "navigationBarHidden": "yes"}}})");
     std::string error;
     LMRef<LayoutFile> storyboard = LayoutFile::layoutNamed("Storyboard", *bundle, &error);
     ASSERT_TRUE(storyboard) << error;
@@ -274,6 +278,10 @@ TEST_F(LayoutFileTest, StoryboardScenesMakeControllersWhoseViewsLoadLater)
     EXPECT_NE(error.find("no scene \"Missing\""), std::string::npos);
     EXPECT_FALSE(storyboard->instantiateViewController("Broken", &error));
     EXPECT_NE(error.find("unknown controller class \"Gearbox\""), std::string::npos);
+    for (const char* malformed : {"NumberTitle", "WordHidden"}) {
+        EXPECT_FALSE(storyboard->instantiateViewController(malformed, &error));
+        EXPECT_NE(error.find("/scenes/" + std::string(malformed) + ": expects {"), std::string::npos) << error;
+    }
     EXPECT_FALSE(storyboard->instantiateView(LayoutBindings(), &error));
 }
 
