@@ -22,6 +22,29 @@ bool setError(std::string* error, const std::string& reason)
     return false;
 }
 
+// Whether arrays and objects in JSON text nest more than `bound` levels, outermost being 1. Read
+// before parsing: the parser keeps no stack, but copying or printing such a value recurses as deep.
+bool nestsDeeperThan(const std::string& text, size_t bound)
+{
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            inString = escaped || c != '"';
+            escaped = !escaped && c == '\\';
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > bound)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 LayoutFile::LayoutFile(std::string name, const Bundle& bundle)
@@ -60,18 +83,11 @@ LMRef<LayoutFile> LayoutFile::layoutWithText(const std::string& text, const std:
                                              std::string* error)
 {
     auto file = LMRef<LayoutFile>::adopt(new LayoutFile(name, bundle));
-    // Values deeper than the bound are dropped as they are read, then the file is refused: the
-    // parser itself keeps no stack, but copying or printing such a value would recurse that deep.
-    bool tooDeep = false;
-    const json::parser_callback_t boundDepth = [&tooDeep](int depth, json::parse_event_t, json&) {
-        tooDeep = tooDeep || depth > kMaxDepth;
-        return !tooDeep;
-    };
-    *file->document_ = json::parse(text, boundDepth, false);
-    if (tooDeep) {
+    if (nestsDeeperThan(text, kMaxDepth)) {
         setError(error, name + ": nests deeper than " + std::to_string(kMaxDepth) + " levels");
         return nullptr;
     }
+    *file->document_ = json::parse(text, nullptr, false);
     if (file->document_->is_discarded()) {
         setError(error, name + ": malformed JSON");
         return nullptr;

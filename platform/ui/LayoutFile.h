@@ -66,9 +66,9 @@ public:
     // is hostile or broken, and its tree would only cost stack while it is built, laid out and
     // drawn. The bound holds for views and for scenes that are root scenes of each other.
     static constexpr size_t kMaxViewNesting = 64;
-    // How deep any value in the file may nest: a view takes two levels (itself and its subviews
-    // array), its attributes and a storyboard's scenes a few more.
-    static constexpr int kMaxDepth = 4 * static_cast<int>(kMaxViewNesting);
+    // How deep arrays and objects in the file may nest: a view takes two levels (itself and its
+    // subviews array), its attributes and a storyboard's scenes a few more.
+    static constexpr size_t kMaxDepth = 4 * kMaxViewNesting;
 
     ~LayoutFile() override;
 

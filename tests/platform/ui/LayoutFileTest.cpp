@@ -195,8 +195,8 @@ std::string nestedViews(size_t depth, const std::string& innermost = "{}")
 TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
 {
     const std::string deepButton = R"({"class": "Button", "actions": [{"event": "touchUpInside", "action": "showInfoView"}]})";
-    // A frame of `depth` arrays in arrays; the innermost sits `depth` + 1 levels down the file.
-    const auto deepFrame = [](int depth) {
+    // A frame of `depth` arrays in arrays, in the view, in the file's object: `depth` + 2 levels.
+    const auto deepFrame = [](size_t depth) {
         return R"({"view": {"frame": )" + std::string(depth, '[') + std::string(depth, ']') + "}}";
     };
     struct Case {
@@ -207,8 +207,10 @@ TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
         {nestedViews(LayoutFile::kMaxViewNesting, deepButton), ""},
         {nestedViews(LayoutFile::kMaxViewNesting + 1), "/subviews: views nest deeper than 64 levels"},
         {nestedViews(10000), "probe: nests deeper than 256 levels"},
-        {deepFrame(LayoutFile::kMaxDepth - 1), "probe: /view/frame: expects 4 numbers"},
-        {deepFrame(LayoutFile::kMaxDepth), "probe: nests deeper than 256 levels"},
+        {deepFrame(LayoutFile::kMaxDepth - 2), "probe: /view/frame: expects 4 numbers"},
+        {deepFrame(LayoutFile::kMaxDepth - 1), "probe: nests deeper than 256 levels"},
+        // Brackets in a string, past a quote it escapes, are text.
+        {R"({"view": {"text": "\")" + std::string(LayoutFile::kMaxDepth, '[') + R"("}})", "/view/text: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.substr(0, 80));
