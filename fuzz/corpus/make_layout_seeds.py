@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the layout_file fuzz target into fuzz/corpus/layout_file/: the
-program's and the framework's own screen layouts, and a few small files that are refused or that
-name what is missing. Run from anywhere."""
+program's and the framework's own screen layouts, a few small files that are refused or that
+name what is missing, and hostile ones: values of the wrong kind, scenes that name each other,
+views nested a thousand deep and a value nested far deeper. Run from anywhere."""
 
 import glob
 import os
@@ -10,6 +11,14 @@ import shutil
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FOLDER = os.path.join(HERE, "layout_file")
+
+
+def nested_views(depth):
+    return '{"view": ' + '{"subviews": [' * (depth - 1) + "{}" + "]}" * (depth - 1) + "}"
+
+
+def nested_value(depth):
+    return '{"view": {"frame": ' + "[" * depth + "]" * depth + "}}"
 
 
 def main():
@@ -21,6 +30,15 @@ def main():
         "not_json.json": b"{ view",
         "unknown_class.json": b'{"view": {"class": "NoSuchView", "frame": [0, 0, 10, 10]}}',
         "missing_image.json": b'{"view": {"class": "ImageView", "frame": [0, 0, 10, 10], "image": "none.png"}}',
+        "scene_names_itself.json":
+            b'{"initialScene": "a", "scenes": {"a": {"controller": "NavigationController", "rootScene": "a"}}}',
+        "scenes_name_each_other.json":
+            b'{"initialScene": "a", "scenes": {"a": {"controller": "NavigationController", "rootScene": "b"},'
+            b' "b": {"controller": "NavigationController", "rootScene": "a"}}}',
+        "class_not_a_name.json": b'{"view": {"class": 1}}',
+        "scene_title_number.json": b'{"initialScene": "a", "scenes": {"a": {"controller": "ViewController", "title": 3}}}',
+        "deep_views.json": nested_views(1000).encode(),
+        "deep_value.json": nested_value(20000).encode(),
     }
     for name, data in small.items():
         with open(os.path.join(FOLDER, name), "wb") as f:

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "LayoutAttributes.h"
 #include "LayoutClassRegistry.h"
+#include "LayoutFile.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +41,7 @@ bool LayoutBuilder::fail(const std::string& path, const std::string& reason)
 
 LMRef<View> LayoutBuilder::build(const json& description, const std::string& path)
 {
-    LMRef<View> root = makeTree(description, path);
+    LMRef<View> root = makeTree(description, path, 1);
     if (!root || !connect())
         return nullptr;
     for (const auto& view : made_)
@@ -50,7 +51,12 @@ LMRef<View> LayoutBuilder::build(const json& description, const std::string& pat
 
 LMRef<View> LayoutBuilder::makeView(const json& description, const std::string& path)
 {
-    const std::string className = description.value("class", std::string("View"));
+    const auto classValue = description.find("class");
+    if (classValue != description.end() && !classValue->is_string()) {
+        fail(path + "/class", "expects a class name");
+        return nullptr;
+    }
+    const std::string className = classValue == description.end() ? "View" : classValue->get<std::string>();
     if (description.contains("buttonType")) {
         ButtonType type = ButtonType::Custom;
         const json& named = description["buttonType"];
@@ -74,7 +80,7 @@ LMRef<View> LayoutBuilder::makeView(const json& description, const std::string& 
     return view;
 }
 
-LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& path)
+LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& path, size_t nesting)
 {
     if (!description.is_object()) {
         fail(path, "expects a view object");
@@ -93,13 +99,19 @@ LMRef<View> LayoutBuilder::makeTree(const json& description, const std::string& 
     }
     if (!readConnections(*view, description, path))
         return nullptr;
-    const json subviews = description.value("subviews", json::array());
-    if (!subviews.is_array()) {
+    const auto subviews = description.find("subviews");
+    if (subviews == description.end())
+        return view;
+    if (!subviews->is_array()) {
         fail(path + "/subviews", "expects an array of views");
         return nullptr;
     }
-    for (size_t i = 0; i < subviews.size(); ++i) {
-        LMRef<View> subview = makeTree(subviews[i], path + "/subviews/" + std::to_string(i));
+    if (!subviews->empty() && nesting == LayoutFile::kMaxViewNesting) {
+        fail(path + "/subviews", "views nest deeper than " + std::to_string(LayoutFile::kMaxViewNesting) + " levels");
+        return nullptr;
+    }
+    for (size_t i = 0; i < subviews->size(); ++i) {
+        LMRef<View> subview = makeTree((*subviews)[i], path + "/subviews/" + std::to_string(i), nesting + 1);
         if (!subview)
             return nullptr;
         view->addSubview(subview.get());
@@ -133,8 +145,9 @@ bool LayoutBuilder::readConstraints(View& view, const json& constraints, const s
     for (size_t i = 0; i < constraints.size(); ++i) {
         const json& entry = constraints[i];
         const std::string at = path + "/" + std::to_string(i);
-        if (!entry.is_object() || !entry.value("constant", json()).is_number())
-            return fail(at, "expects {\"constant\": number, \"outlet\": name}");
+        if (!entry.is_object() || !entry.value("constant", json()).is_number() ||
+            !entry.value("id", json("")).is_string())
+            return fail(at, "expects {\"constant\": number, \"id\": name, \"outlet\": name}");
         auto constraint = LayoutConstraint::constraint(entry.value("id", std::string()), entry["constant"].get<double>());
         view.addConstraint(constraint.get());
         if (entry.contains("outlet")) {

@@ -33,7 +33,8 @@ private:
         std::string path;
     };
 
-    LMRef<View> makeTree(const nlohmann::json& description, const std::string& path);
+    // `nesting` counts the views from the root down to this one (the root is 1).
+    LMRef<View> makeTree(const nlohmann::json& description, const std::string& path, size_t nesting);
     LMRef<View> makeView(const nlohmann::json& description, const std::string& path);
     bool readConnections(View& view, const nlohmann::json& description, const std::string& path);
     bool readConstraints(View& view, const nlohmann::json& constraints, const std::string& path);

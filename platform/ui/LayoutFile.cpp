@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 
 using json = nlohmann::json;
 
@@ -18,6 +19,29 @@ bool setError(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
+    return false;
+}
+
+// Whether arrays and objects in JSON text nest more than `bound` levels, outermost being 1. Read
+// before parsing: the parser keeps no stack, but copying or printing such a value recurses as deep.
+bool nestsDeeperThan(const std::string& text, size_t bound)
+{
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            inString = escaped || c != '"';
+            escaped = !escaped && c == '\\';
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > bound)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
     return false;
 }
 
@@ -59,6 +83,10 @@ LMRef<LayoutFile> LayoutFile::layoutWithText(const std::string& text, const std:
                                              std::string* error)
 {
     auto file = LMRef<LayoutFile>::adopt(new LayoutFile(name, bundle));
+    if (nestsDeeperThan(text, kMaxDepth)) {
+        setError(error, name + ": nests deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+    }
     *file->document_ = json::parse(text, nullptr, false);
     if (file->document_->is_discarded()) {
         setError(error, name + ": malformed JSON");
@@ -103,7 +131,8 @@ const json* LayoutFile::scene(const std::string& identifier, std::string* error)
         return nullptr;
     }
     const json& found = root["scenes"][identifier];
-    if (!found.is_object() || !found.value("controller", json()).is_string()) {
+    if (!found.is_object() || !found.value("controller", json()).is_string() ||
+        !found.value("title", json("")).is_string() || !found.value("navigationBarHidden", json(false)).is_boolean()) {
         setError(error, name_ + ": /scenes/" + identifier + ": expects {\"controller\": class, ...}");
         return nullptr;
     }
@@ -111,6 +140,13 @@ const json* LayoutFile::scene(const std::string& identifier, std::string* error)
 }
 
 LMRef<ViewController> LayoutFile::instantiateViewController(const std::string& identifier, std::string* error) const
+{
+    std::vector<std::string> chain;
+    return instantiateScene(identifier, chain, error);
+}
+
+LMRef<ViewController> LayoutFile::instantiateScene(const std::string& identifier, std::vector<std::string>& chain,
+                                                   std::string* error) const
 {
     const json* description = scene(identifier, error);
     if (!description)
@@ -140,7 +176,20 @@ LMRef<ViewController> LayoutFile::instantiateViewController(const std::string& i
         setError(error, path + "/rootScene: a scene name on a NavigationController");
         return nullptr;
     }
-    LMRef<ViewController> root = instantiateViewController(rootScene.get<std::string>(), error);
+    chain.push_back(identifier);
+    const std::string& rootIdentifier = rootScene.get_ref<const std::string&>();
+    if (const auto loop = std::find(chain.begin(), chain.end(), rootIdentifier); loop != chain.end()) {
+        std::string cycle;
+        for (auto link = loop; link != chain.end(); ++link)
+            cycle += "\"" + *link + "\" -> ";
+        setError(error, path + "/rootScene: root scenes lead back in a cycle: " + cycle + "\"" + rootIdentifier + "\"");
+        return nullptr;
+    }
+    if (chain.size() == kMaxViewNesting) {
+        setError(error, path + "/rootScene: root scenes nest deeper than " + std::to_string(kMaxViewNesting) + " levels");
+        return nullptr;
+    }
+    LMRef<ViewController> root = instantiateScene(rootIdentifier, chain, error);
     if (!root)
         return nullptr;
     navigation->setNavigationBarHidden(description->value("navigationBarHidden", false));

@@ -20,7 +20,8 @@
 // "name~phone.json" on phones when they exist, else "name.json".
 //
 // Any error (missing file, malformed JSON, unknown class or attribute, missing image, outlet or
-// action) fails the whole load with one reason naming the file and the place in it.
+// action, scenes whose root scenes lead back to themselves, nesting deeper than the bounds below)
+// fails the whole load with one reason naming the file and the place in it.
 
 #include "LayoutBindings.h"
 #include "View.h"
@@ -30,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ViewController;
 
@@ -60,6 +62,13 @@ public:
                                      std::string* error) const;
 
     static constexpr const char* kFolder = "layouts";
+    // The shipped screens nest views four deep at most, and navigation scenes two; a deeper file
+    // is hostile or broken, and its tree would only cost stack while it is built, laid out and
+    // drawn. The bound holds for views and for scenes that are root scenes of each other.
+    static constexpr size_t kMaxViewNesting = 64;
+    // How deep arrays and objects in the file may nest: a view takes two levels (itself and its
+    // subviews array), its attributes and a storyboard's scenes a few more.
+    static constexpr size_t kMaxDepth = 4 * kMaxViewNesting;
 
     ~LayoutFile() override;
 
@@ -67,6 +76,9 @@ private:
     LayoutFile(std::string name, const Bundle& bundle);
     // The scene of that identifier; null (with the reason) when there is none.
     const nlohmann::json* scene(const std::string& identifier, std::string* error) const;
+    // The scene's controller; `chain` holds the scenes whose root scene led here, to refuse a cycle.
+    LMRef<ViewController> instantiateScene(const std::string& identifier, std::vector<std::string>& chain,
+                                           std::string* error) const;
 
     std::string name_;
     Bundle bundle_;

@@ -165,6 +165,8 @@ TEST_F(LayoutFileTest, EveryFaultFailsTheLoadWithItsReasonAndLeavesTheOwnerAlone
         {R"({"view": {"subviews": [{"id": "a"}, {"id": "a"}]}})", "/view/subviews/1/id: expects a name used once"},
         {R"({"view": {"outlet": "ghost.crossHairs"}})", "no view with id \"ghost\""},
         {R"({"view": {"class": "Label", "buttonType": "infoLight"}})", "/view/buttonType: a button type"},
+        {R"({"view": {"class": 1}})", "/view/class: expects a class name"},
+        {R"({"view": {"constraints": [{"constant": 60, "id": 2}]}})", "/view/constraints/0: expects {"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -176,6 +178,49 @@ TEST_F(LayoutFileTest, EveryFaultFailsTheLoadWithItsReasonAndLeavesTheOwnerAlone
     std::string error;
     EXPECT_FALSE(LayoutFile::layoutNamed("nowhere", *bundle, &error));
     EXPECT_NE(error.find("no layout file \"nowhere\""), std::string::npos) << error;
+}
+
+// A screen of `depth` views, each the only subview of the one before; the last is `innermost`.
+std::string nestedViews(size_t depth, const std::string& innermost = "{}")
+{
+    std::string text = R"({"view": )";
+    for (size_t level = 1; level < depth; ++level)
+        text += R"({"subviews": [)";
+    text += innermost;
+    for (size_t level = 1; level < depth; ++level)
+        text += "]}";
+    return text + "}";
+}
+
+TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
+{
+    const std::string deepButton = R"({"class": "Button", "actions": [{"event": "touchUpInside", "action": "showInfoView"}]})";
+    // A frame of `depth` arrays in arrays, in the view, in the file's object: `depth` + 2 levels.
+    const auto deepFrame = [](size_t depth) {
+        return R"({"view": {"frame": )" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
+    struct Case {
+        std::string json;
+        const char* reason;  // "" when it loads
+    };
+    const Case cases[] = {
+        {nestedViews(LayoutFile::kMaxViewNesting, deepButton), ""},
+        {nestedViews(LayoutFile::kMaxViewNesting + 1), "/subviews: views nest deeper than 64 levels"},
+        {nestedViews(10000), "probe: nests deeper than 256 levels"},
+        {deepFrame(LayoutFile::kMaxDepth - 2), "probe: /view/frame: expects 4 numbers"},
+        {deepFrame(LayoutFile::kMaxDepth - 1), "probe: nests deeper than 256 levels"},
+        // Brackets in a string, past a quote it escapes, are text.
+        {R"({"view": {"text": "\")" + std::string(LayoutFile::kMaxDepth, '[') + R"("}})", "/view/text: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 80));
+        LMRef<PanelController> panel = PanelController::make();
+        const std::string error = loadError(c.json, *panel);
+        if (*c.reason == '\0')
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
 }
 
 TEST_F(LayoutFileTest, TheTabletVariantWinsOnTheTabletOnly)
@@ -208,7 +253,9 @@ TEST_F(LayoutFileTest, StoryboardScenesMakeControllersWhoseViewsLoadLater)
                                          "navigationBarHidden": true},
         "SideMenu": {"controller": "PanelController", "title": "Menu", "presentationStyle": 5,
                      "view": {"subviews": [{"class": "Slider", "outlet": "strength"}]}},
-        "Broken": {"controller": "Gearbox"}}})");
+        "Broken": {"controller": "Gearbox"},
+        "NumberTitle": {"controller": "PanelController", "title": 3},
+        "WordHidden": {"controller": "NavigationController", "rootScene": "SideMenu", "navigationBarHidden": "yes"}}})");
     std::string error;
     LMRef<LayoutFile> storyboard = LayoutFile::layoutNamed("Storyboard", *bundle, &error);
     ASSERT_TRUE(storyboard) << error;
@@ -233,7 +280,48 @@ TEST_F(LayoutFileTest, StoryboardScenesMakeControllersWhoseViewsLoadLater)
     EXPECT_NE(error.find("no scene \"Missing\""), std::string::npos);
     EXPECT_FALSE(storyboard->instantiateViewController("Broken", &error));
     EXPECT_NE(error.find("unknown controller class \"Gearbox\""), std::string::npos);
+    for (const char* malformed : {"NumberTitle", "WordHidden"}) {
+        EXPECT_FALSE(storyboard->instantiateViewController(malformed, &error));
+        EXPECT_NE(error.find("/scenes/" + std::string(malformed) + ": expects {"), std::string::npos) << error;
+    }
     EXPECT_FALSE(storyboard->instantiateView(LayoutBindings(), &error));
+}
+
+TEST_F(LayoutFileTest, RootScenesLeadingBackOrTooDeepAreRefused)
+{
+    // "s1" to "s65": each the root scene of the one before.
+    std::string chain;
+    for (size_t i = 1; i <= LayoutFile::kMaxViewNesting; ++i)
+        chain += R"("s)" + std::to_string(i) + R"(": {"controller": "NavigationController", "rootScene": "s)" +
+                 std::to_string(i + 1) + R"("}, )";
+    writeLayout("Cycles", R"({"initialScene": "start", "scenes": {)" + chain + R"(
+        "s65": {"controller": "NavigationController"},
+        "self": {"controller": "NavigationController", "rootScene": "self"},
+        "a": {"controller": "NavigationController", "rootScene": "b"},
+        "b": {"controller": "NavigationController", "rootScene": "a"},
+        "start": {"controller": "NavigationController", "rootScene": "a"}}})");
+    std::string error;
+    LMRef<LayoutFile> storyboard = LayoutFile::layoutNamed("Cycles", *bundle, &error);
+    ASSERT_TRUE(storyboard) << error;
+    struct Case {
+        const char* scene;
+        const char* reason;  // "" when it loads
+    };
+    const Case cases[] = {
+        {"self", R"(Cycles: /scenes/self/rootScene: root scenes lead back in a cycle: "self" -> "self")"},
+        {"a", R"(Cycles: /scenes/b/rootScene: root scenes lead back in a cycle: "a" -> "b" -> "a")"},
+        {"start", R"(Cycles: /scenes/b/rootScene: root scenes lead back in a cycle: "a" -> "b" -> "a")"},
+        {"s2", ""},
+        {"s1", "Cycles: /scenes/s64/rootScene: root scenes nest deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        LMRef<ViewController> controller = storyboard->instantiateViewController(c.scene, &error);
+        EXPECT_EQ(controller == nullptr, *c.reason != '\0') << c.scene;
+        EXPECT_EQ(error, c.reason);
+    }
+    EXPECT_FALSE(storyboard->instantiateInitialViewController(&error));
+    EXPECT_EQ(error, cases[2].reason);
 }
 
 TEST_F(LayoutFileTest, ControllerLoadsItsNamedLayoutFromTheMainBundleOrSaysWhyNot)
