@@ -50,3 +50,13 @@ void ColorPickerViewController::viewWillDisappear(bool /*animated*/)
     defaults->setFloat("sat", static_cast<float>(picker->currentSaturation()));
     defaults->setFloat("bright", static_cast<float>(picker->currentBrightness()));
 }
+
+void ColorPickerViewController::pressedAboutButton()
+{
+    View* about = aboutScreenViewController_ ? aboutScreenViewController_->view() : nullptr;
+    View* picker = view();
+    if (!about || !picker)
+        return;
+    picker->addSubview(about);
+    picker->bringSubviewToFront(about);
+}

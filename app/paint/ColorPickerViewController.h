@@ -3,6 +3,7 @@
 // "ColorPickerViewController". The palette points it at a bucket and restores that bucket's
 // touch points; closing it keeps the picked hue, saturation and brightness in the user defaults.
 
+#include "about/AboutScreenViewController.h"
 #include "paint/ColorPickerView.h"
 
 #include "ui/ViewController.h"
@@ -24,6 +25,12 @@ public:
     void setParent(PaintViewController* palette);
     Color getSelectedColor();
 
+    // The about view the about button shows inside the picker; nothing sets it, so by default
+    // the button does nothing.
+    AboutScreenViewController* aboutScreenViewController() const { return aboutScreenViewController_.get(); }
+    void setAboutScreenViewController(AboutScreenViewController* about) { aboutScreenViewController_ = LMRef(about); }
+    void pressedAboutButton();
+
     // Writes "hue", "sat" and "bright" (floats) to the user defaults.
     void viewWillDisappear(bool animated) override;
 
@@ -31,4 +38,7 @@ public:
 
 protected:
     ColorPickerViewController() = default;
+
+private:
+    LMRef<AboutScreenViewController> aboutScreenViewController_;
 };

@@ -318,6 +318,9 @@ public:
     void hideColorPickerView();
     // The picker for a bucket, with that bucket's crosshair and brightness marker.
     void showColorPickerViewWithCrossHair(Point crosshair, Point gradient);
+    // The paint mode's sheet: "Undo", "Clear All Paint", "Center Image", then "Cancel - Back to
+    // drawing?". Made at start-up for the layer's sheet dispatcher; no control shows it.
+    ActionSheet* undoActionSheet() const { return undoActionSheet_.get(); }
     bool brushSizeViewHidden() const { return brushSizeViewHidden_; }
     bool chooseColorViewHidden() const { return chooseColorViewHidden_; }
     bool colorPickerViewHidden() const { return colorPickerViewHidden_; }
@@ -572,6 +575,7 @@ private:
     bool inTransition_ = false;
     bool chooseColorViewHidden_ = true;
     LMRef<Timer> paintButtonTimer_;
+    LMRef<ActionSheet> undoActionSheet_;
     int paintCount_ = 0;
     int undoCount_ = 0;
     bool undoEnabled_ = false;

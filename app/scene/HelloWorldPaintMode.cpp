@@ -35,6 +35,9 @@ void HelloWorld::setupPaintModeButtons()
     }
     if (ScrollView* zoom = host_.zoomScrollView())
         zoom->setDelaysContentTouches(true);
+    undoActionSheet_ = ActionSheet::actionSheet("", this, "Cancel - Back to drawing?", "",
+                                                {"Undo", "Clear All Paint", "Center Image"});
+    undoActionSheet_->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);  // style 2, as the other sheets
 }
 
 // --- The paint button ----------------------------------------------------------------------------

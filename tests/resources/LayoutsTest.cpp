@@ -162,6 +162,8 @@ std::vector<Screen> screens()
         {"AboutView", {320, 480}, pager, about},
         {"AboutView_ip5", {320, 568}, pager, about},
         {"AboutView_iPad", {768, 1024}, pager, about},
+        {"AboutScreenViewController", {320, 440}, {},
+         {"pressedEmailSupport", "presssedTellYourFriends", "pressedViewAppCatalog", "pressedCloseAboutScreen"}},
     };
 }
 

@@ -52,6 +52,22 @@ protected:
     LMRef<View> patch_;
 };
 
+TEST_F(ColorPickerTest, TheAboutButtonShowsTheAboutViewOnTopOnlyOnceOneIsSet)
+{
+    ColorPickerViewController* controller = pickerController();
+    EXPECT_EQ(controller->aboutScreenViewController(), nullptr) << "nothing in the program sets it";
+    const size_t subviews = picker()->subviews().size();
+    controller->pressedAboutButton();
+    EXPECT_EQ(picker()->subviews().size(), subviews);
+
+    LMRef<AboutScreenViewController> about = AboutScreenViewController::controller();
+    ASSERT_TRUE(about);
+    controller->setAboutScreenViewController(about.get());
+    controller->pressedAboutButton();
+    EXPECT_EQ(about->view()->superview(), picker());
+    EXPECT_EQ(picker()->subviews().back().get(), about->view());
+}
+
 TEST_F(ColorPickerTest, TheLayoutMakesThePickerViewWithItsOutletsMapAndBar)
 {
     ColorPickerView* view = picker();

@@ -2,6 +2,8 @@
 // and dots, and where its buttons lead.
 #include "SceneFixture.h"
 
+#include "about/AboutScreenViewController.h"
+
 #include "app/Application.h"
 #include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
@@ -203,4 +205,29 @@ TEST_F(AboutViewControllerTest, FeedbackOpensTheComposerAddressedToSupport)
     EXPECT_FALSE(composer->message().bodyIsHTML);
     composer->cancel();
     EXPECT_EQ(about().presentedViewController(), nullptr);
+}
+
+TEST_F(AboutViewControllerTest, TheOlderAboutViewOpensItsThreeURLsAndCloseTakesItAway)
+{
+    start();
+    LMRef<AboutScreenViewController> screen = AboutScreenViewController::controller();
+    ASSERT_TRUE(screen);
+    ASSERT_NE(screen->view(), nullptr) << "its layout loads with every action bound";
+    LMRef<View> holder = View::viewWithFrame({{0, 0}, {320, 440}});
+    holder->addSubview(screen->view());
+
+    screen->pressedEmailSupport();
+    screen->presssedTellYourFriends();
+    screen->pressedViewAppCatalog();
+    EXPECT_EQ(openedURLs(), (std::vector<std::string>{
+                                "mailto:support@ostrevan.com",
+                                "mailto:?subject=Look%20at%20this%20cool%20app!"
+                                "&body=Hi,%20I%20found%20this%20application%20and%20thought%20you%20might%20like%20it%20"
+                                "https://www.ostrevan.com/grafona%20",
+                                "https://www.ostrevan.com/apps",
+                            }));
+
+    screen->pressedCloseAboutScreen();
+    EXPECT_EQ(screen->view()->superview(), nullptr);
+    EXPECT_TRUE(holder->subviews().empty());
 }

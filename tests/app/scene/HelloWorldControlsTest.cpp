@@ -154,6 +154,28 @@ TEST_F(HelloWorldControlsTest, ThePaintSheetsCentreImageCentresWithoutTheBrushPa
     EXPECT_EQ(host_->zoomScale(), 1.0);
 }
 
+TEST_F(HelloWorldControlsTest, TheUndoSheetIsMadeAtStartUpAndAnsweredAsThePaintSheet)
+{
+    ActionSheet* sheet = layer_->undoActionSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), "");
+    EXPECT_EQ(sheet->delegate(), static_cast<ActionSheetDelegate*>(layer_));
+    EXPECT_EQ(sheet->buttonTitles(),
+              (std::vector<std::string>{"Undo", "Clear All Paint", "Center Image", "Cancel - Back to drawing?"}));
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), -1);
+    EXPECT_EQ(static_cast<int64_t>(sheet->actionSheetStyle()), 2);
+    EXPECT_EQ(sheet->shownInView(), nullptr) << "no control shows it";
+
+    layer_->setCurrentMode(1);
+    layer_->setPaintPresent(true);
+    layer_->stopLumara();
+    sheet->showInView(host_->glLayerView());
+    ASSERT_TRUE(answer(1));  // "Clear All Paint"
+    EXPECT_FALSE(layer_->paintPresent());
+    EXPECT_FALSE(LMDirector::sharedDirector()->isPaused());
+}
+
 TEST_F(HelloWorldControlsTest, TheShareSheetsSocialEntriesOnlyLog)
 {
     CaptureLog log;

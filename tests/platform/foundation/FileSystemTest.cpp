@@ -8,15 +8,62 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+using FlushFunction = std::function<int(int fd)>;
+
+// While set, what an fsync of a regular file does in place of the system's; the test binary's own
+// fsync (below) asks it. Folders and other descriptors always reach the system. Atomic, as a
+// worker left by another test may flush at any time.
+std::atomic<const FlushFunction*> regularFileFlush{nullptr};
+
+} // namespace
+
+// The platform library calls fsync through the dynamic linker, which finds this definition in the
+// executable before the C library's: a test sees each flush and can make one fail.
+extern "C" int fsync(int fd)
+{
+    struct stat info {};
+    const FlushFunction* flush = regularFileFlush.load(std::memory_order_acquire);
+    if (flush && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return (*flush)(fd);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+// Routes the regular files' flushes to `flush` for its lifetime.
+class FlushHook {
+public:
+    explicit FlushHook(FlushFunction flush) : flush_(std::move(flush)) { regularFileFlush.store(&flush_); }
+    ~FlushHook() { regularFileFlush.store(nullptr); }
+    FlushHook(const FlushHook&) = delete;
+    FlushHook& operator=(const FlushHook&) = delete;
+
+private:
+    FlushFunction flush_;
+};
+
+std::string contentOf(int fd)
+{
+    std::string content(64, '\0');
+    const ssize_t got = ::pread(fd, content.data(), content.size(), 0);
+    content.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return content;
+}
 
 mode_t permissions(const std::string& path)
 {
@@ -246,6 +293,39 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile)
     EXPECT_EQ(folder.read("saved.bin"), "old");
     EXPECT_EQ(permissions(folder.file("saved.bin")), 0640u);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"saved.bin"});
+}
+
+TEST(AtomicFileTest, TheNewBytesReachTheDiskBeforeTheirNameReplacesTheOldFile)
+{
+    TempFolder folder;
+    folder.write("saved.txt", "old");
+    std::vector<std::pair<std::string, std::string>> flushed;  // (file's bytes, target's bytes)
+    {
+        FlushHook hook([&](int fd) {
+            flushed.emplace_back(contentOf(fd), folder.read("saved.txt"));
+            return static_cast<int>(::syscall(SYS_fsync, fd));
+        });
+        ASSERT_TRUE(writeFileAtomically(folder.file("saved.txt"), "new"));
+    }
+    EXPECT_EQ(flushed, (std::vector<std::pair<std::string, std::string>>{{"new", "old"}}));
+    EXPECT_EQ(folder.read("saved.txt"), "new");
+}
+
+TEST(AtomicFileTest, AFailedFlushIsAFailedSaveThatLeavesTheOldFile)
+{
+    TempFolder folder;
+    folder.write("saved.txt", "old");
+    CaptureLog log;
+    {
+        FlushHook hook([](int) {
+            errno = EIO;
+            return -1;
+        });
+        EXPECT_FALSE(writeFileAtomically(folder.file("saved.txt"), "new"));
+    }
+    EXPECT_TRUE(log.contains("Input/output error"));
+    EXPECT_EQ(folder.read("saved.txt"), "old");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"saved.txt"});
 }
 
 TEST(AtomicFileTest, TemporaryFilesOfUnfinishedSavesGoAtTheNextSaveToTheFolder)
