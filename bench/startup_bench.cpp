@@ -7,7 +7,8 @@
 // timed starts are not first runs), then N times. The window is watched from outside through
 // the X server: first frame = the window first shows anything but black; sketch on screen = the
 // middle of the canvas first shows what it shows a few seconds after the start. A last start
-// then stays up with its sketch shown, and the share of a core it uses while still is measured.
+// then stays up with its sketch shown: the share of a core it uses and its main thread's wake-ups
+// a second are measured while it is still, and again once it is minimised.
 //
 // A desktop session has a session bus, which the window library joins at start. Where none is
 // set (Xvfb in a container), joining would first try to launch one on every start, a cost no
@@ -17,6 +18,7 @@
 #include "../tests/platform/window/XServer.h"
 #include "PrivateSessionBus.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -42,7 +44,8 @@ constexpr double kSettledSeconds = 3;
 // The watched square in the middle of the canvas, in window pixels.
 constexpr int kSquare = 64;
 constexpr int kMostDifference = 8;
-// After the sketch shows: a second to settle, then the still program's CPU is measured.
+// After the sketch shows, and again after minimising: a second to settle, then the program's CPU
+// and wake-ups are measured.
 constexpr double kIdleSettleSeconds = 1;
 constexpr double kIdleSeconds = 5;
 
@@ -133,23 +136,54 @@ double cpuSecondsOf(pid_t pid)
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The share of a core, in per cent, the process uses over the next `seconds`.
-double cpuShareOf(pid_t pid, double seconds)
+// Times the process's main thread has gone to sleep so far (its voluntary context switches):
+// each is followed by one wake-up.
+long sleepsOf(pid_t pid)
 {
-    const double before = cpuSecondsOf(pid);
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!file)
+        return 0;
+    long sleeps = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) && std::sscanf(line, "voluntary_ctxt_switches: %ld", &sleeps) != 1) {
+    }
+    std::fclose(file);
+    return sleeps;
+}
+
+struct Idle {
+    double share = -1;    // per cent of a core
+    double wakeUps = -1;  // of the main thread, a second
+};
+
+// What the process uses over the next `seconds`.
+Idle idleOf(pid_t pid, double seconds)
+{
+    const double cpu = cpuSecondsOf(pid);
+    const long sleeps = sleepsOf(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return 100 * (cpuSecondsOf(pid) - before) / seconds;
+    return {100 * (cpuSecondsOf(pid) - cpu) / seconds, static_cast<double>(sleepsOf(pid) - sleeps) / seconds};
+}
+
+// Minimises the window as a window manager does: marked hidden, then unmapped.
+void minimise(Display* display, Window window)
+{
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hidden), 1);
+    XUnmapWindow(display, window);
+    XSync(display, False);
 }
 
 struct Start {
     double mapped = -1, firstFrame = -1, sketch = -1;
-    double idleShare = -1;
+    Idle still, minimised;
     Square settled;
 };
 
 // Starts the program, watches its window until the sketch shows (or, without `settled`, until
-// kSettledSeconds have passed, keeping what the middle shows then), measures its idle CPU when
-// asked, and ends it.
+// kSettledSeconds have passed, keeping what the middle shows then), measures it idle (still, then
+// minimised) when asked, and ends it.
 Start watchOneStart(Display* display, const std::string& program, const Square& settled, bool measureIdle = false)
 {
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -181,7 +215,10 @@ Start watchOneStart(Display* display, const std::string& program, const Square& 
             result.sketch = secondsSince(start);
             if (measureIdle) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSettleSeconds));
-                result.idleShare = cpuShareOf(pid, kIdleSeconds);
+                result.still = idleOf(pid, kIdleSeconds);
+                minimise(display, *window);
+                std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSettleSeconds));
+                result.minimised = idleOf(pid, kIdleSeconds);
             }
             break;
         }
@@ -248,7 +285,12 @@ int main(int argc, char** argv)
     std::printf("%-22s %8.3f\n", "window mapped", median(mapped));
     std::printf("%-22s %8.3f\n", "first frame", median(firstFrame));
     std::printf("%-22s %8.3f\n", "sketch on screen", median(sketch));
-    if (still.idleShare >= 0)
-        std::printf("%-22s %8.1f  %% of a core over %.0f s (goal <= 2)\n", "idle, sketch shown", still.idleShare, kIdleSeconds);
+    if (still.still.share >= 0) {
+        std::printf("\n%-22s %12s %16s  (over %.0f s)\n", "idle", "% of a core", "wake-ups/s", kIdleSeconds);
+        std::printf("%-22s %12.1f %16.1f  (goals <= 2; the engine's 60 frames/s)\n", "sketch shown, still",
+                    still.still.share, still.still.wakeUps);
+        std::printf("%-22s %12.1f %16.1f  (goal < 5 wake-ups/s)\n", "minimised", still.minimised.share,
+                    still.minimised.wakeUps);
+    }
     return 0;
 }

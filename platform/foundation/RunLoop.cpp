@@ -5,12 +5,19 @@
 #include "VisibleChanges.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cmath>
 #include <limits>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
 constinit LMSingleton<RunLoop> gMainLoop;
+
+// A timer further away than this is waited for in several sleeps.
+constexpr double kLongestSleep = 86400;
 
 double clampedInterval(double seconds)
 {
@@ -41,8 +48,11 @@ void RunLoop::purgeMain()
         loop->end();
 }
 
-RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock))
+RunLoop::RunLoop(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), wakeDescriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    if (wakeDescriptor_ < 0)
+        lmLog("RunLoop: no eventfd (errno %d): work from other threads waits for the next timer", errno);
 }
 
 RunLoop::~RunLoop()
@@ -50,6 +60,8 @@ RunLoop::~RunLoop()
     // Holders of a timer may outlive the loop; they must see it as dead.
     for (auto& timer : timers_)
         timer->invalidate();
+    if (wakeDescriptor_ >= 0)
+        close(wakeDescriptor_);
 }
 
 // A worker may still hold the loop: what it posts from now on is refused. What is waiting is
@@ -91,14 +103,15 @@ bool RunLoop::enqueue(Queue queue, std::function<void()> work)
     {
         LMLockGuard lock(mutex_);
         accepted = !ended_;
-        if (accepted)
+        if (accepted) {
             waiting(queue).push_back(std::move(work));
+            wake();
+        }
     }
     if (!accepted) {
         lmLog("RunLoop: work sent to an ended run loop was dropped");
         return false;
     }
-    wake_.notify_all();
     return true;
 }
 
@@ -115,8 +128,8 @@ LMRef<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callba
         timer->setFireDate(clock_->now() + timer->interval());
         timer->sequence_ = ++timersScheduled_;
         timers_.push_back(timer);
+        wake();
     }
-    wake_.notify_all();
     return timer;
 }
 
@@ -127,11 +140,29 @@ bool RunLoop::performAtEndOfTurn(std::function<void()> hook)
 
 void RunLoop::stop()
 {
-    {
-        LMLockGuard lock(mutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
+    LMLockGuard lock(mutex_);
+    stopRequested_ = true;
+    wake();
+}
+
+void RunLoop::wake() const
+{
+    if (!sleeping_ || wakeDescriptor_ < 0)
+        return;
+    const uint64_t one = 1;
+    // A full counter already wakes the loop.
+    [[maybe_unused]] const ssize_t written = write(wakeDescriptor_, &one, sizeof one);
+}
+
+uint64_t RunLoop::addSource(int fd, std::function<bool()> pending, std::function<void()> ready)
+{
+    sources_.push_back({++sourcesAdded_, fd, std::move(pending), std::move(ready)});
+    return sourcesAdded_;
+}
+
+void RunLoop::removeSource(uint64_t id)
+{
+    std::erase_if(sources_, [id](const Source& source) { return source.id == id; });
 }
 
 double RunLoop::nextTimerDate() const
@@ -246,9 +277,33 @@ bool RunLoop::fireDueTimers()
     return fired;
 }
 
+bool RunLoop::runReadySources()
+{
+    bool ran = false;
+    // By index and through a copy: a source's call may add or remove sources.
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (!std::exchange(sources_[i].isReady, false))
+            continue;
+        const std::function<void()> ready = sources_[i].ready;
+        ready();
+        ran = true;
+    }
+    return ran;
+}
+
 bool RunLoop::runOnce()
 {
+    // A caller that turns the loop itself sees the sources' events as one that sleeps does.
+    if (!sources_.empty() && !takePendingSources())
+        pollDescriptors(0);
+    return turn();
+}
+
+bool RunLoop::turn()
+{
+    ++turns_;
     bool ran = runQueued(Queue::Posted, runningWork_);
+    ran |= runReadySources();
     ran |= fireDueTimers();
     ran |= runQueued(Queue::EndOfTurn, runningHooks_);
     return ran;
@@ -264,8 +319,46 @@ void RunLoop::runUntilIdle()
     }
 }
 
+bool RunLoop::takePendingSources()
+{
+    bool any = false;
+    for (Source& source : sources_) {
+        if (source.pending && source.pending()) {
+            source.isReady = true;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void RunLoop::pollDescriptors(double seconds)
+{
+    polled_.clear();
+    polled_.push_back({wakeDescriptor_, POLLIN, 0});
+    for (const Source& source : sources_)
+        polled_.push_back({source.fd, POLLIN, 0});
+    timespec timeout{};
+    if (!std::isinf(seconds)) {
+        // Whole microseconds, rounded up, so that the loop does not wake just before its timer.
+        const auto micros = static_cast<int64_t>(std::ceil(std::min(seconds, kLongestSleep) * 1e6));
+        timeout = {static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+    }
+    if (ppoll(polled_.data(), polled_.size(), std::isinf(seconds) ? nullptr : &timeout, nullptr) <= 0)
+        return;
+    if (polled_[0].revents != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t taken = read(wakeDescriptor_, &count, sizeof count);
+    }
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        if (polled_[i + 1].revents != 0)
+            sources_[i].isReady = true;
+    }
+}
+
 bool RunLoop::waitForWork(double limit)
 {
+    if (takePendingSources())
+        return true;
     LMUniqueLock lock(mutex_);
     const double now = clock_->now();
     if (stopRequested_ || hasReadyWork(now))
@@ -282,13 +375,12 @@ bool RunLoop::waitForWork(double limit)
         clock_->advanceTo(std::max(now, next));
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(forever ? 0 : next - now);
-    while (!stopRequested_ && !hasReadyWork(clock_->now())) {
-        if (forever)
-            lock.wait(wake_);
-        else if (!lock.waitUntil(wake_, deadline))
-            break;
-    }
+    // Whoever adds work from now on finds the loop asleep and wakes it.
+    sleeping_ = true;
+    lock.unlock();
+    pollDescriptors(forever ? next : std::max(0.0, next - now));
+    lock.lock();
+    sleeping_ = false;
     return true;
 }
 
@@ -301,7 +393,7 @@ bool RunLoop::takeStopRequest()
 bool RunLoop::runUntil(const std::function<bool()>& done)
 {
     while (true) {
-        runOnce();
+        turn();
         if (done())
             return true;
         if (takeStopRequest())
@@ -314,7 +406,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done)
 void RunLoop::runUntilDate(double date)
 {
     while (true) {
-        runOnce();
+        turn();
         if (takeStopRequest() || now() >= date)
             return;
         waitForWork(date);

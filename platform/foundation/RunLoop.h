@@ -1,17 +1,19 @@
 #pragma once
-// The main thread's run loop: work posted for the next turn, one-shot and repeating timers, and
-// hooks that run once at the end of a turn.
+// The main thread's run loop: work posted for the next turn, one-shot and repeating timers,
+// hooks that run once at the end of a turn, and outside sources of events (a window's connection)
+// that it sleeps on together with its timers.
 
 #include "Clock.h"
 #include "LMObject.h"
 #include "LMMutex.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <poll.h>
 
 class RunLoop;
 
@@ -82,6 +84,13 @@ public:
     // the calling thread without running.
     bool post(std::function<void()> work);
 
+    // An outside source of events: `ready` runs in the turn after `fd` became readable, or after
+    // `pending` (asked before each sleep; may be null) answered true, for events the source
+    // already took off its descriptor. The loop thread's own: add and remove it there. Answers
+    // the id that removes it.
+    uint64_t addSource(int fd, std::function<bool()> pending, std::function<void()> ready);
+    void removeSource(uint64_t id);
+
     // Schedules a timer that first fires `interval` seconds from now.
     LMRef<Timer> scheduleTimer(double interval, bool repeats, Timer::Callback callback);
 
@@ -90,8 +99,9 @@ public:
     // refused like `post` by an ended loop.
     bool performAtEndOfTurn(std::function<void()> hook);
 
-    // One turn: the work posted before the turn began, then every due timer once (by fire date),
-    // then the end-of-turn hooks. Answers whether anything ran. Never sleeps.
+    // One turn: the work posted before the turn began, then the sources that have events (looked
+    // at without waiting), then every due timer once (by fire date), then the end-of-turn hooks.
+    // Answers whether anything ran. Never sleeps.
     bool runOnce();
     // Turns until nothing is posted, due or waiting for the end of a turn. Never sleeps.
     void runUntilIdle();
@@ -100,15 +110,16 @@ public:
     // clock to the next timer instead of sleeping, and returns when there is nothing left to wait
     // for. Answers whether `done` became true.
     bool runUntil(const std::function<bool()>& done);
-    // Turns until the clock reaches `date` (a value of `now()`), sleeping in between. The loop
-    // cannot see events of outside sources (a window's input) while it sleeps: their owner polls
-    // them between short calls of this.
+    // Turns until the clock reaches `date` (a value of `now()`), sleeping in between.
     void runUntilDate(double date);
     // Makes the running `runUntil` return after its current turn. Safe from any thread.
     void stop();
 
     // Fire date of the earliest valid timer, or +infinity.
     double nextTimerDate() const;
+
+    // Turns run so far: each time the loop woke, plus the turns its callers ran themselves.
+    uint64_t turnCount() const { return turns_; }
 
 private:
     using WorkList = std::vector<std::function<void()>>;
@@ -123,19 +134,31 @@ private:
     // Runs what `pending` held when called; `spare` lends and keeps the storage.
     bool runQueued(Queue queue, WorkList& spare);
     bool fireDueTimers();
+    bool runReadySources();
+    // Marks the sources that have events queued already; answers whether any has.
+    bool takePendingSources();
+    // Sleeps on the sources' descriptors and the wake-up descriptor for at most `seconds` (0:
+    // only looks; infinite: no limit), then marks the sources that became readable.
+    void pollDescriptors(double seconds);
+    // A turn of `runOnce`, once the sources were looked at.
+    bool turn();
+    // Interrupts a sleep; the caller holds the lock and found the loop asleep.
+    void wake() const LM_REQUIRES(mutex_);
     // Moves the invalidated timers out of the list into `droppedTimers_`; the caller lets go of
     // them with `releaseDroppedTimers` once unlocked, since a timer's last hold ends what its
     // callback kept, and those ends may post to this loop or wait for a thread that does.
     void takeInvalidTimers() LM_REQUIRES(mutex_);
     void releaseDroppedTimers();
-    // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work or stop.
+    // Sleeps (or advances a manual clock) until `limit`, the next timer, posted work, a source's
+    // event or stop.
     // Answers false when a manual clock has nothing to advance to.
     bool waitForWork(double limit);
     bool takeStopRequest();
 
     mutable LMMutex mutex_;
     std::shared_ptr<Clock> clock_ LM_GUARDED_BY(mutex_);
-    std::condition_variable wake_;
+    const int wakeDescriptor_;  // an eventfd: readable once another thread wants the loop awake
+    bool sleeping_ LM_GUARDED_BY(mutex_) = false;
     WorkList posted_ LM_GUARDED_BY(mutex_);
     WorkList endOfTurn_ LM_GUARDED_BY(mutex_);
     std::vector<LMRef<Timer>> timers_ LM_GUARDED_BY(mutex_);
@@ -148,6 +171,18 @@ private:
     std::vector<LMRef<Timer>> droppedTimers_;
     WorkList runningWork_;
     WorkList runningHooks_;
+    struct Source {
+        uint64_t id;
+        int fd;
+        std::function<bool()> pending;
+        std::function<void()> ready;
+        bool isReady = false;
+    };
+    // The loop thread's own, like the descriptors it polls (kept to allocate nothing per sleep).
+    std::vector<Source> sources_;
+    std::vector<pollfd> polled_;
+    uint64_t sourcesAdded_ = 0;
+    uint64_t turns_ = 0;
     bool stopRequested_ LM_GUARDED_BY(mutex_) = false;
     bool ended_ LM_GUARDED_BY(mutex_) = false;
     uint64_t timersScheduled_ LM_GUARDED_BY(mutex_) = 0;

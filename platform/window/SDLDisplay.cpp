@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -23,6 +24,9 @@ namespace {
 
 // The mouse is one pointer; fingers get their own ids above it.
 constexpr uint64_t kMousePointerId = 0;
+
+// The tick's pace while the views move by themselves: the display's refresh.
+constexpr double kTickInterval = 1.0 / 60;
 
 // The calling thread's EGL binding, put back after the window's context has been used.
 struct SavedBinding {
@@ -257,6 +261,7 @@ bool SDLDisplay::createWindow(const std::string& title)
         lmLog("Window: cannot open a %dx%d window (%s)", pixelWidth_, pixelHeight_, SDL_GetError());
         return false;
     }
+    eventQueue_ = XEventQueue(window_);
     glContext_ = GLContext::create();
     if (!glContext_)
         return false;
@@ -309,8 +314,7 @@ bool SDLDisplay::setUpContext()
 
 SDLDisplay::~SDLDisplay()
 {
-    if (tick_)
-        tick_->invalidate();
+    detachFromRunLoop();
     // The textures and the framebuffer go with the context they were made in.
     if (glContext_) {
         withWindowContext([&] {
@@ -389,7 +393,9 @@ void SDLDisplay::redraw(bool force, const Rect* frameTexels)
     const ViewRenderer::Target target{canvasSize_, static_cast<double>(magnification_)};
     const double time = RunLoop::main()->now() - startTime_;
     builtChanges_ = VisibleChanges::count();
-    if (!renderer_.build(rootWindow_.get(), frameTexture_, time, target) && !force)
+    const bool built = renderer_.build(rootWindow_.get(), frameTexture_, time, target);
+    paceTick();
+    if (!built && !force)
         return;
     QuadBatch::PixelBox area{0, 0, pixelWidth_, pixelHeight_};
     if (!force && frameTexels && renderer_.onlyLayerFrameChanged()) {
@@ -500,18 +506,50 @@ void SDLDisplay::update()
 void SDLDisplay::tick()
 {
     pumpEvents();
+    if (hidden_)
+        return;
     // A tree built at the current count shows what it would show again, unless it moves by itself.
-    if (!hidden_ && (builtChanges_ != VisibleChanges::count() || renderer_.animates()))
+    // Taken as built even when the window's context fails, so that the loop does not ask again
+    // at once.
+    const std::optional<uint64_t> built = std::exchange(builtChanges_, VisibleChanges::count());
+    if (built != builtChanges_ || renderer_.animates())
         withWindowContext([&] { redraw(false); });
+}
+
+bool SDLDisplay::needsTick() const
+{
+    return eventQueue_.hasQueuedEvents() || (!hidden_ && builtChanges_ != VisibleChanges::count());
+}
+
+void SDLDisplay::paceTick()
+{
+    if (!tick_ || !eventSource_)
+        return;
+    if (hidden_ || !renderer_.animates())
+        tick_->setFireDate(std::numeric_limits<double>::infinity());
+    else if (std::isinf(tick_->fireDate()))
+        tick_->setFireDate(runLoop_->now() + kTickInterval);
 }
 
 void SDLDisplay::attachToRunLoop(RunLoop& runLoop)
 {
+    detachFromRunLoop();
+    runLoop_ = LMRef<RunLoop>(&runLoop);
+    startTime_ = runLoop.now();
+    tick_ = runLoop.scheduleTimer(kTickInterval, true, [this](Timer&) { tick(); });
+    tick_->setCountsAsVisibleChange(false);
+    if (eventQueue_.descriptor() >= 0)
+        eventSource_ = runLoop.addSource(eventQueue_.descriptor(), [this] { return needsTick(); }, [this] { tick(); });
+}
+
+void SDLDisplay::detachFromRunLoop()
+{
     if (tick_)
         tick_->invalidate();
-    startTime_ = runLoop.now();
-    tick_ = runLoop.scheduleTimer(1.0 / 60, true, [this](Timer&) { tick(); });
-    tick_->setCountsAsVisibleChange(false);
+    tick_ = nullptr;
+    if (eventSource_)
+        runLoop_->removeSource(std::exchange(eventSource_, 0));
+    runLoop_ = nullptr;
 }
 
 FrameImage SDLDisplay::screenshot()
@@ -701,7 +739,9 @@ void SDLDisplay::setHidden(bool hidden)
     hidden_ = hidden;
     // The engine's frames were not shown meanwhile: the next one draws and shows again.
     VisibleChanges::note();
-    if (!hidden_)
+    if (hidden_)
+        paceTick();
+    else
         withWindowContext([&] { redraw(true); });
     // A copy: the call may replace the listener.
     const std::function<void()> tell = hidden_ ? windowListener_.hidden : windowListener_.shown;

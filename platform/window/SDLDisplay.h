@@ -14,6 +14,7 @@
 #include "GLTexture.h"
 #include "ViewRenderer.h"
 #include "WheelPinch.h"
+#include "XEventQueue.h"
 #include "XShmPresenter.h"
 #include "foundation/RunLoop.h"
 #include "gl/GLContext.h"
@@ -77,7 +78,10 @@ public:
     // that may show changed since the last redraw (VisibleChanges.h) or the views move by
     // themselves, so that it costs next to nothing while nothing happens.
     void tick();
-    // Runs `tick` 60 times a second on `runLoop` until the window goes.
+    // Runs `tick` on `runLoop` until the window goes: when the server sends events, after a turn
+    // that changed what may show, and 60 times a second while the views move by themselves. The
+    // loop sleeps on the window's connection otherwise, so a still or hidden window wakes it for
+    // nothing. (Without an X11 connection to sleep on, the tick runs 60 times a second.)
     void attachToRunLoop(RunLoop& runLoop);
 
     // What the window shows, brought up to date and read from its surface (window pixels, bottom
@@ -104,6 +108,12 @@ private:
     // the GL frame changed, in `frameTexels` (frame pixels, rows from the top), only the part
     // of the window that shows them is drawn and presented.
     void redraw(bool force, const Rect* frameTexels = nullptr);
+    // Whether a tick has something to do before the run loop sleeps: events already off the
+    // connection, or a change since the last redraw of a window on screen.
+    bool needsTick() const;
+    // Keeps the tick timer running only while the views on screen move by themselves.
+    void paceTick();
+    void detachFromRunLoop();
     QuadBatch::PixelBox pixelBoxOf(const Rect& canvasRect) const;
     // Shows the frame's changed pixels `texels` by copying them into the shared picture, where
     // drawing would leave them as they are (opaque, nothing over them); answers false when it
@@ -156,7 +166,10 @@ private:
     FrameImage lastFrame_;
     ViewRenderer renderer_;
     LMRef<Window> rootWindow_;
+    XEventQueue eventQueue_;
+    LMRef<RunLoop> runLoop_;
     LMRef<Timer> tick_;
+    uint64_t eventSource_ = 0;  // the run loop's id of the connection; 0: not watched
     std::optional<ViewRenderer::BarButton> barPressed_;
     uint64_t barPointer_ = 0;
     double startTime_ = 0;

@@ -14,6 +14,8 @@
 #include "sprites/LMSpriteBatchNode.h"
 
 #include "foundation/RunLoop.h"
+#include "ui/GLLayerView.h"
+#include "ui/Window.h"
 #include "window/SDLDisplay.h"
 
 #include <functional>
@@ -24,7 +26,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr lmColor4B kGrey{128, 128, 128, 255};
 
-// A layer whose draw has work of its own while `busy` holds.
+// A layer whose draw has work of its own while `busy` holds, and may change other things as it
+// draws (as the sketch scene shows its progress indicator when a run starts).
 class BusyLayer : public LMLayerColor {
 public:
     static LMRef<BusyLayer> make()
@@ -32,7 +35,14 @@ public:
         return lmInit(new BusyLayer, [](BusyLayer& layer) { return layer.initWithColor({0, 0, 0, 0}, 1, 1); });
     }
     bool needsFrame() const override { return busy; }
+    void draw() override
+    {
+        LMLayerColor::draw();
+        if (whileDrawing)
+            whileDrawing();
+    }
     bool busy = false;
+    std::function<void()> whileDrawing;
 };
 
 // Counts its scheduled updates.
@@ -197,6 +207,35 @@ TEST_F(IdleFrameTest, AStillSceneInAWindowPresentsNothingAndAChangeShowsAtOnce)
     EXPECT_EQ(window->presentCount(), presentsBefore + 1);
     EXPECT_TRUE(squareAt20());
     view_->setDisplay(display_);
+}
+
+// What a frame's draw changes in the views over the GL view reaches the screen after the frame,
+// though the frame's own pixels are those of the last one.
+TEST_F(IdleFrameTest, AViewTheDrawChangesReachesTheWindow)
+{
+    if (!XServer::unavailableReason().empty())
+        GTEST_SKIP() << XServer::unavailableReason();
+    LMRef<SDLDisplay> window = SDLDisplay::open("idle views", {kWidth, kHeight}, 1);
+    ASSERT_TRUE(window);
+    LMRef<Window> root = Window::windowWithFrame({PointZero, {kWidth, kHeight}});
+    root->addSubview(GLLayerView::viewWithLayer(view_->layer()).get());
+    LMRef<View> badge = View::viewWithFrame(RectMake(30, 4, 8, 8));
+    badge->setBackgroundColor(ColorMake(0, 0, 1, 1));
+    badge->setHidden(true);
+    root->addSubview(badge.get());
+    root->makeKeyAndVisible();
+    window->setRootWindow(root.get());
+    view_->setDisplay(window);
+    window->attachToRunLoop(*RunLoop::main());
+    runFor(5 * kFrame);
+
+    const uint64_t presents = window->presentCount();
+    busy_->whileDrawing = [&] { badge->setHidden(false); };
+    busy_->busy = true;
+    runFor(kFrame);
+    EXPECT_GT(window->presentCount(), presents);
+    view_->setDisplay(display_);
+    window->setRootWindow(nullptr);
 }
 
 } // namespace

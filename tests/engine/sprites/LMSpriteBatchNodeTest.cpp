@@ -679,7 +679,8 @@ TEST_F(SpriteBatchNodeTest, AMovedSpriteKeepsItsOwnShapeWhenSlotsShift)
 }
 
 // A batch node given another atlas: its sprites still write where their quads are, and the new
-// atlas stays as it was given.
+// atlas stays as it was given. The second move is the one that would take a shape kept for the
+// node's atlas: the sprite must not freeze after its first move.
 TEST_F(SpriteBatchNodeTest, MovesAfterTheAtlasIsReplacedStayInTheSpritesAtlas)
 {
     LMSprite* s = add(batch_.get(), 0);
@@ -688,11 +689,13 @@ TEST_F(SpriteBatchNodeTest, MovesAfterTheAtlasIsReplacedStayInTheSpritesAtlas)
     const LMRef<LMTextureAtlas> own(s->textureAtlas());
     const LMRef<LMTextureAtlas> other = LMTextureAtlas::textureAtlasWithTexture(texture_.get(), 4);
     batch_->setTextureAtlas(other.get());
-    s->setPosition(PointMake(40, 50));
-    s->updateTransform();
-    expectVerticesUnderOwnTransform(s, "moved");
-    EXPECT_EQ(own->quads()[0].bl.vertices, s->quad().bl.vertices);
-    EXPECT_EQ(other->totalQuads(), 0u);
+    for (const Point moveTo : {PointMake(40, 50), PointMake(60, 70)}) {
+        s->setPosition(moveTo);
+        s->updateTransform();
+        expectVerticesUnderOwnTransform(s, "moved");
+        EXPECT_EQ(own->quads()[0].bl.vertices, s->quad().bl.vertices);
+        EXPECT_EQ(other->totalQuads(), 0u);
+    }
 }
 
 TEST_F(SpriteBatchNodeTest, DrawsAllDescendantsAndRestoresTheBlend)

@@ -213,6 +213,26 @@ TEST_F(TextureAtlasTest, DrawsQuadsFromOneTextureAndRangesOfThem)
     EXPECT_EQ(pixelAt(20, 4), kGreen);
 }
 
+// A draw that starts inside one range of 16-bit indices and crosses into the next: each part
+// draws its own quads, not those of the first range whose indices the second one repeats.
+TEST_F(TextureAtlasTest, ADrawCrossingIntoTheNextIndexRangeDrawsTheQuadsOfBoth)
+{
+    constexpr uint64_t kRange = LMTextureAtlas::kQuadsPerDraw;
+    LMRef<LMTextureAtlas> atlas = LMTextureAtlas::textureAtlasWithTexture(texture_.get(), kRange + 2);
+    lmV3F_C4B_T2F_Quad lastOfFirst = rectQuad(0, 0, 8, 8, 0, 0.5f);
+    lmV3F_C4B_T2F_Quad firstOfNext = rectQuad(16, 0, 8, 8, 0.5f, 1);
+    lmV3F_C4B_T2F_Quad firstOfFirst = rectQuad(32, 0, 8, 8, 0, 0.5f);
+    atlas->updateQuad(&firstOfFirst, 0);
+    atlas->updateQuad(&lastOfFirst, kRange - 1);
+    atlas->updateQuad(&firstOfNext, kRange);
+    prepareDrawing();
+
+    atlas->drawNumberOfQuads(2, kRange - 1);
+    EXPECT_EQ(pixelAt(4, 4), kRed);
+    EXPECT_EQ(pixelAt(20, 4), kGreen);
+    EXPECT_EQ(pixelAt(36, 4), kClear) << "the first range's first quad is not drawn";
+}
+
 TEST_F(TextureAtlasTest, AChangeOutsideTheDrawnRangeReachesALaterDraw)
 {
     LMRef<LMTextureAtlas> atlas = LMTextureAtlas::textureAtlasWithTexture(texture_.get(), 2);

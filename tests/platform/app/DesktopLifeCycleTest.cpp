@@ -146,6 +146,44 @@ TEST_F(DesktopLifeCycleTest, MinimisedTheApplicationGoesToTheBackgroundAndRestor
     }
 }
 
+// On a stepped clock with no engine running: the window's own timer must not turn the loop
+// while nothing on screen moves, nor while nothing is on screen.
+TEST_F(DesktopLifeCycleTest, TheRunLoopSleepsWhileTheWindowIsStillOrMinimised)
+{
+    attach();
+    const LMRef<RunLoop> loop = RunLoop::main();
+    loop->setClock(std::make_shared<ManualClock>(0));
+    display_->attachToRunLoop(*loop);
+    const auto turnsInASecond = [&] {
+        const uint64_t before = loop->turnCount();
+        loop->runUntilDate(loop->now() + 1);
+        return loop->turnCount() - before;
+    };
+    EXPECT_LT(turnsInASecond(), 5u) << "still";
+    ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));
+    ASSERT_TRUE(pumpUntil([&] { return state() == ApplicationState::Background; }));
+    EXPECT_LT(turnsInASecond(), 5u) << "minimised";
+}
+
+// The loop sleeps on the window's connection: the window manager's minimising and restoring
+// wake it, with no timer of its own due.
+TEST_F(DesktopLifeCycleTest, TheWindowsEventsWakeTheSleepingRunLoop)
+{
+    attach();
+    const LMRef<RunLoop> loop = RunLoop::main();
+    display_->attachToRunLoop(*loop);
+    const auto runUntilState = [&](ApplicationState wanted) {
+        const LMRef<Timer> deadline = loop->scheduleTimer(5, false, [](Timer&) {});
+        loop->runUntil([&] { return state() == wanted || !deadline->isValid(); });
+        deadline->invalidate();
+        return state() == wanted;
+    };
+    ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));
+    EXPECT_TRUE(runUntilState(ApplicationState::Background));
+    ASSERT_TRUE(restoreServerWindow(kWidth, kHeight));
+    EXPECT_TRUE(runUntilState(ApplicationState::Active));
+}
+
 TEST_F(DesktopLifeCycleTest, WithoutTheLifeCycleTheWindowTellsTheApplicationNothing)
 {
     ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class RunLoopTest : public ::testing::Test {
@@ -231,6 +234,38 @@ TEST(RunLoopRealClockTest, SleepsUntilTheNextTimerAndStopsOnRequest)
     Deadline deadline(loop);
     EXPECT_FALSE(loop.runUntil([&] { return deadline.passed(); }));
     EXPECT_EQ(fires, 3);
+}
+
+// A source: a byte written to a pipe by another thread, and before that an event the source had
+// already taken off its descriptor, which only `pending` can tell the loop about.
+TEST(RunLoopRealClockTest, ASourceRunsWhenItsDescriptorWakesTheLoopOrItHasEventsQueued)
+{
+    RunLoop loop;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    int queued = 1;
+    std::vector<std::string> handled;
+    const uint64_t source = loop.addSource(pipeEnds[0], [&] { return queued > 0; }, [&] {
+        char byte = 0;
+        if (queued > 0) {
+            --queued;
+            handled.push_back("queued");
+        } else if (read(pipeEnds[0], &byte, 1) == 1) {
+            handled.push_back("read");
+        }
+    });
+    Deadline deadline(loop);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(write(pipeEnds[1], "x", 1), 1);
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return handled.size() == 2 || deadline.passed(); }));
+    writer.join();
+    EXPECT_EQ(handled, (std::vector<std::string>{"queued", "read"}));
+    EXPECT_FALSE(deadline.passed());
+    loop.removeSource(source);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
