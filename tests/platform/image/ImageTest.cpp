@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "FileSizeLimit.h"
 #include "ImageFixtures.h"
 #include "TempFolder.h"
@@ -155,6 +156,27 @@ TEST(ImageDecode, JpegColourAndGreyWithExifOrientation)
     EXPECT_NEAR(grey->bytes()[9], 90, 2);
 }
 
+TEST(ImageDecode, OnlyTheFirstExifSegmentIsKept)
+{
+    const Bytes jpeg = rgbaImage(16, 8, Bytes(16 * 8 * 4, 90), kImageAlphaNoneSkipLast)->jpegRepresentation(0.5);
+    Bytes many = jpeg;
+    for (int i = 0; i < 200; ++i)
+        many = fixtures::withExifOrientation(many, 3);
+    many = fixtures::withExifOrientation(many, 6);
+    const Bytes xmp{0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', 0};  // an APP1 segment that is no Exif block
+    many.insert(many.begin() + 2, xmp.begin(), xmp.end());
+    const auto allocationsOfDecoding = [](const Bytes& bytes) {
+        AllocationCounter::start();
+        LMRef<Image> image = Image::imageWithData(bytes);
+        const uint64_t allocations = AllocationCounter::stop();
+        EXPECT_TRUE(image);
+        EXPECT_EQ(image ? image->orientation() : kImageOrientationUp, kImageOrientationRight);
+        return allocations;
+    };
+    EXPECT_EQ(allocationsOfDecoding(many), allocationsOfDecoding(fixtures::withExifOrientation(jpeg, 6)))
+        << "the later segments were kept";
+}
+
 TEST(ImageDecode, ExifOrientationNumbering)
 {
     const ImageOrientation expected[] = {kImageOrientationUp, kImageOrientationUp, kImageOrientationUpMirrored,
@@ -229,6 +251,16 @@ TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
         EXPECT_TRUE(log.contains("pixels cannot come from " + std::to_string(bytes.size()) + " bytes"))
             << (log.lines().empty() ? "" : log.lines()[0]);
     }
+}
+
+TEST(ImageDecode, MultiScanPicturesAboveTheCoefficientLimitAreRefusedFromTheirHeader)
+{
+    // 875 x 875 blocks of 64 two-byte coefficients: 98 000 000 bytes, 93.5 MiB.
+    const Bytes progressive = fixtures::makeFlatGreyProgressiveJpeg(7000, 7000);
+    std::string error;
+    CaptureLog log;
+    EXPECT_FALSE(Image::imageWithData(progressive.data(), progressive.size(), DecodeTarget{640, 0}, &error));
+    EXPECT_EQ(error, "7000 x 7000 pixels in several scans need 94 MiB, more than the limit of 80 MiB");
 }
 
 // Bytes this process has read through system calls so far.
