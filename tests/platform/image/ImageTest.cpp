@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -261,6 +262,26 @@ TEST(ImageDecode, MultiScanPicturesAboveTheCoefficientLimitAreRefusedFromTheirHe
     CaptureLog log;
     EXPECT_FALSE(Image::imageWithData(progressive.data(), progressive.size(), DecodeTarget{640, 0}, &error));
     EXPECT_EQ(error, "7000 x 7000 pixels in several scans need 94 MiB, more than the limit of 80 MiB");
+}
+
+TEST(ImageDecode, FileNamesAreLoggedWithoutControlCharacters)
+{
+    TempFolder folder;
+    const std::string name = "red\x1b[31m\nImage: forged.jpg";
+    folder.write(name, "no picture");
+    const std::string missing = folder.file("missing" + name);
+    const std::pair<const char*, std::function<LMRef<Image>()>> cases[] = {
+        {"missing", [&] { return Image::imageWithContentsOfFile(missing); }},
+        {"missing, reduced", [&] { return Image::imageWithContentsOfFile(missing, DecodeTarget{640, 0}); }},
+        {"no picture", [&] { return Image::imageWithContentsOfFile(folder.file(name), DecodeTarget{640, 0}); }},
+    };
+    for (const auto& [what, decode] : cases) {
+        SCOPED_TRACE(what);
+        CaptureLog log;
+        EXPECT_FALSE(decode());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("red [31m Image: forged.jpg"), std::string::npos) << log.lines()[0];
+    }
 }
 
 // Bytes this process has read through system calls so far.
