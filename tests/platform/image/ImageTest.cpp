@@ -97,6 +97,12 @@ TEST(ImageDecode, InterlacedPassesAndSplitImageDataLandInPlace)
     expectWhole(Image::imageWithData(interlaced));
     // A shrink by 2 would keep more sums than the whole picture has bytes: it comes whole.
     expectWhole(Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{2, 0}));
+    // A shrink by exactly 3 is the least one an interlaced file takes: one pixel, the mean of all nine.
+    LMRef<Image> third = Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{1, 0});
+    ASSERT_TRUE(third);
+    ASSERT_EQ(third->pixelWidth(), 1);
+    ASSERT_EQ(third->pixelHeight(), 1);
+    EXPECT_EQ(third->pixelAt(0, 0).r, 11);  // (0 + 1 + 2 + 10 + 11 + 12 + 20 + 21 + 22) / 9
     // 6 x 1, pixel x = 10 x, shrunk by 5 as its passes arrive: (0, 0); (4, 0); (2, 0); 1, 3, 5.
     const Bytes wide = fixtures::makePng(6, 1, 8, 0, {{0}, {40}, {20}, {10, 30, 50}}, {}, {.interlaced = true});
     LMRef<Image> shrunk = Image::imageWithData(wide.data(), wide.size(), DecodeTarget{2, 0});
