@@ -5,8 +5,8 @@
 //
 // Each case runs in a child process of its own, so that its peak resident size (getrusage) is
 // its own and not the largest of all; the child starts from this small process. The files are
-// made first: a 10000 x 10000 1-bit PNG, a 10000 x 10000 JPEG and an 8000 x 8000 JPEG, written
-// row by row with libpng and libjpeg.
+// made first: a 10000 x 10000 1-bit PNG, a 10000 x 10000 JPEG, an 8000 x 8000 JPEG, and progressive
+// JPEGs of 8000 x 8000 and 6000 x 4000 (4:2:0), written row by row with libpng and libjpeg.
 
 #include "photo/ScaleAndRotate.h"
 
@@ -60,7 +60,9 @@ bool writeStripedPng(const std::string& path, int side)
     return std::fclose(file) == 0;
 }
 
-bool writeGradientJpeg(const std::string& path, int side)
+enum class Scans { Baseline, Progressive };
+
+bool writeGradientJpeg(const std::string& path, int width, int height, Scans scans = Scans::Baseline)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -70,18 +72,20 @@ bool writeGradientJpeg(const std::string& path, int side)
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(side);
-    info.image_height = JDIMENSION(side);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
+    if (scans == Scans::Progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(side) * 3);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(x * 255 / side);
-            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / side);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
             row[size_t(x) * 3 + 2] = 128;
         }
         JSAMPROW rows[] = {row.data()};
@@ -143,19 +147,26 @@ int main()
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grafona-decode-bench";
     std::filesystem::create_directories(folder);
     const std::string png = (folder / "10000-1bit.png").string(), jpeg = (folder / "10000.jpg").string(),
-                      photo = (folder / "8000.jpg").string();
-    if (!writeStripedPng(png, 10000) || !writeGradientJpeg(jpeg, 10000) || !writeGradientJpeg(photo, 8000)) {
+                      photo = (folder / "8000.jpg").string(), progressive = (folder / "8000-progressive.jpg").string(),
+                      progressive24 = (folder / "6000x4000-progressive.jpg").string();
+    if (!writeStripedPng(png, 10000) || !writeGradientJpeg(jpeg, 10000, 10000) || !writeGradientJpeg(photo, 8000, 8000)
+        || !writeGradientJpeg(progressive, 8000, 8000, Scans::Progressive)
+        || !writeGradientJpeg(progressive24, 6000, 4000, Scans::Progressive)) {
         std::fprintf(stderr, "decode_bench: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }
-    std::printf("decode_bench: files %ju, %ju and %ju bytes; this process %.0f MB before each case\n",
-                std::uintmax_t(std::filesystem::file_size(png)), std::uintmax_t(std::filesystem::file_size(jpeg)),
-                std::uintmax_t(std::filesystem::file_size(photo)), peakMegabytes());
+    std::printf("decode_bench: files");
+    for (const std::string& file : {png, jpeg, photo, progressive, progressive24})
+        std::printf(" %ju", std::uintmax_t(std::filesystem::file_size(file)));
+    std::printf(" bytes; this process %.0f MB before each case\n", peakMegabytes());
     std::printf("%-34s %10s %12s\n", "case", "ms", "peak RSS MB");
     measure("10000^2 1-bit PNG, whole + scale", [&] { return intake(png, false); });
     measure("10000^2 1-bit PNG, reduced + scale", [&] { return intake(png, true); });
     measure("10000^2 JPEG, whole + scale", [&] { return intake(jpeg, false); });
     measure("10000^2 JPEG, reduced + scale", [&] { return intake(jpeg, true); });
+    // "(failed)" is the refusal: its coefficients need more than the decoder's limit.
+    measure("8000^2 progressive JPEG, reduced", [&] { return intake(progressive, true); });
+    measure("24 MP progressive JPEG, reduced", [&] { return intake(progressive24, true); });
     measure("8000^2 JPEG thumbnail, whole", [&] { return wholeThumbnail(photo); });
     measure("8000^2 JPEG thumbnail, reduced", [&] { return bool(makeThumbnail(photo, kThumbnailPixels)); });
     std::filesystem::remove_all(folder);

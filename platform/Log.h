@@ -1,6 +1,7 @@
 #pragma once
 // One road for every log line and every assertion failure.
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ void lmSetLogSink(LogSink sink);
 // paragraph separators as spaces, so that it can neither begin log lines of its own nor steer the
 // terminal; when cut, "... (N bytes)" gives the whole text's size.
 constexpr size_t kLoggedOutsideCharacters = 120;
+// A file name (which may hold any byte but '/' and NUL) is shown whole: no path the system takes
+// is longer.
+constexpr size_t kLoggedPathCharacters = PATH_MAX;
 std::string lmLoggable(std::string_view outsideText, size_t maxCharacters = kLoggedOutsideCharacters);
 
 // printf into a std::string.

@@ -6,6 +6,7 @@
 
 #include "director/LMDirector.h"
 
+#include "Log.h"
 #include "foundation/RunLoop.h"
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
@@ -146,7 +147,7 @@ int sketchAndSave(HelloWorld& layer, const LaunchOptions& options)
 {
     ViewController* presenter = layer.host().rootViewController();
     if (!options.photo.empty() && (!presenter || !pickPhoto(layer, *presenter, options.photo)))
-        return fail("cannot read the photo " + options.photo);
+        return fail("cannot read the photo " + lmLoggable(options.photo, kLoggedPathCharacters));
     if (!reachEffect(layer, options.effect))
         return fail("cannot switch to effect " + std::to_string(options.effect));
     if (options.paper && !choosePaper(layer, *options.paper))

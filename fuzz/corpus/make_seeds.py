@@ -31,12 +31,18 @@ def segment(marker, payload):
     return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
-def jpeg(width, height, components, exif_orientation=None):
-    """A baseline JPEG whose every block is flat grey: DC difference 0, then end of block."""
+def exif(orientation):
+    tiff = b"MM\x00\x2a\x00\x00\x00\x08" + struct.pack(">HHHIHHI", 1, 0x0112, 3, 1, orientation, 0, 0)
+    return segment(0xE1, b"Exif\x00\x00" + tiff)
+
+
+def jpeg(width, height, components, exif_orientation=None, app1=b""):
+    """A baseline JPEG whose every block is flat grey: DC difference 0, then end of block.
+    `app1` (APP1 segments) follows the EXIF block."""
     out = b"\xff\xd8"
     if exif_orientation is not None:
-        tiff = b"MM\x00\x2a\x00\x00\x00\x08" + struct.pack(">HHHIHHI", 1, 0x0112, 3, 1, exif_orientation, 0, 0)
-        out += segment(0xE1, b"Exif\x00\x00" + tiff)
+        out += exif(exif_orientation)
+    out += app1
     out += segment(0xDB, b"\x00" + bytes([1] * 64))
     frame = struct.pack(">BHHB", 8, height, width, components)
     for ident in range(1, components + 1):
@@ -90,6 +96,8 @@ def main():
     write("jpeg_decode", "colour.jpg", jpeg(16, 8, 3))
     write("jpeg_decode", "colour_exif6.jpg", jpeg(16, 8, 3, exif_orientation=6))
     write("jpeg_decode", "truncated.jpg", jpeg(16, 16, 3)[:-4])
+    write("jpeg_decode", "colour_many_app1.jpg",
+          jpeg(16, 8, 3, exif_orientation=6, app1=exif(3) + segment(0xE1, b"http:\x00") + b"\xff\xe1\x00\x02" + exif(8)))
     write("jpeg_decode", "progressive_padded.jpg", progressive_jpeg(24, 16, b"\x00" * 8))
 
 

@@ -25,6 +25,10 @@ constexpr int kMaxScans = 1000;
 // block of a component sampled 1×1 beside one sampled 4×4 covers 32×32 pixels: a byte holds at
 // most 8 × 1024 pixels. Arithmetic coding has no such floor; only kImageMaxDecodePixels holds it.
 constexpr uint64_t kMaxPixelsPerHuffmanByte = 8 * 1024;
+// A picture sent in several scans (progressive, or one component a scan) keeps every DCT
+// coefficient of the whole picture until its last scan, whatever size it is decoded at. This
+// holds a 24-megapixel 4:2:0 photo (69 MiB).
+constexpr uint64_t kMaxCoefficientBytes = 80ull << 20;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -86,10 +90,17 @@ void checkScans(j_common_ptr info)
     }
 }
 
+// The first Exif segment, where it lies in the file's bytes.
+struct ExifSegment {
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+};
+
 struct JpegReader {
     JpegError error;
     jpeg_decompress_struct info{};
     jpeg_progress_mgr progress{};
+    ExifSegment exif;
     bool created = false;
     ~JpegReader()
     {
@@ -98,25 +109,67 @@ struct JpegReader {
     }
 };
 
-ImageOrientation exifOrientation(const jpeg_decompress_struct& info)
+// The memory source never suspends: at the end of the data it warns, which fails.
+unsigned readByte(j_decompress_ptr info)
+{
+    jpeg_source_mgr& source = *info->src;
+    if (source.bytes_in_buffer == 0)
+        (*source.fill_input_buffer)(info);
+    --source.bytes_in_buffer;
+    return *source.next_input_byte++;
+}
+
+// Reads an APP1 segment. A file may hold thousands of them, and orientation needs only the first
+// Exif one: it is noted where it lies in the caller's buffer, which the memory source reads from,
+// and nothing is kept of the others.
+boolean noteFirstExif(j_decompress_ptr info)
 {
     static constexpr unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof kExifHeader
-            || std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) != 0)
-            continue;
-        ExifData* exif = exif_data_new_from_data(marker->data, marker->data_length);
-        if (!exif)
-            continue;
-        int value = 0;
-        if (ExifEntry* entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);
-            entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
-            value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
-        exif_data_unref(exif);
-        return imageOrientationFromExif(value);
-    }
-    return kImageOrientationUp;
+    jpeg_source_mgr& source = *info->src;
+    auto& exif = *static_cast<ExifSegment*>(info->client_data);
+    const unsigned high = readByte(info);
+    const long length = long((high << 8) | readByte(info)) - 2;  // the length counts its own two bytes
+    if (length <= 0)
+        return TRUE;
+    if (!exif.data && size_t(length) <= source.bytes_in_buffer && size_t(length) >= sizeof kExifHeader
+        && std::memcmp(source.next_input_byte, kExifHeader, sizeof kExifHeader) == 0)
+        exif = {source.next_input_byte, size_t(length)};
+    (*source.skip_input_data)(info, length);
+    return TRUE;
 }
+
+ImageOrientation exifOrientation(const ExifSegment& segment)
+{
+    if (!segment.data)
+        return kImageOrientationUp;
+    ExifData* exif = exif_data_new_from_data(segment.data, unsigned(segment.length));
+    if (!exif)
+        return kImageOrientationUp;
+    int value = 0;
+    if (ExifEntry* entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);
+        entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+        value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+    exif_data_unref(exif);
+    return imageOrientationFromExif(value);
+}
+
+// What the library allocates for a multi-scan picture's coefficients: each component's blocks,
+// rounded up to whole sampling units.
+uint64_t coefficientBytes(const jpeg_decompress_struct& info)
+{
+    const auto roundUp = [](uint64_t value, int multiple) {
+        return (value + uint64_t(multiple) - 1) / uint64_t(multiple) * uint64_t(multiple);
+    };
+    uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        blocks += roundUp(component.width_in_blocks, component.h_samp_factor)
+                  * roundUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    return blocks * sizeof(JBLOCK);
+}
+
+uint64_t mebibytesRoundedUp(uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
 
 // The DCT can shrink by these denominators at almost no cost; the largest that keeps `target` wins.
 unsigned scaleDenominator(const jpeg_decompress_struct& info, DecodeTarget target)
@@ -139,7 +192,8 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
     reader.progress.progress_monitor = checkScans;
     info.progress = &reader.progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    info.client_data = &reader.exif;
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 1, noteFirstExif);
     jpeg_read_header(&info, TRUE);
     if (uint64_t(info.image_width) * info.image_height > maxPixels) {
         std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels exceed the limit of %llu",
@@ -149,6 +203,14 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
     if (!info.arith_code && uint64_t(info.image_width) * info.image_height > kMaxPixelsPerHuffmanByte * length) {
         std::snprintf(reader.error.message, sizeof reader.error.message, "%u x %u pixels cannot come from %zu bytes",
                       info.image_width, info.image_height, length);
+        return false;
+    }
+    if (jpeg_has_multiple_scans(&info) && coefficientBytes(info) > kMaxCoefficientBytes) {
+        std::snprintf(reader.error.message, sizeof reader.error.message,
+                      "%u x %u pixels in several scans need %llu MiB, more than the limit of %llu MiB",
+                      info.image_width, info.image_height,
+                      static_cast<unsigned long long>(mebibytesRoundedUp(coefficientBytes(info))),
+                      static_cast<unsigned long long>(kMaxCoefficientBytes >> 20));
         return false;
     }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
@@ -162,7 +224,7 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
     out.colorModel = grey ? ColorModel::Grey : ColorModel::RGB;
     out.alphaInfo = grey ? kImageAlphaNone : kImageAlphaNoneSkipLast;
     out.bitsPerPixel = grey ? 8 : 32;
-    out.orientation = exifOrientation(info);
+    out.orientation = exifOrientation(reader.exif);
     return true;
 }
 

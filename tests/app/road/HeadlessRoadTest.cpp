@@ -210,6 +210,8 @@ TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
     };
     const Case cases[] = {
         {"/nonexistent/photo.jpg", 0, std::nullopt, 1, "cannot read the photo"},
+        {"/nonexistent/\x1b[31m\nGrafona: forged.jpg", 0, std::nullopt, 1,
+         "cannot read the photo /nonexistent/ [31m Grafona: forged.jpg"},
         {"", 7, std::nullopt, 2, "the effect must be 0 to 6"},
         {"", 0, 99, 1, "there is no paper 99"},
     };
@@ -220,6 +222,7 @@ TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
         EXPECT_EQ(run(c.photo, c.effect, c.paper, printed), c.status);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
         EXPECT_TRUE(printed.empty());
         EXPECT_TRUE(pictures_.entries().empty());
         TearDown();

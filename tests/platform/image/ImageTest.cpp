@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "FileSizeLimit.h"
 #include "ImageFixtures.h"
 #include "TempFolder.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -95,6 +97,12 @@ TEST(ImageDecode, InterlacedPassesAndSplitImageDataLandInPlace)
     expectWhole(Image::imageWithData(interlaced));
     // A shrink by 2 would keep more sums than the whole picture has bytes: it comes whole.
     expectWhole(Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{2, 0}));
+    // A shrink by exactly 3 is the least one an interlaced file takes: one pixel, the mean of all nine.
+    LMRef<Image> third = Image::imageWithData(interlaced.data(), interlaced.size(), DecodeTarget{1, 0});
+    ASSERT_TRUE(third);
+    ASSERT_EQ(third->pixelWidth(), 1);
+    ASSERT_EQ(third->pixelHeight(), 1);
+    EXPECT_EQ(third->pixelAt(0, 0).r, 11);  // (0 + 1 + 2 + 10 + 11 + 12 + 20 + 21 + 22) / 9
     // 6 x 1, pixel x = 10 x, shrunk by 5 as its passes arrive: (0, 0); (4, 0); (2, 0); 1, 3, 5.
     const Bytes wide = fixtures::makePng(6, 1, 8, 0, {{0}, {40}, {20}, {10, 30, 50}}, {}, {.interlaced = true});
     LMRef<Image> shrunk = Image::imageWithData(wide.data(), wide.size(), DecodeTarget{2, 0});
@@ -153,6 +161,27 @@ TEST(ImageDecode, JpegColourAndGreyWithExifOrientation)
     EXPECT_EQ(grey->colorModel(), ColorModel::Grey);
     EXPECT_EQ(grey->bitsPerPixel(), 8);
     EXPECT_NEAR(grey->bytes()[9], 90, 2);
+}
+
+TEST(ImageDecode, OnlyTheFirstExifSegmentIsKept)
+{
+    const Bytes jpeg = rgbaImage(16, 8, Bytes(16 * 8 * 4, 90), kImageAlphaNoneSkipLast)->jpegRepresentation(0.5);
+    Bytes many = jpeg;
+    for (int i = 0; i < 200; ++i)
+        many = fixtures::withExifOrientation(many, 3);
+    many = fixtures::withExifOrientation(many, 6);
+    const Bytes xmp{0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', 0};  // an APP1 segment that is no Exif block
+    many.insert(many.begin() + 2, xmp.begin(), xmp.end());
+    const auto allocationsOfDecoding = [](const Bytes& bytes) {
+        AllocationCounter::start();
+        LMRef<Image> image = Image::imageWithData(bytes);
+        const uint64_t allocations = AllocationCounter::stop();
+        EXPECT_TRUE(image);
+        EXPECT_EQ(image ? image->orientation() : kImageOrientationUp, kImageOrientationRight);
+        return allocations;
+    };
+    EXPECT_EQ(allocationsOfDecoding(many), allocationsOfDecoding(fixtures::withExifOrientation(jpeg, 6)))
+        << "the later segments were kept";
 }
 
 TEST(ImageDecode, ExifOrientationNumbering)
@@ -228,6 +257,36 @@ TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
         EXPECT_FALSE(Image::imageWithData(bytes));
         EXPECT_TRUE(log.contains("pixels cannot come from " + std::to_string(bytes.size()) + " bytes"))
             << (log.lines().empty() ? "" : log.lines()[0]);
+    }
+}
+
+TEST(ImageDecode, MultiScanPicturesAboveTheCoefficientLimitAreRefusedFromTheirHeader)
+{
+    // 875 x 875 blocks of 64 two-byte coefficients: 98 000 000 bytes, 93.5 MiB.
+    const Bytes progressive = fixtures::makeFlatGreyProgressiveJpeg(7000, 7000);
+    std::string error;
+    CaptureLog log;
+    EXPECT_FALSE(Image::imageWithData(progressive.data(), progressive.size(), DecodeTarget{640, 0}, &error));
+    EXPECT_EQ(error, "7000 x 7000 pixels in several scans need 94 MiB, more than the limit of 80 MiB");
+}
+
+TEST(ImageDecode, FileNamesAreLoggedWithoutControlCharacters)
+{
+    TempFolder folder;
+    const std::string name = "red\x1b[31m\nImage: forged.jpg";
+    folder.write(name, "no picture");
+    const std::string missing = folder.file("missing" + name);
+    const std::pair<const char*, std::function<LMRef<Image>()>> cases[] = {
+        {"missing", [&] { return Image::imageWithContentsOfFile(missing); }},
+        {"missing, reduced", [&] { return Image::imageWithContentsOfFile(missing, DecodeTarget{640, 0}); }},
+        {"no picture", [&] { return Image::imageWithContentsOfFile(folder.file(name), DecodeTarget{640, 0}); }},
+    };
+    for (const auto& [what, decode] : cases) {
+        SCOPED_TRACE(what);
+        CaptureLog log;
+        EXPECT_FALSE(decode());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("red [31m Image: forged.jpg"), std::string::npos) << log.lines()[0];
     }
 }
 
