@@ -211,6 +211,26 @@ TEST_F(DocumentInteractionControllerTest, TheChosenProgramStartsWithTheFile)
     EXPECT_EQ(delegate_.count, 1);
 }
 
+// The menu is gone by the time the program fails to start: an alert tells the user instead.
+TEST_F(DocumentInteractionControllerTest, AProgramThatCannotStartIsReportedToTheUser)
+{
+    desktop_.writeEntry(desktop_.systemApplications(), "viewer.desktop",
+                        "Type=Application\nName=Viewer\nExec=/nonexistent/viewer %f\n"
+                        "MimeType=image/x-instagram-exclusive;\n");
+    ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+    ASSERT_EQ(offer_->menu()->buttonTitles(), (std::vector<std::string>{"Viewer", "Cancel"}));
+    CaptureLog log;
+    ASSERT_TRUE(offer_->menu()->answer(0));
+
+    EXPECT_EQ(delegate_.count, 1);
+    EXPECT_FALSE(offer_->isOpenInMenuPresented());
+    PendingPresentation* alert = PresentationRegistry::shared().top();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->presentationTitle(), "Cannot Open");
+    EXPECT_EQ(alert->presentationMessage(), "Viewer could not be started, so the file was not opened in it.");
+    EXPECT_EQ(PresentationRegistry::shared().count(), 1u) << "the menu is still up";
+}
+
 TEST_F(DocumentInteractionControllerTest, CancelStartsNothing)
 {
     desktop_.addRecordingHandler(desktop_.systemApplications(), "sharer", "image/x-instagram-exclusive;");
