@@ -247,6 +247,38 @@ TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndK
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{future}));
 }
 
+// The service refuses one call of a batch: the reminders shown before it are done, the refused
+// one and those after it wait for the next start.
+TEST_F(LocalNotificationCenterTest, ARefusedReminderIsKeptAndTheOnesShownAreNotShownAgain)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    NotificationRecorder desktop(bus.address());
+    ASSERT_TRUE(desktop.serving());
+    useBus(bus.address());
+    const LocalNotification first = reminder(kNow - 30, "First");
+    const LocalNotification second = reminder(kNow - 20, "Second");
+    const LocalNotification third = reminder(kNow - 10, "Third");
+    LocalNotificationState lastRun;
+    lastRun.status = NotificationAuthorizationStatus::Authorized;
+    lastRun.scheduled = {first, second, third};
+    ASSERT_TRUE(writeLocalNotificationState(lastRun, localNotificationStorePath()));
+
+    restart();
+    desktop.refuseCall(2);
+    CaptureLog log;
+    center().deliverDueNotifications();
+    settle();
+    EXPECT_EQ(desktop.bodies(), std::vector<std::string>{"First"});
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{second, third}));
+
+    restart();
+    center().deliverDueNotifications();
+    settle();
+    EXPECT_EQ(desktop.bodies(), (std::vector<std::string>{"First", "Second", "Third"}));
+    EXPECT_TRUE(center().scheduledLocalNotifications().empty());
+}
+
 TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
 {
     PrivateSessionBus bus;
@@ -290,12 +322,7 @@ TEST_F(LocalNotificationCenterTest, ASlowDesktopServiceDoesNotHoldUpTheMainLoop)
     allow();
     const LocalNotification later = reminder(kNow + kDay, "Later");
     center().scheduleLocalNotification(later);
-    const auto bodies = [&] {
-        std::vector<std::string> shown;
-        for (const RecordedNotify& call : desktop.calls())
-            shown.push_back(call.body);
-        return shown;
-    };
+    const auto bodies = [&] { return desktop.bodies(); };
 
     desktop.holdAnswers();
     center().scheduleLocalNotification(reminder(kNow - 60, "Due"));
