@@ -177,8 +177,10 @@ TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
     TempFolder folder;
     const std::string go = folder.file("go");
     ScopedEnvironment environment;
-    useXdgOpen(folder, environment, "touch '" + folder.file("started") + "'\nwhile [ ! -e '" + go +
-                                        "' ]; do sleep 0.01; done\nexit \"$(cat '" + go + "')\"\n");
+    // It gives up once the test's folder is gone, so that a failed test leaves no waiting program.
+    useXdgOpen(folder, environment,
+               "touch '" + folder.file("started") + "'\nwhile [ ! -e '" + go + "' ]; do [ -d '" + folder.path() +
+                   "' ] || exit 1; sleep 0.01; done\nexit \"$(cat '" + go + "')\"\n");
     URLOpener opener;
     opener.setWindowed(true);
     CaptureLog log;
