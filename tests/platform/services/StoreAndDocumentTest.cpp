@@ -93,7 +93,7 @@ TEST_F(StoreProductViewControllerTest, TheSheetsLineShowsWholeOnTheSmallestPhone
     ASSERT_EQ(bounds.size, (Size{320, 480}));
     const Rect frame = note->frame();
     EXPECT_LE(RectGetMaxX(frame), bounds.size.width);
-    for (const std::string text : {StoreProductViewController::kOpeningText, StoreProductViewController::kOpenedText}) {
+    for (const char* text : {StoreProductViewController::kOpeningText, StoreProductViewController::kOpenedText}) {
         SCOPED_TRACE(text);
         const std::vector<std::string> lines = linesOfString(text, *note->font(), frame.size.width, note->lineBreakMode());
         std::string shown;

@@ -184,7 +184,7 @@ TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
     URLOpener opener;
     opener.setWindowed(true);
     CaptureLog log;
-    for (const std::string status : {"3", "0"}) {
+    for (const char* status : {"3", "0"}) {
         SCOPED_TRACE(status);
         std::filesystem::remove(go);
         std::filesystem::remove(folder.file("started"));
@@ -195,7 +195,7 @@ TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
         EXPECT_FALSE(opened) << "answered while xdg-open still runs";
         folder.write("go", status);
         ASSERT_TRUE(pumpMainUntil([&] { return opened.has_value(); }));
-        EXPECT_EQ(*opened, status == "0");
+        EXPECT_EQ(*opened, std::string(status) == "0");
     }
     EXPECT_TRUE(log.contains("xdg-open ended with status 3"));
 }
