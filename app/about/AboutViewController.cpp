@@ -207,9 +207,12 @@ void AboutViewController::alertViewDidDismissWithButtonIndex(AlertView& alert, i
 
 void AboutViewController::openPage(const std::string& url)
 {
-    if (!Application::sharedApplication().openURL(url))
-        AlertView::alertView("Page Unavailable", "The page could not be opened: no web browser is set up.", nullptr, "OK")
-            ->show();
+    Application::sharedApplication().openURL(url, [](bool opened) {
+        if (!opened)
+            AlertView::alertView("Page Unavailable", "The page could not be opened: no web browser is set up.", nullptr,
+                                 "OK")
+                ->show();
+    });
 }
 
 void AboutViewController::showHelp()

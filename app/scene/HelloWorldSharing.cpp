@@ -117,8 +117,10 @@ void HelloWorld::displayComposerSheet()
 void HelloWorld::launchMailAppOnDevice()
 {
     startLumara();
-    if (!Application::sharedApplication().openURL(kMailFallbackURL))
-        lmLog("Grafona: no mail program took the e-mail");
+    Application::sharedApplication().openURL(kMailFallbackURL, [](bool opened) {
+        if (!opened)
+            lmLog("Grafona: no mail program took the e-mail");
+    });
     showAlertWithTitle("Mail Unavailable", "No mail account is set up, so the sketch cannot be attached.");
 }
 

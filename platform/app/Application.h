@@ -64,9 +64,12 @@ public:
     void registerForRemoteNotifications() { fields_.registeredForRemoteNotifications = true; }
     bool isRegisteredForRemoteNotifications() const { return fields_.registeredForRemoteNotifications; }
 
-    // Opening URLs in other programs (see URLOpener for what passes).
+    // Opening URLs in other programs (see URLOpener for what passes and when it answers).
     bool canOpenURL(const std::string& url) const { return fields_.urlOpener.canOpenURL(url); }
-    bool openURL(const std::string& url) { return fields_.urlOpener.openURL(url); }
+    void openURL(const std::string& url, URLOpener::Completion completion = {})
+    {
+        fields_.urlOpener.openURL(url, std::move(completion));
+    }
     URLOpener& urlOpener() { return fields_.urlOpener; }
 
 private:

@@ -3,6 +3,7 @@
 #include "URLOpener.h"
 
 #include "Log.h"
+#include "ui/AlertView.h"
 
 #include <map>
 
@@ -42,7 +43,7 @@ bool DocumentInteractionController::presentOpenInMenuFromRect(const Rect& rect, 
     }
     std::vector<std::string> names;
     for (const DesktopEntry& application : applications_)
-        names.push_back(application.name.empty() ? application.id : application.name);
+        names.push_back(shownName(application));
     menu_ = ActionSheet::actionSheet("", this, "Cancel", "", names);
     menu_->showInView(view);
     presented_ = true;
@@ -54,20 +55,33 @@ bool DocumentInteractionController::presentOpenInMenuFromRect(const Rect& rect, 
 void DocumentInteractionController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index)
 {
     const int64_t application = index - sheet.firstOtherButtonIndex();
-    if (index != sheet.cancelButtonIndex() && application >= 0 && application < static_cast<int64_t>(applications_.size()))
-        launch(applications_[static_cast<size_t>(application)]);
+    LMRef<AlertView> failure;
+    if (index != sheet.cancelButtonIndex() && application >= 0 && application < static_cast<int64_t>(applications_.size())) {
+        const DesktopEntry& chosen = applications_[static_cast<size_t>(application)];
+        if (!launch(chosen))
+            failure = AlertView::alertView("Cannot Open", shownName(chosen) + " could not be started, so the file was "
+                                           "not opened in it.", nullptr, "OK");
+    }
     menu_ = nullptr;  // the sheet takes itself away after this call
     dismissMenu(true);
+    // Shown once the menu is gone; the delegate may have let this controller go meanwhile.
+    if (failure)
+        failure->show();
 }
 
-void DocumentInteractionController::launch(const DesktopEntry& application) const
+std::string DocumentInteractionController::shownName(const DesktopEntry& application)
+{
+    return application.name.empty() ? application.id : application.name;
+}
+
+bool DocumentInteractionController::launch(const DesktopEntry& application) const
 {
     const std::optional<std::vector<std::string>> argv = application.commandForFile(path_);
     if (!argv) {
         lmLog("DocumentInteraction: %s has no usable Exec line", application.id.c_str());
-        return;
+        return false;
     }
-    URLOpener::spawnDetached(*argv);
+    return URLOpener::spawnDetached(*argv);
 }
 
 void DocumentInteractionController::dismissMenu(bool /*animated*/)

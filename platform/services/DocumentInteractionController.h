@@ -2,7 +2,7 @@
 // Offers one file to other programs through an "Open in..." menu: the file, its type identifier
 // and an annotation for the receiving program. The menu lists the desktop's programs for the
 // type's MIME type (see DesktopApplications), and the chosen one is started with the file as its
-// argument, never through a shell. Main thread.
+// argument, never through a shell; when it cannot be started an alert tells the user. Main thread.
 
 #include "DesktopApplications.h"
 #include "Geometry.h"
@@ -57,7 +57,8 @@ public:
     // "image/x-instagram-exclusive"; "" for an identifier without one.
     static std::string mimeTypeForUTI(const std::string& uti);
 
-    // ActionSheetDelegate: a program's button starts it with the file.
+    // ActionSheetDelegate: a program's button starts it with the file; an alert says when it
+    // could not be started.
     void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
 
 protected:
@@ -66,8 +67,10 @@ protected:
     ~DocumentInteractionController() override;
 
 private:
-    // Starts `application` with the file; a log line says when it could not.
-    void launch(const DesktopEntry& application) const;
+    // Starts `application` with the file and answers whether it started; a log line says why not.
+    bool launch(const DesktopEntry& application) const;
+    // The program as the menu names it.
+    static std::string shownName(const DesktopEntry& application);
 
     std::string path_;
     std::string uti_;

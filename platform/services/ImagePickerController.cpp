@@ -24,12 +24,6 @@ constexpr double kThumbnailScale = 2;
 constexpr double kMessageMargin = 16;
 constexpr double kMarkFontSize = 12;
 
-std::string& additionalFolderSetting()
-{
-    static std::string folder;
-    return folder;
-}
-
 std::string fileName(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
@@ -80,16 +74,6 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type)
     return type == ImagePickerSourceType::PhotoLibrary || type == ImagePickerSourceType::SavedPhotosAlbum;
 }
 
-void ImagePickerController::setAdditionalFolder(std::string folder)
-{
-    additionalFolderSetting() = std::move(folder);
-}
-
-std::string ImagePickerController::additionalFolder()
-{
-    return additionalFolderSetting();
-}
-
 std::vector<std::string> ImagePickerController::availableAlbums() const
 {
     return albumsIn(album_.empty() ? PhotoLibrary::shared().folder() : album_);
@@ -97,14 +81,7 @@ std::vector<std::string> ImagePickerController::availableAlbums() const
 
 std::vector<std::string> ImagePickerController::availableImagePaths() const
 {
-    if (!album_.empty())
-        return pictureFilesIn(album_);
-    std::vector<std::string> paths = PhotoLibrary::shared().imagePaths();
-    if (!additionalFolder().empty()) {
-        const std::vector<std::string> more = pictureFilesIn(additionalFolder());
-        paths.insert(paths.end(), more.begin(), more.end());
-    }
-    return paths;
+    return album_.empty() ? PhotoLibrary::shared().imagePaths() : pictureFilesIn(album_);
 }
 
 void ImagePickerController::loadView()

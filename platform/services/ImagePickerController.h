@@ -62,10 +62,6 @@ public:
     ImagePickerControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(ImagePickerControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // A folder whose pictures are offered after the library's (given at start-up); empty: none.
-    static void setAdditionalFolder(std::string folder);
-    static std::string additionalFolder();
-
     // The folder shown: empty for the library itself, else one of its albums.
     const std::string& album() const { return album_; }
     // Shows an album (a sub-folder of the library or of an album); empty: the library.
@@ -73,7 +69,7 @@ public:
 
     // The albums of the folder shown (its sub-folders, hidden ones left out), sorted by name.
     std::vector<std::string> availableAlbums() const;
-    // The pictures of the folder shown; for the library itself also the additional folder's.
+    // The pictures of the folder shown.
     std::vector<std::string> availableImagePaths() const;
 
     // The grid's album cells and picture cells, in the order offered (after the view has loaded).

@@ -48,10 +48,12 @@ void StoreProductViewController::loadView()
     root->setBackgroundColor(Color::white());
     const double width = root->bounds().size.width;
     root->addSubview(makeModalBar(width, "Store", {}, {"Done", [this] { finish(); }}).get());
-    LMRef<Label> note = Label::labelWithFrame(RectMake(kMargin, kModalBarHeight + kMargin, width - 2 * kMargin, 60));
-    note->setNumberOfLines(0);
-    note->setText(kOpenedText);
-    root->addSubview(note.get());
+    note_ = Label::labelWithFrame(RectMake(kMargin, kModalBarHeight + kMargin, width - 2 * kMargin, 60));
+    note_->setNumberOfLines(0);
+    // The default truncates every line: the narrowest screen would lose the end of the sentence.
+    note_->setLineBreakMode(kLineBreakByWordWrapping);
+    note_->setText(pageOpened_ ? kOpenedText : kOpeningText);
+    root->addSubview(note_.get());
 }
 
 std::optional<std::string> StoreProductViewController::storePageURL(const PropertyValue::Dictionary& parameters)
@@ -70,22 +72,40 @@ void StoreProductViewController::loadProductWithParameters(const PropertyValue::
                                                            LoadCompletion completion)
 {
     parameters_ = parameters;
-    std::optional<PlatformError> error;
-    if (const std::optional<std::string> url = storePageURL(parameters); !url)
-        error = PlatformError{"Store", kInvalidProduct, "the store item identifier is not a store number"};
-    else if (!Application::sharedApplication().openURL(*url))
-        error = PlatformError{"Store", kStoreUnavailable, "no web browser could open the store page"};
-    if (error) {
-        lmLog("Store: %s", error->localizedDescription.c_str());
-        if (error->code == kStoreUnavailable)
-            AlertView::alertView("Store Unavailable", "The store page could not be opened: no web browser is set up.",
-                                 nullptr, "OK")
-                ->show();
-    }
-    RunLoop::main()->post([completion = std::move(completion), error] {
+    const auto answer = [sheet = LMRef<StoreProductViewController>(this),
+                         completion = std::move(completion)](const std::optional<PlatformError>& error) {
+        sheet->showLoadResult(error);
         if (completion)
             completion(!error, error);
+    };
+    const std::optional<std::string> url = storePageURL(parameters);
+    if (!url) {
+        RunLoop::main()->post([answer] {
+            answer(PlatformError{"Store", kInvalidProduct, "the store item identifier is not a store number"});
+        });
+        return;
+    }
+    Application::sharedApplication().openURL(*url, [answer](bool opened) {
+        if (opened)
+            answer(std::nullopt);
+        else
+            answer(PlatformError{"Store", kStoreUnavailable, "no web browser could open the store page"});
     });
+}
+
+void StoreProductViewController::showLoadResult(const std::optional<PlatformError>& error)
+{
+    if (!error) {
+        pageOpened_ = true;
+        if (note_)
+            note_->setText(kOpenedText);
+        return;
+    }
+    lmLog("Store: %s", error->localizedDescription.c_str());
+    if (error->code == kStoreUnavailable)
+        AlertView::alertView("Store Unavailable", "The store page could not be opened: no web browser is set up.", nullptr,
+                             "OK")
+            ->show();
 }
 
 void StoreProductViewController::finish()

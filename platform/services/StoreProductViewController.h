@@ -1,13 +1,14 @@
 #pragma once
 // The store's product sheet for one item. The store here is the user's browser: a load opens the
 // item's store page there through the application's URL opener and answers, on the main run
-// loop, that the product loaded; the sheet itself then only says that the page opened in the
-// browser, with a Done button. When no browser could be started the load fails and an alert
-// says so. The user's Done (`finish`) tells the delegate, which dismisses the sheet as on the
-// platform. Main thread.
+// loop once the opener has, that the product loaded; the sheet itself only says that the page is
+// opening in the browser and then that it opened, with a Done button. When no browser took the
+// page the load fails and an alert says so. The user's Done (`finish`) tells the delegate, which
+// dismisses the sheet as on the platform. Main thread.
 
 #include "foundation/PlatformError.h"
 #include "foundation/PropertyValue.h"
+#include "ui/Label.h"
 #include "ui/ViewController.h"
 
 #include <functional>
@@ -41,8 +42,8 @@ public:
     StoreProductViewControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(StoreProductViewControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Opens the item's store page in the browser; `completion` hears on the main run loop
-    // whether it opened.
+    // Opens the item's store page in the browser; `completion` hears on the main run loop, once
+    // the browser was given the page or none took it, whether it opened.
     void loadProductWithParameters(const PropertyValue::Dictionary& parameters, LoadCompletion completion);
     // The parameters of the last load.
     const PropertyValue::Dictionary& parameters() const { return parameters_; }
@@ -55,6 +56,8 @@ public:
     void finish();
 
     static constexpr const char* kStorePage = "itms-apps://apps.store/app/id";
+    // The sheet's line while the page is on its way, and once it opened.
+    static constexpr const char* kOpeningText = "Opening the store page in your web browser.";
     static constexpr const char* kOpenedText = "The store page opened in your web browser.";
 
 protected:
@@ -63,6 +66,12 @@ protected:
     void loadView() override;
 
 private:
+    // The load's answer, before the caller hears it: the line says the page opened, or an alert
+    // says that no browser took it.
+    void showLoadResult(const std::optional<PlatformError>& error);
+
     StoreProductViewControllerDelegate* delegate_ = nullptr;
     PropertyValue::Dictionary parameters_;
+    bool pageOpened_ = false;
+    LMRef<Label> note_;
 };

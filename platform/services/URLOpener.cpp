@@ -3,6 +3,8 @@
 #include "DesktopApplications.h"
 
 #include "Log.h"
+#include "foundation/RunLoop.h"
+#include "foundation/VisibleChanges.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -53,6 +54,12 @@ bool hasSpaceOrControl(const std::string& url)
     return std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
+void answer(const URLOpener::Completion& completion, bool opened)
+{
+    if (completion)
+        RunLoop::main()->post([completion, opened] { completion(opened); });
+}
+
 } // namespace
 
 URLOpener::URLOpener() : launcher_(&URLOpener::spawnDetached) {}
@@ -71,22 +78,30 @@ std::string URLOpener::outsideForm(const std::string& url)
     return isStoreScheme(scheme) ? "https" + url.substr(scheme.size()) : url;
 }
 
-bool URLOpener::openURL(const std::string& url)
+void URLOpener::openURL(const std::string& url, Completion completion)
 {
     if (!canOpenURL(url)) {
         lmLog("URLOpener: refused to open a URL without an accepted scheme or with white space");
-        return false;
+        return answer(completion, false);
     }
     const std::string outside = outsideForm(url);
-    if (windowed_ && !launcher_({"xdg-open", outside})) {
+    if (!windowed_) {
+        opened_.push_back(outside);
+        return answer(completion, true);
+    }
+    const bool started = launcher_({"xdg-open", outside}, [completion](bool succeeded) {
+        if (!succeeded)
+            lmLog("URLOpener: xdg-open failed: no program on this desktop took the URL");
+        answer(completion, succeeded);
+    });
+    if (!started) {
         lmLog("URLOpener: xdg-open could not be started: this desktop has no program to open URLs with");
-        return false;
+        return answer(completion, false);
     }
     opened_.push_back(outside);
-    return true;
 }
 
-bool URLOpener::spawnDetached(const std::vector<std::string>& argv)
+bool URLOpener::spawnDetached(const std::vector<std::string>& argv, ExitHandler exited)
 {
     if (argv.empty())
         return false;
@@ -100,14 +115,25 @@ bool URLOpener::spawnDetached(const std::vector<std::string>& argv)
         lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
         return false;
     }
-    // The program's failure comes after the caller moved on: only the log can say it.
-    std::thread([child, program = argv[0]] {
-        int exit = 0;
-        while (::waitpid(child, &exit, 0) < 0)
-            if (errno != EINTR)
+    // The program ends after the caller moved on: the main run loop looks for its end now and
+    // then, never waiting for it.
+    LMRef<Timer> poll = RunLoop::main()->scheduleTimer(
+        kExitPollInterval, true, [child, program = argv[0], exited = std::move(exited)](Timer& timer) {
+            int end = 0;
+            const pid_t reaped = ::waitpid(child, &end, WNOHANG);
+            if (reaped == 0 || (reaped < 0 && errno == EINTR))
                 return;
-        if (WIFEXITED(exit) && WEXITSTATUS(exit) != 0)
-            lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(), WEXITSTATUS(exit));
-    }).detach();
+            timer.invalidate();
+            const bool succeeded = reaped == child && WIFEXITED(end) && WEXITSTATUS(end) == 0;
+            if (!succeeded)
+                lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(),
+                      reaped == child && WIFEXITED(end) ? WEXITSTATUS(end) : -1);
+            if (exited) {
+                VisibleChanges::note();
+                exited(succeeded);
+            }
+        });
+    // Looking shows nothing; only the handler's answer may.
+    poll->setCountsAsVisibleChange(false);
     return true;
 }

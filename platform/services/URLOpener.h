@@ -2,7 +2,8 @@
 // Hands URLs to other programs. http, https and mailto pass, the store's own links pass as the
 // store's https pages (the browser is the store here), and any other scheme passes when the
 // desktop has a program registered for it (see DesktopApplications). In the windowed program an
-// accepted URL goes to `xdg-open` as one element of an argument vector, never through a shell;
+// accepted URL goes to `xdg-open` as one element of an argument vector, never through a shell,
+// and counts as opened only once xdg-open ended well (it ends once it has handed the URL over);
 // headless it is only recorded, so tests and batch runs start nothing. Main thread.
 
 #include <functional>
@@ -11,9 +12,13 @@
 
 class URLOpener {
 public:
+    // Hears on the main run loop whether a started program ended with status 0.
+    using ExitHandler = std::function<void(bool succeeded)>;
     // Starts a program with this argument vector (argv[0] is looked up in PATH) without waiting
-    // for it; answers whether it started. Tests replace it.
-    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+    // for it and answers whether it started; `exited` then hears how it ended. Tests replace it.
+    using Launcher = std::function<bool(const std::vector<std::string>& argv, ExitHandler exited)>;
+    // Hears on the main run loop, never inline, whether the URL opened.
+    using Completion = std::function<void(bool opened)>;
 
     URLOpener();
 
@@ -23,9 +28,10 @@ public:
 
     // Whether `url` has an accepted scheme and holds no white space or control characters.
     bool canOpenURL(const std::string& url) const;
-    // Records and, when windowed, launches `xdg-open` with the URL's outside form. Answers false,
-    // with a log line, for a URL that cannot be opened or a launch that failed (no xdg-open).
-    bool openURL(const std::string& url);
+    // Records and, when windowed, launches `xdg-open` with the URL's outside form. `completion`
+    // hears false, with a log line, for a URL that cannot be opened, no xdg-open, or an xdg-open
+    // that failed (no program took the URL).
+    void openURL(const std::string& url, Completion completion = {});
 
     // The form handed to other programs: "itms-apps://host/path" and "itms://..." become
     // "https://host/path"; other URLs are unchanged.
@@ -36,10 +42,13 @@ public:
 
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
-    // Runs argv[0] (looked up in PATH) with posix_spawn, without a shell; a thread of its own
-    // reaps the child and logs a non-zero exit status (xdg-open's when no browser took the URL).
-    // The default launcher.
-    static bool spawnDetached(const std::vector<std::string>& argv);
+    // Runs argv[0] (looked up in PATH) with posix_spawn, without a shell, and answers whether it
+    // started. The main run loop reaps the child without blocking, logs a non-zero exit status and
+    // tells `exited`. The default launcher.
+    static bool spawnDetached(const std::vector<std::string>& argv, ExitHandler exited = {});
+
+    // How often the main run loop looks whether a started program has ended.
+    static constexpr double kExitPollInterval = 0.05;
 
 private:
     bool windowed_ = false;

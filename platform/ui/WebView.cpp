@@ -35,10 +35,14 @@ void WebView::loadRequest(const std::string& url, double timeoutInterval)
     timeoutInterval_ = timeoutInterval;
     if (delegate_)
         delegate_->webViewDidStartLoad(*this);
-    openedOutside_ = Application::sharedApplication().openURL(url);
+    openedOutside_ = false;
     // Laid out now: a view from a layout file gets its frame after it was made.
     status_->setFrame(RectMake(kMargin, kMargin, std::max(0.0, bounds().size.width - 2 * kMargin), kStatusHeight));
-    status_->setText(openedOutside_ ? kOpenedText : kNotOpenedText);
+    status_->setText(kOpeningText);
+    Application::sharedApplication().openURL(url, [view = LMRef<WebView>(this)](bool opened) {
+        view->openedOutside_ = opened;
+        view->status_->setText(opened ? kOpenedText : kNotOpenedText);
+    });
     if (delegate_)
         delegate_->webViewDidFinishLoad(*this);
 }

@@ -5,6 +5,7 @@
 #include "about/AboutScreenViewController.h"
 
 #include "app/Application.h"
+#include "foundation/RunLoop.h"
 #include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 
@@ -163,32 +164,50 @@ TEST_F(AboutViewControllerTest, TheFlyerLeadsToTheStoreOrTheWebByPage)
     EXPECT_EQ(openedURLs().size(), 3u);
 }
 
+// Without xdg-open, or with one that ends in failure (no browser took the page), the user is
+// told; nothing is said before the opener answered.
 TEST_F(AboutViewControllerTest, APageNoBrowserTookIsReportedToTheUser)
 {
     URLOpener& opener = Application::sharedApplication().urlOpener();
     opener.setWindowed(true);
-    opener.setLauncher([](const std::vector<std::string>&) { return false; });  // no xdg-open
     start();
     layer_->showInfoView();
     const auto expectReported = [](const char* what) {
+        EXPECT_EQ(PresentationRegistry::shared().count(), 0u) << what << ": reported before the answer";
+        RunLoop::main()->runOnce();
         PendingPresentation* top = PresentationRegistry::shared().top();
         ASSERT_NE(top, nullptr) << what;
         EXPECT_EQ(top->presentationTitle(), "Page Unavailable") << what;
         EXPECT_EQ(top->buttonTitles(), std::vector<std::string>{"OK"}) << what;
         EXPECT_TRUE(PresentationRegistry::shared().answerTop(0));
     };
-
-    about().rateButtonPressed();
-    ASSERT_TRUE(PresentationRegistry::shared().answerTop(1));  // "Sure!"
-    expectReported("the review page");
-    about().sV()->setContentOffset({640, 0});
-    about().flyerButton();
-    expectReported("the flyer's web page");
-    EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
+    const struct {
+        const char* name;
+        bool starts;
+    } launchers[] = {{"no xdg-open", false}, {"xdg-open fails", true}};
+    for (const auto& launcher : launchers) {
+        SCOPED_TRACE(launcher.name);
+        opener.setLauncher([starts = launcher.starts](const std::vector<std::string>&, const URLOpener::ExitHandler& exited) {
+            if (starts)
+                exited(false);
+            return starts;
+        });
+        about().rateButtonPressed();
+        ASSERT_TRUE(PresentationRegistry::shared().answerTop(1));  // "Sure!"
+        expectReported("the review page");
+        about().sV()->setContentOffset({640, 0});
+        about().flyerButton();
+        expectReported("the flyer's web page");
+        EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
+    }
 
     // A page the browser took says nothing more.
-    opener.setLauncher([](const std::vector<std::string>&) { return true; });
+    opener.setLauncher([](const std::vector<std::string>&, const URLOpener::ExitHandler& exited) {
+        exited(true);
+        return true;
+    });
     about().flyerButton();
+    RunLoop::main()->runOnce();
     EXPECT_EQ(PresentationRegistry::shared().count(), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/Application.h"
 #include "foundation/DeviceProfile.h"
+#include "foundation/RunLoop.h"
 #include "ui/NavigationController.h"
 #include "ui/WebView.h"
 
@@ -88,6 +89,9 @@ TEST_F(SupportPageTest, AScreenOutsideAStackStillLoadsItsPage)
     ASSERT_NE(web, nullptr);
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->requestedURL(), SupportViewController::kPageURL);
+    EXPECT_FALSE(web->openedOutside()) << "before the opener answered";
+    EXPECT_EQ(web->statusText(), WebView::kOpeningText);
+    RunLoop::main()->runUntilIdle();
     EXPECT_TRUE(web->openedOutside());
     EXPECT_EQ(web->statusText(), WebView::kOpenedText);
     EXPECT_EQ(Application::sharedApplication().urlOpener().openedURLs(),
@@ -106,6 +110,7 @@ TEST_F(SupportPageTest, WithoutABrowserThePageSaysItCouldNotOpen)
     WebView* web = webViewOf(*screen);
     Application::sharedApplication().urlOpener() = URLOpener();
     ASSERT_NE(web, nullptr);
+    RunLoop::main()->runUntilIdle();
     EXPECT_FALSE(web->isLoading());
     EXPECT_FALSE(web->openedOutside());
     EXPECT_EQ(web->statusText(), WebView::kNotOpenedText);

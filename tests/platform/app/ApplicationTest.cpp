@@ -199,7 +199,7 @@ TEST_F(ApplicationTest, ResetGivesAFreshApplication)
     app().setIdleTimerDisabled(true);
     app().setNetworkActivityIndicatorVisible(true);
     app().registerForRemoteNotifications();
-    ASSERT_TRUE(app().openURL("https://example.org"));
+    app().openURL("https://example.org");
 
     ApplicationDriver::reset();
 

@@ -62,7 +62,9 @@ TEST(DesktopApplicationsTest, ProgramsForATypeComeInTheDesktopsOrder)
     desktop.write("config/mimeapps.list", "[Default Applications]\nimage/png=missing.desktop;c.desktop;\n"
                                           "[Added Associations]\nimage/png=a.desktop;\n"
                                           "[Removed Associations]\nimage/png=gone.desktop;\n");
-    desktop.write("etc-xdg/mimeapps.list", "[Default Applications]\nimage/png=b.desktop\n");
+    // The user's removal holds against a system-wide list that adds the program.
+    desktop.write("etc-xdg/mimeapps.list", "[Default Applications]\nimage/png=b.desktop\n"
+                                           "[Added Associations]\nimage/png=gone.desktop;\n");
 
     std::vector<std::string> ids;
     for (const DesktopEntry& entry : DesktopApplications::applicationsForType("image/png"))

@@ -5,6 +5,7 @@
 #include "services/V4L2Camera.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/ScrollView.h"
 
 #include "TempFolder.h"
 #include "ImageFixtures.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -108,6 +110,32 @@ TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
     EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in\n" + folder_.file("Empty"));
     picker_->openAlbum("");
     EXPECT_EQ(picker_->cells().size(), 1u);
+}
+
+// Scrolled down a screen, the thumbnails now just above the view stay, so a small scroll back
+// shows them at once.
+TEST_F(ImagePickerControllerTest, ThumbnailsJustAboveTheViewStayWhenTheGridScrollsOn)
+{
+    for (int i = 0; i < 80; ++i)
+        writeJpeg("p" + std::to_string(100 + i) + ".jpg", 1);
+    ASSERT_TRUE(picker_->view());
+    const std::vector<LMRef<Button>>& cells = picker_->cells();
+    ASSERT_EQ(cells.size(), 80u);
+    auto& grid = static_cast<ScrollView&>(*cells[0]->superview());
+    const double screen = grid.bounds().size.height;
+    ASSERT_GT(grid.contentSize().height, 2 * screen);
+    std::vector<size_t> firstScreen;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (RectGetMaxY(cells[i]->frame()) <= screen)
+            firstScreen.push_back(i);
+    }
+    ASSERT_FALSE(firstScreen.empty());
+    const auto shows = [&](size_t i) { return cells[i]->imageForState(kControlStateNormal) != nullptr; };
+    ASSERT_TRUE(pumpMainUntil([&] { return std::all_of(firstScreen.begin(), firstScreen.end(), shows); }));
+
+    grid.setContentOffset({0, screen});
+    for (size_t i : firstScreen)
+        EXPECT_TRUE(shows(i)) << i;
 }
 
 TEST_F(ImagePickerControllerTest, AFolderThatCannotBeListedSaysWhyInsteadOfEmpty)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -72,6 +73,32 @@ protected:
         const std::vector<std::string> buttons = question->buttonTitles();
         const auto found = std::find(buttons.begin(), buttons.end(), button);
         return found != buttons.end() && PresentationRegistry::shared().answerTop(found - buttons.begin());
+    }
+
+    // The desktop's notification service on a bus of the test's own.
+    struct DesktopSession {
+        PrivateSessionBus bus;
+        NotificationRecorder service{bus.address()};
+    };
+    // Starts one for the program to use; null, with the reason, when it did not start.
+    std::unique_ptr<DesktopSession> startDesktop()
+    {
+        auto session = std::make_unique<DesktopSession>();
+        EXPECT_FALSE(session->bus.address().empty()) << "dbus-daemon did not start";
+        EXPECT_TRUE(session->service.serving()) << "the notification service did not start";
+        if (!session->service.serving())
+            return nullptr;
+        useBus(session->bus.address());
+        return session;
+    }
+
+    // What a last run that the user allowed notifications left scheduled.
+    static bool leftByLastRun(std::vector<LocalNotification> scheduled)
+    {
+        LocalNotificationState lastRun;
+        lastRun.status = NotificationAuthorizationStatus::Authorized;
+        lastRun.scheduled = std::move(scheduled);
+        return writeLocalNotificationState(lastRun, localNotificationStorePath());
     }
 
     // Allows notifications the way the user does.
@@ -177,17 +204,12 @@ TEST_F(LocalNotificationCenterTest, TheUserIsAskedOnceWithTheProgramsQuestionAnd
 
 TEST_F(LocalNotificationCenterTest, DueRemindersGoToTheDesktopAtStartAndWhenTheirTimeComes)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    NotificationRecorder desktop(bus.address());
-    ASSERT_TRUE(desktop.serving());
-    useBus(bus.address());
+    const std::unique_ptr<DesktopSession> session = startDesktop();
+    ASSERT_TRUE(session);
+    NotificationRecorder& desktop = session->service;
     const LocalNotification daily = reminder(kNow - 2 * kDay - 60, "Daily", NotificationRepeat::Day);
     const LocalNotification later = reminder(kNow + 60, "Later");
-    LocalNotificationState lastRun;
-    lastRun.status = NotificationAuthorizationStatus::Authorized;
-    lastRun.scheduled = {reminder(kNow - kDay, "While closed"), later, daily, reminder(kNow - 10, "")};
-    ASSERT_TRUE(writeLocalNotificationState(lastRun, localNotificationStorePath()));
+    ASSERT_TRUE(leftByLastRun({reminder(kNow - kDay, "While closed"), later, daily, reminder(kNow - 10, "")}));
 
     restart();
     center().deliverDueNotifications();
@@ -236,10 +258,9 @@ TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndK
     restart();
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{due, future}));
 
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    NotificationRecorder desktop(bus.address());
-    useBus(bus.address());
+    const std::unique_ptr<DesktopSession> session = startDesktop();
+    ASSERT_TRUE(session);
+    NotificationRecorder& desktop = session->service;
     center().deliverDueNotifications();
     settle();
     ASSERT_EQ(desktop.calls().size(), 1u);
@@ -247,12 +268,38 @@ TEST_F(LocalNotificationCenterTest, WithoutTheDesktopServiceTheProgramSaysSoAndK
     EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{future}));
 }
 
+// The service refuses one call of a batch: the reminders shown before it are done, the refused
+// one and those after it wait for the next start.
+TEST_F(LocalNotificationCenterTest, ARefusedReminderIsKeptAndTheOnesShownAreNotShownAgain)
+{
+    const std::unique_ptr<DesktopSession> session = startDesktop();
+    ASSERT_TRUE(session);
+    NotificationRecorder& desktop = session->service;
+    const LocalNotification first = reminder(kNow - 30, "First");
+    const LocalNotification second = reminder(kNow - 20, "Second");
+    const LocalNotification third = reminder(kNow - 10, "Third");
+    ASSERT_TRUE(leftByLastRun({first, second, third}));
+
+    restart();
+    desktop.refuseCall(2);
+    CaptureLog log;
+    center().deliverDueNotifications();
+    settle();
+    EXPECT_EQ(desktop.bodies(), std::vector<std::string>{"First"});
+    EXPECT_EQ(center().scheduledLocalNotifications(), (std::vector<LocalNotification>{second, third}));
+
+    restart();
+    center().deliverDueNotifications();
+    settle();
+    EXPECT_EQ(desktop.bodies(), (std::vector<std::string>{"First", "Second", "Third"}));
+    EXPECT_TRUE(center().scheduledLocalNotifications().empty());
+}
+
 TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    NotificationRecorder desktop(bus.address());
-    useBus(bus.address());
+    const std::unique_ptr<DesktopSession> session = startDesktop();
+    ASSERT_TRUE(session);
+    NotificationRecorder& desktop = session->service;
     struct Case {
         const char* button;
         size_t shown;
@@ -282,20 +329,13 @@ TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
 // falls due meanwhile follows once the answer is in, and one cancelled meanwhile stays cancelled.
 TEST_F(LocalNotificationCenterTest, ASlowDesktopServiceDoesNotHoldUpTheMainLoop)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    NotificationRecorder desktop(bus.address());
-    ASSERT_TRUE(desktop.serving());
-    useBus(bus.address());
+    const std::unique_ptr<DesktopSession> session = startDesktop();
+    ASSERT_TRUE(session);
+    NotificationRecorder& desktop = session->service;
     allow();
     const LocalNotification later = reminder(kNow + kDay, "Later");
     center().scheduleLocalNotification(later);
-    const auto bodies = [&] {
-        std::vector<std::string> shown;
-        for (const RecordedNotify& call : desktop.calls())
-            shown.push_back(call.body);
-        return shown;
-    };
+    const auto bodies = [&] { return desktop.bodies(); };
 
     desktop.holdAnswers();
     center().scheduleLocalNotification(reminder(kNow - 60, "Due"));

@@ -69,6 +69,23 @@ TEST_F(PhotoLibraryTest, SavesPNGsUnderNewNamesAfterTheHighestInUse)
     EXPECT_EQ(second->pixelAt(1, 0), (PixelRGBA{0, 0, 200, 255}));
 }
 
+// Every kind of picture file the picker offers, in any case, and nothing else.
+TEST_F(PhotoLibraryTest, PNGAndJPEGFilesArePictures)
+{
+    for (const char* name : {"a.png", "b.PNG", "c.jpg", "d.JPG", "e.jpeg", "f.JPEG", "g.Jpeg", "h.gif", "i.jpeg.txt", "jpeg"})
+        folder_.write(std::string("Pictures/") + name, "x");
+    const std::string pictures = folder_.file("Pictures");
+    EXPECT_EQ(PhotoLibrary::shared().imagePaths(),
+              (std::vector<std::string>{pictures + "/a.png", pictures + "/b.PNG", pictures + "/c.jpg", pictures + "/d.JPG",
+                                        pictures + "/e.jpeg", pictures + "/f.JPEG", pictures + "/g.Jpeg"}));
+}
+
+TEST_F(PhotoLibraryTest, TheFirstSaveIntoAnEmptyFolderIsNumberOne)
+{
+    EXPECT_FALSE(saveAndWait(twoByOne(10)));
+    EXPECT_EQ(PhotoLibrary::shared().imagePaths(), std::vector<std::string>{folder_.file("Pictures/IMG_0001.png")});
+}
+
 TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
 {
     constexpr int kThreads = 4, kPerThread = 10;

@@ -4,6 +4,7 @@
 #include "DesktopFixture.h"
 #include "TestSupport.h"
 #include "app/Application.h"
+#include "foundation/DeviceProfile.h"
 #include "foundation/RunLoop.h"
 #include "ui/Label.h"
 #include "ui/PresentationRegistry.h"
@@ -41,12 +42,22 @@ protected:
             result.error = error;
         });
         EXPECT_EQ(result.calls, 0) << "answered inline";
+        EXPECT_TRUE(pumpMainUntil([&] { return result.calls > 0; }));
         RunLoop::main()->runUntilIdle();
         EXPECT_EQ(result.calls, 1);
         return result;
     }
 
     static const std::vector<std::string>& opened() { return Application::sharedApplication().urlOpener().openedURLs(); }
+
+    // The sheet's line under its bar.
+    static Label* noteOf(StoreProductViewController& sheet)
+    {
+        for (const LMRef<View>& view : sheet.view()->subviews())
+            if (auto* label = dynamic_cast<Label*>(view.get()))
+                return label;
+        return nullptr;
+    }
 };
 
 TEST_F(StoreProductViewControllerTest, TheItemsStorePageOpensInTheBrowserAndTheSheetSaysSo)
@@ -56,19 +67,41 @@ TEST_F(StoreProductViewControllerTest, TheItemsStorePageOpensInTheBrowserAndTheS
     sheet->setDelegate(&delegate);
     const PropertyValue::Dictionary parameters{{kStoreProductParameterITunesItemIdentifier, 123456789},
                                                {kStoreProductParameterAffiliateToken, "7kRw2z"}};
+    ASSERT_TRUE(noteOf(*sheet));
+    EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpeningText);
     const Load result = load(*sheet, parameters);
 
     EXPECT_TRUE(result.loaded);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(sheet->parameters(), parameters);
     EXPECT_EQ(opened(), std::vector<std::string>{"https://apps.store/app/id123456789?at=7kRw2z"});
-    bool saysSo = false;
-    for (const LMRef<View>& view : sheet->view()->subviews())
-        if (auto* label = dynamic_cast<Label*>(view.get()))
-            saysSo = saysSo || label->text() == StoreProductViewController::kOpenedText;
-    EXPECT_TRUE(saysSo);
+    EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpenedText);
     sheet->finish();
     EXPECT_EQ(delegate.count, 1);
+}
+
+// On the smallest phone the sheet's line shows whole, whichever it says: the lines the window
+// draws hold all of its words and fit the label.
+TEST_F(StoreProductViewControllerTest, TheSheetsLineShowsWholeOnTheSmallestPhone)
+{
+    DeviceProfile::setCurrent(DeviceProfile::forClass(DeviceClass::Phone));
+    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+    Label* note = noteOf(*sheet);
+    DeviceProfile::resetCurrent();
+    ASSERT_TRUE(note);
+    const Rect bounds = sheet->view()->bounds();
+    ASSERT_EQ(bounds.size, (Size{320, 480}));
+    const Rect frame = note->frame();
+    EXPECT_LE(RectGetMaxX(frame), bounds.size.width);
+    for (const char* text : {StoreProductViewController::kOpeningText, StoreProductViewController::kOpenedText}) {
+        SCOPED_TRACE(text);
+        const std::vector<std::string> lines = linesOfString(text, *note->font(), frame.size.width, note->lineBreakMode());
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += (shown.empty() ? "" : " ") + line;
+        EXPECT_EQ(shown, text);
+        EXPECT_LE(static_cast<double>(lines.size()) * note->font()->lineHeight(), frame.size.height);
+    }
 }
 
 TEST_F(StoreProductViewControllerTest, ItemsThatAreNoStoreNumbersOpenNothing)
@@ -96,22 +129,33 @@ TEST_F(StoreProductViewControllerTest, ItemsThatAreNoStoreNumbersOpenNothing)
               "itms-apps://apps.store/app/id0042?at=a%20b%26c");
 }
 
-// No browser (no xdg-open at all): the load fails and an alert says the page could not open.
+// No browser: no xdg-open at all, or one that ends with status 3 (no program took the page). The
+// load fails, an alert says the page could not open, and the sheet never says it did.
 TEST_F(StoreProductViewControllerTest, WithoutABrowserTheLoadFailsAndSaysSo)
 {
-    TempFolder empty;
-    ScopedEnvironment environment;
-    environment.set("PATH", empty.path().c_str());
-    Application::sharedApplication().urlOpener().setWindowed(true);
-    CaptureLog log;
-    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
-    const Load result = load(*sheet, {{kStoreProductParameterITunesItemIdentifier, 123456789}});
+    for (const bool xdgOpen : {false, true}) {
+        SCOPED_TRACE(xdgOpen ? "xdg-open fails" : "no xdg-open");
+        TempFolder bin;
+        if (xdgOpen) {
+            bin.write("xdg-open", "#!/bin/sh\nexit 3\n");
+            std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
+        }
+        ScopedEnvironment environment;
+        environment.set("PATH", bin.path().c_str());
+        Application::sharedApplication().urlOpener().setWindowed(true);
+        CaptureLog log;
+        LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+        ASSERT_TRUE(noteOf(*sheet));
+        const Load result = load(*sheet, {{kStoreProductParameterITunesItemIdentifier, 123456789}});
 
-    EXPECT_FALSE(result.loaded);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, StoreProductViewController::kStoreUnavailable);
-    ASSERT_TRUE(PresentationRegistry::shared().top());
-    EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Store Unavailable");
+        EXPECT_FALSE(result.loaded);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, StoreProductViewController::kStoreUnavailable);
+        ASSERT_TRUE(PresentationRegistry::shared().top());
+        EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Store Unavailable");
+        EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpeningText);
+        PresentationRegistry::shared().clear();
+    }
 }
 
 class Dismissed final : public DocumentInteractionControllerDelegate {
@@ -165,6 +209,26 @@ TEST_F(DocumentInteractionControllerTest, TheChosenProgramStartsWithTheFile)
     EXPECT_FALSE(PresentationRegistry::shared().top());
     offer_->dismissMenu(true);
     EXPECT_EQ(delegate_.count, 1);
+}
+
+// The menu is gone by the time the program fails to start: an alert tells the user instead.
+TEST_F(DocumentInteractionControllerTest, AProgramThatCannotStartIsReportedToTheUser)
+{
+    desktop_.writeEntry(desktop_.systemApplications(), "viewer.desktop",
+                        "Type=Application\nName=Viewer\nExec=/nonexistent/viewer %f\n"
+                        "MimeType=image/x-instagram-exclusive;\n");
+    ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+    ASSERT_EQ(offer_->menu()->buttonTitles(), (std::vector<std::string>{"Viewer", "Cancel"}));
+    CaptureLog log;
+    ASSERT_TRUE(offer_->menu()->answer(0));
+
+    EXPECT_EQ(delegate_.count, 1);
+    EXPECT_FALSE(offer_->isOpenInMenuPresented());
+    PendingPresentation* alert = PresentationRegistry::shared().top();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->presentationTitle(), "Cannot Open");
+    EXPECT_EQ(alert->presentationMessage(), "Viewer could not be started, so the file was not opened in it.");
+    EXPECT_EQ(PresentationRegistry::shared().count(), 1u) << "the menu is still up";
 }
 
 TEST_F(DocumentInteractionControllerTest, CancelStartsNothing)

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +110,77 @@ TEST(Thumbnail, AForgottenThumbnailIsNotDeliveredAndComesAgainWhenWantedAgain)
     loader.want(0);
     waitForDeliveries(delivered, 2);
     EXPECT_EQ(delivered, (std::vector<std::string>{"1 ok", "0 ok"}));
+}
+
+// The names of the files of one folder opened since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    std::multiset<std::string> opened()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    opened_.insert(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opened_;
+    }
+
+private:
+    int fd_;
+    std::multiset<std::string> opened_;
+};
+
+// A fast scroll asks for many thumbnails and takes them back: the worker skips them for the one
+// where the user stopped instead of decoding what nobody will see.
+TEST(Thumbnail, AForgottenThumbnailIsNotMade)
+{
+    TempFolder folder;
+    // Keeps the worker busy while the requests come and go.
+    const int busySide = 1200;
+    LMRef<Image> busy = Image::imageWithPixels(busySide, busySide, 8, 32, busySide * 4, ColorModel::RGB,
+                                               kImageAlphaNoneSkipLast, std::vector<uint8_t>(busySide * busySide * 4, 90));
+    ASSERT_TRUE(busy->writePNGToFile(folder.file("busy.png")));
+    std::vector<std::string> paths{folder.file("busy.png")};
+    constexpr size_t kPassed = 20;
+    for (size_t i = 0; i < kPassed; ++i) {
+        folder.write("passed" + std::to_string(i) + ".jpg", blackCornerJpeg(1));
+        paths.push_back(folder.file("passed" + std::to_string(i) + ".jpg"));
+    }
+    folder.write("stop.jpg", blackCornerJpeg(1));
+    paths.push_back(folder.file("stop.jpg"));
+    OpenWatch watch(folder.path());
+    std::vector<std::string> delivered;
+    ThumbnailLoader loader(paths, kThumbnail, [&](size_t index, Image*, const std::string&) {
+        delivered.push_back(std::filesystem::path(paths[index]).filename().string());
+    });
+
+    for (size_t i = 0; i <= kPassed; ++i)
+        loader.want(i);
+    for (size_t i = 1; i <= kPassed; ++i)
+        loader.forget(i);
+    loader.want(kPassed + 1);
+    waitForDeliveries(delivered, 2);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"busy.png", "stop.jpg"}));
+    const std::multiset<std::string> opened = watch.opened();
+    EXPECT_GE(opened.count("stop.jpg"), 1u) << "the watch sees the worker's reads";
+    size_t passedOpened = 0;
+    for (const std::string& name : opened)
+        passedOpened += name.rfind("passed", 0) == 0 ? 1 : 0;
+    // Had the main thread stalled in its burst, the worker may have begun a few before they were
+    // taken back; making them all is the fault.
+    EXPECT_LT(passedOpened, kPassed / 2);
 }
 
 } // namespace

@@ -4,14 +4,33 @@
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
+#include "foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 namespace {
+
+// Opens each URL and turns the main loop until every answer is in; the answers in order.
+std::vector<bool> openAll(URLOpener& opener, const std::vector<std::string>& urls)
+{
+    std::vector<bool> answers;
+    for (const std::string& url : urls)
+        opener.openURL(url, [&](bool opened) { answers.push_back(opened); });
+    EXPECT_TRUE(answers.empty()) << "answered inline";
+    EXPECT_TRUE(pumpMainUntil([&] { return answers.size() == urls.size(); }));
+    return answers;
+}
+
+// A stand-in xdg-open first in PATH, made from `script`.
+void useXdgOpen(const TempFolder& folder, ScopedEnvironment& environment, const std::string& script)
+{
+    folder.write("bin/xdg-open", "#!/bin/sh\n" + script);
+    std::filesystem::permissions(folder.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+    environment.set("PATH", (folder.path() + "/bin:/usr/bin:/bin").c_str());
+}
 
 TEST(URLOpenerTest, OnlyAcceptedSchemesWithoutBlanksPass)
 {
@@ -72,8 +91,12 @@ TEST(URLOpenerTest, StoreLinksGoOutAsTheStoresWebPages)
     URLOpener opener;
     opener.setWindowed(true);
     std::vector<std::vector<std::string>> launches;
-    opener.setLauncher([&](const std::vector<std::string>& argv) { return launches.push_back(argv), true; });
-    EXPECT_TRUE(opener.openURL("itms-apps://apps.store/app/id42"));
+    opener.setLauncher([&](const std::vector<std::string>& argv, const URLOpener::ExitHandler& exited) {
+        launches.push_back(argv);
+        exited(true);
+        return true;
+    });
+    EXPECT_EQ(openAll(opener, {"itms-apps://apps.store/app/id42"}), std::vector<bool>{true});
     EXPECT_EQ(launches, (std::vector<std::vector<std::string>>{{"xdg-open", "https://apps.store/app/id42"}}));
     EXPECT_EQ(opener.openedURLs(), std::vector<std::string>{"https://apps.store/app/id42"});
 }
@@ -82,12 +105,11 @@ TEST(URLOpenerTest, HeadlessRecordsAndStartsNothing)
 {
     URLOpener opener;
     int launches = 0;
-    opener.setLauncher([&](const std::vector<std::string>&) { return ++launches, true; });
+    opener.setLauncher([&](const std::vector<std::string>&, const URLOpener::ExitHandler&) { return ++launches, true; });
     CaptureLog log;
 
-    EXPECT_TRUE(opener.openURL("https://example.org/a"));
-    EXPECT_FALSE(opener.openURL("file:///etc/passwd"));
-    EXPECT_TRUE(opener.openURL("mailto:someone@example.org"));
+    EXPECT_EQ(openAll(opener, {"https://example.org/a", "file:///etc/passwd", "mailto:someone@example.org"}),
+              (std::vector<bool>{true, false, true}));
 
     EXPECT_EQ(launches, 0);
     EXPECT_EQ(opener.openedURLs(), (std::vector<std::string>{"https://example.org/a", "mailto:someone@example.org"}));
@@ -100,15 +122,16 @@ TEST(URLOpenerTest, WindowedHandsTheURLToXdgOpenAsOneArgument)
     CaptureLog log;
     std::vector<std::vector<std::string>> launches;
     bool launcherWorks = true;
-    opener.setLauncher([&](const std::vector<std::string>& argv) {
+    opener.setLauncher([&](const std::vector<std::string>& argv, const URLOpener::ExitHandler& exited) {
         launches.push_back(argv);
+        if (launcherWorks)
+            exited(true);
         return launcherWorks;
     });
 
-    EXPECT_TRUE(opener.openURL("https://example.org/?a=1&b=$(id)"));
-    EXPECT_FALSE(opener.openURL("ftp://example.org"));
+    EXPECT_EQ(openAll(opener, {"https://example.org/?a=1&b=$(id)", "ftp://example.org"}), (std::vector<bool>{true, false}));
     launcherWorks = false;
-    EXPECT_FALSE(opener.openURL("https://example.org/down"));
+    EXPECT_EQ(openAll(opener, {"https://example.org/down"}), std::vector<bool>{false});
 
     EXPECT_EQ(launches, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/?a=1&b=$(id)"},
                                                                {"xdg-open", "https://example.org/down"}}));
@@ -121,20 +144,14 @@ TEST(URLOpenerTest, SpawnUsesAnArgumentVectorNotAShell)
 {
     TempFolder folder;
     const std::string record = folder.file("arguments");
-    folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record + ".part'\nmv '" + record +
-                                     ".part' '" + record + "'\n");
-    std::filesystem::permissions(folder.file("bin/xdg-open"), std::filesystem::perms::owner_all);
     ScopedEnvironment environment;
-    environment.set("PATH", (folder.path() + "/bin:/usr/bin:/bin").c_str());
+    useXdgOpen(folder, environment, "printf '%s|' \"$#\" \"$@\" > '" + record + ".part'\nmv '" + record + ".part' '" +
+                                        record + "'\n");
 
     URLOpener opener;
     opener.setWindowed(true);
     const std::string url = "https://example.org/?q=';touch${IFS}" + folder.path() + "/pwned;'`id`|$(id)";
-    ASSERT_TRUE(opener.openURL(url));
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(openAll(opener, {url}), std::vector<bool>{true});
     EXPECT_EQ(folder.read("arguments"), "1|" + url + "|");
     EXPECT_FALSE(std::filesystem::exists(folder.file("pwned")));
 }
@@ -148,9 +165,39 @@ TEST(URLOpenerTest, WithoutXdgOpenNothingCountsAsOpened)
     URLOpener opener;
     opener.setWindowed(true);
     CaptureLog log;
-    EXPECT_FALSE(opener.openURL("https://example.org/support"));
+    EXPECT_EQ(openAll(opener, {"https://example.org/support"}), std::vector<bool>{false});
     EXPECT_TRUE(opener.openedURLs().empty());
     EXPECT_TRUE(log.contains("no program to open URLs with"));
+}
+
+// xdg-open ends once it has handed the URL over, with status 3 when no program took it: the
+// answer waits for that end, and a failure is no success.
+TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
+{
+    TempFolder folder;
+    const std::string go = folder.file("go");
+    ScopedEnvironment environment;
+    // It gives up once the test's folder is gone, so that a failed test leaves no waiting program.
+    useXdgOpen(folder, environment,
+               "touch '" + folder.file("started") + "'\nwhile [ ! -e '" + go + "' ]; do [ -d '" + folder.path() +
+                   "' ] || exit 1; sleep 0.01; done\nexit \"$(cat '" + go + "')\"\n");
+    URLOpener opener;
+    opener.setWindowed(true);
+    CaptureLog log;
+    for (const char* status : {"3", "0"}) {
+        SCOPED_TRACE(status);
+        std::filesystem::remove(go);
+        std::filesystem::remove(folder.file("started"));
+        std::optional<bool> opened;
+        opener.openURL("https://example.org/", [&](bool answer) { opened = answer; });
+        ASSERT_TRUE(pumpMainUntil([&] { return std::filesystem::exists(folder.file("started")); }));
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 2 * URLOpener::kExitPollInterval);
+        EXPECT_FALSE(opened) << "answered while xdg-open still runs";
+        folder.write("go", status);
+        ASSERT_TRUE(pumpMainUntil([&] { return opened.has_value(); }));
+        EXPECT_EQ(*opened, std::string(status) == "0");
+    }
+    EXPECT_TRUE(log.contains("xdg-open ended with status 3"));
 }
 
 TEST(URLOpenerTest, AProgramThatCannotStartIsReported)

@@ -67,8 +67,8 @@ public:
     LMRef<Image> picked;
 };
 
-// The photo library holds a red and a blue picture and a corrupt one; the folder given at
-// start-up adds a green one. The picker is shown full-screen in a window.
+// The photo library holds a red, a blue and a green picture and a corrupt one. The picker is
+// shown full-screen in a window.
 class ImagePickerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,9 +81,8 @@ protected:
         writeSolidPng(library_.file("a.png"), 60, 40, kRed);
         library_.write("b.jpg", "\xFF\xD8\xFF\xE0 not a picture after all");
         writeSolidPng(library_.file("c.png"), 30, 50, kBlue);
-        writeSolidPng(extra_.file("d.png"), 20, 20, kGreen);
+        writeSolidPng(library_.file("d.png"), 20, 20, kGreen);
         PhotoLibrary::shared().setFolder(library_.path());
-        ImagePickerController::setAdditionalFolder(extra_.path());
 
         window_ = Window::windowWithFrame({PointZero, kCanvas});
         root_ = ViewController::viewController();
@@ -96,11 +95,7 @@ protected:
         waitForThumbnails();
     }
 
-    void TearDown() override
-    {
-        PhotoLibrary::shared().setFolder({});
-        ImagePickerController::setAdditionalFolder({});
-    }
+    void TearDown() override { PhotoLibrary::shared().setFolder({}); }
 
     // Turns the loop until `done` answers true or 10 s passed, then draws; answers `done`.
     bool turnUntil(const std::function<bool()>& done)
@@ -132,7 +127,6 @@ protected:
     static constexpr Pixel kGreen{0, 180, 0, 255};
 
     TempFolder library_;
-    TempFolder extra_;
     Picked delegate_;
     LMRef<SDLDisplay> display_;
     LMRef<Window> window_;
@@ -143,7 +137,7 @@ protected:
 TEST_F(ImagePickerWindowTest, TheGridShowsAThumbnailOfEveryPictureAndMarksACorruptFile)
 {
     const std::vector<LMRef<Button>>& cells = picker_->cells();
-    ASSERT_EQ(cells.size(), 4u) << "three files of the library, one of the folder given at start-up";
+    ASSERT_EQ(cells.size(), 4u);
     EXPECT_FALSE(picker_->cellError(1).empty()) << "the corrupt file";
     const FrameImage shot = display_->screenshot();
     EXPECT_EQ(at(shot, centre(*cells[0])), kRed);
@@ -239,7 +233,7 @@ TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)
 TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThemAllGo)
 {
     for (int i = 100; i < 300; ++i)
-        writeSolidPng(extra_.file("many" + std::to_string(i) + ".png"), 8, 8, kGreen);
+        writeSolidPng(library_.file("many" + std::to_string(i) + ".png"), 8, 8, kGreen);
     picker_->openAlbum("");
     const std::vector<LMRef<Button>>& cells = picker_->cells();
     ASSERT_EQ(cells.size(), 204u);
@@ -270,7 +264,7 @@ TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThe
 TEST_F(ImagePickerWindowTest, ClosingThePickerWhileThumbnailsAreMadeDropsTheRest)
 {
     for (int i = 0; i < 40; ++i)
-        writeSolidPng(extra_.file("many" + std::to_string(i) + ".png"), 400, 400, kGreen);
+        writeSolidPng(library_.file("many" + std::to_string(i) + ".png"), 400, 400, kGreen);
     LMRef<ImagePickerController> other = ImagePickerController::imagePickerController();
     ASSERT_NE(other->view(), nullptr);
     EXPECT_EQ(other->cells().size(), 44u);

@@ -24,8 +24,10 @@ int onNotify(sd_bus_message* call, void* recorder, sd_bus_error*)
     recorded.appIcon = appIcon;
     recorded.summary = summary;
     recorded.body = body;
-    const uint32_t id = static_cast<NotificationRecorder*>(recorder)->record(std::move(recorded));
-    return sd_bus_reply_method_return(call, "u", id);
+    const std::optional<uint32_t> id = static_cast<NotificationRecorder*>(recorder)->record(std::move(recorded));
+    if (!id)
+        return sd_bus_reply_method_errorf(call, "org.freedesktop.Notifications.Error.Refused", "notification refused");
+    return sd_bus_reply_method_return(call, "u", *id);
 }
 
 const sd_bus_vtable kNotifications[] = {
@@ -72,9 +74,25 @@ std::vector<RecordedNotify> NotificationRecorder::calls() const
     return calls_;
 }
 
-uint32_t NotificationRecorder::record(RecordedNotify call)
+std::vector<std::string> NotificationRecorder::bodies() const
+{
+    std::vector<std::string> bodies;
+    for (const RecordedNotify& call : calls())
+        bodies.push_back(call.body);
+    return bodies;
+}
+
+void NotificationRecorder::refuseCall(size_t number)
+{
+    std::lock_guard lock(mutex_);
+    refused_ = number;
+}
+
+std::optional<uint32_t> NotificationRecorder::record(RecordedNotify call)
 {
     std::unique_lock lock(mutex_);
+    if (++received_ == refused_)
+        return std::nullopt;
     calls_.push_back(std::move(call));
     const auto id = static_cast<uint32_t>(calls_.size());
     released_.wait(lock, [this] { return !holding_; });
