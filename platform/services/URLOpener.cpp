@@ -10,8 +10,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <thread>
+
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -21,6 +25,52 @@ std::string lowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// Waits for a child that has ended (or will end at once), logs a failing end and tells `exited`.
+void reap(pid_t child, const std::string& program, const URLOpener::ExitHandler& exited)
+{
+    int end = 0;
+    pid_t reaped = 0;
+    do
+        reaped = ::waitpid(child, &end, 0);
+    while (reaped < 0 && errno == EINTR);
+    const bool succeeded = reaped == child && WIFEXITED(end) && WEXITSTATUS(end) == 0;
+    if (!succeeded)
+        lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(),
+              reaped == child && WIFEXITED(end) ? WEXITSTATUS(end) : -1);
+    if (exited) {
+        VisibleChanges::note();
+        exited(succeeded);
+    }
+}
+
+// The program ends after the caller moved on, perhaps hours later (a viewer from "Open in"): the
+// main run loop sleeps on the child's process descriptor and reaps it when it becomes readable,
+// so a running program costs no wake-up.
+void watchEnd(pid_t child, std::string program, URLOpener::ExitHandler exited)
+{
+    const int watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (watch < 0) {
+        // Kernels before 5.3: a thread waits for the end, without reaping, and hands it to the main
+        // run loop.
+        std::thread([child, program = std::move(program), exited = std::move(exited)] {
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            }
+            RunLoop::main()->post([child, program, exited] { reap(child, program, exited); });
+        }).detach();
+        return;
+    }
+    // Only this loop runs the call, so it is alive while the call runs.
+    RunLoop* loop = RunLoop::main().get();
+    auto source = std::make_shared<uint64_t>(0);
+    *source = loop->addSource(watch, nullptr, [loop, source, watch, child, program = std::move(program),
+                                               exited = std::move(exited)] {
+        loop->removeSource(*source);
+        ::close(watch);
+        reap(child, program, exited);
+    });
 }
 
 // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) before the first ":"; "" when none.
@@ -115,25 +165,6 @@ bool URLOpener::spawnDetached(const std::vector<std::string>& argv, ExitHandler 
         lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
         return false;
     }
-    // The program ends after the caller moved on: the main run loop looks for its end now and
-    // then, never waiting for it.
-    LMRef<Timer> poll = RunLoop::main()->scheduleTimer(
-        kExitPollInterval, true, [child, program = argv[0], exited = std::move(exited)](Timer& timer) {
-            int end = 0;
-            const pid_t reaped = ::waitpid(child, &end, WNOHANG);
-            if (reaped == 0 || (reaped < 0 && errno == EINTR))
-                return;
-            timer.invalidate();
-            const bool succeeded = reaped == child && WIFEXITED(end) && WEXITSTATUS(end) == 0;
-            if (!succeeded)
-                lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(),
-                      reaped == child && WIFEXITED(end) ? WEXITSTATUS(end) : -1);
-            if (exited) {
-                VisibleChanges::note();
-                exited(succeeded);
-            }
-        });
-    // Looking shows nothing; only the handler's answer may.
-    poll->setCountsAsVisibleChange(false);
+    watchEnd(child, argv[0], std::move(exited));
     return true;
 }

@@ -43,12 +43,9 @@ public:
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
     // Runs argv[0] (looked up in PATH) with posix_spawn, without a shell, and answers whether it
-    // started. The main run loop reaps the child without blocking, logs a non-zero exit status and
-    // tells `exited`. The default launcher.
+    // started. The main run loop reaps the child once it ended, without waiting for it, logs a
+    // non-zero exit status and tells `exited`. The default launcher.
     static bool spawnDetached(const std::vector<std::string>& argv, ExitHandler exited = {});
-
-    // How often the main run loop looks whether a started program has ended.
-    static constexpr double kExitPollInterval = 0.05;
 
 private:
     bool windowed_ = false;

@@ -191,7 +191,7 @@ TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
         std::optional<bool> opened;
         opener.openURL("https://example.org/", [&](bool answer) { opened = answer; });
         ASSERT_TRUE(pumpMainUntil([&] { return std::filesystem::exists(folder.file("started")); }));
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 2 * URLOpener::kExitPollInterval);
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.1);
         EXPECT_FALSE(opened) << "answered while xdg-open still runs";
         folder.write("go", status);
         ASSERT_TRUE(pumpMainUntil([&] { return opened.has_value(); }));
