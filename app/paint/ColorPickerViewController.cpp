@@ -57,6 +57,6 @@ void ColorPickerViewController::pressedAboutButton()
     View* picker = view();
     if (!about || !picker)
         return;
+    // Added last, or moved there when it is shown already: on top of the picker's views.
     picker->addSubview(about);
-    picker->bringSubviewToFront(about);
 }
