@@ -205,11 +205,12 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
                       info.image_width, info.image_height, length);
         return false;
     }
-    if (jpeg_has_multiple_scans(&info) && coefficientBytes(info) > kMaxCoefficientBytes) {
+    if (const uint64_t coefficients = jpeg_has_multiple_scans(&info) ? coefficientBytes(info) : 0;
+        coefficients > kMaxCoefficientBytes) {
         std::snprintf(reader.error.message, sizeof reader.error.message,
                       "%u x %u pixels in several scans need %llu MiB, more than the limit of %llu MiB",
                       info.image_width, info.image_height,
-                      static_cast<unsigned long long>(mebibytesRoundedUp(coefficientBytes(info))),
+                      static_cast<unsigned long long>(mebibytesRoundedUp(coefficients)),
                       static_cast<unsigned long long>(kMaxCoefficientBytes >> 20));
         return false;
     }
