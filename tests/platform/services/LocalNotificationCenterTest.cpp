@@ -335,7 +335,6 @@ TEST_F(LocalNotificationCenterTest, ASlowDesktopServiceDoesNotHoldUpTheMainLoop)
     allow();
     const LocalNotification later = reminder(kNow + kDay, "Later");
     center().scheduleLocalNotification(later);
-    const auto bodies = [&] { return desktop.bodies(); };
 
     desktop.holdAnswers();
     center().scheduleLocalNotification(reminder(kNow - 60, "Due"));
@@ -345,10 +344,10 @@ TEST_F(LocalNotificationCenterTest, ASlowDesktopServiceDoesNotHoldUpTheMainLoop)
     RunLoop::main()->post([&] { turned = true; });
     EXPECT_TRUE(pumpMainUntil([&] { return turned; })) << "the main loop waits for the desktop";
     center().scheduleLocalNotification(reminder(kNow - 30, "Due meanwhile"));
-    EXPECT_EQ(bodies(), std::vector<std::string>{"Due"}) << "a second call before the first answer";
+    EXPECT_EQ(desktop.bodies(), std::vector<std::string>{"Due"}) << "a second call before the first answer";
     desktop.releaseAnswers();
     settle();
-    EXPECT_EQ(bodies(), (std::vector<std::string>{"Due", "Due meanwhile"}));
+    EXPECT_EQ(desktop.bodies(), (std::vector<std::string>{"Due", "Due meanwhile"}));
     EXPECT_EQ(center().scheduledLocalNotifications(), std::vector<LocalNotification>{later});
 
     desktop.holdAnswers();
