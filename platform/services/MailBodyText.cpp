@@ -15,9 +15,8 @@ constexpr std::array<std::pair<char, std::string_view>, 5> kEntities{{
 constexpr std::string_view kTextSpecials = "&<>";
 constexpr std::string_view kAttributeSpecials = "&<>\"";
 
-std::string escaped(std::string_view text, std::string_view specials)
+void appendEscaped(std::string& out, std::string_view text, std::string_view specials)
 {
-    std::string out;
     for (const char c : text) {
         if (specials.find(c) == std::string_view::npos) {
             out += c;
@@ -26,7 +25,6 @@ std::string escaped(std::string_view text, std::string_view specials)
         const auto entity = std::find_if(kEntities.begin(), kEntities.end(), [c](const auto& e) { return e.first == c; });
         out += entity->second;
     }
-    return out;
 }
 
 // `text` with the entities of kEntities decoded; other entities stay as they are.
@@ -140,11 +138,17 @@ std::string mailBodyHTML(std::string_view text, const std::vector<MailLink>& lin
             ++linked;
         if (linked < links.size()) {
             const MailLink& link = links[linked];
-            html += "<a href=\"" + escaped(link.address, kAttributeSpecials) + "\">";
-            html += escaped(link.text, kTextSpecials) + "</a>";
+            html += "<a href=\"";
+            appendEscaped(html, link.address, kAttributeSpecials);
+            html += "\">";
+            appendEscaped(html, link.text, kTextSpecials);
+            html += "</a>";
             i += shownLinks[linked].size();
         } else {
-            html += text[i] == '\n' ? std::string("<br/>") : escaped(text.substr(i, 1), kTextSpecials);
+            if (text[i] == '\n')
+                html += "<br/>";
+            else
+                appendEscaped(html, text.substr(i, 1), kTextSpecials);
             ++i;
         }
     }
