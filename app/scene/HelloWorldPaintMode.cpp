@@ -37,7 +37,7 @@ void HelloWorld::setupPaintModeButtons()
         zoom->setDelaysContentTouches(true);
     undoActionSheet_ = ActionSheet::actionSheet("", this, "Cancel - Back to drawing?", "",
                                                 {"Undo", "Clear All Paint", "Center Image"});
-    undoActionSheet_->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);  // style 2, as the other sheets
+    undoActionSheet_->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);
 }
 
 // --- The paint button ----------------------------------------------------------------------------
