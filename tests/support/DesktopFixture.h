@@ -37,9 +37,10 @@ public:
                              const std::string& execArguments = "%f") const
     {
         const std::string script = folder_.file("bin/" + name);
-        write(script, "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + recordFile(name) +
-                          ".part'\nmv '" + recordFile(name) + ".part' '" + recordFile(name) + "'\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        folder_.writeExecutable("bin/" + name,
+                                "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                    recordFile(name) + ".part'\nmv '" + recordFile(name) + ".part' '" +
+                                    recordFile(name) + "'\n");
         writeEntry(folder, name + ".desktop",
                    "Type=Application\nName=" + name + "\nExec=" + script + " " + execArguments + "\nMimeType=" + mimeTypes + "\n");
     }

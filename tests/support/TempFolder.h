@@ -29,6 +29,13 @@ public:
         std::ofstream(target, std::ios::binary) << bytes;
     }
 
+    // A program the test runs or puts in PATH: written like `write`, then made executable.
+    void writeExecutable(const std::string& name, const std::string& bytes) const
+    {
+        write(name, bytes);
+        std::filesystem::permissions(file(name), std::filesystem::perms::owner_all);
+    }
+
     std::string read(const std::string& name) const
     {
         std::ifstream in(file(name), std::ios::binary);

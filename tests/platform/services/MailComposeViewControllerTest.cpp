@@ -74,8 +74,7 @@ protected:
 
     void installSendmailScript(const std::string& script)
     {
-        data_.write("bin/sendmail", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + script + "\n");
-        std::filesystem::permissions(data_.file("bin/sendmail"), std::filesystem::perms::owner_all);
+        data_.writeExecutable("bin/sendmail", "#!/bin/sh\nPATH=/usr/bin:/bin\n" + script + "\n");
     }
 
     // The message the agent read, with the CRLF line ends of a message again.

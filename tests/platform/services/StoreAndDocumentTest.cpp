@@ -136,10 +136,8 @@ TEST_F(StoreProductViewControllerTest, WithoutABrowserTheLoadFailsAndSaysSo)
     for (const bool xdgOpen : {false, true}) {
         SCOPED_TRACE(xdgOpen ? "xdg-open fails" : "no xdg-open");
         TempFolder bin;
-        if (xdgOpen) {
-            bin.write("xdg-open", "#!/bin/sh\nexit 3\n");
-            std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
-        }
+        if (xdgOpen)
+            bin.writeExecutable("xdg-open", "#!/bin/sh\nexit 3\n");
         ScopedEnvironment environment;
         environment.set("PATH", bin.path().c_str());
         Application::sharedApplication().urlOpener().setWindowed(true);

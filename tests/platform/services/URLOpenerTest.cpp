@@ -27,8 +27,7 @@ std::vector<bool> openAll(URLOpener& opener, const std::vector<std::string>& url
 // A stand-in xdg-open first in PATH, made from `script`.
 void useXdgOpen(const TempFolder& folder, ScopedEnvironment& environment, const std::string& script)
 {
-    folder.write("bin/xdg-open", "#!/bin/sh\n" + script);
-    std::filesystem::permissions(folder.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+    folder.writeExecutable("bin/xdg-open", "#!/bin/sh\n" + script);
     environment.set("PATH", (folder.path() + "/bin:/usr/bin:/bin").c_str());
 }
 

@@ -72,8 +72,7 @@ protected:
             GTEST_SKIP() << "no window on display " << std::getenv("DISPLAY");
         environment_.set("GRAFONA_DATA_DIR", data_.path().c_str());
         environment_.set("PATH", data_.file("bin").c_str());
-        data_.write("bin/sendmail", "#!/bin/sh\n/bin/cat > '" + data_.file("sent") + "'\n");
-        std::filesystem::permissions(data_.file("bin/sendmail"), std::filesystem::perms::owner_all);
+        data_.writeExecutable("bin/sendmail", "#!/bin/sh\n/bin/cat > '" + data_.file("sent") + "'\n");
         MailTransport::setSystemFolders({});
 
         window_ = Window::windowWithFrame({PointZero, kCanvas});
