@@ -54,11 +54,14 @@ void watchEnd(pid_t child, std::string program, URLOpener::ExitHandler exited)
     if (watch < 0) {
         // Kernels before 5.3: a thread waits for the end, without reaping, and hands it to the main
         // run loop.
-        std::thread([child, program = std::move(program), exited = std::move(exited)] {
+        std::thread([child, program = std::move(program), exited = std::move(exited)]() mutable {
             siginfo_t info{};
             while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
             }
-            RunLoop::main()->post([child, program, exited] { reap(child, program, exited); });
+            // Moved, not copied: what `exited` holds (a view, say) must not be let go on this thread.
+            RunLoop::main()->post([child, program = std::move(program), exited = std::move(exited)] {
+                reap(child, program, exited);
+            });
         }).detach();
         return;
     }
