@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <spawn.h>
@@ -45,6 +46,16 @@ void reap(pid_t child, const std::string& program, const URLOpener::ExitHandler&
     }
 }
 
+// A child's process descriptor, closed with the run loop's last copy of the call that watches it:
+// once the child was reaped, or when the loop ends first.
+struct ProcessDescriptor {
+    explicit ProcessDescriptor(int descriptor) : fd(descriptor) {}
+    ~ProcessDescriptor() { ::close(fd); }
+    ProcessDescriptor(const ProcessDescriptor&) = delete;
+    ProcessDescriptor& operator=(const ProcessDescriptor&) = delete;
+    const int fd;
+};
+
 // The program ends after the caller moved on, perhaps hours later (a viewer from "Open in"): the
 // main run loop sleeps on the child's process descriptor and reaps it when it becomes readable,
 // so a running program costs no wake-up.
@@ -68,10 +79,10 @@ void watchEnd(pid_t child, std::string program, URLOpener::ExitHandler exited)
     // Only this loop runs the call, so it is alive while the call runs.
     RunLoop* loop = RunLoop::main().get();
     auto source = std::make_shared<uint64_t>(0);
-    *source = loop->addSource(watch, nullptr, [loop, source, watch, child, program = std::move(program),
+    const auto descriptor = std::make_shared<const ProcessDescriptor>(watch);
+    *source = loop->addSource(watch, nullptr, [loop, source, descriptor, child, program = std::move(program),
                                                exited = std::move(exited)] {
         loop->removeSource(*source);
-        ::close(watch);
         reap(child, program, exited);
     });
 }

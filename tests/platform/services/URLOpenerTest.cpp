@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -197,6 +198,21 @@ TEST(URLOpenerTest, TheAnswerWaitsForXdgOpenToEndAndItsFailureOpensNothing)
         EXPECT_EQ(*opened, std::string(status) == "0");
     }
     EXPECT_TRUE(log.contains("xdg-open ended with status 3"));
+}
+
+// The main loop can end before a started program does (when the program quits with a viewer still
+// open): the process descriptor it watched goes with the loop.
+TEST(URLOpenerTest, AnEndedMainLoopKeepsNoDescriptorOfAStartedProgram)
+{
+    const auto openDescriptors = [] {
+        const std::filesystem::directory_iterator entries("/proc/self/fd");
+        return std::distance(begin(entries), end(entries));
+    };
+    RunLoop::purgeMain();
+    const auto before = openDescriptors();
+    ASSERT_TRUE(URLOpener::spawnDetached({"true"}));
+    RunLoop::purgeMain();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(URLOpenerTest, AProgramThatCannotStartIsReported)
