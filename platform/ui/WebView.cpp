@@ -39,7 +39,11 @@ void WebView::loadRequest(const std::string& url, double timeoutInterval)
     // Laid out now: a view from a layout file gets its frame after it was made.
     status_->setFrame(RectMake(kMargin, kMargin, std::max(0.0, bounds().size.width - 2 * kMargin), kStatusHeight));
     status_->setText(kOpeningText);
-    Application::sharedApplication().openURL(url, [view = LMRef<WebView>(this)](bool opened) {
+    const uint64_t load = ++loads_;
+    Application::sharedApplication().openURL(url, [view = LMRef<WebView>(this), load](bool opened) {
+        // The answers need not come in the order of the loads: only the last load's counts.
+        if (load != view->loads_)
+            return;
         view->openedOutside_ = opened;
         view->status_->setText(opened ? kOpenedText : kNotOpenedText);
     });

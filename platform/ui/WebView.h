@@ -7,6 +7,7 @@
 #include "Label.h"
 #include "View.h"
 
+#include <cstdint>
 #include <string>
 
 class WebView;
@@ -50,6 +51,7 @@ private:
     std::string requestedURL_;
     double timeoutInterval_ = 60;
     bool openedOutside_ = false;
+    uint64_t loads_ = 0;  // loads requested so far
     LMRef<Label> status_;
     WebViewDelegate* delegate_ = nullptr;
 };

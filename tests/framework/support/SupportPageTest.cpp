@@ -98,6 +98,32 @@ TEST_F(SupportPageTest, AScreenOutsideAStackStillLoadsItsPage)
               std::vector<std::string>{SupportViewController::kPageURL});
 }
 
+// Loaded again before the opener answered: the view says how the last load went, though the
+// first load's answer comes after it.
+TEST_F(SupportPageTest, OnlyTheLastLoadsAnswerShows)
+{
+    LMRef<SupportViewController> screen = SupportViewController::supportViewController();
+    WebView* web = webViewOf(*screen);
+    ASSERT_NE(web, nullptr);
+    RunLoop::main()->runUntilIdle();
+    URLOpener& opener = Application::sharedApplication().urlOpener();
+    opener.setWindowed(true);
+    std::vector<URLOpener::ExitHandler> running;
+    opener.setLauncher([&](const std::vector<std::string>&, URLOpener::ExitHandler exited) {
+        running.push_back(std::move(exited));
+        return true;
+    });
+    web->loadRequest("https://example.org/first");
+    web->loadRequest("https://example.org/second");
+    ASSERT_EQ(running.size(), 2u);
+    running[1](true);
+    RunLoop::main()->runUntilIdle();
+    running[0](false);
+    RunLoop::main()->runUntilIdle();
+    EXPECT_TRUE(web->openedOutside());
+    EXPECT_EQ(web->statusText(), WebView::kOpenedText);
+}
+
 // No browser (no xdg-open): the page says it could not open, instead of loading for ever.
 TEST_F(SupportPageTest, WithoutABrowserThePageSaysItCouldNotOpen)
 {
