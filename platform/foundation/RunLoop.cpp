@@ -294,8 +294,7 @@ bool RunLoop::runReadySources()
 bool RunLoop::runOnce()
 {
     // A caller that turns the loop itself sees the sources' events as one that sleeps does.
-    if (!sources_.empty() && !takePendingSources())
-        pollDescriptors(0);
+    lookAtSources();
     return turn();
 }
 
@@ -317,6 +316,12 @@ void RunLoop::runUntilIdle()
         if (!hasReadyWork(clock_->now()))
             return;
     }
+}
+
+void RunLoop::lookAtSources()
+{
+    if (!sources_.empty() && !takePendingSources())
+        pollDescriptors(0);
 }
 
 bool RunLoop::takePendingSources()
@@ -361,8 +366,12 @@ bool RunLoop::waitForWork(double limit)
         return true;
     LMUniqueLock lock(mutex_);
     const double now = clock_->now();
-    if (stopRequested_ || hasReadyWork(now))
+    if (stopRequested_ || hasReadyWork(now)) {
+        // A loop that always has work still hears its sources.
+        lock.unlock();
+        lookAtSources();
         return true;
+    }
     double next = limit;
     for (const auto& timer : timers_) {
         if (timer->isValid())

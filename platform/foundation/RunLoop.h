@@ -135,6 +135,8 @@ private:
     bool runQueued(Queue queue, WorkList& spare);
     bool fireDueTimers();
     bool runReadySources();
+    // Marks the sources that have events, queued already or on their descriptors, without waiting.
+    void lookAtSources();
     // Marks the sources that have events queued already; answers whether any has.
     bool takePendingSources();
     // Sleeps on the sources' descriptors and the wake-up descriptor for at most `seconds` (0:

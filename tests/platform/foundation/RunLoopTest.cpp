@@ -268,6 +268,24 @@ TEST(RunLoopRealClockTest, ASourceRunsWhenItsDescriptorWakesTheLoopOrItHasEvents
     close(pipeEnds[1]);
 }
 
+TEST(RunLoopRealClockTest, ALoopThatAlwaysHasWorkStillHearsItsSources)
+{
+    RunLoop loop;
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
+    bool heard = false;
+    const uint64_t source = loop.addSource(pipeEnds[0], nullptr, [&] { heard = true; });
+    std::function<void()> busy = [&] { loop.post(busy); };
+    loop.post(busy);
+    Deadline deadline(loop);
+    loop.runUntil([&] { return heard || deadline.passed(); });
+    EXPECT_TRUE(heard);
+    loop.removeSource(source);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
 TEST(RunLoopRealClockTest, ManyThreadsPostingLoseNothing)
 {
     RunLoop loop;
