@@ -83,6 +83,15 @@ protected:
         return mime::read(std::regex_replace(data_.read("sendmail-input"), std::regex("\n"), "\r\n"));
     }
 
+    // The delegate heard Failed with the delivery error, and the message waits in the outbox.
+    void expectDeliveryFailedAndKept()
+    {
+        EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
+        ASSERT_TRUE(delegate_.error);
+        EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
+        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+    }
+
     // Send, as the user does, and the main run loop turned until the delivery ended.
     void sendAndWait()
     {
@@ -286,10 +295,7 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatRefusesLeavesTheMessageInTheOut
     composeSketchMail();
     sendAndWait();
 
-    EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
-    ASSERT_TRUE(delegate_.error);
-    EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
-    EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+    expectDeliveryFailedAndKept();
     EXPECT_NE(shownAlert().find("exit status 75"), std::string::npos) << shownAlert();
     EXPECT_NE(shownAlert().find(composer_->writtenPath()), std::string::npos) << shownAlert();
 }
@@ -316,10 +322,7 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatDidNotTakeTheWholeMessageFailsA
 
         CaptureLog log;
         sendAndWait();
-        EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
-        ASSERT_TRUE(delegate_.error);
-        EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
-        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
+        expectDeliveryFailedAndKept();
         EXPECT_NE(shownAlert().find("did not take the message"), std::string::npos) << shownAlert();
     }
 }
@@ -466,12 +469,9 @@ TEST_F(MailComposeViewControllerTest, AHungAgentIsStoppedAtTheLimitAndTheMessage
 
         CaptureLog log;
         sendAndWait();
-        EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
-        ASSERT_TRUE(delegate_.error);
-        EXPECT_EQ(delegate_.error->code, MailComposeViewController::kDeliveryFailed);
+        expectDeliveryFailedAndKept();
         EXPECT_EQ(shownAlert(), "Mail Not Sent: The message was not sent: the mail transfer agent did not finish in time "
                                 "and was stopped. It was kept in " + composer_->writtenPath() + ".");
-        EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
         std::string kept;
         ASSERT_TRUE(readWholeFile(composer_->writtenPath(), kept));
         EXPECT_NE(kept.find("big.bin"), std::string::npos);
