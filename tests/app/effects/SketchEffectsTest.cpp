@@ -299,7 +299,8 @@ TEST(SecondEdgeEffect, SobelMagnitudeWithTheGainTableCappedAtTheDarkness)
                          Gain{4, 200, 255 - 200},  // 2: exactly 200, not above it
                          Gain{5, 200, 255 - 200},  // 3: 244.95, capped
                          Gain{3, 150, 255 - 141},  // below a lower darkness
-                         Gain{4, 150, 255 - 150}}) {
+                         Gain{4, 150, 255 - 150},
+                         Gain{-1, 200, 255 - 200}}) {  // -3: the root of a negative takes the ceiling
         const SketchResult result = runEdgeEffect2(brightDot(), g.strength, g.darkness);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(greyAt(result, 3, 3), g.expected) << "strength " << g.strength << ", darkness " << g.darkness;
@@ -355,6 +356,17 @@ TEST(GradientWeightedThreshold, EachChannelSplitsItsInteriorAtItsWeightedMean)
     EXPECT_TRUE(samePixels(before, cv::Mat(3, 5, CV_8UC3, cv::Scalar(7, 7, 7)))) << "the input is not written";
 }
 
+TEST(GradientWeightedThreshold, ANegativeWeightSumStillDivides)
+{
+    // The row falls by 50 a pixel and the row above lies 255 over the row below: every weight is
+    // max(-100, -255) = -100. Threshold (-100 · (150 + 100 + 50)) / -300 = 100, above 50 only.
+    const cv::Mat falling = (cv::Mat_<uint8_t>(3, 5) << 255, 255, 255, 255, 255, 200, 150, 100, 50, 0, 0, 0, 0, 0, 0);
+    const cv::Mat result = SISThresholdWithImageSrc(falling, cv::Mat(3, 5, CV_8UC1, cv::Scalar(7)));
+    EXPECT_EQ(result.at<uint8_t>(1, 1), 0);
+    EXPECT_EQ(result.at<uint8_t>(1, 2), 0);
+    EXPECT_EQ(result.at<uint8_t>(1, 3), 255);
+}
+
 TEST(GradientWeightedThreshold, MismatchedOrMissingImagesLeaveTheDestinationAsItWas)
 {
     const cv::Mat source = gradientThresholdSource();
@@ -366,6 +378,7 @@ TEST(GradientWeightedThreshold, MismatchedOrMissingImagesLeaveTheDestinationAsIt
         {"other height", source, cv::Mat(4, 5, CV_8UC3, cv::Scalar::all(7))},
         {"other channel count", source, cv::Mat(3, 5, CV_8UC1, cv::Scalar::all(7))},
         {"not 8-bit", source, cv::Mat(3, 5, CV_16UC3, cv::Scalar::all(7))},
+        {"source not 8-bit", cv::Mat(3, 5, CV_16UC3, cv::Scalar::all(9)), cv::Mat(3, 5, CV_8UC3, cv::Scalar::all(7))},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(samePixels(SISThresholdWithImageSrc(c.src, c.dest), c.dest)) << c.name;

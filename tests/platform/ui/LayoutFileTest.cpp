@@ -192,6 +192,14 @@ std::string nestedViews(size_t depth, const std::string& innermost = "{}")
     return text + "}";
 }
 
+std::string siblingViews(size_t count)
+{
+    std::string text = R"({"view": {"subviews": [{})";
+    for (size_t i = 1; i < count; ++i)
+        text += ", {}";
+    return text + "]}}";
+}
+
 TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
 {
     const std::string deepButton = R"({"class": "Button", "actions": [{"event": "touchUpInside", "action": "showInfoView"}]})";
@@ -205,6 +213,9 @@ TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
     };
     const Case cases[] = {
         {nestedViews(LayoutFile::kMaxViewNesting, deepButton), ""},
+        {nestedViews(LayoutFile::kMaxViewNesting, R"({"subviews": []})"), ""},
+        // Siblings close their objects as they go: 300 of them are 3 levels deep, not 302.
+        {siblingViews(300), ""},
         {nestedViews(LayoutFile::kMaxViewNesting + 1), "/subviews: views nest deeper than 64 levels"},
         {nestedViews(10000), "probe: nests deeper than 256 levels"},
         {deepFrame(LayoutFile::kMaxDepth - 2), "probe: /view/frame: expects 4 numbers"},
