@@ -80,6 +80,7 @@ public:
     double zoomScale() const override;
     ViewController* rootViewController() const override { return viewController_; }
     void showHelpAgain() override;
+    void displayHelp() override;
     ScrollView* zoomScrollView() const override { return sV_; }
     Button* undoButton() const override { return viewController_ ? viewController_->undoButton() : nullptr; }
     Button* paintExitButton() const override

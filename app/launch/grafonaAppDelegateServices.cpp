@@ -173,6 +173,11 @@ void grafonaAppDelegate::showHelpAgain()
     viewController_->showHelpAfterTimer();
 }
 
+void grafonaAppDelegate::displayHelp()
+{
+    viewController_->displayHelp();
+}
+
 LMRef<Image> grafonaAppDelegate::imageWithImage(const Image& image, Size size)
 {
     return ::imageWithImage(image, size);

@@ -86,8 +86,12 @@ public:
     bool effectSwitchInProgress() const { return !swipeReleased_ || baby_->parent(); }
     // Slides the current effect's panel in or out (not while a switch is locked).
     void cogButton();
+    // Slide the panel in or out; the first panel's blur slider takes the keyboard focus while
+    // a panel shows, and gives it up when the panel goes.
     void showSettingsView();
     void hideSettingsView();
+    // The panel's return: hides it and answers false, as a text field's return that is not taken.
+    bool settingsViewShouldReturn();
     bool settingsViewHidden() const { return settingsViewHidden_; }
     // The panel of an effect (0..6), as the effects' table pairs them.
     SettingsPanel* panelForEffect(int effect) const;
@@ -108,6 +112,8 @@ public:
     void hideHelpEffect();
     void showHelpPaint();
     void hideHelpPaint();
+    // The first-run help overlay, shown at once by the root view controller.
+    void showHelpScreen();
 
     // --- Photo intake (HelloWorldIntake.cpp) -----------------------------------------------------
     // The camera button: stops the engine and offers the photo sources in a sheet.
@@ -166,6 +172,8 @@ public:
     // Writes the canvas into the photo library under the "Saving" overlay; an alert then says
     // whether it was saved.
     void saveImage();
+    // The engine menu's save item: closes the settings panel, then saves (not under the help).
+    void diskButton();
     // The canvas as "Grafona.png" in a new e-mail, the engine stopped while the composer shows.
     void emailButton();
     // The canvas to the photo-sharing program, when one is installed.
@@ -194,6 +202,8 @@ public:
     void dismissFb() override;
     // Restarts the engine and sketches again when the paper changed meanwhile.
     void finishDismissFb();
+    // A social upload that did not answer in time: the overlay goes and an alert says so.
+    void timerExpired();
     static constexpr double kDismissFbDelay = 0.3;
 
     // --- Frame drawing ---------------------------------------------------------------------------
@@ -349,6 +359,7 @@ public:
     LMMenu* starMenu() const { return starMenu_.get(); }
     LMMenu* menuAlt() const { return menuAlt_.get(); }
     LMMenuItemSprite* swipeItem() const { return swipeItem_.get(); }
+    LMMenuItem* diskItem() const { return diskItem_.get(); }
     // The dots item's normal and selected images of dot n (1..7).
     LMSprite* dotsSprite(int n) const { return dotsSprites_.at(static_cast<size_t>(n - 1)).get(); }
     LMSprite* dotsSpriteSelected(int n) const { return dotsSpritesSelected_.at(static_cast<size_t>(n - 1)).get(); }
@@ -430,6 +441,7 @@ private:
     void showPaintWarning(int64_t tag, const char* message);
     // Moves the current effect's panel by the slide's translation.
     void slideSettingsView(double translation);
+    Slider* firstPanelBlurSlider() const;
     // When the director is paused: its timer started and it resumed.
     void resumeDirectorIfPaused();
     void paintWarningAnswered(int64_t tag, int64_t index);
@@ -614,7 +626,7 @@ private:
     std::vector<LMRef<LMUIViewWrapper>> dots_;
     LMRef<LMUIViewWrapper> selectedDot_;
     std::array<LMRef<LMSprite>, 7> dotsSprites_, dotsSpritesSelected_;
-    LMRef<LMMenuItem> rightArrowItem_, cogItem_, paintItem_;
+    LMRef<LMMenuItem> rightArrowItem_, cogItem_, paintItem_, diskItem_;
     LMRef<LMMenuItemSprite> swipeItem_;
     LMRef<LMSprite> paintItemExitSprite_;
     LMRef<LMMenu> starMenu_, menuAlt_;

@@ -23,6 +23,8 @@ void HelloWorld::showHelpEffect() { showHelpCard(*helpEffect_, helpEffectDisplay
 void HelloWorld::hideHelpEffect() { hideHelpCard(*helpEffect_, helpEffectDisplayed_); }
 void HelloWorld::hideHelpPaint() { hideHelpCard(*helpPaint_, helpPaintDisplayed_); }
 
+void HelloWorld::showHelpScreen() { host_.displayHelp(); }
+
 void HelloWorld::showHelpPaint()
 {
     if (helpPaintShown_)

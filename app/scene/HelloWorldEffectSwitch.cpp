@@ -161,6 +161,8 @@ void HelloWorld::showSettingsView()
         return;
     settingsViewHidden_ = false;
     slideSettingsView(300);
+    if (Slider* blur = firstPanelBlurSlider())
+        blur->becomeFirstResponder();
 }
 
 void HelloWorld::hideSettingsView()
@@ -169,6 +171,21 @@ void HelloWorld::hideSettingsView()
         return;
     settingsViewHidden_ = true;
     slideSettingsView(-300);
+    if (Slider* blur = firstPanelBlurSlider())
+        blur->resignFirstResponder();
+}
+
+bool HelloWorld::settingsViewShouldReturn()
+{
+    if (Slider* blur = firstPanelBlurSlider())
+        blur->resignFirstResponder();
+    hideSettingsView();
+    return false;
+}
+
+Slider* HelloWorld::firstPanelBlurSlider() const
+{
+    return panels_.empty() ? nullptr : panels_.front()->slider("blurRadius");
 }
 
 void HelloWorld::slideSettingsView(double translation)

@@ -66,6 +66,14 @@ void HelloWorld::saveImage()
         snapshot, [self](const std::optional<PlatformError>& error) { self->finishSaving(error); });
 }
 
+void HelloWorld::diskButton()
+{
+    if (host_.helpOnDisplay())
+        return;
+    hideSettingsView();
+    saveImage();
+}
+
 void HelloWorld::finishSaving(const std::optional<PlatformError>& error)
 {
     hideProgressIndicator();

@@ -1,4 +1,5 @@
-// The scene's side of the social screens: the picture they share and closing them.
+// The scene's side of the social screens: the picture they share, closing them, and an upload
+// that timed out.
 
 #include "scene/HelloWorld.h"
 
@@ -19,4 +20,10 @@ void HelloWorld::finishDismissFb()
 {
     startLumara();
     checkNeedsRefresh();
+}
+
+void HelloWorld::timerExpired()
+{
+    hideProgressIndicator();
+    showAlert("Connection to Facebook timed out.");
 }

@@ -34,3 +34,9 @@ Slider* SettingsPanel::slider(const std::string& outlet) const
     }
     return nullptr;
 }
+
+float SettingsPanel::getBlurStrengthVal() const
+{
+    const Slider* blurStrength = slider("blurStrength");
+    return blurStrength ? blurStrength->value() : 0.0f;
+}

@@ -20,6 +20,8 @@ public:
     // The slider of that outlet name ("strength", "blurRadius", "blurStrength", "threshVal",
     // "blurVal", "opacityVal", "outlineDarkness"); null when the panel has none.
     Slider* slider(const std::string& outlet) const;
+    // The "blurStrength" slider's value (the other-pencil panel's); 0 on a panel without it.
+    float getBlurStrengthVal() const;
     Switch* splitScreen() const { return splitScreen_.get(); }
     Button* infoButton() const { return infoButton_.get(); }
     void setInfoButton(Button* button) { infoButton_ = LMRef<Button>(button); }

@@ -49,6 +49,8 @@ public:
     virtual bool helpOnDisplay() const = 0;
     // Plays the first-run help again (the about screen's help button).
     virtual void showHelpAgain() = 0;
+    // Shows the first-run help overlay at once.
+    virtual void displayHelp() = 0;
 
     // Under a modal screen the engine stands still: frame timer off, director paused.
     void stopLumara();
@@ -83,9 +85,11 @@ public:
     ViewController* rootViewController() const override { return rootController_.get(); }
     bool helpOnDisplay() const override { return helpOnDisplay_; }
     void setHelpOnDisplay(bool onDisplay) { helpOnDisplay_ = onDisplay; }
-    // Counts the calls: there is no help overlay here.
+    // Count the calls: there is no help overlay here.
     void showHelpAgain() override { ++helpShown_; }
     int helpShown() const { return helpShown_; }
+    void displayHelp() override { ++helpDisplayed_; }
+    int helpDisplayed() const { return helpDisplayed_; }
 
     static constexpr double kTabletScale = static_cast<double>(2.15f);
 
@@ -100,4 +104,5 @@ private:
     bool firstTime_ = false;
     bool helpOnDisplay_ = false;
     int helpShown_ = 0;
+    int helpDisplayed_ = 0;
 };

@@ -54,6 +54,15 @@ void qvInstagramHelper::shareToInstagram(const std::string& caption, const Image
         showMessage("No program on this computer takes the picture for Instagram.");
 }
 
+LMRef<DocumentInteractionController> qvInstagramHelper::setupControllerWithURL(
+    const std::string& path, DocumentInteractionControllerDelegate* delegate)
+{
+    lmLog("file url %s", lmLoggable(path).c_str());
+    LMRef<DocumentInteractionController> controller = DocumentInteractionController::interactionControllerWithFile(path);
+    controller->setDelegate(delegate);
+    return controller;
+}
+
 bool qvInstagramHelper::writeHandOffFile(const Image& image)
 {
     const std::vector<uint8_t> jpeg = image.jpegRepresentation(kJPEGQuality);

@@ -25,6 +25,10 @@ public:
     // its type, an alert says so and no menu shows; an earlier hand-off file is gone either way.
     void shareToInstagram(const std::string& caption, const Image& image, ViewController* viewController);
 
+    // A new controller offering the file at `path`, with `delegate`; the path goes to the log.
+    static LMRef<DocumentInteractionController> setupControllerWithURL(const std::string& path,
+                                                                       DocumentInteractionControllerDelegate* delegate);
+
     // "<documents>/integration/instagram" and the file in it.
     static std::string handOffFolder();
     static std::string handOffPath();

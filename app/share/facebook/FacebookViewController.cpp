@@ -140,6 +140,14 @@ void FacebookViewController::replacePreview()
     view()->addSubview(iV_.get());
 }
 
+void FacebookViewController::pageLoaded()
+{
+    workingLabel_->setHidden(true);
+    activityIndicator_->setHidden(true);
+    largeWhiteActivity_->setHidden(true);
+    webView_->setHidden(false);
+}
+
 void FacebookViewController::fbButton()
 {
     uploadButton_->setHidden(true);

@@ -39,6 +39,8 @@ public:
     void cancelButtonPressed();
     // An alert titled `text` with the one button "OK".
     void showAlert(const std::string& text);
+    // The sign-in page has loaded: the working look goes and the page shows.
+    void pageLoaded();
 
     // --- Call-backs -----------------------------------------------------------------------------
     void loadView() override;

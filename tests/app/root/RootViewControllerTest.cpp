@@ -158,4 +158,12 @@ TEST_F(RootViewControllerTest, TheSceneCanPlayTheHelpAgain)
     EXPECT_TRUE(host.helpOnDisplay());
 }
 
+TEST_F(RootViewControllerTest, TheSceneCanShowTheHelpOverlayAtOnce)
+{
+    launch(DeviceClass::Phone);
+    SketchSceneHost& host = *delegate_;
+    host.displayHelp();
+    EXPECT_TRUE(host.helpOnDisplay()) << "no timer before the overlay";
+}
+
 } // namespace

@@ -176,6 +176,13 @@ TEST_F(HelloWorldControlsTest, TheUndoSheetIsMadeAtStartUpAndAnsweredAsThePaintS
     EXPECT_FALSE(LMDirector::sharedDirector()->isPaused());
 }
 
+TEST_F(HelloWorldControlsTest, TheHelpScreenIsTheRootControllersOverlay)
+{
+    layer_->showHelpScreen();
+    EXPECT_EQ(host_->helpDisplayed(), 1);
+    EXPECT_EQ(host_->helpShown(), 0) << "at once, not the timed replay";
+}
+
 TEST_F(HelloWorldControlsTest, TheShareSheetsSocialEntriesOnlyLog)
 {
     CaptureLog log;

@@ -3,6 +3,7 @@
 #include "SceneControlsFixture.h"
 
 #include "director/LMDirector.h"
+#include "ui/LayoutClassRegistry.h"
 
 namespace {
 
@@ -161,6 +162,94 @@ TEST_F(HelloWorldEffectSwitchTest, TheCogSlidesThePanelAndASwitchBringsTheNewEff
     press("cog");
     EXPECT_TRUE(layer_->settingsViewHidden());
     EXPECT_EQ(panel1->transform().tx, -300);
+}
+
+// The panels' sliders as sliders that take the keyboard focus, to show who is asked to hold it.
+class SettingsFocusTest : public HelloWorldEffectSwitchTest {
+protected:
+    class FocusSlider : public Slider {
+    public:
+        static LMRef<View> make()
+        {
+            return LMRef<View>(lmInit(new FocusSlider, [](FocusSlider& s) { return s.initWithFrame(RectZero); }));
+        }
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+
+    void SetUp() override
+    {
+        LayoutClassRegistry& registry = LayoutClassRegistry::shared();
+        platformSlider_ = *registry.viewFactory("Slider");
+        registry.registerViewClass("Slider", &FocusSlider::make);
+        HelloWorldEffectSwitchTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HelloWorldEffectSwitchTest::TearDown();
+        LayoutClassRegistry::shared().registerViewClass("Slider", platformSlider_);
+    }
+
+    LayoutClassRegistry::ViewFactory platformSlider_;
+};
+
+TEST_F(SettingsFocusTest, TheFirstPanelsBlurSliderHoldsTheFocusWhileAPanelShowsAndReturnHidesIt)
+{
+    Slider* blur = layer_->panel(1)->slider("blurRadius");
+    ASSERT_NE(blur, nullptr);
+    press("cog");  // effect 0's panel, yet the first panel's slider takes the focus
+    EXPECT_TRUE(blur->isFirstResponder());
+    press("cog");
+    EXPECT_TRUE(layer_->settingsViewHidden());
+    EXPECT_FALSE(blur->isFirstResponder());
+
+    press("cog");
+    EXPECT_FALSE(layer_->settingsViewShouldReturn());
+    EXPECT_TRUE(layer_->settingsViewHidden());
+    EXPECT_EQ(layer_->panelForEffect(0)->view()->transform().tx, -300);
+    EXPECT_FALSE(blur->isFirstResponder());
+}
+
+TEST_F(HelloWorldEffectSwitchTest, TheEngineMenusItemsCarryTheButtonsActions)
+{
+    // The main menu's items in their order: arrows, cog, camera, rotate, save (the sharing tests
+    // press it), paper, the social item (no action) and the dots.
+    LMArray* items = layer_->starMenu()->children();
+    ASSERT_EQ(items->count(), 9u);
+    const auto activate = [&](uint64_t index) { static_cast<LMMenuItem*>(items->objectAtIndex(index))->activate(); };
+    ASSERT_TRUE(waitForSketch());
+    activate(4);
+    EXPECT_EQ(layer_->finalSprite3(), nullptr) << "rotating asks for a new sketch";
+    ASSERT_TRUE(waitForSketch());
+    activate(1);
+    EXPECT_EQ(layer_->currentSketchEffect(), 1);
+    waitOutSwitchLock();
+    activate(0);
+    EXPECT_EQ(layer_->currentSketchEffect(), 0);
+    waitOutSwitchLock();
+    activate(8);
+    EXPECT_EQ(layer_->currentSketchEffect(), 1);
+    waitOutSwitchLock();
+    activate(2);
+    EXPECT_FALSE(layer_->settingsViewHidden());
+    activate(2);
+    EXPECT_TRUE(layer_->settingsViewHidden());
+    activate(7);
+    EXPECT_EQ(questionCount(), 0u);
+    activate(6);
+    EXPECT_EQ(layer_->paperChooserState(), HelloWorld::PaperChooserState::Opening);
+    activate(3);
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->buttonTitles().front(), "Use Photo from Library");
+}
+
+TEST_F(HelloWorldEffectSwitchTest, ThePaintMenusItemIsThePaintButton)
+{
+    ASSERT_TRUE(waitForSketch());
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    LMArray* items = layer_->menuAlt()->children();
+    ASSERT_EQ(items->count(), 1u);
+    static_cast<LMMenuItem*>(items->objectAtIndex(0))->activate();
+    EXPECT_EQ(layer_->currentMode(), 1);
 }
 
 TEST_F(HelloWorldEffectSwitchTest, TheCogWaitsForTheSwitchLock)

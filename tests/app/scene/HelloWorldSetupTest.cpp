@@ -211,6 +211,10 @@ TEST_F(HelloWorldSceneTest, ASliderStoresItsRoundedValueAndAsksForANewSketch)
     blur->sendActionsForControlEvents(kControlEventValueChanged);
     EXPECT_EQ(layer_->parameters().blurVal, 9);
     EXPECT_FALSE(layer_->finalSprite3());
+    EXPECT_FLOAT_EQ(layer_->panel(2)->getBlurStrengthVal(), 15) << "the other pencil's default";
+    layer_->panel(2)->slider("blurStrength")->setValue(21.25f);
+    EXPECT_FLOAT_EQ(layer_->panel(2)->getBlurStrengthVal(), 21.25f);
+    EXPECT_FLOAT_EQ(layer_->panel(1)->getBlurStrengthVal(), 0) << "a panel without that slider";
     Switch* split = layer_->panel(3)->splitScreen();
     split->setOn(true);
     split->sendActionsForControlEvents(kControlEventValueChanged);

@@ -113,6 +113,27 @@ TEST_F(HelloWorldSharingTest, SavingWritesOnePngOfTheCanvasUnderTheOverlayThenSa
     EXPECT_TRUE(host_->glLayerView()->isUserInteractionEnabled());
 }
 
+TEST_F(HelloWorldSharingTest, TheSaveMenuItemClosesThePanelThenSavesUnlessTheHelpShows)
+{
+    ASSERT_TRUE(waitForSketch());
+    LMMenuItem* disk = layer_->diskItem();
+    ASSERT_NE(disk, nullptr);
+    layer_->showSettingsView();
+    host_->setHelpOnDisplay(true);
+    disk->activate();
+    EXPECT_FALSE(layer_->progressShown());
+    EXPECT_FALSE(layer_->settingsViewHidden());
+
+    host_->setHelpOnDisplay(false);
+    disk->activate();
+    EXPECT_TRUE(layer_->settingsViewHidden());
+    ASSERT_TRUE(layer_->progressShown());
+    EXPECT_EQ(layer_->progressHUD()->labelText(), "Saving");
+    RunLoop::main()->runOnce();
+    EXPECT_EQ(PhotoLibrary::shared().imagePaths().size(), 1u);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Sketch saved to Camera Roll"});
+}
+
 TEST_F(HelloWorldSharingTest, SavingTwiceSavesTwiceWithOneOverlayAtATime)
 {
     ASSERT_TRUE(waitForSketch());
@@ -253,6 +274,19 @@ TEST_F(HelloWorldSharingTest, SharingToInstagramTwiceLeavesOneJpegOfferedWithThe
     EXPECT_EQ(offered->menu()->buttonTitles(), (std::vector<std::string>{"photo-sharer", "Cancel"}));
     ASSERT_TRUE(offered->menu()->answer(0));
     EXPECT_EQ(desktop_.waitForRecord("photo-sharer"), qvInstagramHelper::handOffPath() + "\n");
+}
+
+TEST_F(HelloWorldSharingTest, AControllerSetUpForAFileOffersItWithItsDelegate)
+{
+    CaptureLog log;
+    const std::string path = pictures_.file("sketch\x1b[2J.png");
+    LMRef<DocumentInteractionController> controller =
+        qvInstagramHelper::setupControllerWithURL(path, &qvInstagramHelper::sharedInstance());
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->path(), path);
+    EXPECT_EQ(controller->delegate(), &qvInstagramHelper::sharedInstance());
+    EXPECT_NE(controller, qvInstagramHelper::sharedInstance().documentFile()) << "a new controller, not the one offered";
+    EXPECT_TRUE(log.contains("file url " + pictures_.file("sketch [2J.png")));
 }
 
 TEST_F(HelloWorldSharingTest, WithoutInstagramTheOldFileGoesAndAnAlertAsksForIt)

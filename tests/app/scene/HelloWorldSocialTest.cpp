@@ -55,6 +55,19 @@ TEST_F(HelloWorldSocialTest, ClosingRestartsTheEngineAfterTheTransitionAndSketch
     EXPECT_GT(layer_->sketchRunsStarted(), runs) << "the sketch is made again";
 }
 
+TEST_F(HelloWorldSocialTest, AnUploadThatTimedOutTakesTheOverlayAwayAndSaysSo)
+{
+    frame();  // the first sketch's run, under its overlay
+    ASSERT_TRUE(layer_->progressShown());
+    layer_->timerExpired();
+    EXPECT_FALSE(layer_->progressShown());
+    EXPECT_TRUE(host_->glLayerView()->isUserInteractionEnabled());
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(question()->presentationTitle(), "Connection to Facebook timed out.");
+    EXPECT_EQ(question()->buttonTitles(), std::vector<std::string>{"OK"});
+    ASSERT_TRUE(waitForSketch());
+}
+
 TEST_F(HelloWorldSocialTest, TheShortMessageScreenWaitsInItsNavigationControllerAndClosesThroughTheScene)
 {
     TwitterViewController* form = layer_->tVC();

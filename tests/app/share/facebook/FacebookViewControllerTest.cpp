@@ -65,6 +65,16 @@ TEST_F(FacebookViewControllerTest, OpeningTakesTheCanvasAndSignsInForPhotoUpload
     EXPECT_EQ(screen.iV()->superview(), screen.view());
 }
 
+TEST_F(FacebookViewControllerTest, ALoadedSignInPageShowsInPlaceOfTheWorkingLook)
+{
+    FacebookViewController& screen = open();
+    screen.pageLoaded();
+    EXPECT_FALSE(screen.webView()->isHidden());
+    EXPECT_TRUE(screen.workingLabel()->isHidden());
+    EXPECT_TRUE(screen.activityIndicator()->isHidden());
+    EXPECT_TRUE(screen.largeWhiteActivity()->isHidden());
+}
+
 TEST_F(FacebookViewControllerTest, SigningInShowsTheCanvasReadyToUpload)
 {
     FacebookViewController& screen = open();
