@@ -250,14 +250,15 @@ public:
     void lmTouchesEnded(const TouchSet& touches, TouchEvent* event) override;
     // Copies the paint layer into the undo ring before a stroke changes it.
     void updatePrevBaseLayer();
-    // Back one stroke, at most three; the state before the oldest kept stroke is gone.
+    // Back one stroke or clear, at most three; the state before the oldest kept one is gone.
     void undoAction();
     // The undo buttons: the panels close first.
     void undoButton();
     // Transparent white everywhere: RGB 255, alpha 0.
     static void clearAlpha(LMRenderTexture& layer);
     void clearPaintLayer();
-    // The brush panel's "Clear All": the paint goes, and with it the paint warnings.
+    // The brush panel's "Clear All": the paint goes, and with it the paint warnings; one undo
+    // brings both back.
     void clearAllButton();
     void setEraserEnabled() { eraserModeEnabled_ = true; }
     void setEraserDisabled() { eraserModeEnabled_ = false; }

@@ -48,6 +48,18 @@ protected:
         size->sendActionsForControlEvents(kControlEventValueChanged);
     }
 
+    // Leaves paint mode once the press that entered it no longer locks the button.
+    void leavePaintMode()
+    {
+        waitOutPaintButtonLock();
+        layer_->paintButton();
+        EXPECT_EQ(layer_->currentMode(), 0);
+    }
+    void waitOutPaintButtonLock()
+    {
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
+    }
+
     void horizontalStroke(int y) { stroke({40, static_cast<double>(y)}, {{200, static_cast<double>(y)}}); }
 
     // The view point (x, y) in the engine's coordinates (y up).
@@ -218,9 +230,7 @@ TEST_F(HelloWorldPaintingTest, UndoAfterClearAllBringsBackTheCanvasAsItWasBefore
     painted(2);
     EXPECT_TRUE(layer_->paintPresent());
     // So leaving paint mode keeps it over the sketch.
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
-    layer_->paintButton();
-    EXPECT_EQ(layer_->currentMode(), 0);
+    leavePaintMode();
     EXPECT_TRUE(layer_->capturePaint());
 }
 
@@ -249,9 +259,7 @@ TEST_F(HelloWorldPaintingTest, TheEraserAloneLeavesACleanCanvasClean)
     EXPECT_TRUE(layer_->eraserHasBeenUsed());
     EXPECT_FALSE(layer_->paintPresent());
     // Leaving paint mode has nothing to keep over the sketch.
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
-    layer_->paintButton();
-    EXPECT_EQ(layer_->currentMode(), 0);
+    leavePaintMode();
     EXPECT_FALSE(layer_->capturePaint());
 }
 
@@ -259,6 +267,7 @@ TEST_F(HelloWorldPaintingTest, TheStampFollowsTheSizeSliderAroundTheSizeOfTheZoo
 {
     ScrollView* zoom = host_->zoomScrollView();
     ASSERT_TRUE(zoom);
+    EXPECT_FLOAT_EQ(layer_->brushStrokeScale(), HelloWorld::kStartBrushStrokeScale) << "the layout's starting value";
     // The zoom's scale times (slider scale / 0.51), never below 1.5 points of the 64-pixel stamp.
     const struct { double zoom; float slider; float scale; } cases[] = {
         {1, 50, 0.5f}, {1, 100, 0.5f * 1.01f / 0.51f}, {1, 10, 0.5f * 0.11f / 0.51f}, {1, 1, 1.5f / 64},
@@ -301,7 +310,7 @@ TEST_F(HelloWorldPaintingTest, TheTimerHookTakesAnUndoLevelAndSwitchesModes)
     layer_->capturePrevLayer();
     EXPECT_EQ(layer_->paintCount(), 2);
     EXPECT_EQ(layer_->undoCount(), 1) << "counting a stroke captures nothing";
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
+    waitOutPaintButtonLock();
     layer_->testTimer();
     EXPECT_EQ(layer_->paintCount(), 3);
     EXPECT_EQ(layer_->undoCount(), 2);
