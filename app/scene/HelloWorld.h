@@ -260,14 +260,15 @@ public:
     void lmTouchesEnded(const TouchSet& touches, TouchEvent* event) override;
     // Copies the paint layer into the undo ring before a stroke changes it.
     void updatePrevBaseLayer();
-    // Back one stroke, at most three; the state before the oldest kept stroke is gone.
+    // Back one stroke or clear, at most three; the state before the oldest kept one is gone.
     void undoAction();
     // The undo buttons: the panels close first.
     void undoButton();
     // Transparent white everywhere: RGB 255, alpha 0.
     static void clearAlpha(LMRenderTexture& layer);
     void clearPaintLayer();
-    // The brush panel's "Clear All": the paint goes, and with it the paint warnings.
+    // The brush panel's "Clear All": the paint goes, and with it the paint warnings; one undo
+    // brings both back.
     void clearAllButton();
     void setEraserEnabled() { eraserModeEnabled_ = true; }
     void setEraserDisabled() { eraserModeEnabled_ = false; }
@@ -276,16 +277,24 @@ public:
     void eraserFinished() {}
     // A swatch's colour (components 0..255) becomes bucket 2's; the swatches close.
     void setPaintButtonColorWithR(float r, float g, float b);
-    // The brush-size slider: the preview's scale is round(value) / 100 + 0.01.
+    // The brush-size slider: the preview's scale is round(value) / 100 + 0.01, and the stamp
+    // grows and shrinks with it around the size the zoom gives.
     void sizeSliderDidChange();
     // The slider let go: the palette closes the brush panel, at most once per 0.5 s.
     void sizeSliderFinished();
     // The paint-strength slider: the paint layer's opacity.
     void paintStrengthDidChange();
-    // The undo entry of the paint-mode sheet follows whether there is anything to undo.
-    void setUndoEnabled() { undoEnabled_ = true; }
-    void setUndoDisabled() { undoEnabled_ = false; }
-    bool undoEnabled() const { return undoEnabled_; }
+    // The "Undo" entry of the paint-mode sheet follows whether there is anything to undo.
+    void setUndoEnabled();
+    void setUndoDisabled();
+    bool undoEnabled() const;
+    // One more stroke counted since paint mode was entered.
+    void capturePrevLayer() { ++paintCount_; }
+    // Keeps the unpainted sketch and asks the next frame to bake the paint into it; answers null
+    // (the baked sprite exists only after that frame).
+    LMSprite* getPaintLayerSprite();
+    // Takes an undo level of the paint as it is, then switches modes as the paint button does.
+    void testTimer();
 
     int currentMode() const { return currentMode_; }
     LMRenderTexture* paintLayer() const { return paintLayer_.get(); }
@@ -298,6 +307,8 @@ public:
     bool eraserHasBeenUsed() const { return eraserHasBeenUsed_; }
     LMSprite* brush() const { return brush_.get(); }
     float brushStrokeScale() const { return brushStrokeScale_; }
+    // The brush sprites that take the paint colour with every stroke besides the stamp.
+    LMSprite* brushSprite(size_t index) const { return brushStamps_.at(index).get(); }
     // The stamp positions of the last stroke event, newest first (kept for the eraser's passes).
     const std::vector<Point>& lastStamps() const { return stamps_; }
 
@@ -307,6 +318,12 @@ public:
     static constexpr float kPinchIn = 0.97f;
     static constexpr float kPinchOut = 1.03f;
     static constexpr GLubyte kEraserOpacity = 50;
+    // The preview's scale at the size slider's starting value (50 in the brush panel's layout):
+    // there the stamp keeps exactly the size the zoom gives it.
+    static constexpr float kStartBrushStrokeScale = 0.51f;
+    // The thinnest stamp in points: smaller, a stamp may cover no pixel of the paint layer and
+    // the stroke breaks into dots.
+    static constexpr double kThinnestStamp = 1.5;
 
     // --- Paint mode (HelloWorldPaintMode.cpp) --------------------------------------------------
     // The paint button and the paint-mode exit: switches modes, at most once per 0.5 s and
@@ -461,6 +478,7 @@ private:
     void slidePaperChooser(double duration, bool shown);
 
     // --- Frame loop (HelloWorldDraw.cpp) ------------------------------------------------------
+    // The stamp's scale from the zoom and the size slider; a zoom below 1 leaves it as it is.
     void updateBrushScale();
     void drawPaintMode();
     void drawSketchMode();
@@ -506,6 +524,10 @@ private:
     void stampBrush(bool erasing);
     void rollRollingPin();
     lmColor3B paintColor() const;
+    // Copies the paint layer into the undo ring, as a stroke and a clear do before they change it.
+    void captureUndoLevel();
+    // The paint goes, and one undo brings it back.
+    void clearAllPaint();
 
     // --- Paint mode (HelloWorldPaintMode.cpp) ----------------------------------------------
     void setupPaintModeButtons();
@@ -590,12 +612,11 @@ private:
     LMRef<ActionSheet> undoActionSheet_;
     int paintCount_ = 0;
     int undoCount_ = 0;
-    bool undoEnabled_ = false;
     bool notCaptured_ = true;
     bool eraserModeEnabled_ = false;
     bool eraserHasBeenUsed_ = false;
     bool sliderFinishedPressed_ = false;
-    float brushStrokeScale_ = 0;
+    float brushStrokeScale_ = kStartBrushStrokeScale;
     int oldcount_ = 0;
     float initialDistance_ = 0;
     float finalDistance_ = 0;

@@ -93,10 +93,7 @@ void HelloWorld::paintSheetClickedButtonAtIndex(int64_t index)
 {
     switch (index) {
     case 0: undoAction(); break;
-    case 1:
-        clearPaintLayer();
-        paintPresent_ = false;
-        break;
+    case 1: clearAllPaint(); break;
     case 2: centreCanvas(); break;
     default: break;
     }

@@ -75,7 +75,10 @@ void HelloWorld::updateBrushScale()
     if (zoom < 1)
         return;
     const float reduced = static_cast<float>(3.1 - (zoom - 1));
-    const float scale = zoom == 1 ? 0.5f : std::max(0.16f, static_cast<float>(reduced / 5.0 * 0.5));
+    const float zoomed = zoom == 1 ? 0.5f : std::max(0.16f, static_cast<float>(reduced / 5.0 * 0.5));
+    // The size slider scales what the zoom gives; at its starting value the factor is exactly 1.
+    const float thinnest = static_cast<float>(kThinnestStamp / brushStroke_->contentSize().width);
+    const float scale = std::max(thinnest, zoomed * (brushStrokeScale_ / kStartBrushStrokeScale));
     // Set only when it changes: a frame that changes the scene makes the next one draw too.
     if (brushStroke_->scaleX() != scale || brushStroke_->scaleY() != scale)
         brushStroke_->setScale(scale);

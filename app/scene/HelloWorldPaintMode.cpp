@@ -38,6 +38,7 @@ void HelloWorld::setupPaintModeButtons()
     undoActionSheet_ = ActionSheet::actionSheet("", this, "Cancel - Back to drawing?", "",
                                                 {"Undo", "Clear All Paint", "Center Image"});
     undoActionSheet_->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);
+    setUndoDisabled();  // nothing painted yet
 }
 
 // --- The paint button ----------------------------------------------------------------------------
@@ -123,6 +124,13 @@ void HelloWorld::enterPaintMode()
     paint->setOpacity(static_cast<GLubyte>(PAINT_OPACITY_));
     paintLayer_->setPosition(centre);
     clearAlpha(*paintLayer_);
+}
+
+LMSprite* HelloWorld::getPaintLayerSprite()
+{
+    originalSketchBeforePaint_ = finalSprite3_;
+    capturePaint_ = true;
+    return nullptr;
 }
 
 void HelloWorld::bakeSplitScreen()

@@ -139,6 +139,8 @@ void HelloWorld::paintStroke(const Touch& touch)
     const lmColor3B colour = paintColor();
     brushStroke_->setOpacity(255);
     brushStroke_->setColor(colour);
+    for (const LMRef<LMSprite>& brush : brushStamps_)
+        brush->setColor(colour);
     glDisable(GL_DITHER);
     const bool erasing = eraserModeEnabled_;
     if (erasing)
@@ -155,7 +157,9 @@ void HelloWorld::paintStroke(const Touch& touch)
     colorMaskAll();
     paintLayer_->end();
     markCanvasChanged();
-    paintPresent_ = true;
+    // The eraser only takes paint away: a clean canvas stays clean.
+    if (!erasing)
+        paintPresent_ = true;
     paintLayer_->sprite()->setBlendFunc(kLMBlendFuncStraightAlpha);
 }
 
@@ -217,7 +221,12 @@ LMRenderTexture* HelloWorld::undoLayer(int level) const
 
 void HelloWorld::updatePrevBaseLayer()
 {
-    ++paintCount_;
+    capturePrevLayer();
+    captureUndoLevel();
+}
+
+void HelloWorld::captureUndoLevel()
+{
     if (undoCount_ <= 2) {
         if (undoCount_ == 0)
             setUndoEnabled();
@@ -284,6 +293,27 @@ void HelloWorld::undoAction()
     paintPresent_ = holdsPaint(*paintLayer_);
 }
 
+void HelloWorld::testTimer()
+{
+    updatePrevBaseLayer();
+    paintButton();
+}
+
+void HelloWorld::setUndoEnabled()
+{
+    undoActionSheet_->setButtonEnabled(undoActionSheet_->firstOtherButtonIndex(), true);
+}
+
+void HelloWorld::setUndoDisabled()
+{
+    undoActionSheet_->setButtonEnabled(undoActionSheet_->firstOtherButtonIndex(), false);
+}
+
+bool HelloWorld::undoEnabled() const
+{
+    return undoActionSheet_->isButtonEnabled(static_cast<size_t>(undoActionSheet_->firstOtherButtonIndex()));
+}
+
 void HelloWorld::undoButton()
 {
     if (!settingsViewHidden_)
@@ -320,6 +350,14 @@ void HelloWorld::clearPaintLayer()
 void HelloWorld::clearAllButton()
 {
     hideBrushSizeView();
+    clearAllPaint();
+}
+
+void HelloWorld::clearAllPaint()
+{
+    // A clear is undone like a stroke; clearing nothing keeps the ring's older states.
+    if (paintPresent_)
+        captureUndoLevel();
     clearPaintLayer();
     paintPresent_ = false;
 }
@@ -341,6 +379,7 @@ void HelloWorld::sizeSliderDidChange()
     const auto scale = static_cast<float>(std::round(value) / 100 + 0.01);
     brush_->setScale(scale);
     brushStrokeScale_ = scale;
+    updateBrushScale();
 }
 
 void HelloWorld::sizeSliderFinished()

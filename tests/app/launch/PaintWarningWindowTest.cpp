@@ -1,5 +1,6 @@
-// The paint warning in a real window: the paint painted with the mouse stays visible around
-// the question, whether a paper choice or a slider asked it.
+// Paint in a real window: the paint painted with the mouse stays visible around the paint
+// warning, whether a paper choice or a slider asked it; the undo sheet's "Undo" takes clicks
+// only while there is something to undo.
 
 #include "LaunchFixture.h"
 
@@ -135,5 +136,37 @@ INSTANTIATE_TEST_SUITE_P(
                                  strength->sendActionsForControlEvents(kControlEventValueChanged);
                              }}),
     [](const ::testing::TestParamInfo<Asking>& param) { return std::string(param.param.what); });
+
+TEST_F(PaintWarningWindowTest, TheUndoSheetsUndoTakesNoClickUntilThereIsAStrokeToUndo)
+{
+    waitForSketch();
+    layer_->paintButton();
+    runFor(HelloWorld::kPaintButtonLock + 0.05);
+    ASSERT_EQ(layer_->currentMode(), 1);
+    ActionSheet* sheet = layer_->undoActionSheet();
+    const QuestionPanel& panel = window_->questionPanel();
+    const auto clickUndo = [&] {
+        sheet->showInView(nullptr);
+        window_->update();
+        ASSERT_TRUE(panel.isShown());
+        ASSERT_EQ(panel.buttons().front().title, "Undo");
+        const Rect undo = panel.buttons().front().frame;
+        synthetic::click({RectGetMidX(undo), RectGetMidY(undo)});
+        window_->update();
+        runFor(0.1);
+        window_->update();
+    };
+    clickUndo();
+    EXPECT_TRUE(panel.isShown()) << "the disabled entry ignored the click";
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    window_->update();
+
+    drag({20, 300}, {300, 300});
+    ASSERT_TRUE(layer_->paintPresent());
+    clickUndo();
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_FALSE(layer_->paintPresent()) << "the stroke was undone";
+    EXPECT_FALSE(sheet->isButtonEnabled(0));
+}
 
 } // namespace

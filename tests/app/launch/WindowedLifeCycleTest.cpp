@@ -1,6 +1,7 @@
 // The launched application in a real window (Xvfb when no display is set), handled as a window
 // manager does: minimised the engine stands still, restored it draws again and the resume counts;
-// closed over paint the program asks first; Escape declines a question as its cancel button does.
+// closed over paint the program asks first (an eraser on a clean canvas leaves none); Escape
+// declines a question as its cancel button does.
 
 #include "LaunchFixture.h"
 
@@ -208,6 +209,28 @@ TEST_F(WindowedLifeCycleTest, EscapeDeclinesTheQuestionOnScreenWhenItHasACancelB
     EXPECT_FALSE(panel.isShown());
     EXPECT_FALSE(window_->quitRequested());
     EXPECT_TRUE(scene()->paintPresent());
+}
+
+TEST_F(WindowedLifeCycleTest, ErasingACleanCanvasLeavesNothingToAskAboutAtClose)
+{
+    if (!launchInWindow(HelloWorld::scene))
+        GTEST_SKIP() << "no window here";
+    HelloWorld* layer = scene();
+    ASSERT_NE(layer, nullptr);
+    defaults()->setBool("paintHint", true);
+    ASSERT_TRUE(pumpUntil([&] { return layer->finalSprite3() && !layer->sketching(); }, 30s));
+    layer->paintButton();
+    ASSERT_EQ(layer->currentMode(), 1);
+    runFor(HelloWorld::kPaintButtonLock + 0.05);
+    layer->paintViewController()->button5Pressed();
+    synthetic::drag({40, 200}, {280, 200});
+    window_->pumpEvents();
+    ASSERT_TRUE(layer->eraserHasBeenUsed()) << "the mouse erased";
+    EXPECT_FALSE(layer->paintPresent());
+    layer->paintButton();
+    ASSERT_EQ(layer->currentMode(), 0);
+    EXPECT_FALSE(closeAndSeeTheQuestion());
+    EXPECT_TRUE(window_->quitRequested());
 }
 
 TEST_F(WindowedLifeCycleTest, ClosingWithoutPaintQuitsAtOnce)

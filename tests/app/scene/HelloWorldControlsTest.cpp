@@ -129,7 +129,7 @@ TEST_F(HelloWorldControlsTest, SheetsAreAnsweredByTagAndMode)
         bool paintAfter;
         bool resumed;
     } cases[] = {
-        {1, 0, 1, false, true},  {1, 0, 0, true, true},  {1, 0, 5, true, true},
+        {1, 0, 1, false, true},  {1, 0, 2, true, true},  {1, 0, 5, true, true},
         {0, 0, 1, true, false},  {1, HelloWorld::kShareSheetTag, 1, true, false},
     };
     for (const auto& c : cases) {

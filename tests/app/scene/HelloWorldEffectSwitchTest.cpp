@@ -75,6 +75,40 @@ TEST_F(HelloWorldEffectSwitchTest, PaintUndoneToACleanLayerLeavesNothingToWarnAb
     EXPECT_EQ(layer_->currentSketchEffect(), 1);
 }
 
+TEST_F(HelloWorldEffectSwitchTest, TheWarningFollowsWhatTheCanvasHoldsAfterErasingAndUndoingAClear)
+{
+    ASSERT_TRUE(waitForSketch());
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    const auto togglePaintMode = [&](int mode) {
+        runFor(HelloWorld::kPaintButtonLock + kFrame);
+        layer_->paintButton();
+        ASSERT_EQ(layer_->currentMode(), mode);
+        frame();
+    };
+    // The eraser on a clean canvas: nothing to warn about.
+    togglePaintMode(1);
+    layer_->setEraserEnabled();
+    stroke({40, 100}, {{200, 100}});
+    togglePaintMode(0);
+    press("next");
+    EXPECT_EQ(questionCount(), 0u);
+    EXPECT_EQ(layer_->currentSketchEffect(), 1);
+    waitOutSwitchLock();
+    ASSERT_TRUE(waitForSketch());
+
+    // Paint cleared and brought back by undo is warned about again.
+    togglePaintMode(1);
+    layer_->setEraserDisabled();
+    for (double y : {100.0, 200.0, 300.0})
+        stroke({40, y}, {{200, y}});
+    layer_->clearAllButton();
+    layer_->undoAction();
+    togglePaintMode(0);
+    press("next");
+    expectWarning(kEffectMessage);
+    EXPECT_EQ(layer_->currentSketchEffect(), 1);
+}
+
 TEST_F(HelloWorldEffectSwitchTest, APressWithinTheLockDoesNothingNotEvenTheWarning)
 {
     press("next");

@@ -205,6 +205,20 @@ TEST_F(HelloWorldPaintModeTest, PaintStaysOverTheSketchAfterLeavingAndTheBareSke
     EXPECT_EQ(layer_->paintOpacity(), 150);
 }
 
+TEST_F(HelloWorldPaintModeTest, AskingForThePaintLayerSpriteKeepsTheSketchAndBakesTheNextFrame)
+{
+    startWithoutHint();
+    ASSERT_TRUE(waitForSketch());
+    LMSprite* sketch = layer_->finalSprite3();
+    EXPECT_EQ(layer_->getPaintLayerSprite(), nullptr);
+    EXPECT_EQ(layer_->originalSketchBeforePaint(), sketch);
+    EXPECT_TRUE(layer_->capturePaint());
+    frame();
+    EXPECT_FALSE(layer_->capturePaint());
+    EXPECT_NE(layer_->finalSprite3(), sketch);
+    EXPECT_EQ(layer_->originalSketchBeforePaint(), sketch);
+}
+
 TEST_F(HelloWorldPaintModeTest, EnteringWithSplitScreenDrawsThePhotoHalfIntoTheSketch)
 {
     startWithoutHint();

@@ -5,6 +5,9 @@
 
 #include "TestSupport.h"
 
+#include "ui/PresentationRegistry.h"
+
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -27,6 +30,37 @@ protected:
     }
 
     PixelRGBA paintAt(int x, int y) const { return layer_->paintLayer()->getUIImageFromBuffer()->pixelAt(x, y); }
+
+    // How many pixels of column x carry paint, counted from row `from` down to `to`.
+    int paintedHeight(int x, int from, int to) const
+    {
+        LMRef<Image> paint = layer_->paintLayer()->getUIImageFromBuffer();
+        int painted = 0;
+        for (int y = from; y < to; ++y)
+            painted += paint->pixelAt(x, y).a != 0;
+        return painted;
+    }
+
+    void setBrushSize(float value)
+    {
+        Slider* size = layer_->brushSizeController()->sizeSlider();
+        size->setValue(value);
+        size->sendActionsForControlEvents(kControlEventValueChanged);
+    }
+
+    // Leaves paint mode once the press that entered it no longer locks the button.
+    void leavePaintMode()
+    {
+        waitOutPaintButtonLock();
+        layer_->paintButton();
+        EXPECT_EQ(layer_->currentMode(), 0);
+    }
+    void waitOutPaintButtonLock()
+    {
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
+    }
+
+    void horizontalStroke(int y) { stroke({40, static_cast<double>(y)}, {{200, static_cast<double>(y)}}); }
 
     // The view point (x, y) in the engine's coordinates (y up).
     Point gl(double x, double y) const { return {x, layer_->size().height - y}; }
@@ -77,6 +111,12 @@ TEST_F(HelloWorldPaintingTest, AStrokePaintsThePaletteColourAndCapturesOneUndoLe
     EXPECT_EQ(layer_->undoCount(), 1);
     EXPECT_EQ(layer_->paintCount(), 1);
     EXPECT_TRUE(layer_->undoEnabled());
+    // The other brush sprites take the colour too.
+    for (size_t brush = 0; brush < 7; ++brush) {
+        const lmColor3B colour = layer_->brushSprite(brush)->color();
+        EXPECT_EQ((std::array<int, 3>{colour.r, colour.g, colour.b}), (std::array<int, 3>{kBlue.r, kBlue.g, kBlue.b}))
+            << brush;
+    }
     // The capture was taken before the first stamp.
     expectPixel(layer_->undoLayer(1)->getUIImageFromBuffer()->pixelAt(100, 100), kTransparentWhite);
 }
@@ -140,6 +180,7 @@ TEST_F(HelloWorldPaintingTest, TheEraserTakesThePaintAwayUnderItsPathOnly)
     EXPECT_GT(erased.r, kBlue.r);
     expectPixel(paintAt(60, 200), kBlue);
     expectPixel(paintAt(260, 200), kBlue);
+    EXPECT_TRUE(layer_->paintPresent());
     // Erasing is a stroke like any other: one undo brings the paint back.
     layer_->undoAction();
     expectPixel(paintAt(160, 200), kBlue);
@@ -149,34 +190,132 @@ TEST_F(HelloWorldPaintingTest, TheEraserTakesThePaintAwayUnderItsPathOnly)
 
 TEST_F(HelloWorldPaintingTest, ClearAllLeavesTransparentWhiteAndNoPaint)
 {
+    layer_->clearAllButton();
+    EXPECT_EQ(layer_->undoCount(), 0) << "clearing a clean canvas leaves nothing to undo";
+    EXPECT_FALSE(layer_->undoEnabled());
     stroke({40, 200}, {{280, 200}});
     layer_->clearAllButton();
     expectPixel(paintAt(160, 200), kTransparentWhite);
     EXPECT_FALSE(layer_->paintPresent());
 }
 
-TEST_F(HelloWorldPaintingTest, PaintThatUndoBringsBackAfterClearAllCountsAsPaint)
+TEST_F(HelloWorldPaintingTest, UndoAfterClearAllBringsBackTheCanvasAsItWasBeforeTheClear)
 {
-    // Undoing the only stroke after clearing brings back the empty layer: nothing to keep.
-    stroke({40, 60}, {{200, 60}});
-    layer_->clearAllButton();
-    layer_->undoAction();
-    expectPixel(paintAt(120, 60), kTransparentWhite);
+    const int rows[] = {60, 140, 220};
+    const auto painted = [&](int strokes) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << strokes << " strokes, row " << rows[k]);
+            expectPixel(paintAt(120, rows[k]), k < strokes ? kBlue : kTransparentWhite);
+        }
+    };
+    for (int y : rows)
+        horizontalStroke(y);
+    // The panel's "Clear All", as the button sends it.
+    layer_->brushSizeController()->clearAllButton()->sendActionsForControlEvents(kControlEventTouchDown);
+    painted(0);
     EXPECT_FALSE(layer_->paintPresent());
-
-    // Undoing the second of two strokes brings the first one back on screen.
-    stroke({40, 140}, {{200, 140}});
-    stroke({40, 220}, {{200, 220}});
-    layer_->clearAllButton();
-    ASSERT_FALSE(layer_->paintPresent());
     layer_->undoAction();
-    expectPixel(paintAt(120, 140), kBlue);
+    painted(3);
+    EXPECT_TRUE(layer_->paintPresent());
+    layer_->undoAction();
+    painted(2);
+
+    // The undo sheet's "Clear All Paint" is undone the same way.
+    ActionSheet* sheet = layer_->undoActionSheet();
+    sheet->showInView(nullptr);
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(1));
+    painted(0);
+    EXPECT_FALSE(layer_->paintPresent());
+    layer_->undoAction();
+    painted(2);
     EXPECT_TRUE(layer_->paintPresent());
     // So leaving paint mode keeps it over the sketch.
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + HelloWorld::kPaintButtonLock + kFrame);
-    layer_->paintButton();
-    EXPECT_EQ(layer_->currentMode(), 0);
+    leavePaintMode();
     EXPECT_TRUE(layer_->capturePaint());
+}
+
+TEST_F(HelloWorldPaintingTest, TheSheetsUndoEntryIsOffWhileThereIsNothingToUndo)
+{
+    ActionSheet* sheet = layer_->undoActionSheet();
+    ASSERT_EQ(sheet->buttonTitleAtIndex(0), "Undo");
+    sheet->showInView(nullptr);
+    EXPECT_FALSE(PresentationRegistry::shared().answerTop(0)) << "a disabled entry takes no press";
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+
+    horizontalStroke(100);
+    EXPECT_TRUE(sheet->isButtonEnabled(0));
+    sheet->showInView(nullptr);
+    EXPECT_TRUE(PresentationRegistry::shared().answerTop(0));
+    expectPixel(paintAt(120, 100), kTransparentWhite);
+    EXPECT_FALSE(sheet->isButtonEnabled(0));
+}
+
+TEST_F(HelloWorldPaintingTest, TheEraserAloneLeavesACleanCanvasClean)
+{
+    layer_->paintViewController()->button5Pressed();
+    ASSERT_TRUE(layer_->eraserModeEnabled());
+    stroke({40, 200}, {{280, 200}});
+    EXPECT_TRUE(layer_->eraserHasBeenUsed());
+    EXPECT_FALSE(layer_->paintPresent());
+    // Leaving paint mode has nothing to keep over the sketch.
+    leavePaintMode();
+    EXPECT_FALSE(layer_->capturePaint());
+}
+
+TEST_F(HelloWorldPaintingTest, TheStampFollowsTheSizeSliderAroundTheSizeOfTheZoom)
+{
+    ScrollView* zoom = host_->zoomScrollView();
+    ASSERT_TRUE(zoom);
+    EXPECT_FLOAT_EQ(layer_->brushStrokeScale(), HelloWorld::kStartBrushStrokeScale) << "the layout's starting value";
+    // The zoom's scale times (slider scale / 0.51), never below 1.5 points of the 64-pixel stamp.
+    const struct { double zoom; float slider; float scale; } cases[] = {
+        {1, 50, 0.5f}, {1, 100, 0.5f * 1.01f / 0.51f}, {1, 10, 0.5f * 0.11f / 0.51f}, {1, 1, 1.5f / 64},
+        {2, 50, 0.21f}, {2, 100, 0.21f * 1.01f / 0.51f}, {2, 10, 0.21f * 0.11f / 0.51f}, {2, 1, 1.5f / 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", slider " << c.slider);
+        zoom->setZoomScale(c.zoom);
+        frame();
+        setBrushSize(c.slider);
+        EXPECT_NEAR(layer_->brushStroke()->scale(), c.scale, 1e-6);
+        frame();
+        EXPECT_NEAR(layer_->brushStroke()->scale(), c.scale, 1e-6) << "the frame keeps it";
+    }
+}
+
+TEST_F(HelloWorldPaintingTest, AStrokeIsThinAtTheSlidersLeftEndAndThickAtItsRightEnd)
+{
+    const struct { float slider; int row; } strokes[] = {{1, 80}, {50, 200}, {100, 360}};
+    for (const auto& s : strokes) {
+        setBrushSize(s.slider);
+        horizontalStroke(s.row);
+    }
+    const int thin = paintedHeight(120, 40, 120);
+    const int start = paintedHeight(120, 140, 260);
+    const int thick = paintedHeight(120, 290, 440);
+    // The stamp is 64 pixels with a soft, partly clear edge: at the starting value's scale 0.5
+    // a stroke is at most 32 points wide, at the right end's 0.99 about twice that.
+    EXPECT_GE(thin, 1) << "still a line";
+    EXPECT_LE(thin, 2);
+    EXPECT_GE(start, 26);
+    EXPECT_LE(start, 32);
+    EXPECT_GE(thick, 2 * start - 4);
+    EXPECT_LE(thick, 64);
+}
+
+TEST_F(HelloWorldPaintingTest, TheTimerHookTakesAnUndoLevelAndSwitchesModes)
+{
+    horizontalStroke(100);
+    layer_->capturePrevLayer();
+    EXPECT_EQ(layer_->paintCount(), 2);
+    EXPECT_EQ(layer_->undoCount(), 1) << "counting a stroke captures nothing";
+    waitOutPaintButtonLock();
+    layer_->testTimer();
+    EXPECT_EQ(layer_->paintCount(), 3);
+    EXPECT_EQ(layer_->undoCount(), 2);
+    expectPixel(layer_->undoLayer(1)->getUIImageFromBuffer()->pixelAt(120, 100), kBlue);
+    EXPECT_EQ(layer_->currentMode(), 0);
 }
 
 TEST_F(HelloWorldPaintingTest, TwoFingersInPaintModeMoveNothingAndThreeOnlyMarkATouch)
