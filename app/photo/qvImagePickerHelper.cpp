@@ -13,9 +13,27 @@ namespace {
 
 constinit LMSingleton<qvImagePickerHelper> gShared;
 
+constexpr const char* kOpenSettingsTitle = "Open Settings";
+// The buttons of the old-style alerts: "OK" is the cancel button, the refusal adds its other one.
+constexpr int64_t kOldStyleOKButton = 0;
+constexpr int64_t kOldStyleOpenSettingsButton = 1;
+// The tablet's alert popover of the 8.x systems is anchored this far (in view widths) to the
+// left of the presenting view, as those systems placed it.
+constexpr double kAlertPopoverShift = -0.7;
+
 bool isTablet()
 {
     return DeviceProfile::current().idiom == UserInterfaceIdiom::Pad;
+}
+
+std::strong_ordering systemVersionAgainst(const char* version)
+{
+    return DeviceProfile::current().compareSystemVersion(version);
+}
+
+bool isOldSystem()
+{
+    return systemVersionAgainst(qvImagePickerHelper::kAlertControllerSystemVersion) < 0;
 }
 
 struct Explanation {
@@ -31,6 +49,36 @@ Explanation explanationFor(ImagePickerSourceType source)
                 "You will be prompted to allow access to your camera, please tap yes to enable access!"};
     return {qvImagePickerHelper::kPhotoPromptKey, "Allow access to your Photo Library",
             "You will be prompted to allow access to your photo albums, please tap yes to enable access!"};
+}
+
+bool explanationShown(const Explanation& explanation)
+{
+    return static_cast<bool>(UserDefaults::standardUserDefaults()->objectForKey(explanation.key));
+}
+
+void rememberExplanationShown(const Explanation& explanation)
+{
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    defaults->setObject(explanation.key, PropertyValue(std::string("Yes")));
+    (void)defaults->synchronize();
+}
+
+void openSettingsPage()
+{
+    Application::sharedApplication().openURL(kApplicationOpenSettingsURLString);
+}
+
+// The stand-in for the tablet's popover controller: `content` in the popover style, pointing at
+// `rect` of the presenter's view from any side, with the status bar hidden.
+void presentInPopover(ViewController* content, ViewController* viewController, const Rect& rect)
+{
+    content->setModalPresentationStyle(ModalPresentationStyle::Popover);
+    PopoverPresentation& popover = content->popoverPresentationController();
+    popover.sourceView = LMRef<View>(viewController->view());
+    popover.sourceRect = rect;
+    popover.permittedArrowDirections = PopoverPresentation::kPopoverArrowDirectionAny;
+    viewController->presentViewController(content, true);
+    Application::sharedApplication().setStatusBarHidden(true);
 }
 
 } // namespace
@@ -59,18 +107,21 @@ void qvImagePickerHelper::route(ImagePickerSourceType source, ViewController* vi
                                 qvImagePickerHelperDelegate* delegate)
 {
     delegate_ = delegate;
-    if (UserDefaults::standardUserDefaults()->objectForKey(explanationFor(source).key))
+    if (isOldSystem()) {
+        pickerSourceType_ = source;
+        tempViewController_ = viewController;
+        source == ImagePickerSourceType::Camera ? prePromptOldIosCamera() : prePromptOldIosPhoto();
+    } else if (explanationShown(explanationFor(source))) {
         libraryImagePicker(source, viewController);
-    else
+    } else {
         prePromptForAccess(source, viewController);
+    }
 }
 
 void qvImagePickerHelper::prePromptForAccess(ImagePickerSourceType source, ViewController* viewController)
 {
     const Explanation explanation = explanationFor(source);
-    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setObject(explanation.key, PropertyValue(std::string("Yes")));
-    (void)defaults->synchronize();
+    rememberExplanationShown(explanation);
     LMRef<AlertController> alert = AlertController::alertControllerWithTitle(
         localizedString(explanation.title), localizedString(explanation.message), AlertControllerStyle::Alert);
     alert->addAction(AlertAction::actionWithTitle("Ok", AlertActionStyle::Default,
@@ -78,53 +129,58 @@ void qvImagePickerHelper::prePromptForAccess(ImagePickerSourceType source, ViewC
                                                       libraryImagePicker(source, viewController);
                                                   })
                          .get());
-    presentAlertViewController(alert.get(), viewController);
+    presentAlertViewController(alert.get(), viewController, source, kExplanationAlertTag);
 }
 
 void qvImagePickerHelper::libraryImagePicker(ImagePickerSourceType source, ViewController* viewController)
 {
     if (!ImagePickerController::isSourceTypeAvailable(source)) {
-        showSourceUnavailable(viewController);
+        showSourceUnavailable(source, viewController);
         return;
     }
     obtainPermissionForMediaSourceType(
         source, [this, source, viewController] { showPicker(source, viewController); },
-        [this, viewController] { showAccessDenied(viewController); });
+        [this, source, viewController] { showAccessDenied(source, viewController); });
+}
+
+LMRef<ImagePickerController> photoPicker(ImagePickerSourceType source, ImagePickerControllerDelegate* delegate)
+{
+    LMRef<ImagePickerController> picker = ImagePickerController::imagePickerController();
+    picker->setDelegate(delegate);
+    picker->setAllowsEditing(false);
+    picker->setSourceType(source);
+    picker->setMinimumImageLongSide(int(kMaxPhotoSide));
+    return picker;
 }
 
 void qvImagePickerHelper::showPicker(ImagePickerSourceType source, ViewController* viewController)
 {
-    LMRef<ImagePickerController> picker = ImagePickerController::imagePickerController();
-    picker->setDelegate(delegate_);
-    picker->setAllowsEditing(false);
-    picker->setSourceType(source);
-    picker->setMinimumImageLongSide(int(kMaxPhotoSide));
-    presentImagePickerController(picker.get(), viewController);
+    presentImagePickerController(photoPicker(source, delegate_).get(), viewController);
 }
 
 // Only the camera can be missing; the user learns so instead of seeing nothing happen.
-void qvImagePickerHelper::showSourceUnavailable(ViewController* viewController)
+void qvImagePickerHelper::showSourceUnavailable(ImagePickerSourceType source, ViewController* viewController)
 {
     LMRef<AlertController> alert =
         AlertController::alertControllerWithTitle(kNoCameraTitle, kNoCameraMessage, AlertControllerStyle::Alert);
     alert->addAction(
         AlertAction::actionWithTitle("OK", AlertActionStyle::Default, [this](AlertAction*) { endWithoutPicker(); })
             .get());
-    presentAlertViewController(alert.get(), viewController);
+    presentAlertViewController(alert.get(), viewController, source, 0);
 }
 
-void qvImagePickerHelper::showAccessDenied(ViewController* viewController)
+void qvImagePickerHelper::showAccessDenied(ImagePickerSourceType source, ViewController* viewController)
 {
     LMRef<AlertController> alert =
         AlertController::alertControllerWithTitle("", "You have disabled Photos access", AlertControllerStyle::Alert);
-    alert->addAction(AlertAction::actionWithTitle("Open Settings", AlertActionStyle::Default, [this](AlertAction*) {
-                         Application::sharedApplication().openURL(kApplicationOpenSettingsURLString);
+    alert->addAction(AlertAction::actionWithTitle(kOpenSettingsTitle, AlertActionStyle::Default, [this](AlertAction*) {
+                         openSettingsPage();
                          endWithoutPicker();
                      }).get());
     alert->addAction(
         AlertAction::actionWithTitle("Cancel", AlertActionStyle::Default, [this](AlertAction*) { endWithoutPicker(); })
             .get());
-    presentAlertViewController(alert.get(), viewController);
+    presentAlertViewController(alert.get(), viewController, source, kAccessDeniedAlertTag);
 }
 
 void qvImagePickerHelper::endWithoutPicker()
@@ -135,21 +191,87 @@ void qvImagePickerHelper::endWithoutPicker()
 
 void qvImagePickerHelper::presentImagePickerController(ImagePickerController* picker, ViewController* viewController)
 {
-    if (isTablet()) {
-        picker->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-        Window* keyWindow = Application::sharedApplication().keyWindow();
-        picker->popoverPresentationController().sourceView = LMRef<View>(keyWindow);
-        picker->popoverPresentationController().sourceRect = keyWindow ? keyWindow->bounds() : Rect{};
-    }
+    if (!isTablet())
+        return viewController->presentViewController(picker, true);
+    Window* keyWindow = Application::sharedApplication().keyWindow();
+    const Rect keyWindowBounds = keyWindow ? keyWindow->bounds() : Rect{};
+    if (systemVersionAgainst(kAlertControllerSystemVersion) <= 0)
+        return presentInPopover(picker, viewController, keyWindowBounds);
+    picker->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    picker->popoverPresentationController().sourceView = LMRef<View>(keyWindow);
+    picker->popoverPresentationController().sourceRect = keyWindowBounds;
     viewController->presentViewController(picker, true);
 }
 
-void qvImagePickerHelper::presentAlertViewController(AlertController* alert, ViewController* viewController)
+void qvImagePickerHelper::presentAlertViewController(AlertController* alert, ViewController* viewController,
+                                                     ImagePickerSourceType source, int64_t tag)
 {
-    if (isTablet()) {
-        alert->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-        alert->popoverPresentationController().sourceView = LMRef<View>(viewController->view());
-        alert->popoverPresentationController().sourceRect = viewController->view()->bounds();
+    if (isOldSystem()) {
+        pickerSourceType_ = source;
+        // The explanation's "OK" shows the picker on this controller.
+        tempViewController_ = viewController;
+        return showOldStyleAlert(alert->title(), alert->message(), tag);
     }
+    if (!isTablet())
+        return viewController->presentViewController(alert, true);
+    View* view = viewController->view();
+    if (systemVersionAgainst(kFullScreenAlertSystemVersion) < 0) {
+        if (systemVersionAgainst(kAlertControllerSystemVersion) <= 0)
+            return viewController->presentViewController(alert, true);
+        const Size size = view->bounds().size;
+        return presentInPopover(alert, viewController, {{kAlertPopoverShift * size.width, 0}, size});
+    }
+    alert->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    alert->popoverPresentationController().sourceView = LMRef<View>(view);
+    alert->popoverPresentationController().sourceRect = view->bounds();
     viewController->presentViewController(alert, true);
+}
+
+void qvImagePickerHelper::prePromptOldIosCamera()
+{
+    prePromptOldIos(ImagePickerSourceType::Camera);
+}
+
+void qvImagePickerHelper::prePromptOldIosPhoto()
+{
+    prePromptOldIos(ImagePickerSourceType::PhotoLibrary);
+}
+
+void qvImagePickerHelper::prePromptOldIos(ImagePickerSourceType source)
+{
+    pickerSourceType_ = source;
+    const Explanation explanation = explanationFor(source);
+    if (explanationShown(explanation))
+        return presentForOldIos(tempViewController_, pickerSourceType_);
+    rememberExplanationShown(explanation);
+    showOldStyleAlert(localizedString(explanation.title), localizedString(explanation.message),
+                      kExplanationAlertTag);
+}
+
+void qvImagePickerHelper::showOldStyleAlert(const std::string& title, const std::string& message, int64_t tag)
+{
+    std::vector<std::string> others;
+    if (tag == kAccessDeniedAlertTag)
+        others.emplace_back(kOpenSettingsTitle);
+    LMRef<AlertView> alert = AlertView::alertView(title, message, this, "OK", others);
+    alert->setTag(tag);
+    alert->show();
+}
+
+void qvImagePickerHelper::presentForOldIos(ViewController* viewController, ImagePickerSourceType source)
+{
+    if (!viewController)
+        return;
+    if (!ImagePickerController::isSourceTypeAvailable(source))
+        return showSourceUnavailable(source, viewController);
+    viewController->presentViewController(photoPicker(source, delegate_).get(), true);
+}
+
+void qvImagePickerHelper::alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index)
+{
+    if (alert.tag() == kExplanationAlertTag && index == kOldStyleOKButton)
+        return presentForOldIos(tempViewController_, pickerSourceType_);
+    if (alert.tag() == kAccessDeniedAlertTag && index == kOldStyleOpenSettingsButton)
+        openSettingsPage();
+    endWithoutPicker();
 }

@@ -125,6 +125,10 @@ public:
     void dismissWithClickedButtonIndex(int64_t index);
     // A picked photo replaces the old one; one that cannot be read keeps it and shows the
     // problem alert. Every way out restarts the engine.
+    // An older direct road no control uses: stops the engine and shows the picker for `source`
+    // on the root view controller, with no explanation or permission question. Without the
+    // source the engine runs on and an alert says there is no camera.
+    void showImagePickerWithSourceType(ImagePickerSourceType source);
     void imagePickerControllerDidFinishPickingImage(ImagePickerController& picker, Image* image) override;
     void imagePickerControllerDidCancel(ImagePickerController& picker) override;
     void imagePickerHelperDidEndWithoutPicker() override;

@@ -50,6 +50,16 @@ void HelloWorld::dismissWithClickedButtonIndex(int64_t index)
         helper.useCamera(host_.rootViewController(), this);
 }
 
+void HelloWorld::showImagePickerWithSourceType(ImagePickerSourceType source)
+{
+    stopLumara();
+    if (!ImagePickerController::isSourceTypeAvailable(source)) {
+        startLumara();
+        return showAlertWithTitle(qvImagePickerHelper::kNoCameraTitle, qvImagePickerHelper::kNoCameraMessage);
+    }
+    host_.rootViewController()->presentViewController(photoPicker(source, this).get(), true);
+}
+
 void HelloWorld::imagePickerControllerDidFinishPickingImage(ImagePickerController&, Image* image)
 {
     startLumara();

@@ -24,10 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -61,32 +58,6 @@ bool runLoopClock(lmTimeValue& now)
     return true;
 }
 
-std::vector<long> versionComponents(const std::string& version)
-{
-    std::vector<long> components;
-    const char* text = version.c_str();
-    while (*text) {
-        char* end = nullptr;
-        components.push_back(std::strtol(text, &end, 10));
-        text = std::strchr(end, '.');
-        if (!text)
-            break;
-        ++text;
-    }
-    return components;
-}
-
-// Component by component, as numbers; missing components count as 0 ("3.1" equals "3.1.0").
-bool versionLower(const std::string& version, const std::string& than)
-{
-    std::vector<long> a = versionComponents(version);
-    std::vector<long> b = versionComponents(than);
-    const size_t length = std::max(a.size(), b.size());
-    a.resize(length);
-    b.resize(length);
-    return a < b;
-}
-
 } // namespace
 
 constinit LMSingleton<LMDirector> LMDirector::shared_;
@@ -111,7 +82,7 @@ void LMDirector::purgeSharedDirector()
 
 bool LMDirector::setDirectorType(int type)
 {
-    if (type == kLMDirectorTypeDisplayLink && versionLower(DeviceProfile::current().systemVersion, "3.1"))
+    if (type == kLMDirectorTypeDisplayLink && DeviceProfile::current().compareSystemVersion("3.1") < 0)
         return false;
     LMAssert(type >= kLMDirectorTypeTimer && type <= kLMDirectorTypeDisplayLink, "Unknown director type");
     switch (type) {

@@ -3,8 +3,11 @@
 #include "Log.h"
 #include "LMMutex.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include <sys/utsname.h>
 
 namespace {
@@ -42,6 +45,21 @@ constexpr ClassEntry kClasses[] = {
     {"tablet", DeviceClass::Tablet, {768, 1024}, UserInterfaceIdiom::Pad},
 };
 
+std::vector<long> versionComponents(const std::string& version)
+{
+    std::vector<long> components;
+    const char* text = version.c_str();
+    while (*text) {
+        char* end = nullptr;
+        components.push_back(std::strtol(text, &end, 10));
+        text = std::strchr(end, '.');
+        if (!text)
+            break;
+        ++text;
+    }
+    return components;
+}
+
 DeviceProfile profileFromEnvironment()
 {
     DeviceClass deviceClass = DeviceClass::Phone;
@@ -52,6 +70,16 @@ DeviceProfile profileFromEnvironment()
 }
 
 } // namespace
+
+std::strong_ordering DeviceProfile::compareSystemVersion(const std::string& version) const
+{
+    std::vector<long> ours = versionComponents(systemVersion);
+    std::vector<long> theirs = versionComponents(version);
+    const size_t length = std::max(ours.size(), theirs.size());
+    ours.resize(length);
+    theirs.resize(length);
+    return ours <=> theirs;
+}
 
 DeviceProfile DeviceProfile::forClass(DeviceClass deviceClass)
 {

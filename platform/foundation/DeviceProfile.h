@@ -5,6 +5,7 @@
 
 #include "Geometry.h"
 
+#include <compare>
 #include <string>
 
 enum class DeviceClass { Phone, Phone568, Phone812, Tablet };
@@ -23,6 +24,10 @@ struct DeviceProfile {
     std::string systemVersion;
 
     Rect screenBounds() const { return {{0, 0}, screenSize}; }
+
+    // The system version against `version`, component by component as numbers; a missing
+    // component counts as 0 ("3.1" equals "3.1.0", "8.10" is above "8.9").
+    std::strong_ordering compareSystemVersion(const std::string& version) const;
 
     // The profile of a device class, with the machine name and system version of this process.
     static DeviceProfile forClass(DeviceClass deviceClass);

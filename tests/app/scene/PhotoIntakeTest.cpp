@@ -6,6 +6,7 @@
 
 #include "photo/qvImagePickerHelper.h"
 
+#include "app/Application.h"
 #include "services/CaptureSource.h"
 #include "services/DevicePermissions.h"
 #include "services/PhotoLibrary.h"
@@ -49,6 +50,13 @@ protected:
     }
 
     virtual DeviceClass deviceClass() const { return DeviceClass::Phone; }
+
+    void useSystemVersion(const std::string& version)
+    {
+        DeviceProfile profile = DeviceProfile::current();
+        profile.systemVersion = version;
+        DeviceProfile::setCurrent(profile);
+    }
 
     void TearDown() override
     {
@@ -286,14 +294,157 @@ TEST_F(PhotoIntakeTest, UnreadablePickKeepsThePhotoAndShowsTheProblemAtMostOnceP
     EXPECT_TRUE(question());
 }
 
+TEST_F(PhotoIntakeTest, DirectRouteShowsThePickerAtOnceOrSaysThereIsNoCamera)
+{
+    layer_->showImagePickerWithSourceType(ImagePickerSourceType::PhotoLibrary);
+    EXPECT_FALSE(engineRunning());
+    EXPECT_FALSE(question()) << "no explanation on this route";
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(picker()->sourceType(), ImagePickerSourceType::PhotoLibrary);
+    EXPECT_EQ(picker()->delegate(), layer_);
+    EXPECT_FALSE(picker()->allowsEditing());
+    EXPECT_EQ(DevicePermissions::shared().promptCount(PermissionKind::PhotoLibrary), 0);
+    picker()->cancel();
+    ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+
+    setCaptureSourceFactory({});
+    layer_->showImagePickerWithSourceType(ImagePickerSourceType::Camera);
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(picker());
+    ASSERT_TRUE(question());
+    EXPECT_EQ(question()->presentationTitle(), qvImagePickerHelper::kNoCameraTitle);
+}
+
+// Systems before 8.0: old-style alerts told apart by their tags, and no permission question.
+class OldSystemPhotoIntakeTest : public PhotoIntakeTest {
+protected:
+    void SetUp() override
+    {
+        PhotoIntakeTest::SetUp();
+        useSystemVersion("7.1");
+    }
+
+    AlertView* oldStyleAlert() const { return dynamic_cast<AlertView*>(question()); }
+};
+
+TEST_F(OldSystemPhotoIntakeTest, ExplanationIsAnOldStyleAlertWhoseOKShowsThePicker)
+{
+    chooseSource(0);
+    ASSERT_TRUE(oldStyleAlert());
+    EXPECT_EQ(oldStyleAlert()->tag(), qvImagePickerHelper::kExplanationAlertTag);
+    EXPECT_EQ(oldStyleAlert()->title(), "Allow access to your Photo Library");
+    EXPECT_EQ(oldStyleAlert()->message(),
+              "You will be prompted to allow access to your photo albums, please tap yes to enable access!");
+    EXPECT_EQ(oldStyleAlert()->buttonTitles(), std::vector<std::string>{"OK"});
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(qvImagePickerHelper::kPhotoPromptKey), "Yes");
+    EXPECT_FALSE(picker());
+
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(picker()->sourceType(), ImagePickerSourceType::PhotoLibrary);
+    EXPECT_EQ(picker()->delegate(), layer_);
+    EXPECT_EQ(DevicePermissions::shared().promptCount(PermissionKind::PhotoLibrary), 0);
+    picker()->cancel();
+    ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+
+    chooseSource(0);
+    EXPECT_FALSE(question()) << "the explanation shows once";
+    EXPECT_TRUE(picker());
+}
+
+TEST_F(OldSystemPhotoIntakeTest, MissingCameraAfterTheExplanationSaysSoAndRestartsTheEngine)
+{
+    setCaptureSourceFactory({});
+    chooseSource(1);
+    ASSERT_TRUE(oldStyleAlert());
+    EXPECT_EQ(oldStyleAlert()->tag(), qvImagePickerHelper::kExplanationAlertTag);
+    EXPECT_EQ(oldStyleAlert()->title(), "Allow access to your Camera");
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    ASSERT_TRUE(oldStyleAlert());
+    EXPECT_EQ(oldStyleAlert()->title(), qvImagePickerHelper::kNoCameraTitle);
+    EXPECT_FALSE(engineRunning());
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    EXPECT_TRUE(engineRunning());
+    EXPECT_FALSE(picker());
+}
+
+TEST_F(OldSystemPhotoIntakeTest, RefusalCarriesItsTagAndButtonOneOpensTheSettingsPage)
+{
+    qvImagePickerHelper& helper = qvImagePickerHelper::sharedInstance();
+    helper.setDelegate(layer_);
+    for (const int64_t button : {0, 1}) {
+        SCOPED_TRACE(button);
+        DevicePermissions::shared().setAuthorizationStatus(PermissionKind::PhotoLibrary, AuthorizationStatus::Denied);
+        layer_->stopLumara();
+        helper.libraryImagePicker(ImagePickerSourceType::PhotoLibrary, host_->rootViewController());
+        ASSERT_TRUE(settleUntil([this] { return question() != nullptr; }));
+        ASSERT_TRUE(oldStyleAlert());
+        EXPECT_EQ(oldStyleAlert()->tag(), qvImagePickerHelper::kAccessDeniedAlertTag);
+        EXPECT_EQ(oldStyleAlert()->message(), "You have disabled Photos access");
+        EXPECT_EQ(oldStyleAlert()->buttonTitles(), (std::vector<std::string>{"OK", "Open Settings"}));
+        // The settings page has no program here: the opener refuses it with its log line.
+        CaptureLog log;
+        ASSERT_TRUE(PresentationRegistry::shared().answerTop(size_t(button)));
+        EXPECT_EQ(log.contains("URLOpener: refused to open"), button == 1);
+        EXPECT_TRUE(engineRunning());
+        EXPECT_FALSE(picker());
+    }
+}
+
 class TabletPhotoIntakeTest : public PhotoIntakeTest {
     DeviceClass deviceClass() const override { return DeviceClass::Tablet; }
 };
 
-TEST_F(TabletPhotoIntakeTest, PickerCoversTheFullScreenWithoutHidingTheCanvas)
+// How the explanation and then the picker are presented on each system, from a key window.
+TEST_F(TabletPhotoIntakeTest, PickerAndAlertsTakeTheTabletFormOfTheSystem)
 {
-    ASSERT_TRUE(openPicker());
-    EXPECT_EQ(picker()->modalPresentationStyle(), ModalPresentationStyle::OverFullScreen);
+    struct Case {
+        const char* system;
+        ModalPresentationStyle alertStyle;
+        bool alertFromView;  // anchored on the root view, else not anchored
+        double alertShift;   // the anchor's x in view widths
+        ModalPresentationStyle pickerStyle;
+        bool statusBarHidden;
+    };
+    const Case cases[] = {
+        {"12.0", ModalPresentationStyle::FullScreen, true, 0, ModalPresentationStyle::OverFullScreen, false},
+        {"9.0", ModalPresentationStyle::FullScreen, true, 0, ModalPresentationStyle::OverFullScreen, false},
+        {"8.4", ModalPresentationStyle::Popover, true, -0.7, ModalPresentationStyle::OverFullScreen, true},
+        // Presented modally in the alert's own form.
+        {"8.0", ModalPresentationStyle::OverFullScreen, false, 0, ModalPresentationStyle::Popover, true},
+    };
+    host_->window()->makeKeyWindow();
+    ViewController* root = host_->rootViewController();
+    const Size rootSize = root->view()->bounds().size;
+    const Rect windowBounds = host_->window()->bounds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        useSystemVersion(c.system);
+        UserDefaults::standardUserDefaults()->removeObjectForKey(qvImagePickerHelper::kPhotoPromptKey);
+        Application::sharedApplication().setStatusBarHidden(false);
+        chooseSource(0);
+        auto* alert = dynamic_cast<AlertController*>(root->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->modalPresentationStyle(), c.alertStyle);
+        const PopoverPresentation& alertAnchor = alert->popoverPresentationController();
+        EXPECT_EQ(alertAnchor.sourceView.get(), c.alertFromView ? root->view() : nullptr);
+        if (c.alertFromView) {
+            EXPECT_EQ(alertAnchor.sourceRect, (Rect{{c.alertShift * rootSize.width, 0}, rootSize}));
+        }
+
+        ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+        ASSERT_TRUE(settleUntil([this] { return picker() != nullptr; }));
+        EXPECT_EQ(picker()->modalPresentationStyle(), c.pickerStyle);
+        const PopoverPresentation& pickerAnchor = picker()->popoverPresentationController();
+        EXPECT_EQ(pickerAnchor.sourceView.get(), c.pickerStyle == ModalPresentationStyle::Popover
+                                                     ? root->view()
+                                                     : static_cast<View*>(host_->window()));
+        EXPECT_EQ(pickerAnchor.sourceRect, windowBounds);
+        EXPECT_EQ(Application::sharedApplication().isStatusBarHidden(), c.statusBarHidden);
+        picker()->cancel();
+        ASSERT_TRUE(settleUntil([this] { return !picker(); }));
+    }
+    Application::sharedApplication().setStatusBarHidden(false);
 }
 
 struct OrientationCase {

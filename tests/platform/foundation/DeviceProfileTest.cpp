@@ -67,4 +67,24 @@ TEST(DeviceProfileTest, MachineNameDefaultsToTheSystemsAndVersionToTheDefault)
     EXPECT_EQ(profile.systemVersion, DeviceProfile::kDefaultSystemVersion);
 }
 
+TEST(DeviceProfileTest, SystemVersionsCompareComponentByComponentAsNumbers)
+{
+    struct Case {
+        const char* system;
+        const char* other;
+        std::strong_ordering expected;
+    };
+    const Case cases[] = {
+        {"7.1", "8.0", std::strong_ordering::less},      {"8.0", "8.0", std::strong_ordering::equal},
+        {"8", "8.0", std::strong_ordering::equal},        {"3.1.0", "3.1", std::strong_ordering::equal},
+        {"3.0.1", "3.1", std::strong_ordering::less},     {"8.10", "8.9", std::strong_ordering::greater},
+        {"8.0.1", "8.0", std::strong_ordering::greater},  {"12.0", "9.0", std::strong_ordering::greater},
+    };
+    DeviceProfile profile;
+    for (const Case& c : cases) {
+        profile.systemVersion = c.system;
+        EXPECT_TRUE(profile.compareSystemVersion(c.other) == c.expected) << c.system << " against " << c.other;
+    }
+}
+
 } // namespace
