@@ -1,5 +1,7 @@
 #include "URLComponents.h"
 
+#include "foundation/StringPieces.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -23,12 +25,6 @@ std::optional<std::string> part(CURLU* url, CURLUPart which)
     return std::string(text);
 }
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 std::optional<URLComponents> parseURL(const std::string& url)
@@ -46,7 +42,7 @@ std::optional<URLComponents> parseURL(const std::string& url)
     std::optional<std::string> host = part(parsed.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty())
         return std::nullopt;
-    URLComponents components{lowerCase(*scheme), lowerCase(*host), part(parsed.get(), CURLUPART_PATH).value_or("/")};
+    URLComponents components{asciiLowerCase(*scheme), asciiLowerCase(*host), part(parsed.get(), CURLUPART_PATH).value_or("/")};
     if (components.scheme != "http" && components.scheme != "https")
         return std::nullopt;
     return components;
