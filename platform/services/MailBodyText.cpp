@@ -69,6 +69,25 @@ std::string tagName(std::string_view tag)
     return std::string(tag.substr(0, start)) + asciiLowerCase(tag.substr(start, end - start));
 }
 
+size_t skipBlanks(std::string_view text, size_t at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The attribute value that starts at `at` (quoted or not, not yet decoded); `at` moves past it.
+std::string_view attributeValueAt(std::string_view tag, size_t& at)
+{
+    const bool quoted = at < tag.size() && (tag[at] == '"' || tag[at] == '\'');
+    const size_t start = quoted ? at + 1 : at;
+    size_t end = start;
+    while (end < tag.size() && (quoted ? tag[end] != tag[at] : !isBlank(tag[end])))
+        ++end;
+    at = quoted && end < tag.size() ? end + 1 : end;
+    return tag.substr(start, end - start);
+}
+
 // The value of the tag's attribute `name` (lower case), decoded; "" when it has none. Attribute
 // names are read as HTML reads them, case-insensitively, so that a name inside another attribute's
 // value or a longer name that ends in `name` is not taken for it.
@@ -84,20 +103,11 @@ std::string attributeOf(std::string_view tag, std::string_view name)
         while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=' && tag[i] != '/')
             ++i;
         const std::string attribute = asciiLowerCase(tag.substr(nameStart, i - nameStart));
-        while (i < tag.size() && isBlank(tag[i]))
-            ++i;
+        i = skipBlanks(tag, i);
         std::string_view value;
         if (i < tag.size() && tag[i] == '=') {
-            ++i;
-            while (i < tag.size() && isBlank(tag[i]))
-                ++i;
-            const bool quoted = i < tag.size() && (tag[i] == '"' || tag[i] == '\'');
-            const size_t valueStart = quoted ? i + 1 : i;
-            size_t valueEnd = valueStart;
-            while (valueEnd < tag.size() && (quoted ? tag[valueEnd] != tag[i] : !isBlank(tag[valueEnd])))
-                ++valueEnd;
-            value = tag.substr(valueStart, valueEnd - valueStart);
-            i = quoted && valueEnd < tag.size() ? valueEnd + 1 : valueEnd;
+            i = skipBlanks(tag, i + 1);
+            value = attributeValueAt(tag, i);
         }
         if (attribute == name)
             return unescaped(value);
