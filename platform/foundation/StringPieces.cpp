@@ -1,5 +1,7 @@
 #include "StringPieces.h"
 
+#include <cctype>
+
 std::vector<std::string> nonEmptyPieces(std::string_view text, char separator)
 {
     std::vector<std::string> pieces;
@@ -13,4 +15,13 @@ std::vector<std::string> nonEmptyPieces(std::string_view text, char separator)
         start = end + 1;
     }
     return pieces;
+}
+
+std::string asciiLowerCase(std::string_view text)
+{
+    std::string lower;
+    lower.reserve(text.size());
+    for (const unsigned char c : text)
+        lower += static_cast<char>(c < 0x80 ? std::tolower(c) : c);
+    return lower;
 }

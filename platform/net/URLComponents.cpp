@@ -1,9 +1,9 @@
 #include "URLComponents.h"
 
+#include "foundation/StringPieces.h"
+
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -23,12 +23,6 @@ std::optional<std::string> part(CURLU* url, CURLUPart which)
     return std::string(text);
 }
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 std::optional<URLComponents> parseURL(const std::string& url)
@@ -46,7 +40,7 @@ std::optional<URLComponents> parseURL(const std::string& url)
     std::optional<std::string> host = part(parsed.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty())
         return std::nullopt;
-    URLComponents components{lowerCase(*scheme), lowerCase(*host), part(parsed.get(), CURLUPART_PATH).value_or("/")};
+    URLComponents components{asciiLowerCase(*scheme), asciiLowerCase(*host), part(parsed.get(), CURLUPART_PATH).value_or("/")};
     if (components.scheme != "http" && components.scheme != "https")
         return std::nullopt;
     return components;

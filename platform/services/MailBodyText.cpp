@@ -1,5 +1,7 @@
 #include "MailBodyText.h"
 
+#include "foundation/StringPieces.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -52,34 +54,63 @@ std::string shownLink(const MailLink& link)
     return link.text == link.address ? link.text : link.text + " (" + link.address + ")";
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The lower-case name of the tag written inside `<` and `>`, with a leading "/" for an end tag.
 std::string tagName(std::string_view tag)
 {
-    std::string name;
-    size_t i = 0;
-    if (!tag.empty() && tag[0] == '/')
-        name += tag[i++];
-    for (; i < tag.size() && std::isalnum(static_cast<unsigned char>(tag[i])); ++i)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[i])));
-    return name;
+    const size_t start = !tag.empty() && tag[0] == '/' ? 1 : 0;
+    size_t end = start;
+    while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end])))
+        ++end;
+    return std::string(tag.substr(0, start)) + asciiLowerCase(tag.substr(start, end - start));
 }
 
-// The value of the tag's href attribute, decoded; "" when it has none.
-std::string hrefOf(std::string_view tag)
+size_t skipBlanks(std::string_view text, size_t at)
 {
-    size_t at = 0;
-    while ((at = tag.find("href", at)) != std::string_view::npos) {
-        at += 4;
-        size_t i = tag.find_first_not_of(" \t\r\n", at);
-        if (i == std::string_view::npos || tag[i] != '=')
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The attribute value that starts at `at` (quoted or not, not yet decoded); `at` moves past it.
+std::string_view attributeValueAt(std::string_view tag, size_t& at)
+{
+    const bool quoted = at < tag.size() && (tag[at] == '"' || tag[at] == '\'');
+    const size_t start = quoted ? at + 1 : at;
+    size_t end = start;
+    while (end < tag.size() && (quoted ? tag[end] != tag[at] : !isBlank(tag[end])))
+        ++end;
+    at = quoted && end < tag.size() ? end + 1 : end;
+    return tag.substr(start, end - start);
+}
+
+// The value of the tag's attribute `name` (lower case), decoded; "" when it has none. Attribute
+// names are read as HTML reads them, case-insensitively, so that a name inside another attribute's
+// value or a longer name that ends in `name` is not taken for it.
+std::string attributeOf(std::string_view tag, std::string_view name)
+{
+    size_t i = tagName(tag).size();
+    while (i < tag.size()) {
+        if (isBlank(tag[i]) || tag[i] == '/') {
+            ++i;
             continue;
-        i = tag.find_first_not_of(" \t\r\n", i + 1);
-        if (i == std::string_view::npos)
-            return {};
-        const bool quoted = tag[i] == '"' || tag[i] == '\'';
-        const size_t start = quoted ? i + 1 : i;
-        const size_t end = quoted ? tag.find(tag[i], start) : tag.find_first_of(" \t\r\n", start);
-        return unescaped(tag.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        }
+        const size_t nameStart = i;
+        while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '=' && tag[i] != '/')
+            ++i;
+        const std::string attribute = asciiLowerCase(tag.substr(nameStart, i - nameStart));
+        i = skipBlanks(tag, i);
+        std::string_view value;
+        if (i < tag.size() && tag[i] == '=') {
+            i = skipBlanks(tag, i + 1);
+            value = attributeValueAt(tag, i);
+        }
+        if (attribute == name)
+            return unescaped(value);
     }
     return {};
 }
@@ -111,7 +142,7 @@ MailBodyText mailBodyText(std::string_view html)
             shown.text += '\n';
         } else if (name == "a") {
             linkStart = shown.text.size();
-            linkAddress = hrefOf(tag);
+            linkAddress = attributeOf(tag, "href");
         } else if (name == "/a" && linkStart != std::string::npos) {
             MailLink link{shown.text.substr(linkStart), std::move(linkAddress)};
             if (!link.address.empty()) {
@@ -134,7 +165,9 @@ std::string mailBodyHTML(std::string_view text, const std::vector<MailLink>& lin
     std::string html = "<html>";
     for (size_t i = 0; i < text.size();) {
         size_t linked = 0;
-        while (linked < links.size() && text.substr(i, shownLinks[linked].size()) != shownLinks[linked])
+        // An empty shown form would match everywhere and take up no text.
+        while (linked < links.size() &&
+               (shownLinks[linked].empty() || text.substr(i, shownLinks[linked].size()) != shownLinks[linked]))
             ++linked;
         if (linked < links.size()) {
             const MailLink& link = links[linked];

@@ -11,7 +11,7 @@
 // truthfully how the screen ended (Sent only when the agent took the message, Saved when it was
 // kept instead); every outcome but Sent, Saved-as-draft and Cancelled is also told to the user
 // in an alert. Dismissing the screen is the presenter's work, as on the platform. The user's actions
-// are `send`, `saveDraft` and `cancel` (a test, or the screen's buttons). Main thread.
+// are `send`, `saveDraft` and `cancel` (a test, or the screen's buttons; Escape is Cancel). Main thread.
 
 #include "MailBodyText.h"
 #include "MailMessage.h"
@@ -106,6 +106,8 @@ protected:
     ~MailComposeViewController() override;
     // The screen: a bar with Cancel, the subject and Send, then the fields and attachments.
     void loadView() override;
+    // As the Cancel button.
+    void escapeKeyPressed() override { cancel(); }
 
 private:
     // Copies the fields' values into the message (when the screen is loaded).

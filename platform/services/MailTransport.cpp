@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <optional>
 #include <poll.h>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,9 +45,16 @@ int millisecondsUntil(SteadyClock::time_point deadline)
     return static_cast<int>(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(kPollSlice)).count());
 }
 
-// Writes all of `bytes` to the non-blocking `fd`; false when the reader went away or the
-// deadline came first (an agent that stopped reading).
-bool sendAll(int fd, std::string_view bytes, const MailDeadline& deadline)
+// Whether `child` has ended, without reaping it.
+bool hasEnded(pid_t child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// Writes all of `bytes` to the non-blocking `fd`; false when the agent ended or the deadline
+// came first (an agent that stopped reading).
+bool sendAll(int fd, std::string_view bytes, pid_t agent, const MailDeadline& deadline)
 {
     while (!bytes.empty()) {
         const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -57,7 +64,7 @@ bool sendAll(int fd, std::string_view bytes, const MailDeadline& deadline)
         }
         if (sent < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        if (SteadyClock::now() >= deadline.load(std::memory_order_acquire))
+        if (hasEnded(agent) || SteadyClock::now() >= deadline.load(std::memory_order_acquire))
             return false;
         pollfd writable{fd, POLLOUT, 0};
         ::poll(&writable, 1, millisecondsUntil(deadline.load(std::memory_order_acquire)));
@@ -65,21 +72,57 @@ bool sendAll(int fd, std::string_view bytes, const MailDeadline& deadline)
     return true;
 }
 
-// The child's exit status, -1 when it did not exit normally, or nothing when the deadline came
-// first; the child is then still running.
-std::optional<int> waitFor(pid_t child, const MailDeadline& deadline)
+// Whether bytes wait unread on the agent's end of the channel.
+bool hasUnreadBytes(int agentEnd)
+{
+    int unread = 0;
+    return ::ioctl(agentEnd, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+// How the wait for the agent ended.
+struct AgentEnd {
+    bool running = false;  // the deadline came first
+    int status = 0;  // its wait status once it ended
+    int waitError = 0;  // errno when its end could not be learned
+};
+
+AgentEnd waitFor(pid_t child, const MailDeadline& deadline)
 {
     while (true) {
         int status = 0;
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return {false, status, 0};
         if (ended < 0 && errno != EINTR)
-            return -1;
+            return {false, 0, errno};
         if (SteadyClock::now() >= deadline.load(std::memory_order_acquire))
-            return std::nullopt;
+            return {true, 0, 0};
         std::this_thread::sleep_for(kPollSlice);
     }
+}
+
+// "SIGTERM (Terminated)"; the number for a signal the C library has no name for.
+std::string signalName(int signal)
+{
+    const char* abbreviation = ::sigabbrev_np(signal);
+    const char* description = ::sigdescr_np(signal);
+    if (!abbreviation || !description)
+        return std::to_string(signal);
+    return std::string("SIG") + abbreviation + " (" + description + ")";
+}
+
+// Why an agent that ended did not take the message; "" when it did.
+std::string failureOf(const AgentEnd& end, bool readWholeMessage)
+{
+    if (end.waitError != 0)
+        return std::string("the mail transfer agent's end could not be learned: ") + std::strerror(end.waitError);
+    if (WIFSIGNALED(end.status))
+        return "the mail transfer agent was ended by signal " + signalName(WTERMSIG(end.status));
+    if (WEXITSTATUS(end.status) != 0)
+        return "the mail transfer agent did not take the message (exit status " + std::to_string(WEXITSTATUS(end.status)) + ")";
+    if (!readWholeMessage)
+        return "the mail transfer agent did not read the whole message";
+    return {};
 }
 
 // Ends the agent and whatever it started (it leads its own process group) and reaps it.
@@ -144,19 +187,22 @@ MailDelivery MailTransport::deliver(const std::string& sendmail, std::string_vie
     const int spawned = ::posix_spawn(&child, sendmail.c_str(), &actions, &attributes, arguments.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
+        ::close(ends[1]);
         return refused("the mail transfer agent could not be started: " + std::string(std::strerror(spawned)));
     }
-    const bool written = sendAll(ends[0], withLFLineEnds(message), deadline);
+    // The agent's end stays open here too, so that what it left unread can be seen when it ends.
+    bool readWholeMessage = sendAll(ends[0], withLFLineEnds(message), child, deadline);
     ::close(ends[0]);
-    const std::optional<int> status = waitFor(child, deadline);
-    if (!status) {
+    const AgentEnd end = waitFor(child, deadline);
+    readWholeMessage = readWholeMessage && !hasUnreadBytes(ends[1]);
+    ::close(ends[1]);
+    if (end.running) {
         killAgent(child);
         return refused("the mail transfer agent did not finish in time and was stopped");
     }
-    if (!written || *status != 0)
-        return refused("the mail transfer agent did not take the message (exit status " + std::to_string(*status) + ")");
+    if (const std::string failure = failureOf(end, readWholeMessage); !failure.empty())
+        return refused(failure);
     return {MailDelivery::Outcome::Delivered, {}};
 }

@@ -25,8 +25,10 @@ namespace MailTransport {
 std::string findSendmail();
 
 // Runs the agent at `sendmail` ("": none installed) on `message` (any line ends; they are handed
-// over as LF) and waits for it until `deadline`: Delivered when it took the message (exit status
-// 0). An agent still running at the deadline is killed with the processes it started: Refused.
+// over as LF) and waits for it until `deadline`: Delivered when it read the whole message and
+// exited with status 0. Otherwise Refused, and the reason names the exit status, the signal that
+// ended the agent, or the message it left unread. An agent still running at the deadline is killed
+// with the processes it started: Refused.
 // Blocks the calling thread, so the program calls it on a worker (see MailSender).
 MailDelivery deliver(const std::string& sendmail, std::string_view message, const MailDeadline& deadline);
 

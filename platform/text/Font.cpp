@@ -1,11 +1,12 @@
 #include "FontFace.h"
 
+#include "foundation/StringPieces.h"
+
 #include "Log.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -63,15 +64,9 @@ TextEngine& engine()
     return *instance;
 }
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 bool sameName(const FcChar8* value, const std::string& name)
 {
-    return value && lowerCase(reinterpret_cast<const char*>(value)) == lowerCase(name);
+    return value && asciiLowerCase(reinterpret_cast<const char*>(value)) == asciiLowerCase(name);
 }
 
 FontFile fileOf(FcPattern* match)
@@ -134,7 +129,7 @@ FontFile matchPostScriptName(const std::string& name)
 
 FontFile resolve(TextEngine& text, const std::string& name) LM_REQUIRES(text.mutex)
 {
-    const std::string key = lowerCase(name);
+    const std::string key = asciiLowerCase(name);
     if (auto known = text.resolved.find(key); known != text.resolved.end())
         return known->second;
     if (!text.fontconfigReady)

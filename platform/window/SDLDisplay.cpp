@@ -8,6 +8,7 @@
 #include "gl/GLES.h"
 #include "ui/ScrollView.h"
 #include "ui/TextInputView.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <EGL/egl.h>
@@ -686,6 +687,12 @@ void SDLDisplay::handleKey(int key)
             panel.cancel();
         return;
     }
+    if (key == SDLK_ESCAPE) {
+        // Held: the screen's answer may let its presenter release it.
+        if (const LMRef<ViewController> screen(frontScreen()); screen)
+            screen->escapeKeyPressed();
+        return;
+    }
     Responder* focus = Responder::firstResponder();
     TextInputView* input = focus ? focus->textInput() : nullptr;
     if (!input)
@@ -694,6 +701,18 @@ void SDLDisplay::handleKey(int key)
         input->deleteBackward();
     else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
         input->returnKey();
+}
+
+ViewController* SDLDisplay::frontScreen() const
+{
+    if (!rootWindow_)
+        return nullptr;
+    const auto& views = rootWindow_->subviews();
+    // A presented screen's view goes on top of the window, over the screen that presents it.
+    for (auto view = views.rbegin(); view != views.rend(); ++view)
+        if (ViewController* screen = (*view)->viewController(); screen && !(*view)->isHidden())
+            return screen;
+    return nullptr;
 }
 
 void SDLDisplay::cancelMouse(double timestamp)

@@ -6,7 +6,8 @@
 // whole factor, and over and around them the view tree of its
 // root window (see ViewRenderer); the mouse, the wheel and the touch screen become the touches
 // and gestures of DesktopGestures.h, hit-tested through that tree, and the keyboard types into
-// the text input that has focus; Escape declines the alert or sheet on screen. Without a root window the frame fills the window and pointer
+// the text input that has focus; Escape declines the alert or sheet on screen, or with none the
+// frontmost screen (see ViewController::escapeKeyPressed). Without a root window the frame fills the window and pointer
 // events go straight to the listener.
 
 #include "DisplayBackend.h"
@@ -30,6 +31,7 @@ struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 class ScrollView;
+class ViewController;
 class Window;
 
 class SDLDisplay : public DisplayBackend {
@@ -145,6 +147,8 @@ private:
     void startPan(Point point);
     void pan(Point point);
     void handleKey(int key);
+    // The screen whose view is frontmost in the root window; null when none is shown.
+    ViewController* frontScreen() const;
     void typeText(const char* text);
 
     // Runs `draw` with the window's context current, then gives the caller its context back.

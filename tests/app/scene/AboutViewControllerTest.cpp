@@ -235,9 +235,17 @@ TEST_F(AboutViewControllerTest, TheOlderAboutViewOpensItsThreeURLsAndCloseTakesI
     LMRef<View> holder = View::viewWithFrame({{0, 0}, {320, 440}});
     holder->addSubview(screen->view());
 
-    screen->pressedEmailSupport();
-    screen->presssedTellYourFriends();
-    screen->pressedViewAppCatalog();
+    // Pressed as the user does, by the titles the layout gives them.
+    const auto press = [&](const std::string& title) {
+        for (const LMRef<View>& item : screen->view()->subviews()) {
+            if (auto* button = dynamic_cast<Button*>(item.get()); button && button->currentTitle() == title)
+                return button->sendActionsForControlEvents(kControlEventTouchUpInside);
+        }
+        ADD_FAILURE() << "no button " << title;
+    };
+    press("E-mail support");
+    press("Tell a friend");
+    press("More apps");
     EXPECT_EQ(openedURLs(), (std::vector<std::string>{
                                 "mailto:support@ostrevan.com",
                                 "mailto:?subject=Look%20at%20this%20cool%20app!"
@@ -246,7 +254,7 @@ TEST_F(AboutViewControllerTest, TheOlderAboutViewOpensItsThreeURLsAndCloseTakesI
                                 "https://www.ostrevan.com/apps",
                             }));
 
-    screen->pressedCloseAboutScreen();
+    press("Close");
     EXPECT_EQ(screen->view()->superview(), nullptr);
     EXPECT_TRUE(holder->subviews().empty());
 }

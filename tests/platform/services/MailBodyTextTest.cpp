@@ -22,6 +22,10 @@ TEST(MailBodyTextTest, HTMLShowsAsTextWithLinksAsTheirTextAndAddress)
         {"<a href='https://x.example'>https://x.example</a>", "https://x.example"},
         {"<a name=\"top\">Top</a> <a href = https://x.example>X</a>", "Top X (https://x.example)"},
         {"<p style=\"color: red\">red</p> 1 < 2", "red 1 < 2"},
+        // The href attribute by its name only, in any case.
+        {"<a data-href=\"https://evil.example\" href=\"https://good.example\">Go</a>", "Go (https://good.example)"},
+        {"<a title=\"see href=x\">Go</a> <a title='href=y' href=z>Z</a>", "Go Z (z)"},
+        {"<A HREF=\"https://x.example\">X</A> <a Href = 'https://y.example'>Y</a>", "X (https://x.example) Y (https://y.example)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mailBodyText(c.html).text, c.text) << c.html;
@@ -44,6 +48,19 @@ TEST(MailBodyTextTest, TheSentHTMLEscapesTheTextAndKeepsTheLinksShown)
     EXPECT_EQ(mailBodyHTML("Grafona! (elsewhere) <a href=\"https://evil.example\">x</a>", links),
               "<html>Grafona! (elsewhere) &lt;a href=\"https://evil.example\"&gt;x&lt;/a&gt;</html>");
     EXPECT_EQ(mailBodyHTML("", {}), "<html></html>");
+    EXPECT_EQ(mailBodyHTML("a\nb", {{"", ""}}), "<html>a<br/>b</html>") << "a link that shows as nothing";
+}
+
+// Characters that HTML takes as markup come back from the sent HTML as they were shown.
+TEST(MailBodyTextTest, LinksWithMarkupCharactersSurviveARoundTrip)
+{
+    const std::vector<MailLink> links{{"Q&A <b> &lt;", "https://x.example/?q=\"a\"&b='c'"}};
+    const std::string text = "See Q&A <b> &lt; (https://x.example/?q=\"a\"&b='c') & more";
+    const MailBodyText shown = mailBodyText(mailBodyHTML(text, links));
+    EXPECT_EQ(shown.text, text);
+    ASSERT_EQ(shown.links.size(), 1u);
+    EXPECT_EQ(shown.links[0].text, links[0].text);
+    EXPECT_EQ(shown.links[0].address, links[0].address);
 }
 
 } // namespace

@@ -242,6 +242,27 @@ TEST_F(MailComposeViewControllerTest, CancelAsksWhetherToKeepAnEditedMessageAsAD
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Cancelled});
 }
 
+// The question can outlive the screen (its presenter let the screen go): its answer then reaches
+// no freed screen.
+TEST_F(MailComposeViewControllerTest, TheDraftQuestionForgetsAScreenThatWentAway)
+{
+    composeSketchMail();
+    ASSERT_TRUE(composer_->view());
+    composer_->subjectField()->setText("Edited subject");
+    composer_->cancel();
+    LMRef<AlertView> question(dynamic_cast<AlertView*>(PresentationRegistry::shared().top()));
+    ASSERT_TRUE(question);
+    ASSERT_NE(question->delegate(), nullptr);
+    composer_ = nullptr;
+    EXPECT_EQ(question->delegate(), nullptr);
+    const std::vector<std::string> buttons = question->buttonTitles();
+    const auto save = std::find(buttons.begin(), buttons.end(), MailComposeViewController::kSaveDraft);
+    ASSERT_NE(save, buttons.end());
+    question->answer(static_cast<size_t>(save - buttons.begin()));
+    EXPECT_TRUE(delegate_.results.empty());
+    EXPECT_TRUE(filesIn(MailComposeViewController::draftsFolder()).empty());
+}
+
 // The agent reads the recipients from the message; nothing the user typed becomes an argument.
 TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
 {
@@ -307,23 +328,32 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatDidNotTakeTheWholeMessageFailsA
     struct Case {
         const char* name;
         const char* script;
+        size_t attachmentBytes;
+        const char* reason;
     };
+    // Large: more than the channel to the agent holds, so that a write can only finish when it reads.
+    constexpr size_t kLarge = 8 << 20;
     const Case cases[] = {
-        {"exits 0 after reading a little", "head -c 100 > /dev/null\nexit 0"},
-        {"killed by a signal", "cat > /dev/null\nkill -KILL $$"},
+        {"exits 0 after reading a little", "head -c 100 > /dev/null\nexit 0", kLarge,
+         "the mail transfer agent did not read the whole message"},
+        {"exits 0 without reading", "exit 0", 10, "the mail transfer agent did not read the whole message"},
+        {"killed by a signal", "cat > /dev/null\nkill -KILL $$", kLarge,
+         "the mail transfer agent was ended by signal SIGKILL (Killed)"},
+        {"terminated before reading", "kill -TERM $$", kLarge,
+         "the mail transfer agent was ended by signal SIGTERM (Terminated)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installSendmailScript(c.script);
         startOver();
         composeSketchMail();
-        // More than the channel to the agent holds, so that a write can only finish when it reads.
-        composer_->addAttachmentData(std::vector<uint8_t>(8 << 20, 'x'), "application/octet-stream", "big.bin");
+        composer_->addAttachmentData(std::vector<uint8_t>(c.attachmentBytes, 'x'), "application/octet-stream", "big.bin");
 
         CaptureLog log;
         sendAndWait();
         expectDeliveryFailedAndKept();
-        EXPECT_NE(shownAlert().find("did not take the message"), std::string::npos) << shownAlert();
+        EXPECT_EQ(shownAlert(), "Mail Not Sent: The message was not sent: " + std::string(c.reason) + ". It was kept in " +
+                                    composer_->writtenPath() + ".");
     }
 }
 

@@ -165,6 +165,7 @@ TEST(MailMessageTest, DisplayNamesReachTheHeaderInTheirSafeForm)
         {"\"Example, Alice\" <alice@example.org>", "\"Example, Alice\" <alice@example.org>"},
         {"\"Al \\\"Ace\\\" Ex\" <alice@example.org>", "\"Al \\\"Ace\\\" Ex\" <alice@example.org>"},
         {"A. Example <alice@example.org>", "\"A. Example\" <alice@example.org>"},
+        {"A\\B <alice@example.org>", "\"A\\\\B\" <alice@example.org>"},
         {"=?UTF-8?B?QQ==?= <alice@example.org>", "\"=?UTF-8?B?QQ==?=\" <alice@example.org>"},
         {"J\xc3\xbcrgen <j@example.org>", "=?UTF-8?B?SsO8cmdlbg==?= <j@example.org>"},
     };
@@ -189,6 +190,8 @@ TEST(MailMessageTest, RecipientForms)
 
     EXPECT_EQ(recipientsIn(" a@b ; \"B, \\\"C\\\"; D\" <d@e>,, f@g "),
               (std::vector<std::string>{"a@b", "\"B, \\\"C\\\"; D\" <d@e>", "f@g"}));
+    // Outside quotes a backslash is a character like any other.
+    EXPECT_EQ(recipientsIn("a\\,b@c"), (std::vector<std::string>{"a\\", "b@c"}));
 }
 
 TEST(MailMessageTest, AddressForms)

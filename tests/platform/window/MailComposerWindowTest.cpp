@@ -229,6 +229,33 @@ TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorksButTheFields
     subject->resignFirstResponder();
 }
 
+// Escape is the Cancel button: an untouched message goes at once, an edited one asks first, and
+// Escape on that question keeps the screen as it is.
+TEST_F(MailComposerWindowTest, EscapeActsAsCancel)
+{
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->pumpEvents();
+    EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Cancelled});
+    EXPECT_EQ(PresentationRegistry::shared().top(), nullptr);
+
+    finished_.results.clear();
+    click(*composer_->subjectField());
+    display_->pumpEvents();
+    ASSERT_TRUE(composer_->subjectField()->isEditing());
+    type(" edited");
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->pumpEvents();
+    PendingPresentation* question = PresentationRegistry::shared().top();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->presentationTitle(), MailComposeViewController::kDraftQuestion);
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->pumpEvents();
+    EXPECT_EQ(PresentationRegistry::shared().top(), nullptr);
+    EXPECT_TRUE(finished_.results.empty()) << "the question's Escape keeps editing";
+    EXPECT_EQ(composer_->subjectField()->text(), "Grafona! Feedback edited");
+    composer_->subjectField()->resignFirstResponder();
+}
+
 // The message field shows an HTML message as text; what the user types there is sent as text.
 TEST_F(MailComposerWindowTest, AnHTMLMessageShowsAsTextAndWhatIsTypedIsSentAsText)
 {
