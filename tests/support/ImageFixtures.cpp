@@ -161,15 +161,21 @@ Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk)
     return out;
 }
 
-Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk)
+Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk, int acScans)
 {
     Bytes out = flatGreyJpegHeaders(0xC2, width, height);
-    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});  // the DC coefficients' first and only scan
+    if (acScans > 0)
+        appendSegment(out, 0xC4, oneCodeTable(0x10));
     const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
     Bytes bits((blocks + 7) / 8, 0xFF);  // one 0 bit a block, padded with ones
     for (int i = 0; i < blocks; ++i)
         bits[size_t(i / 8)] &= uint8_t(~(0x80 >> (i % 8)));
+    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});  // the DC coefficients' first and only scan
     out.insert(out.end(), bits.begin(), bits.end());
+    for (int band = 1; band <= acScans; ++band) {  // end of block at once: the coefficient stays 0
+        appendSegment(out, 0xDA, {1, 1, 0x00, uint8_t(band), uint8_t(band), 0});
+        out.insert(out.end(), bits.begin(), bits.end());
+    }
     out.insert(out.end(), junk.begin(), junk.end());
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
