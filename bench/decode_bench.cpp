@@ -66,9 +66,10 @@ bool writeStripedPng(const std::string& path, int side)
     return std::fclose(file) == 0;
 }
 
-enum class Scans { Baseline, Progressive };
-
-bool writeGradientJpeg(const std::string& path, int width, int height, Scans scans = Scans::Baseline)
+// Writes a JPEG row by row: `configure` adjusts the compressor's defaults, `fill` makes row y.
+bool writeJpeg(const std::string& path, int width, int height, int components,
+               const std::function<void(jpeg_compress_struct&)>& configure,
+               const std::function<void(int, std::vector<JSAMPLE>&)>& fill)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -80,26 +81,39 @@ bool writeGradientJpeg(const std::string& path, int width, int height, Scans sca
     jpeg_stdio_dest(&info, file);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    if (scans == Scans::Progressive)
-        jpeg_simple_progression(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(components));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
-            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
-            row[size_t(x) * 3 + 2] = 128;
-        }
+        fill(y, row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return std::fclose(file) == 0;
+}
+
+enum class Scans { Baseline, Progressive };
+
+bool writeGradientJpeg(const std::string& path, int width, int height, Scans scans = Scans::Baseline)
+{
+    const auto configure = [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 75, TRUE);
+        if (scans == Scans::Progressive)
+            jpeg_simple_progression(&info);
+    };
+    const auto fill = [&](int y, std::vector<JSAMPLE>& row) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[size_t(x) * 3 + 2] = 128;
+        }
+    };
+    return writeJpeg(path, width, height, 3, configure, fill);
 }
 
 // Every coefficient sent alone and refined bit by bit: 64 coefficients in 11 scans each, the
@@ -117,33 +131,18 @@ std::vector<jpeg_scan_info> mostScans(size_t count)
     return scans;
 }
 
+// A flat grey picture in the first `scanCount` of mostScans().
 bool writeManyScanJpeg(const std::string& path, int side, size_t scanCount, bool arithmetic)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    jpeg_error_mgr errors;
-    jpeg_compress_struct info{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = info.image_height = JDIMENSION(side);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.arith_code = arithmetic;
     const std::vector<jpeg_scan_info> scans = mostScans(scanCount);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(side), 128);
-    for (int y = 0; y < side; ++y) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
+    const auto configure = [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic;
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    };
+    return writeJpeg(path, side, side, 1, configure, [](int, std::vector<JSAMPLE>& row) {
+        std::fill(row.begin(), row.end(), JSAMPLE(128));
+    });
 }
 
 void putBigEndian32(std::string& out, uint32_t value)
