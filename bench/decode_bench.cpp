@@ -6,7 +6,11 @@
 // Each case runs in a child process of its own, so that its peak resident size (getrusage) is
 // its own and not the largest of all; the child starts from this small process. The files are
 // made first: a 10000 x 10000 1-bit PNG, a 10000 x 10000 JPEG, an 8000 x 8000 JPEG, and progressive
-// JPEGs of 8000 x 8000 and 6000 x 4000 (4:2:0), written row by row with libpng and libjpeg.
+// JPEGs of 8000 x 8000 and 6000 x 4000 (4:2:0), written row by row with libpng and libjpeg. Then
+// hostile files whose decoding costs far more than their size: 6400 x 6400 flat grey JPEGs in 704
+// scans (arithmetic and Huffman coded) and one in 16 scans, within the decoder's work budget, and
+// PNGs one row of 100 000 000 pixels high. CPU time is given beside the wall time because the
+// machine may be shared.
 
 #include "photo/ScaleAndRotate.h"
 
@@ -15,7 +19,9 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,9 +66,10 @@ bool writeStripedPng(const std::string& path, int side)
     return std::fclose(file) == 0;
 }
 
-enum class Scans { Baseline, Progressive };
-
-bool writeGradientJpeg(const std::string& path, int width, int height, Scans scans = Scans::Baseline)
+// Writes a JPEG row by row: `configure` adjusts the compressor's defaults, `fill` makes row y.
+bool writeJpeg(const std::string& path, int width, int height, int components,
+               const std::function<void(jpeg_compress_struct&)>& configure,
+               const std::function<void(int, std::vector<JSAMPLE>&)>& fill)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -74,26 +81,118 @@ bool writeGradientJpeg(const std::string& path, int width, int height, Scans sca
     jpeg_stdio_dest(&info, file);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    if (scans == Scans::Progressive)
-        jpeg_simple_progression(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(components));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
-            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
-            row[size_t(x) * 3 + 2] = 128;
-        }
+        fill(y, row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return std::fclose(file) == 0;
+}
+
+enum class Scans { Baseline, Progressive };
+
+bool writeGradientJpeg(const std::string& path, int width, int height, Scans scans = Scans::Baseline)
+{
+    const auto configure = [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 75, TRUE);
+        if (scans == Scans::Progressive)
+            jpeg_simple_progression(&info);
+    };
+    const auto fill = [&](int y, std::vector<JSAMPLE>& row) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[size_t(x) * 3 + 2] = 128;
+        }
+    };
+    return writeJpeg(path, width, height, 3, configure, fill);
+}
+
+// Every coefficient sent alone and refined bit by bit: 64 coefficients in 11 scans each, the
+// most a grey picture can be sent in; the first `count` of those scans.
+std::vector<jpeg_scan_info> mostScans(size_t count)
+{
+    constexpr int kLowestBit = 10;  // libjpeg's largest point transform
+    std::vector<jpeg_scan_info> scans;
+    for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient) {
+        scans.push_back({1, {0}, coefficient, coefficient, 0, kLowestBit});
+        for (int bit = kLowestBit - 1; bit >= 0; --bit)
+            scans.push_back({1, {0}, coefficient, coefficient, bit + 1, bit});
+    }
+    scans.resize(std::min(count, scans.size()));
+    return scans;
+}
+
+// A flat grey picture in the first `scanCount` of mostScans().
+bool writeManyScanJpeg(const std::string& path, int side, size_t scanCount, bool arithmetic)
+{
+    const std::vector<jpeg_scan_info> scans = mostScans(scanCount);
+    const auto configure = [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic;
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    };
+    return writeJpeg(path, side, side, 1, configure, [](int, std::vector<JSAMPLE>& row) {
+        std::fill(row.begin(), row.end(), JSAMPLE(128));
+    });
+}
+
+void putBigEndian32(std::string& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(char(value >> shift));
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data)
+{
+    putBigEndian32(out, uint32_t(data.size()));
+    const std::string body = type + data;
+    out += body;
+    putBigEndian32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A black PNG one row high, its row deflated from a small buffer so that writing it stays small.
+bool writeWidePng(const std::string& path, uint32_t width, int depth, int colour, int samples)
+{
+    std::string header;
+    putBigEndian32(header, width);
+    putBigEndian32(header, 1);
+    header += {char(depth), char(colour), 0, 0, 0};
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK)
+        return false;
+    std::vector<Bytef> zeros(1 << 20), out(1 << 20);
+    std::string data;
+    uint64_t left = 1 + uint64_t(width) * uint64_t(samples * depth / 8);  // the filter byte, then the pixels
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const uint64_t chunk = std::min<uint64_t>(left, zeros.size());
+        stream.next_in = zeros.data();
+        stream.avail_in = uInt(chunk);
+        left -= chunk;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            data.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", data);
+    putChunk(png, "IEND", "");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return file && std::fclose(file) == 0 && written;
 }
 
 // The intake's photo: decoded (whole or reduced), turned upright and scaled to 640.
@@ -116,6 +215,14 @@ bool wholeThumbnail(const std::string& path)
     return bool(context->makeImage());
 }
 
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -130,9 +237,11 @@ void measure(const char* name, const std::function<bool()>& work)
     const pid_t child = fork();
     if (child == 0) {
         const Steady::time_point start = Steady::now();
+        const double cpuStart = cpuMilliseconds();
         const bool ok = work();
         const double ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-        std::printf("%-34s %10.0f %12.0f%s\n", name, ms, peakMegabytes(), ok ? "" : "  (failed)");
+        std::printf("%-34s %10.0f %10.0f %12.0f%s\n", name, ms, cpuMilliseconds() - cpuStart, peakMegabytes(),
+                    ok ? "" : "  (failed)");
         std::fflush(stdout);
         _exit(ok ? 0 : 1);
     }
@@ -148,18 +257,28 @@ int main()
     std::filesystem::create_directories(folder);
     const std::string png = (folder / "10000-1bit.png").string(), jpeg = (folder / "10000.jpg").string(),
                       photo = (folder / "8000.jpg").string(), progressive = (folder / "8000-progressive.jpg").string(),
-                      progressive24 = (folder / "6000x4000-progressive.jpg").string();
+                      progressive24 = (folder / "6000x4000-progressive.jpg").string(),
+                      scansArithmetic = (folder / "704-scans-arithmetic.jpg").string(),
+                      scansHuffman = (folder / "704-scans-huffman.jpg").string(),
+                      scansWithin = (folder / "16-scans.jpg").string(),
+                      wideRgba = (folder / "wide-rgba16.png").string(), wideGrey = (folder / "wide-grey8.png").string();
+    constexpr uint32_t kWide = 100'000'000;
     if (!writeStripedPng(png, 10000) || !writeGradientJpeg(jpeg, 10000, 10000) || !writeGradientJpeg(photo, 8000, 8000)
         || !writeGradientJpeg(progressive, 8000, 8000, Scans::Progressive)
-        || !writeGradientJpeg(progressive24, 6000, 4000, Scans::Progressive)) {
+        || !writeGradientJpeg(progressive24, 6000, 4000, Scans::Progressive)
+        || !writeManyScanJpeg(scansArithmetic, 6400, 704, true) || !writeManyScanJpeg(scansHuffman, 6400, 704, false)
+        || !writeManyScanJpeg(scansWithin, 6400, 16, true)
+        || !writeWidePng(wideRgba, kWide, 16, PNG_COLOR_TYPE_RGBA, 4)
+        || !writeWidePng(wideGrey, kWide, 8, PNG_COLOR_TYPE_GRAY, 1)) {
         std::fprintf(stderr, "decode_bench: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }
     std::printf("decode_bench: files");
-    for (const std::string& file : {png, jpeg, photo, progressive, progressive24})
+    for (const std::string& file :
+         {png, jpeg, photo, progressive, progressive24, scansArithmetic, scansHuffman, scansWithin, wideRgba, wideGrey})
         std::printf(" %ju", std::uintmax_t(std::filesystem::file_size(file)));
     std::printf(" bytes; this process %.0f MB before each case\n", peakMegabytes());
-    std::printf("%-34s %10s %12s\n", "case", "ms", "peak RSS MB");
+    std::printf("%-34s %10s %10s %12s\n", "case", "ms", "CPU ms", "peak RSS MB");
     measure("10000^2 1-bit PNG, whole + scale", [&] { return intake(png, false); });
     measure("10000^2 1-bit PNG, reduced + scale", [&] { return intake(png, true); });
     measure("10000^2 JPEG, whole + scale", [&] { return intake(jpeg, false); });
@@ -169,6 +288,12 @@ int main()
     measure("24 MP progressive JPEG, reduced", [&] { return intake(progressive24, true); });
     measure("8000^2 JPEG thumbnail, whole", [&] { return wholeThumbnail(photo); });
     measure("8000^2 JPEG thumbnail, reduced", [&] { return bool(makeThumbnail(photo, kThumbnailPixels)); });
+    // Hostile files: each must be read or refused ("(failed)") quickly and small.
+    measure("704-scan JPEG, arithmetic, reduced", [&] { return intake(scansArithmetic, true); });
+    measure("704-scan JPEG, Huffman, reduced", [&] { return intake(scansHuffman, true); });
+    measure("16-scan JPEG, within the budget", [&] { return intake(scansWithin, true); });
+    measure("1e8 x 1 16-bit RGBA PNG, reduced", [&] { return intake(wideRgba, true); });
+    measure("1e8 x 1 8-bit grey PNG, reduced", [&] { return intake(wideGrey, true); });
     std::filesystem::remove_all(folder);
     return 0;
 }

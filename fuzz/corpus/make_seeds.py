@@ -75,6 +75,23 @@ def progressive_jpeg(width, height, tail=b""):
     return out + tail + b"\xff\xd9"
 
 
+def many_scan_jpeg(side):
+    """A progressive grey JPEG of flat blocks in 64 scans: the DC scan (0 bit a block), then one
+    scan for each AC coefficient, all its blocks ended by one run (EOB14: 16384 blocks and more)."""
+    blocks = ((side + 7) // 8) ** 2
+    out = b"\xff\xd8" + segment(0xDB, b"\x00" + bytes([1] * 64))
+    out += segment(0xC2, struct.pack(">BHHB", 8, side, side, 1) + bytes([1, 0x11, 0]))
+    one_code = bytes([1] + [0] * 15)
+    out += segment(0xC4, b"\x00" + one_code + b"\x00") + segment(0xC4, b"\x10" + one_code + b"\xe0")
+    out += segment(0xDA, b"\x01\x01\x00\x00\x00\x00") + bytes((blocks + 7) // 8)
+    run = blocks - (1 << 14)
+    assert 0 <= run < (1 << 14)
+    bits = "0" + format(run, "014b") + "1"
+    for band in range(1, 64):
+        out += segment(0xDA, bytes([1, 1, 0, band, band, 0])) + bytes(int(bits[i:i + 8], 2) for i in (0, 8))
+    return out + b"\xff\xd9"
+
+
 def write(folder, name, data):
     path = os.path.join(HERE, folder)
     os.makedirs(path, exist_ok=True)
@@ -99,6 +116,8 @@ def main():
     write("jpeg_decode", "colour_many_app1.jpg",
           jpeg(16, 8, 3, exif_orientation=6, app1=exif(3) + segment(0xE1, b"http:\x00") + b"\xff\xe1\x00\x02" + exif(8)))
     write("jpeg_decode", "progressive_padded.jpg", progressive_jpeg(24, 16, b"\x00" * 8))
+    write("jpeg_decode", "many_scans.jpg", many_scan_jpeg(1024))
+    write("png_decode", "too_wide.png", png(65536, 1, 8, 0, [bytes(65536)]))
 
 
 if __name__ == "__main__":

@@ -29,6 +29,14 @@ constexpr uint64_t kMaxPixelsPerHuffmanByte = 8 * 1024;
 // coefficient of the whole picture until its last scan, whatever size it is decoded at. This
 // holds a 24-megapixel 4:2:0 photo (69 MiB).
 constexpr uint64_t kMaxCoefficientBytes = 80ull << 20;
+// Each scan is decoded block by block over its components however few bytes it holds, so a
+// file of a few kilobytes can ask for scans × blocks that take many seconds (some 25 ns a block).
+// An ordinary progressive photo comes in about 10 scans, some 5 passes over its blocks: 3
+// million block decodes for a 24-megapixel 4:2:0 photo (562 500 blocks), 6.75 million even in a
+// dozen scans of every component. Sixteen passes over the largest picture the coefficient limit
+// admits, 10.5 million, take about 0.3 s.
+constexpr uint64_t kMaxScanBlocks = 16 * (kMaxCoefficientBytes / sizeof(JBLOCK));
+constexpr uint8_t kStartOfScan = 0xDA;
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -153,20 +161,78 @@ ImageOrientation exifOrientation(const ExifSegment& segment)
     return imageOrientationFromExif(value);
 }
 
-// What the library allocates for a multi-scan picture's coefficients: each component's blocks,
-// rounded up to whole sampling units.
-uint64_t coefficientBytes(const jpeg_decompress_struct& info)
+// A component's blocks as the library keeps them, rounded up to whole sampling units.
+uint64_t componentBlocks(const jpeg_component_info& component)
 {
     const auto roundUp = [](uint64_t value, int multiple) {
         return (value + uint64_t(multiple) - 1) / uint64_t(multiple) * uint64_t(multiple);
     };
+    return roundUp(component.width_in_blocks, component.h_samp_factor)
+           * roundUp(component.height_in_blocks, component.v_samp_factor);
+}
+
+// What the library allocates for a multi-scan picture's coefficients.
+uint64_t coefficientBytes(const jpeg_decompress_struct& info)
+{
     uint64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i) {
-        const jpeg_component_info& component = info.comp_info[i];
-        blocks += roundUp(component.width_in_blocks, component.h_samp_factor)
-                  * roundUp(component.height_in_blocks, component.v_samp_factor);
-    }
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += componentBlocks(info.comp_info[i]);
     return blocks * sizeof(JBLOCK);
+}
+
+// The blocks one scan header (after its length) names: those of each listed component.
+uint64_t blocksOfScan(const jpeg_decompress_struct& info, const uint8_t* header, size_t length)
+{
+    if (length == 0)
+        return 0;
+    const size_t listed = std::min<size_t>(header[0], (length - 1) / 2);
+    uint64_t blocks = 0;
+    for (size_t i = 0; i < listed; ++i) {
+        for (int c = 0; c < info.num_components; ++c) {
+            if (info.comp_info[c].component_id == header[1 + 2 * i])
+                blocks += componentBlocks(info.comp_info[c]);
+        }
+    }
+    return blocks;
+}
+
+struct ScanWork {
+    unsigned scans = 0;
+    uint64_t blocks = 0;
+};
+
+// Walks the file's markers as the library reads them: a marker is 0xFF and a code after any
+// entropy-coded data, junk or fill bytes, and every code but a stuffed zero, TEM, the restarts
+// and SOI starts a segment that holds its own length. Sums the blocks every scan will decode,
+// before any of them is.
+ScanWork scanWork(const jpeg_decompress_struct& info, const uint8_t* bytes, size_t length)
+{
+    constexpr uint8_t kStuffedZero = 0x00, kTemporary = 0x01, kStartOfImage = 0xD8, kFill = 0xFF;
+    ScanWork work;
+    const uint8_t* end = bytes + length;
+    const uint8_t* at = bytes + 2;  // after the start marker
+    while ((at = static_cast<const uint8_t*>(std::memchr(at, 0xFF, size_t(end - at)))) && end - at >= 2) {
+        const uint8_t code = at[1];
+        if (code == kFill) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (code == JPEG_EOI)
+            break;
+        if (code == kStuffedZero || code == kTemporary || (code >= JPEG_RST0 && code <= kStartOfImage))
+            continue;
+        if (end - at < 2)
+            break;
+        const size_t segment = size_t(at[0]) << 8 | at[1];
+        const size_t inFile = std::min(segment, size_t(end - at));
+        if (code == kStartOfScan) {
+            ++work.scans;
+            work.blocks += blocksOfScan(info, at + 2, inFile > 2 ? inFile - 2 : 0);
+        }
+        at += inFile;
+    }
+    return work;
 }
 
 uint64_t mebibytesRoundedUp(uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
@@ -212,6 +278,14 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
                       info.image_width, info.image_height,
                       static_cast<unsigned long long>(mebibytesRoundedUp(coefficients)),
                       static_cast<unsigned long long>(kMaxCoefficientBytes >> 20));
+        return false;
+    }
+    if (const ScanWork work = jpeg_has_multiple_scans(&info) ? scanWork(info, bytes, length) : ScanWork{};
+        work.blocks > kMaxScanBlocks) {
+        std::snprintf(reader.error.message, sizeof reader.error.message,
+                      "%u x %u pixels in %u scans need %llu block decodes, more than the limit of %llu",
+                      info.image_width, info.image_height, work.scans,
+                      static_cast<unsigned long long>(work.blocks), static_cast<unsigned long long>(kMaxScanBlocks));
         return false;
     }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;

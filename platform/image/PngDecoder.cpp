@@ -22,6 +22,9 @@ namespace {
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+// The filters read the row above, so even a decode that shrinks keeps a few rows of the file's
+// whole width. The widest JPEG's width holds each row under 512 KiB at 16-bit RGBA.
+constexpr uint32_t kMaxWidth = 65535;
 
 enum ColourType : uint8_t { kGrey = 0, kRGB = 2, kPalette = 3, kGreyAlpha = 4, kRGBA = 6 };
 
@@ -124,14 +127,19 @@ void readTransparency(const uint8_t* payload, uint32_t length, int paletteEntrie
     c.transparency = true;
 }
 
-// Refused from the header, before any pixel is made: more pixels than the cap, or more rows
-// than the file's bytes can inflate to.
+// Refused from the header, before any pixel is made: more pixels than the cap, rows wider than
+// kMaxWidth, or more rows than the file's bytes can inflate to.
 bool withinLimits(const Header& h, uint64_t maxPixels, size_t length, Failure fail)
 {
     char text[160];
     if (uint64_t(h.width) * h.height > maxPixels) {
         std::snprintf(text, sizeof text, "%u x %u pixels exceed the limit of %llu", unsigned(h.width),
                       unsigned(h.height), static_cast<unsigned long long>(maxPixels));
+        return fail(text);
+    }
+    if (h.width > kMaxWidth) {
+        std::snprintf(text, sizeof text, "%u pixels wide exceed the limit of %u", unsigned(h.width),
+                      unsigned(kMaxWidth));
         return fail(text);
     }
     if (uint64_t(h.height) * h.rowBytes(h.width) > kMaxDeflateRatio * length) {

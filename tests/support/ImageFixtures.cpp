@@ -149,27 +149,35 @@ Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk)
     appendSegment(out, 0xC4, oneCodeTable(0x10));
     appendSegment(out, 0xDD, {0, 1});
     appendSegment(out, 0xDA, {1, 1, 0x00, 0, 63, 0});
-    const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
-    for (int i = 0; i < blocks; ++i) {
-        out.push_back(0x3F);  // the two 0 bits, padded with ones
-        if (i == 0)
-            out.insert(out.end(), junk.begin(), junk.end());
+    const size_t blocks = size_t((width + 7) / 8) * size_t((height + 7) / 8);
+    const size_t start = out.size();
+    out.resize(start + 3 * blocks - 2);
+    for (size_t i = 0; i < blocks; ++i) {
+        uint8_t* block = out.data() + start + 3 * i;
+        block[0] = 0x3F;  // the two 0 bits, padded with ones
         if (i + 1 < blocks)
-            out.insert(out.end(), {0xFF, uint8_t(0xD0 + i % 8)});
+            block[1] = 0xFF, block[2] = uint8_t(0xD0 + i % 8);
     }
+    out.insert(out.begin() + long(start) + 1, junk.begin(), junk.end());
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
-Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk)
+Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk, int acScans)
 {
     Bytes out = flatGreyJpegHeaders(0xC2, width, height);
-    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});  // the DC coefficients' first and only scan
+    if (acScans > 0)
+        appendSegment(out, 0xC4, oneCodeTable(0x10));
     const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
-    Bytes bits((blocks + 7) / 8, 0xFF);  // one 0 bit a block, padded with ones
-    for (int i = 0; i < blocks; ++i)
-        bits[size_t(i / 8)] &= uint8_t(~(0x80 >> (i % 8)));
+    Bytes bits(size_t(blocks / 8), 0);  // one 0 bit a block, padded with ones
+    if (blocks % 8)
+        bits.push_back(uint8_t(0xFF >> (blocks % 8)));
+    appendSegment(out, 0xDA, {1, 1, 0x00, 0, 0, 0});  // the DC coefficients' first and only scan
     out.insert(out.end(), bits.begin(), bits.end());
+    for (int band = 1; band <= acScans; ++band) {  // end of block at once: the coefficient stays 0
+        appendSegment(out, 0xDA, {1, 1, 0x00, uint8_t(band), uint8_t(band), 0});
+        out.insert(out.end(), bits.begin(), bits.end());
+    }
     out.insert(out.end(), junk.begin(), junk.end());
     out.insert(out.end(), {0xFF, 0xD9});
     return out;

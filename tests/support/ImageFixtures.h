@@ -35,9 +35,10 @@ Bytes withExifOrientation(const Bytes& jpeg, uint16_t orientation);
 // between the first block and its restart marker.
 Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk = {});
 
-// A progressive grey JPEG of flat 8×8 blocks holding one scan, of the DC coefficients; `junk`
-// goes between the scan's data and the end marker.
-Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk = {});
+// A progressive grey JPEG of flat 8×8 blocks: a scan of the DC coefficients, then `acScans`
+// (at most 63) scans of one AC coefficient each; `junk` goes between the last scan's data and
+// the end marker.
+Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk = {}, int acScans = 0);
 
 // Rewrites the frame header's height and width of a baseline JPEG.
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height);

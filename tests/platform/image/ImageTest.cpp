@@ -237,13 +237,22 @@ TEST(ImageDecode, DamagedInputAnswersNullWithOneLogLine)
 
 TEST(ImageDecode, PicturesAboveTheCapAreRefused)
 {
-    const Bytes png = fixtures::makePng(20000, 5001, 8, 0, {}, {{"IDAT", {0x78, 0x01}}});
-    const Bytes jpeg = fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 10001, 10000);
-    for (const Bytes& bytes : {png, jpeg}) {
+    const std::pair<Bytes, const char*> cases[] = {
+        {fixtures::makePng(20000, 5001, 8, 0, {}, {{"IDAT", {0x78, 0x01}}}), "exceed the limit of 100000000"},
+        {fixtures::withJpegSize(rgbaImage(8, 8, Bytes(256, 255))->jpegRepresentation(0.5), 10001, 10000),
+         "exceed the limit of 100000000"},
+        // Even a shrinking decode keeps whole rows; this one would be 512 KiB wide.
+        {fixtures::makePng(65536, 1, 8, 6, {}, {{"IDAT", {0x78, 0x01}}}), "65536 pixels wide exceed the limit of 65535"},
+    };
+    for (const auto& [bytes, reason] : cases) {
         CaptureLog log;
-        EXPECT_FALSE(Image::imageWithData(bytes));
-        EXPECT_TRUE(log.contains("exceed the limit of 100000000")) << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_FALSE(Image::imageWithData(bytes.data(), bytes.size(), DecodeTarget{640, 0}));
+        EXPECT_TRUE(log.contains(reason)) << (log.lines().empty() ? "" : log.lines()[0]);
     }
+    const Bytes widest = fixtures::makePng(65535, 1, 16, 6, {Bytes(65535 * 8, 0)});
+    LMRef<Image> reduced = Image::imageWithData(widest.data(), widest.size(), DecodeTarget{640, 0});
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->pixelWidth(), 643);  // shrunk by 102, the most that keeps 640
 }
 
 TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
@@ -260,14 +269,35 @@ TEST(ImageDecode, PicturesTheFileCannotHoldAreRefusedBeforeAnyPixelIsMade)
     }
 }
 
-TEST(ImageDecode, MultiScanPicturesAboveTheCoefficientLimitAreRefusedFromTheirHeader)
+TEST(ImageDecode, MultiScanPicturesAboveTheirLimitsAreRefusedFromTheirHeader)
 {
-    // 875 x 875 blocks of 64 two-byte coefficients: 98 000 000 bytes, 93.5 MiB.
-    const Bytes progressive = fixtures::makeFlatGreyProgressiveJpeg(7000, 7000);
-    std::string error;
-    CaptureLog log;
-    EXPECT_FALSE(Image::imageWithData(progressive.data(), progressive.size(), DecodeTarget{640, 0}, &error));
-    EXPECT_EQ(error, "7000 x 7000 pixels in several scans need 94 MiB, more than the limit of 80 MiB");
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        const char* error;  // empty: the picture opens
+    };
+    // Decoding all of it would take long: past its header, the limits are met.
+    const Bytes exactly80MiB = fixtures::makeFlatGreyProgressiveJpeg(8192, 5120);
+    const Case cases[] = {
+        // 875 x 875 blocks of 64 two-byte coefficients: 98 000 000 bytes, 93.5 MiB.
+        {"progressive, 94 MiB", fixtures::makeFlatGreyProgressiveJpeg(7000, 7000),
+         "7000 x 7000 pixels in several scans need 94 MiB, more than the limit of 80 MiB"},
+        {"baseline of the same size", fixtures::makeFlatGreyJpeg(7000, 7000), ""},
+        // 1024 x 640 blocks: 83 886 080 bytes, exactly 80 MiB.
+        {"progressive, 80 MiB", Bytes(exactly80MiB.begin(), exactly80MiB.begin() + 8192), "Premature end of JPEG file"},
+        // 512 x 512 blocks in 64 scans: 16 777 216 block decodes, 16 passes over 80 MiB's blocks allowed.
+        {"64 scans of 4096 x 4096", fixtures::makeFlatGreyProgressiveJpeg(4096, 4096, {}, 63),
+         "4096 x 4096 pixels in 64 scans need 16777216 block decodes, more than the limit of 10485760"},
+        {"10 scans", fixtures::makeFlatGreyProgressiveJpeg(64, 64, {}, 9), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        CaptureLog log;
+        LMRef<Image> image = Image::imageWithData(c.jpeg.data(), c.jpeg.size(), DecodeTarget{640, 0}, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bool(image), error.empty());
+    }
 }
 
 TEST(ImageDecode, FileNamesAreLoggedWithoutControlCharacters)
