@@ -55,6 +55,12 @@ double floatAttribute(const char** attributes, const char* name)
     return value ? PropertyValue(value).doubleValue() : 0;
 }
 
+// File names come from the map: shown whole up to any real path's length, and harmless.
+std::string loggablePath(std::string_view path)
+{
+    return lmLoggable(path, kLoggedPathCharacters);
+}
+
 std::string directoryOf(const std::string& path)
 {
     return std::filesystem::path(path).parent_path().string();
@@ -148,13 +154,13 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_t length)
 {
     if (length > INT_MAX) {
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
         return false;
     }
     // No namespace processing, and no external entities or DTDs are ever loaded.
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
         return false;
     }
     XML_SetUserData(parser, this);
@@ -169,7 +175,7 @@ bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_
 
     // A failed external tileset also stops the file that named it.
     if (status != XML_STATUS_OK && !failed_)
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
     else if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
     return !failed_;
@@ -240,7 +246,7 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
         if (!path)
             return;
         if (nesting_ >= kLMTMXMaxNesting) {
-            fail(lmFormat("TMX: external tileset %s nested too deeply", source));
+            fail(lmFormat("TMX: external tileset %s nested too deeply", loggablePath(source).c_str()));
             return;
         }
         if (++externalTilesetsRead_ > kLMTMXMaxExternalTilesets) {
@@ -255,6 +261,8 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
         externalFirstGid_ = outerFirstGid;
         return;
     }
+    if (!hasRoom(tilesets_.size(), kLMTMXMaxTilesets, "tilesets"))
+        return;
     LMRef<LMTMXTilesetInfo> tileset = LMTMXTilesetInfo::tilesetInfo();
     tileset->setName(stringAttribute(attributes, "name"));
     // An external tileset file carries no first GID of its own: the map's reference gives it.
@@ -273,6 +281,8 @@ void LMTMXMapInfo::startTile(Attributes attributes)
         fail("TMX: tile outside a tileset");
         return;
     }
+    if (!hasRoom(propertyCount_++, kLMTMXMaxProperties, "properties"))
+        return;
     parentGID_ = tilesets_.back()->firstGid() + static_cast<uint32_t>(intAttribute(attributes, "id"));
     tileProperties_[parentGID_] = PropertyValue::Dictionary();
     parentElement = TMXPropertyTile;
@@ -291,12 +301,18 @@ bool LMTMXMapInfo::countLayer(int32_t width, int32_t height)
                       static_cast<unsigned long long>(kLMTileMapMaxTiles)));
         return false;
     }
-    if (layers_.size() == kLMTMXMaxLayers) {
-        fail(lmFormat("TMX: a map holds at most %zu layers", kLMTMXMaxLayers));
+    if (!hasRoom(layers_.size(), kLMTMXMaxLayers, "layers"))
         return false;
-    }
     mapTiles_ += tiles;
     return true;
+}
+
+bool LMTMXMapInfo::hasRoom(size_t held, size_t limit, const char* what)
+{
+    if (held < limit)
+        return true;
+    fail(lmFormat("TMX: a map holds at most %zu %s", limit, what));
+    return false;
 }
 
 void LMTMXMapInfo::startLayer(Attributes attributes)
@@ -321,6 +337,8 @@ void LMTMXMapInfo::startLayer(Attributes attributes)
 
 void LMTMXMapInfo::startObjectGroup(Attributes attributes)
 {
+    if (!hasRoom(objectCount_++, kLMTMXMaxObjects, "objects"))
+        return;
     LMRef<LMTMXObjectGroup> group = LMTMXObjectGroup::objectGroup();
     group->setGroupName(stringAttribute(attributes, "name"));
     group->setPositionOffset(PointMake(intAttribute(attributes, "x") * tileSize_.width,
@@ -367,6 +385,8 @@ void LMTMXMapInfo::startObject(Attributes attributes)
         fail("TMX: object outside an object group");
         return;
     }
+    if (!hasRoom(objectCount_++, kLMTMXMaxObjects, "objects"))
+        return;
     LMTMXObjectGroup& group = *objectGroups_.back();
     PropertyValue::Dictionary object;
     for (const char* key : {"name", "type", "width", "height"}) {
@@ -385,7 +405,7 @@ void LMTMXMapInfo::startObject(Attributes attributes)
 void LMTMXMapInfo::startProperty(Attributes attributes)
 {
     const char* name = attribute(attributes, "name");
-    if (!name)
+    if (!name || !hasRoom(propertyCount_++, kLMTMXMaxProperties, "properties"))
         return;
     const PropertyValue value(stringAttribute(attributes, "value"));
     switch (parentElement) {
@@ -454,7 +474,7 @@ std::optional<std::string> LMTMXMapInfo::pathBesideMap(const std::string& relati
     const std::filesystem::path relative(relativePath);
     const std::filesystem::path path = (std::filesystem::path(directoryOf(filename_)) / relative).lexically_normal();
     if (relative.empty() || relative.is_absolute() || !isInside(path, mapBundleRoot())) {
-        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", relativePath.c_str()));
+        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", loggablePath(relativePath).c_str()));
         return std::nullopt;
     }
     return path.string();
