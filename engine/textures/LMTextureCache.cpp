@@ -243,7 +243,8 @@ void LMTextureCache::loadInBackground(const PendingLoad& load)
     LMLockGuard lock(contextLock_);
     const LMAsyncObject& job = *load.job;
     if (!load.sharegroup) {
-        LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded", job.data().c_str());
+        LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded",
+                  lmLoggable(job.data(), kLoggedPathCharacters).c_str());
         return;
     }
     if (!makeLoaderContextCurrent(load.sharegroup.get()))
