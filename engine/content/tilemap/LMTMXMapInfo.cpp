@@ -16,8 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
+
+// The file is read into the XML parser's own buffer in pieces of this size, so that a large file
+// is never held whole and no more of it is read once the parser stops.
+constexpr std::streamsize kXMLPieceLength = 1 << 20;
 
 // The attribute's text, or null when the element has none.
 const char* attribute(const char** attributes, const char* name)
@@ -82,6 +87,19 @@ void gidsFromLittleEndian(uint32_t* gids, size_t count)
     }
 }
 
+bool feedXML(XML_Parser parser, std::istream& file)
+{
+    XML_Status status = XML_STATUS_OK;
+    do {
+        void* piece = XML_GetBuffer(parser, static_cast<int>(kXMLPieceLength));
+        if (!piece)
+            return false;
+        file.read(static_cast<char*>(piece), kXMLPieceLength);
+        status = XML_ParseBuffer(parser, static_cast<int>(file.gcount()), !file);
+    } while (status == XML_STATUS_OK && file);
+    return status == XML_STATUS_OK;
+}
+
 void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes);
 void XMLCALL onEndElement(void* info, const XML_Char* name);
 void XMLCALL onCharacters(void* info, const XML_Char* text, int length);
@@ -143,20 +161,8 @@ bool LMTMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
     const std::string path = LMFileUtils::fullPathFromRelativePath(xmlFilename);
-    unsigned char* data = nullptr;
     // A missing file reads as no data, which then fails as unreadable XML.
-    const int64_t length = lmLoadFileIntoMemory(path.c_str(), &data);
-    const bool parsed = parseXMLData(path, reinterpret_cast<const char*>(data), length > 0 ? static_cast<size_t>(length) : 0);
-    std::free(data);
-    return parsed;
-}
-
-bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_t length)
-{
-    if (length > INT_MAX) {
-        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
-        return false;
-    }
+    std::ifstream file(path, std::ios::binary);
     // No namespace processing, and no external entities or DTDs are ever loaded.
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
@@ -169,12 +175,12 @@ bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
     void* outerParser = std::exchange(activeParser_, parser);
-    const XML_Status status = XML_Parse(parser, data ? data : "", static_cast<int>(length), XML_TRUE);
+    const bool parsed = feedXML(parser, file);
     activeParser_ = outerParser;
     XML_ParserFree(parser);
 
     // A failed external tileset also stops the file that named it.
-    if (status != XML_STATUS_OK && !failed_)
+    if (!parsed && !failed_)
         fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
     else if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
@@ -337,7 +343,7 @@ void LMTMXMapInfo::startLayer(Attributes attributes)
 
 void LMTMXMapInfo::startObjectGroup(Attributes attributes)
 {
-    if (!hasRoom(objectCount_++, kLMTMXMaxObjects, "objects"))
+    if (!hasRoom(objectGroups_.size(), kLMTMXMaxObjectGroups, "object groups"))
         return;
     LMRef<LMTMXObjectGroup> group = LMTMXObjectGroup::objectGroup();
     group->setGroupName(stringAttribute(attributes, "name"));

@@ -7,8 +7,8 @@
 // folder).
 //
 // Bad input (malformed XML, an unsupported encoding or compression, a negative layer size, more
-// than kLMTileMapMaxTiles tiles or more layers, tilesets, objects or properties than the caps
-// below, layer data that does not hold exactly
+// than kLMTileMapMaxTiles tiles or more layers, tilesets, object groups, objects or properties
+// than the caps below, layer data that does not hold exactly
 // width x height GIDs, paths that leave the map's bundle) makes the factory answer null after
 // logging the reason; nothing is allocated from sizes the file claims before they are checked.
 // Layer sizes are checked as each layer starts.
@@ -56,12 +56,12 @@ enum : int32_t {
 // A layer node costs some kilobytes however few tiles it has, so a map of many small or empty
 // layers is refused as well as one of too many tiles.
 inline constexpr size_t kLMTMXMaxLayers = 1024;
-// Tilesets, objects and properties are held as they are read, a few hundred bytes each (an
-// object group nearly a kilobyte), so each kind is capped well above what a map made by hand
-// holds: at the caps they take a few tens of MiB, while millions of empty elements would take
-// gigabytes.
+// Tilesets, object groups, objects and properties are held as they are read, a few hundred bytes
+// each (a group or a tileset nearly a kilobyte), so each kind is capped well above what a map
+// made by hand holds: at the caps they take some tens of MiB and are read in a fraction of a
+// second, while millions of empty elements would take gigabytes.
 inline constexpr size_t kLMTMXMaxTilesets = 1024;
-// Objects and object groups together.
+inline constexpr size_t kLMTMXMaxObjectGroups = 1024;
 inline constexpr size_t kLMTMXMaxObjects = size_t{1} << 16;
 // Property elements and tile elements (each tile's properties are one more dictionary).
 inline constexpr size_t kLMTMXMaxProperties = size_t{1} << 16;
@@ -116,7 +116,6 @@ private:
     void startElement(const std::string& name, Attributes attributes);
     void endElement(const std::string& name);
     void characters(const char* text, size_t length);
-    bool parseXMLData(const std::string& path, const char* data, size_t length);
     void fail(const std::string& reason);
 
     void startMap(Attributes attributes);

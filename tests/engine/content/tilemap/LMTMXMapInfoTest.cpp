@@ -251,8 +251,10 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"zero by negative layer", map(R"(<layer width="0" height="-1"/>)"), "TMX: layer size 0x-1 out of range"},
         {"too many tilesets", map(repeated(R"(<tileset firstgid="1"/>)", kLMTMXMaxTilesets + 1)),
          "TMX: a map holds at most 1024 tilesets"},
-        // The group counts as one.
-        {"too many objects", map("<objectgroup>" + repeated("<object/>", kLMTMXMaxObjects) + "</objectgroup>"),
+        {"too many object groups", map(repeated("<objectgroup/>", kLMTMXMaxObjectGroups + 1)),
+         "TMX: a map holds at most 1024 object groups"},
+        {"too many objects",
+         map("<objectgroup/><objectgroup>" + repeated("<object/>", kLMTMXMaxObjects + 1) + "</objectgroup>"),
          "TMX: a map holds at most 65536 objects"},
         {"too many properties",
          map(R"(<tileset firstgid="1"><tile id="1"/>)" + repeated(R"(<property name="p" value="v"/>)", kLMTMXMaxProperties) + "</tileset>"),
@@ -346,7 +348,7 @@ TEST_F(TMXMapInfoTest, CompressedLayerInflatesNoFurtherThanItsTiles)
 }
 
 // The limits themselves are allowed: 1023 empty layers and one layer of the map's last tiles,
-// and as many tilesets, objects (with their group) and properties (with their tile) as a map holds.
+// and as many tilesets, object groups, objects and properties (with their tile) as a map holds.
 TEST_F(TMXMapInfoTest, AMapAtItsLimitsIsRead)
 {
     std::string body;
@@ -358,16 +360,19 @@ TEST_F(TMXMapInfoTest, AMapAtItsLimitsIsRead)
     body += R"(<tileset firstgid="1"><tile id="1"/>)";
     for (size_t i = 1; i < kLMTMXMaxProperties; ++i)
         body += R"(<property name="p" value="v"/>)";
-    body += "</tileset><objectgroup>";
-    for (size_t i = 1; i < kLMTMXMaxObjects; ++i)
+    body += "</tileset>";
+    for (size_t i = 1; i < kLMTMXMaxObjectGroups; ++i)
+        body += "<objectgroup/>";
+    body += "<objectgroup>";
+    for (size_t i = 0; i < kLMTMXMaxObjects; ++i)
         body += "<object/>";
     LMRef<LMTMXMapInfo> info = parse(map(body + "</objectgroup>"));
     ASSERT_TRUE(info);
     ASSERT_EQ(info->layers().size(), kLMTMXMaxLayers);
     EXPECT_EQ(info->layers().back()->layerSize(), SizeMake(512, 512));
     EXPECT_EQ(info->tilesets().size(), kLMTMXMaxTilesets);
-    ASSERT_EQ(info->objectGroups().size(), 1u);
-    EXPECT_EQ(info->objectGroups()[0]->objects().size(), kLMTMXMaxObjects - 1);
+    ASSERT_EQ(info->objectGroups().size(), kLMTMXMaxObjectGroups);
+    EXPECT_EQ(info->objectGroups().back()->objects().size(), kLMTMXMaxObjects);
 }
 
 TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)
