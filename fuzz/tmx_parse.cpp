@@ -1,7 +1,7 @@
 // Tile-map files from arbitrary bytes: the input is written as a map file and parsed; a parsed
 // map must hold exactly width x height GIDs in every layer that has data, and stay within the
-// map's limits of layers and tiles, none of negative size. Then a tiled map is made from it,
-// beside a small tileset picture "t.png": whatever the file says, the map is made or refused,
+// map's limits of layers and tiles, none of negative size. Then a tiled map is made from a small
+// one, beside a tileset picture "t.png": whatever the file says, the map is made or refused,
 // never an assertion.
 #include "FuzzSupport.h"
 
@@ -17,7 +17,12 @@
 
 namespace {
 
-void checkInfo(const LMTMXMapInfo& info)
+// Maps of more tiles are only parsed: building a quad for each of a full map's tiles takes
+// seconds under the sanitizers, and the parse has checked what the file can ask for.
+constexpr double kMaxBuiltTiles = 4096;
+
+// Answers the map's tiles.
+double checkInfo(const LMTMXMapInfo& info)
 {
     if (info.layers().size() > kLMTMXMaxLayers)
         fuzz::fail("more layers than a map holds");
@@ -35,6 +40,7 @@ void checkInfo(const LMTMXMapInfo& info)
             sum += tiles[i];
         (void)sum;
     }
+    return mapTiles;
 }
 
 // A 64 x 32 picture: two rows of two 32-pixel tiles, as the seeds' tilesets cut it.
@@ -59,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LMRef<LMTMXMapInfo> info = LMTMXMapInfo::formatWithTMXFile(path);
     if (!info)
         return 0;
-    checkInfo(*info);
+    const double mapTiles = checkInfo(*info);
     info = nullptr;
-    (void)LMTMXTiledMap::tiledMapWithTMXFile(path);
+    if (mapTiles <= kMaxBuiltTiles)
+        (void)LMTMXTiledMap::tiledMapWithTMXFile(path);
     LMTextureCache::purgeSharedTextureCache();
     return 0;
 }

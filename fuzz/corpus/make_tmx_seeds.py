@@ -56,8 +56,8 @@ SEEDS = {
     "huge-layer.tmx": tmx_map('<layer name="l" width="4096" height="4096"/>'),
     "layers-past-map-tiles.tmx": tmx_map('<layer width="512" height="511"/><layer width="513" height="1"/>'),
     "too-many-layers.tmx": tmx_map("<layer/>" * 1025),
-    "too-many-objects.tmx": tmx_map("<objectgroup>" + "<object/>" * 65537 + "</objectgroup>"),
-    "too-many-properties.tmx": tmx_map('<properties>' + '<property name="p" value="v"/>' * 65537 + '</properties>'),
+    "too-many-objects.tmx": tmx_map("<objectgroup>" + "<object/>" * 16385 + "</objectgroup>"),
+    "too-many-properties.tmx": tmx_map('<properties>' + '<property name="p" value="v"/>' * 16385 + '</properties>'),
     # Maps the parser reads but whose layer cannot be drawn: refused, not an assertion.
     "tileset-without-image.tmx": tmx_map('<tileset name="t" firstgid="1" tilewidth="32" tileheight="32"/>'
                                          + layer(b64(GIDS))),

@@ -58,13 +58,13 @@ enum : int32_t {
 inline constexpr size_t kLMTMXMaxLayers = 1024;
 // Tilesets, object groups, objects and properties are held as they are read, a few hundred bytes
 // each (a group or a tileset nearly a kilobyte), so each kind is capped well above what a map
-// made by hand holds: at the caps they take some tens of MiB and are read in a fraction of a
+// made by hand holds: at the caps they take a few MiB and are read in a small fraction of a
 // second, while millions of empty elements would take gigabytes.
 inline constexpr size_t kLMTMXMaxTilesets = 1024;
 inline constexpr size_t kLMTMXMaxObjectGroups = 1024;
-inline constexpr size_t kLMTMXMaxObjects = size_t{1} << 16;
+inline constexpr size_t kLMTMXMaxObjects = size_t{1} << 14;
 // Property elements and tile elements (each tile's properties are one more dictionary).
-inline constexpr size_t kLMTMXMaxProperties = size_t{1} << 16;
+inline constexpr size_t kLMTMXMaxProperties = size_t{1} << 14;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;
