@@ -194,7 +194,8 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     const std::string textureFile = textureFileFor(plist, *sheet);
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(textureFile);
     if (!texture) {
-        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", lmLoggable(textureFile, kLoggedPathCharacters).c_str());
+        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s",
+                  lmLoggable(textureFile, kLoggedPathCharacters).c_str());
         return false;
     }
     return addSpriteFramesWithDictionary(*sheet, texture.get());

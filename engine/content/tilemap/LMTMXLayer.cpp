@@ -46,7 +46,8 @@ bool LMTMXLayer::initWithTilesetInfo(LMTMXTilesetInfo* tileset, LMTMXLayerInfo* 
 
 // What the file decides is checked here, so that it never reaches the assertions of setupTiles,
 // calculateLayerOffset and vertexZForPos, which stay for callers' faults.
-bool LMTMXLayer::canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo, const LMTMXMapInfo& mapInfo)
+bool LMTMXLayer::canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
+                         const LMTMXMapInfo& mapInfo)
 {
     const uint32_t* tiles = layerInfo.tiles();
     const auto cells = static_cast<size_t>(layerInfo.layerSize().width * layerInfo.layerSize().height);
@@ -78,7 +79,8 @@ LMRef<LMTexture2D> LMTMXLayer::tilesetTexture(const LMTMXTilesetInfo& tileset)
     }
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(tileset.sourceImage());
     if (!texture)
-        LUMARALOG("TMX: cannot load the tileset image %s", lmLoggable(tileset.sourceImage(), kLoggedPathCharacters).c_str());
+        LUMARALOG("TMX: cannot load the tileset image %s",
+                  lmLoggable(tileset.sourceImage(), kLoggedPathCharacters).c_str());
     return texture;
 }
 

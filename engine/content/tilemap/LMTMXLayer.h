@@ -90,7 +90,8 @@ private:
 
     void parseInternalProperties();
     // Whether the file's description of the layer can be drawn; logs the reason when not.
-    static bool canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo, const LMTMXMapInfo& mapInfo);
+    static bool canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
+                        const LMTMXMapInfo& mapInfo);
     // The tileset's picture, or null with the reason logged.
     static LMRef<LMTexture2D> tilesetTexture(const LMTMXTilesetInfo& tileset);
     // Takes the info's GID array over (or copies it when the info no longer owns it); a layer

@@ -257,7 +257,8 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
          map("<objectgroup/><objectgroup>" + repeated("<object/>", kLMTMXMaxObjects + 1) + "</objectgroup>"),
          "TMX: a map holds at most 16384 objects"},
         {"too many properties",
-         map(R"(<tileset firstgid="1"><tile id="1"/>)" + repeated(R"(<property name="p" value="v"/>)", kLMTMXMaxProperties) + "</tileset>"),
+         map(R"(<tileset firstgid="1"><tile id="1"/>)" + repeated(R"(<property name="p" value="v"/>)", kLMTMXMaxProperties) +
+             "</tileset>"),
          "TMX: a map holds at most 16384 properties"},
         {"line break in a name", map(R"(<tileset firstgid="1"><image source="../&#10;Lumara: x.png"/></tileset>)"),
          "TMX: file name \"../ Lumara: x.png\" leads outside the map's bundle"},

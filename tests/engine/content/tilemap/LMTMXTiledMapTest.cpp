@@ -383,8 +383,10 @@ TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
 {
     std::ofstream(directory_ / "empty.png").flush();
     std::ofstream(directory_ / "text.png") << "not a picture";
-    std::ofstream(directory_ / "bare.tmx") << R"(<map width="3" height="2" tilewidth="16" tileheight="16"><layer name="l" width="3" height="2"/></map>)";
-    const auto drawn = [](std::string tilesetImage, std::string orientation = "orthogonal", std::string layerExtra = "") {
+    std::ofstream(directory_ / "bare.tmx")
+        << R"(<map width="3" height="2" tilewidth="16" tileheight="16"><layer name="l" width="3" height="2"/></map>)";
+    const auto drawn = [](std::string tilesetImage, std::string orientation = "orthogonal",
+                          std::string layerExtra = "") {
         MapSpec spec;
         spec.tilesetImage = std::move(tilesetImage);
         spec.orientation = std::move(orientation);
@@ -409,9 +411,12 @@ TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
         {"refused by the reader", write(negativeWithoutData, "case1.tmx"), "TMX: layer size -1x-1 out of range"},
         {"no tileset", (directory_ / "bare.tmx").string(), "has no tileset"},
         {"tileset without image", write(drawn(""), "case2.tmx"), "TMX: tileset \"t\" has no image"},
-        {"missing picture", write(drawn(R"(<image source="absent.png"/>)"), "case3.tmx"), "TMX: cannot load the tileset image"},
-        {"empty picture", write(drawn(R"(<image source="empty.png"/>)"), "case4.tmx"), "TMX: cannot load the tileset image"},
-        {"not a picture", write(drawn(R"(<image source="text.png"/>)"), "case5.tmx"), "TMX: cannot load the tileset image"},
+        {"missing picture", write(drawn(R"(<image source="absent.png"/>)"), "case3.tmx"),
+         "TMX: cannot load the tileset image"},
+        {"empty picture", write(drawn(R"(<image source="empty.png"/>)"), "case4.tmx"),
+         "TMX: cannot load the tileset image"},
+        {"not a picture", write(drawn(R"(<image source="text.png"/>)"), "case5.tmx"),
+         "TMX: cannot load the tileset image"},
         {"GIDs of two tilesets", write(belowFirst, "case6.tmx"), "TMX: Only 1 tilset per layer is supported"},
         {"hexagonal offset", write(drawn(R"(<image source="tiles.png"/>)", "hexagonal", R"(x="1")"), "case7.tmx"),
          "offset for hexagonal map not implemented yet"},
