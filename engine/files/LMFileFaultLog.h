@@ -21,7 +21,6 @@ public:
 
     // Counts one fault; true while it is among the first kLMLoggedFileFaults, which the caller logs.
     [[nodiscard]] bool shouldLog() { return ++faults_ <= kLMLoggedFileFaults; }
-    size_t faults() const { return faults_; }
 
 private:
     std::string tag_;
