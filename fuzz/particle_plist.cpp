@@ -1,5 +1,5 @@
-// Particle property lists from arbitrary bytes: a system either refuses the list, stops at one of
-// the engine's own assertions, or runs; a few updates never make more live particles than slots.
+// Particle property lists from arbitrary bytes: a system either refuses the list or runs, never
+// reaching an assertion; a few updates never make more live particles than slots.
 #include "FuzzSupport.h"
 
 #include "content/particles/LMParticleSystemQuad.h"
@@ -32,14 +32,10 @@ PropertyValue withoutPaths(PropertyValue dictionary)
 void run(const PropertyValue& dictionary)
 {
     LMRef<FuzzedSystem> system = FuzzedSystem::make();
-    try {
-        if (!system->initWithDictionary(dictionary))
-            return;
-        for (int step = 0; step < 4; ++step)
-            system->update(0.25);
-    } catch (const fuzz::Assertion&) {
+    if (!system->initWithDictionary(dictionary))
         return;
-    }
+    for (int step = 0; step < 4; ++step)
+        system->update(0.25);
     if (system->particleCount() > system->totalParticles())
         std::abort();
 }
@@ -49,7 +45,6 @@ void run(const PropertyValue& dictionary)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::silenceLogs();
-    fuzz::throwOnAssertions();
     fuzz::makeGLContextCurrent();
     const std::optional<PropertyValue> list = parsePropertyList(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!list || !list->dictionary())

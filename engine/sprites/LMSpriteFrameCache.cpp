@@ -1,5 +1,6 @@
 #include "sprites/LMSpriteFrameCache.h"
 
+#include "files/LMFileFaultLog.h"
 #include "files/LMFileUtils.h"
 #include "nodes/lmClassName.h"
 #include "textures/LMTexture2D.h"
@@ -111,7 +112,8 @@ std::optional<PropertyValue> readSheet(const std::string& plist)
     std::string error;
     std::optional<PropertyValue> sheet = readPropertyListFile(path, &error);
     if (!sheet)
-        LUMARALOG("LMSpriteFrameCache: cannot read %s: %s", path.c_str(), error.c_str());
+        LUMARALOG("LMSpriteFrameCache: cannot read %s: %s", lmLoggable(path, kLoggedPathCharacters).c_str(),
+                  lmLoggable(error).c_str());
     return sheet;
 }
 
@@ -162,9 +164,11 @@ bool LMSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dict
     LMAssert(format >= 0 && format <= 3, "%s", kUnsupportedFormatText);
 
     bool allRead = true;
+    LMFileFaultLog faults("LMSpriteFrameCache");
     for (const auto& [name, entry] : *frames) {
         if (!entry.dictionary()) {
-            LUMARALOG("LMSpriteFrameCache: frame \"%s\" is not a dictionary; skipped", name.c_str());
+            if (faults.shouldLog())
+                LUMARALOG("LMSpriteFrameCache: frame \"%s\" is not a dictionary; skipped", lmLoggable(name).c_str());
             allRead = false;
             continue;
         }
@@ -190,7 +194,8 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     const std::string textureFile = textureFileFor(plist, *sheet);
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(textureFile);
     if (!texture) {
-        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", textureFile.c_str());
+        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s",
+                  lmLoggable(textureFile, kLoggedPathCharacters).c_str());
         return false;
     }
     return addSpriteFramesWithDictionary(*sheet, texture.get());
@@ -207,7 +212,8 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const
     LMAssert(!textureFileName.empty(), "Invalid texture file name");
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(textureFileName);
     if (!texture) {
-        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", textureFileName.c_str());
+        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s",
+                  lmLoggable(textureFileName, kLoggedPathCharacters).c_str());
         return false;
     }
     return addSpriteFramesWithFile(plist, texture.get());

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -119,6 +120,12 @@ LMRef<LMTexture2D> LMTextureCache::store(const std::string& key, LMRef<LMTexture
 LMRef<LMTexture2D> LMTextureCache::addImage(const std::string& path)
 {
     LMAssert(!path.empty(), "%s", kNoPathText);
+    // A name from a file may be megabytes long: no such file can be opened, and every look-up
+    // would copy it many times over.
+    if (path.size() >= PATH_MAX) {
+        LUMARALOG("TextureCache: a file name of %zu bytes is longer than any path", path.size());
+        return nullptr;
+    }
     const std::string key = lmRemoveHDSuffixFromFile(path);
     if (LMRef<LMTexture2D> texture = textureForKey(key))
         return texture;
@@ -243,7 +250,8 @@ void LMTextureCache::loadInBackground(const PendingLoad& load)
     LMLockGuard lock(contextLock_);
     const LMAsyncObject& job = *load.job;
     if (!load.sharegroup) {
-        LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded", job.data().c_str());
+        LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded",
+                  lmLoggable(job.data(), kLoggedPathCharacters).c_str());
         return;
     }
     if (!makeLoaderContextCurrent(load.sharegroup.get()))

@@ -176,6 +176,13 @@ def main():
     write("particle_plist", "gravity.xml", xml(gravity))
     write("particle_plist", "radius.bplist", binary(radius))
     write("particle_plist", "no_texture.xml", xml({k: v for k, v in radius.items() if k != "textureImageData"}))
+    # Embedded textures past their limits: a 97 KB picture of 10000 x 10000 pixels, and gzip data
+    # that inflates to 64 MiB.
+    bomb = png(10000, 10000, 8, 0, [bytes(10000)] * 10000)
+    write("particle_plist", "picture_bomb.xml",
+          xml(dict(radius, textureImageData=base64.b64encode(gzip.compress(bomb, mtime=0)).decode())))
+    write("particle_plist", "inflate_bomb.xml",
+          xml(dict(radius, textureImageData=base64.b64encode(gzip.compress(bytes(64 << 20), mtime=0)).decode())))
     write("remote_notification", "alert_text.xml", xml({"aps": {"alert": "New App: Paint with light"}}))
     write("remote_notification", "alert_body.bplist", binary({"aps": {"alert": {"body": "A new paper", "badge": 1}}}))
     write("remote_notification", "alert_number.xml", xml({"aps": {"alert": 7}}))

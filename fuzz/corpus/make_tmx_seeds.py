@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the tmx_parse fuzz target into fuzz/corpus/tmx_parse/: small maps
-with plain, gzip and zlib layers, tilesets, tile and object properties, a few broken ones, and
-maps at and past the limits of tiles and layers.
+with plain, gzip and zlib layers, tilesets, tile and object properties, a few broken ones, maps
+at and past the limits of tiles, layers, objects and properties, and maps whose layer cannot be
+drawn.
 Run from anywhere; the seeds are deterministic."""
 
 import base64
@@ -55,6 +56,14 @@ SEEDS = {
     "huge-layer.tmx": tmx_map('<layer name="l" width="4096" height="4096"/>'),
     "layers-past-map-tiles.tmx": tmx_map('<layer width="512" height="511"/><layer width="513" height="1"/>'),
     "too-many-layers.tmx": tmx_map("<layer/>" * 1025),
+    "too-many-objects.tmx": tmx_map("<objectgroup>" + "<object/>" * 16385 + "</objectgroup>"),
+    "too-many-properties.tmx": tmx_map('<properties>' + '<property name="p" value="v"/>' * 16385 + '</properties>'),
+    # Maps the parser reads but whose layer cannot be drawn: refused, not an assertion.
+    "tileset-without-image.tmx": tmx_map('<tileset name="t" firstgid="1" tilewidth="32" tileheight="32"/>'
+                                         + layer(b64(GIDS))),
+    "tileset-picture-missing.tmx": tmx_map(TILESET.replace("t.png", "absent.png") + layer(b64(GIDS))),
+    "two-tilesets-in-a-layer.tmx": tmx_map(TILESET.replace('firstgid="1"', 'firstgid="3"') + layer(b64(GIDS))),
+    "hexagonal-offset.tmx": tmx_map(TILESET + layer(b64(GIDS), extra=' x="1"'), "hexagonal"),
     # A full layer of as many tiles as a map holds.
     "full-map.tmx": tmx_map(TILESET + '<layer name="l" width="512" height="512"><data encoding="base64" '
                             f'compression="zlib">{b64(zlib.compress(struct.pack("<I", 1) * 512 * 512, 9))}</data></layer>'),

@@ -5,12 +5,6 @@
 #include "Log.h"
 #include "net/HTTPTransfer.h"
 
-namespace {
-
-constexpr std::size_t kLoggedReplyLimit = 512;
-
-}  // namespace
-
 LLScoreServerClient::~LLScoreServerClient()
 {
     if (connection_)
@@ -62,23 +56,11 @@ void LLScoreServerClient::connectionDidFinishLoading(LLURLConnection&)
         requestFinished();
         return;
     }
-    logFailure(lmFormat("HTTP status %ld: %s", statusCode_, printableReply().c_str()));
+    logFailure("HTTP status " + std::to_string(statusCode_) + ": " + receivedData_);
     requestFailed(true);
 }
 
 void LLScoreServerClient::logFailure(const std::string& reason) const
 {
-    lmLog("lumaralive: %s failed. Reason: %s", requestName(), reason.c_str());
-}
-
-std::string LLScoreServerClient::printableReply() const
-{
-    std::string shown = receivedData_.substr(0, kLoggedReplyLimit);
-    for (char& c : shown) {
-        if (c < 0x20 || c > 0x7E)
-            c = '?';
-    }
-    if (receivedData_.size() > kLoggedReplyLimit)
-        shown += "...";
-    return shown;
+    lmLog("lumaralive: %s failed. Reason: %s", requestName(), lmLoggable(reason).c_str());
 }

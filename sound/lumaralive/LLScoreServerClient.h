@@ -34,10 +34,9 @@ protected:
     // `refusedByServer` for a reply whose status is not 2xx.
     virtual void requestFailed(bool refusedByServer) = 0;
 
+    // The reason may hold the server's words: the log shows them through lmLoggable.
     void logFailure(const std::string& reason) const;
     const std::string& receivedData() const { return receivedData_; }
-    // The reply as a log line can show it: bounded, control and non-ASCII bytes as "?".
-    std::string printableReply() const;
     LLScoreServerDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(LLScoreServerDelegate* delegate) { delegate_ = LMRef<LLScoreServerDelegate>(delegate); }
 

@@ -149,7 +149,7 @@ void LLScoreServerPost::requestFinished()
 {
     const LLPostReply reply = llParsePostReply(receivedData());
     if (!reply.ok) {
-        logFailure(printableReply());
+        logFailure(receivedData());
         reportFailure(LLPostStatusServerRefused);
         return;
     }

@@ -1,6 +1,7 @@
 #include "content/labels/LMBMFontConfiguration.h"
 
 #include "director/LMConfiguration.h"
+#include "files/LMFileFaultLog.h"
 #include "files/LMFileUtils.h"
 #include "nodes/lmClassName.h"
 
@@ -43,15 +44,14 @@ bool fitsInt32(int64_t value)
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
 }
 
-// Refuses a broken line with one log line naming it.
-bool hasFields(const std::vector<int64_t>& values, size_t needed, std::string_view line)
+// Refuses a broken line as a fault of the file, logged with (the start of) the line.
+bool hasFields(const std::vector<int64_t>& values, size_t needed, std::string_view line, LMFileFaultLog& faults)
 {
     bool ok = values.size() >= needed;
     for (size_t i = 0; ok && i < needed; ++i)
         ok = fitsInt32(values[i]);
-    if (!ok)
-        LUMARALOG("LabelBMFont: ignoring a truncated or malformed line: %.*s", static_cast<int>(line.size()),
-                  line.data());
+    if (!ok && faults.shouldLog())
+        LUMARALOG("LabelBMFont: ignoring a truncated or malformed line: %s", lmLoggable(line).c_str());
     return ok;
 }
 
@@ -89,43 +89,46 @@ bool LMBMFontConfiguration::parseConfigFile(const std::string& fntFile)
 void LMBMFontConfiguration::parseConfigContents(std::string_view contents, const std::string& fntFile,
                                                 int64_t maxTextureSize)
 {
+    LMFileFaultLog faults("LabelBMFont");
     size_t start = 0;
     while (start < contents.size()) {
         size_t end = contents.find('\n', start);
         if (end == std::string_view::npos)
             end = contents.size();
-        parseLine(contents.substr(start, end - start), fntFile, maxTextureSize);
+        parseLine(contents.substr(start, end - start), fntFile, maxTextureSize, faults);
         start = end + 1;
     }
 }
 
 // Prefixes are tested in this order: "chars c" before "char", "kernings" before "kerning".
-void LMBMFontConfiguration::parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize)
+void LMBMFontConfiguration::parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize,
+                                      LMFileFaultLog& faults)
 {
     if (startsWith(line, "info face"))
         return;
     if (startsWith(line, "common lineHeight"))
-        parseCommonArguments(line, maxTextureSize);
+        parseCommonArguments(line, maxTextureSize, faults);
     else if (startsWith(line, "page id"))
-        parseImageFileName(line, fntFile);
+        parseImageFileName(line, fntFile, faults);
     else if (startsWith(line, "chars c"))
         return;
     else if (startsWith(line, "char"))
-        parseCharacterDefinition(line);
+        parseCharacterDefinition(line, faults);
     else if (startsWith(line, "kernings count"))
         return;
     else if (startsWith(line, "kerning first"))
-        parseKerningEntry(line);
+        parseKerningEntry(line, faults);
 }
 
 // lineHeight, base, scaleW, scaleH, pages.
-void LMBMFontConfiguration::parseCommonArguments(std::string_view line, int64_t maxTextureSize)
+void LMBMFontConfiguration::parseCommonArguments(std::string_view line, int64_t maxTextureSize, LMFileFaultLog& faults)
 {
     const std::vector<int64_t> values = integerPieces(line);
-    if (!hasFields(values, 5, line))
+    if (!hasFields(values, 5, line, faults))
         return;
     if (values[0] < 0) {
-        LUMARALOG("LabelBMFont: ignoring a negative line height: %" PRId64, values[0]);
+        if (faults.shouldLog())
+            LUMARALOG("LabelBMFont: ignoring a negative line height: %" PRId64, values[0]);
         return;
     }
     commonHeight_ = static_cast<uint64_t>(values[0]);
@@ -134,10 +137,11 @@ void LMBMFontConfiguration::parseCommonArguments(std::string_view line, int64_t 
     LMAssert(values[4] == 1, "LMBitfontAtlas: only supports 1 page");
 }
 
-void LMBMFontConfiguration::parseImageFileName(std::string_view line, const std::string& fntFile)
+void LMBMFontConfiguration::parseImageFileName(std::string_view line, const std::string& fntFile,
+                                               LMFileFaultLog& faults)
 {
     const std::vector<int64_t> values = integerPieces(line);
-    if (!hasFields(values, 1, line))
+    if (!hasFields(values, 1, line, faults))
         return;
     LMAssert(values[0] == 0, "XXX: LabelBMFont only supports 1 page");
     const size_t open = line.find('"');
@@ -150,13 +154,14 @@ void LMBMFontConfiguration::parseImageFileName(std::string_view line, const std:
 }
 
 // id, x, y, width, height, xoffset, yoffset, xadvance.
-void LMBMFontConfiguration::parseCharacterDefinition(std::string_view line)
+void LMBMFontConfiguration::parseCharacterDefinition(std::string_view line, LMFileFaultLog& faults)
 {
     const std::vector<int64_t> values = integerPieces(line);
-    if (!hasFields(values, 8, line))
+    if (!hasFields(values, 8, line, faults))
         return;
     if (values[0] < 0) {
-        LUMARALOG("LabelBMFont: ignoring a negative character id: %" PRId64, values[0]);
+        if (faults.shouldLog())
+            LUMARALOG("LabelBMFont: ignoring a negative character id: %" PRId64, values[0]);
         return;
     }
     LMAssert(values[0] < kLMBMFontMaxChars, "BitmpaFontAtlas: CharID bigger than supported");
@@ -169,10 +174,10 @@ void LMBMFontConfiguration::parseCharacterDefinition(std::string_view line)
     definition.xAdvance = static_cast<int32_t>(values[7]);
 }
 
-void LMBMFontConfiguration::parseKerningEntry(std::string_view line)
+void LMBMFontConfiguration::parseKerningEntry(std::string_view line, LMFileFaultLog& faults)
 {
     const std::vector<int64_t> values = integerPieces(line);
-    if (!hasFields(values, 3, line))
+    if (!hasFields(values, 3, line, faults))
         return;
     const uint32_t key = (static_cast<uint32_t>(values[0]) << 16) | (static_cast<uint32_t>(values[1]) & 0xFFFF);
     kerningDictionary_[key] = static_cast<int32_t>(values[2]);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 
+class LMFileFaultLog;
+
 inline constexpr uint32_t kLMBMFontMaxChars = 2048;
 
 // One character's cell in the font image (pixels) and how it sits on the line.
@@ -54,11 +56,12 @@ protected:
 private:
     bool parseConfigFile(const std::string& fntFile);
     void parseConfigContents(std::string_view contents, const std::string& fntFile, int64_t maxTextureSize);
-    void parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize);
-    void parseCommonArguments(std::string_view line, int64_t maxTextureSize);
-    void parseImageFileName(std::string_view line, const std::string& fntFile);
-    void parseCharacterDefinition(std::string_view line);
-    void parseKerningEntry(std::string_view line);
+    // The line parsers log the faults of one file through `faults`.
+    void parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize, LMFileFaultLog& faults);
+    void parseCommonArguments(std::string_view line, int64_t maxTextureSize, LMFileFaultLog& faults);
+    void parseImageFileName(std::string_view line, const std::string& fntFile, LMFileFaultLog& faults);
+    void parseCharacterDefinition(std::string_view line, LMFileFaultLog& faults);
+    void parseKerningEntry(std::string_view line, LMFileFaultLog& faults);
 
     std::array<lmBMFontDef, kLMBMFontMaxChars> BMFontArray_{};
     uint64_t commonHeight_ = 0;

@@ -104,12 +104,19 @@ bool LMParticleSystem::initWithDictionary(const PropertyValue& dictionary)
         LUMARALOG("Particle system: maxParticles %lld out of range", static_cast<long long>(maxParticles));
         return false;
     }
+    const int64_t mode = integer(dictionary, "emitterType");
+    if (mode != kLMParticleModeGravity && mode != kLMParticleModeRadius) {
+        LUMARALOG("Invalid emitterType in config file");
+        return false;
+    }
     if (!initWithTotalParticles(static_cast<uint64_t>(maxParticles)))
         return false;
     readDictionary(dictionary);
     emissionRate_ = static_cast<float>(totalParticles_) / life_;
-    const bool loaded = loadTexture(dictionary);
-    LMAssert(loaded, "LMParticleSystem: error loading the texture");
+    if (!loadTexture(dictionary)) {
+        LUMARALOG("LMParticleSystem: error loading the texture");
+        return false;
+    }
     return true;
 }
 
@@ -161,41 +168,52 @@ void LMParticleSystem::readModeKeys(const PropertyValue& dictionary)
     mode_.B.rotatePerSecondVar = number(dictionary, "rotatePerSecondVariance");
 }
 
-// The named image first; otherwise the embedded one (gzip data in base64), stored in the
-// cache under the same name.
+// The named image first; otherwise the embedded one, stored in the cache under the same name.
 bool LMParticleSystem::loadTexture(const PropertyValue& dictionary)
 {
-    LMTextureCache* cache = LMTextureCache::sharedTextureCache();
     const std::string name = text(dictionary, "textureFileName");
-    if (!name.empty()) {
-        if (LMRef<LMTexture2D> texture = cache->addImage(name)) {
-            setTexture(texture.get());
-            return true;
-        }
-    }
-    const PropertyValue* embedded = dictionary.find("textureImageData");
-    LMAssert(embedded && embedded->string(), "LMParticleSystem: Couldn't load texture");
-    const std::string& encoded = *embedded->string();
+    LMRef<LMTexture2D> texture;
+    if (!name.empty())
+        texture = LMTextureCache::sharedTextureCache()->addImage(name);
+    if (!texture)
+        texture = embeddedTexture(dictionary, name);
+    if (!texture)
+        return false;
+    setTexture(texture.get());
+    return texture_ != nullptr;
+}
 
+// gzip data in base64, held to a small picture: its inflated size and pixel count are limited
+// before anything of their size is allocated.
+LMRef<LMTexture2D> LMParticleSystem::embeddedTexture(const PropertyValue& dictionary, const std::string& name) const
+{
+    const PropertyValue* embedded = dictionary.find("textureImageData");
+    if (!embedded || !embedded->string()) {
+        LUMARALOG("LMParticleSystem: Couldn't load texture");
+        return nullptr;
+    }
+    const std::string& encoded = *embedded->string();
     unsigned char* decodedRaw = nullptr;
     const size_t decodedLength =
         base64Decode(reinterpret_cast<const unsigned char*>(encoded.data()), encoded.size(), &decodedRaw);
     MallocBytes decoded(decodedRaw);
-    LMAssert(decoded && decodedLength > 0, "LMParticleSystem: error decoding textureImageData");
-
+    if (!decoded || decodedLength == 0) {
+        LUMARALOG("LMParticleSystem: error decoding textureImageData");
+        return nullptr;
+    }
     unsigned char* inflatedRaw = nullptr;
-    const size_t inflatedLength = lmInflateMemory(decoded.get(), decodedLength, &inflatedRaw);
+    const size_t inflatedLength = lmInflateMemoryWithHint(decoded.get(), decodedLength, &inflatedRaw,
+                                                          kLMDefaultInflateHint, kLMParticleEmbeddedTextureMaxBytes);
     MallocBytes inflated(inflatedRaw);
     decoded.reset();
-    LMAssert(inflated && inflatedLength > 0, "LMParticleSystem: error ungzipping textureImageData");
-
-    const LMRef<Image> image = Image::imageWithData(inflated.get(), inflatedLength);
+    if (!inflated || inflatedLength == 0) {
+        LUMARALOG("LMParticleSystem: error ungzipping textureImageData");
+        return nullptr;
+    }
+    const LMRef<Image> image =
+        Image::imageWithData(inflated.get(), inflatedLength, 1, kLMParticleEmbeddedTextureMaxPixels);
     inflated.reset();
-    if (!image)
-        return false;
-    const LMRef<LMTexture2D> texture = cache->addCGImage(image.get(), name);
-    setTexture(texture.get());
-    return texture_ != nullptr;
+    return image ? LMTextureCache::sharedTextureCache()->addCGImage(image.get(), name) : nullptr;
 }
 
 bool LMParticleSystem::initWithTotalParticles(uint64_t numberOfParticles)

@@ -14,6 +14,7 @@
 #include "support/lmTypes.h"
 #include "textures/LMTexture2D.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,12 @@ inline constexpr float kLMParticleStartRadiusEqualToEndRadius = -1;
 // A particle file asking for more (or a negative count) is refused, so that a bad file
 // cannot make the system reserve an unbounded amount of memory.
 inline constexpr uint64_t kLMParticleFileMaxParticles = 1 << 20;
+// A texture embedded in a particle file is a small sprite: a picture of more pixels is refused
+// from its header, before it is decoded (at the limit it takes 4 MiB as RGBA)...
+inline constexpr uint64_t kLMParticleEmbeddedTextureMaxPixels = 1024 * 1024;
+// ...and its compressed data may inflate to no more than this: twice what a picture at the limit
+// takes when stored without compression, far below the inflater's general limit.
+inline constexpr size_t kLMParticleEmbeddedTextureMaxBytes = size_t{8} << 20;
 
 // One particle slot.
 struct sLMParticle {
@@ -85,7 +92,8 @@ public:
     // A uniformly distributed value in [0, 2^31); r = value × 2^−30 − 1 lies in [−1, 1).
     using RandomSource = std::function<long()>;
 
-    // Reads a particle property list (the renderer class is the caller's).
+    // Reads a particle property list (the renderer class is the caller's). A list the system
+    // cannot use (an unknown emitter type, no texture that loads) gives null, with the reason logged.
     static LMRef<LMParticleSystem> particleWithFile(const std::string& path);
 
     // A bare system cannot be made without a capacity: asserts.
@@ -262,6 +270,7 @@ private:
     void readDictionary(const PropertyValue& dictionary);
     void readModeKeys(const PropertyValue& dictionary);
     bool loadTexture(const PropertyValue& dictionary);
+    LMRef<LMTexture2D> embeddedTexture(const PropertyValue& dictionary, const std::string& name) const;
     // The emitter's reference position in pixels for the current position type.
     Point referencePosition();
     void initModeGravity(sLMParticle* particle, float direction);

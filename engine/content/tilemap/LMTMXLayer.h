@@ -22,7 +22,9 @@ class LMSprite;
 class LMTMXLayer : public LMSpriteBatchNode {
 public:
     // The tileset may be null (a layer without tiles): the layer then draws nothing and takes
-    // no GID but 0.
+    // no GID but 0. A layer the file describes in a way it cannot be drawn (its tileset's picture
+    // missing or unreadable, GIDs of several tilesets, an offset or automatic vertex z in a
+    // hexagonal map) gives null, with the reason logged.
     static LMRef<LMTMXLayer> layerWithTilesetInfo(LMTMXTilesetInfo* tileset, LMTMXLayerInfo* layerInfo,
                                                   LMTMXMapInfo* mapInfo);
     virtual bool initWithTilesetInfo(LMTMXTilesetInfo* tileset, LMTMXLayerInfo* layerInfo, LMTMXMapInfo* mapInfo);
@@ -87,6 +89,11 @@ private:
     };
 
     void parseInternalProperties();
+    // Whether the file's description of the layer can be drawn; logs the reason when not.
+    static bool canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
+                        const LMTMXMapInfo& mapInfo);
+    // The tileset's picture, or null with the reason logged.
+    static LMRef<LMTexture2D> tilesetTexture(const LMTMXTilesetInfo& tileset);
     // Takes the info's GID array over (or copies it when the info no longer owns it); a layer
     // without data gets an empty one.
     void takeTiles(LMTMXLayerInfo* layerInfo);

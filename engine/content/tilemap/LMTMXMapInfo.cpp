@@ -16,8 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
+
+// The file is read into the XML parser's own buffer in pieces of this size, so that a large file
+// is never held whole and no more of it is read once the parser stops.
+constexpr std::streamsize kXMLPieceLength = 1 << 20;
 
 // The attribute's text, or null when the element has none.
 const char* attribute(const char** attributes, const char* name)
@@ -55,6 +60,12 @@ double floatAttribute(const char** attributes, const char* name)
     return value ? PropertyValue(value).doubleValue() : 0;
 }
 
+// File names come from the map: shown whole up to any real path's length, and harmless.
+std::string loggablePath(std::string_view path)
+{
+    return lmLoggable(path, kLoggedPathCharacters);
+}
+
 std::string directoryOf(const std::string& path)
 {
     return std::filesystem::path(path).parent_path().string();
@@ -74,6 +85,19 @@ void gidsFromLittleEndian(uint32_t* gids, size_t count)
         for (size_t i = 0; i < count; ++i)
             gids[i] = __builtin_bswap32(gids[i]);
     }
+}
+
+bool feedXML(XML_Parser parser, std::istream& file)
+{
+    XML_Status status = XML_STATUS_OK;
+    do {
+        void* piece = XML_GetBuffer(parser, static_cast<int>(kXMLPieceLength));
+        if (!piece)
+            return false;
+        file.read(static_cast<char*>(piece), kXMLPieceLength);
+        status = XML_ParseBuffer(parser, static_cast<int>(file.gcount()), !file);
+    } while (status == XML_STATUS_OK && file);
+    return status == XML_STATUS_OK;
 }
 
 void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes);
@@ -137,24 +161,12 @@ bool LMTMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
     const std::string path = LMFileUtils::fullPathFromRelativePath(xmlFilename);
-    unsigned char* data = nullptr;
     // A missing file reads as no data, which then fails as unreadable XML.
-    const int64_t length = lmLoadFileIntoMemory(path.c_str(), &data);
-    const bool parsed = parseXMLData(path, reinterpret_cast<const char*>(data), length > 0 ? static_cast<size_t>(length) : 0);
-    std::free(data);
-    return parsed;
-}
-
-bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_t length)
-{
-    if (length > INT_MAX) {
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
-        return false;
-    }
+    std::ifstream file(path, std::ios::binary);
     // No namespace processing, and no external entities or DTDs are ever loaded.
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
         return false;
     }
     XML_SetUserData(parser, this);
@@ -163,13 +175,13 @@ bool LMTMXMapInfo::parseXMLData(const std::string& path, const char* data, size_
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
     void* outerParser = std::exchange(activeParser_, parser);
-    const XML_Status status = XML_Parse(parser, data ? data : "", static_cast<int>(length), XML_TRUE);
+    const bool parsed = feedXML(parser, file);
     activeParser_ = outerParser;
     XML_ParserFree(parser);
 
     // A failed external tileset also stops the file that named it.
-    if (status != XML_STATUS_OK && !failed_)
-        fail(lmFormat("Error parsing file: %s.", path.c_str()));
+    if (!parsed && !failed_)
+        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
     else if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
     return !failed_;
@@ -240,7 +252,7 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
         if (!path)
             return;
         if (nesting_ >= kLMTMXMaxNesting) {
-            fail(lmFormat("TMX: external tileset %s nested too deeply", source));
+            fail(lmFormat("TMX: external tileset %s nested too deeply", loggablePath(source).c_str()));
             return;
         }
         if (++externalTilesetsRead_ > kLMTMXMaxExternalTilesets) {
@@ -255,6 +267,8 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
         externalFirstGid_ = outerFirstGid;
         return;
     }
+    if (!hasRoom(tilesets_.size(), kLMTMXMaxTilesets, "tilesets"))
+        return;
     LMRef<LMTMXTilesetInfo> tileset = LMTMXTilesetInfo::tilesetInfo();
     tileset->setName(stringAttribute(attributes, "name"));
     // An external tileset file carries no first GID of its own: the map's reference gives it.
@@ -273,6 +287,8 @@ void LMTMXMapInfo::startTile(Attributes attributes)
         fail("TMX: tile outside a tileset");
         return;
     }
+    if (!hasRoom(propertyCount_++, kLMTMXMaxProperties, "properties"))
+        return;
     parentGID_ = tilesets_.back()->firstGid() + static_cast<uint32_t>(intAttribute(attributes, "id"));
     tileProperties_[parentGID_] = PropertyValue::Dictionary();
     parentElement = TMXPropertyTile;
@@ -291,12 +307,18 @@ bool LMTMXMapInfo::countLayer(int32_t width, int32_t height)
                       static_cast<unsigned long long>(kLMTileMapMaxTiles)));
         return false;
     }
-    if (layers_.size() == kLMTMXMaxLayers) {
-        fail(lmFormat("TMX: a map holds at most %zu layers", kLMTMXMaxLayers));
+    if (!hasRoom(layers_.size(), kLMTMXMaxLayers, "layers"))
         return false;
-    }
     mapTiles_ += tiles;
     return true;
+}
+
+bool LMTMXMapInfo::hasRoom(size_t held, size_t limit, const char* what)
+{
+    if (held < limit)
+        return true;
+    fail(lmFormat("TMX: a map holds at most %zu %s", limit, what));
+    return false;
 }
 
 void LMTMXMapInfo::startLayer(Attributes attributes)
@@ -321,6 +343,8 @@ void LMTMXMapInfo::startLayer(Attributes attributes)
 
 void LMTMXMapInfo::startObjectGroup(Attributes attributes)
 {
+    if (!hasRoom(objectGroups_.size(), kLMTMXMaxObjectGroups, "object groups"))
+        return;
     LMRef<LMTMXObjectGroup> group = LMTMXObjectGroup::objectGroup();
     group->setGroupName(stringAttribute(attributes, "name"));
     group->setPositionOffset(PointMake(intAttribute(attributes, "x") * tileSize_.width,
@@ -367,6 +391,8 @@ void LMTMXMapInfo::startObject(Attributes attributes)
         fail("TMX: object outside an object group");
         return;
     }
+    if (!hasRoom(objectCount_++, kLMTMXMaxObjects, "objects"))
+        return;
     LMTMXObjectGroup& group = *objectGroups_.back();
     PropertyValue::Dictionary object;
     for (const char* key : {"name", "type", "width", "height"}) {
@@ -385,7 +411,7 @@ void LMTMXMapInfo::startObject(Attributes attributes)
 void LMTMXMapInfo::startProperty(Attributes attributes)
 {
     const char* name = attribute(attributes, "name");
-    if (!name)
+    if (!name || !hasRoom(propertyCount_++, kLMTMXMaxProperties, "properties"))
         return;
     const PropertyValue value(stringAttribute(attributes, "value"));
     switch (parentElement) {
@@ -454,7 +480,7 @@ std::optional<std::string> LMTMXMapInfo::pathBesideMap(const std::string& relati
     const std::filesystem::path relative(relativePath);
     const std::filesystem::path path = (std::filesystem::path(directoryOf(filename_)) / relative).lexically_normal();
     if (relative.empty() || relative.is_absolute() || !isInside(path, mapBundleRoot())) {
-        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", relativePath.c_str()));
+        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", loggablePath(relativePath).c_str()));
         return std::nullopt;
     }
     return path.string();

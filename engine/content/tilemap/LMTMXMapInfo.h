@@ -7,7 +7,8 @@
 // folder).
 //
 // Bad input (malformed XML, an unsupported encoding or compression, a negative layer size, more
-// than kLMTileMapMaxTiles tiles or kLMTMXMaxLayers layers, layer data that does not hold exactly
+// than kLMTileMapMaxTiles tiles or more layers, tilesets, object groups, objects or properties
+// than the caps below, layer data that does not hold exactly
 // width x height GIDs, paths that leave the map's bundle) makes the factory answer null after
 // logging the reason; nothing is allocated from sizes the file claims before they are checked.
 // Layer sizes are checked as each layer starts.
@@ -55,6 +56,15 @@ enum : int32_t {
 // A layer node costs some kilobytes however few tiles it has, so a map of many small or empty
 // layers is refused as well as one of too many tiles.
 inline constexpr size_t kLMTMXMaxLayers = 1024;
+// Tilesets, object groups, objects and properties are held as they are read, a few hundred bytes
+// each (a group or a tileset nearly a kilobyte), so each kind is capped well above what a map
+// made by hand holds: at the caps they take a few MiB and are read in a small fraction of a
+// second, while millions of empty elements would take gigabytes.
+inline constexpr size_t kLMTMXMaxTilesets = 1024;
+inline constexpr size_t kLMTMXMaxObjectGroups = 1024;
+inline constexpr size_t kLMTMXMaxObjects = size_t{1} << 14;
+// Property elements and tile elements (each tile's properties are one more dictionary).
+inline constexpr size_t kLMTMXMaxProperties = size_t{1} << 14;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;
@@ -106,7 +116,6 @@ private:
     void startElement(const std::string& name, Attributes attributes);
     void endElement(const std::string& name);
     void characters(const char* text, size_t length);
-    bool parseXMLData(const std::string& path, const char* data, size_t length);
     void fail(const std::string& reason);
 
     void startMap(Attributes attributes);
@@ -115,6 +124,9 @@ private:
     void startLayer(Attributes attributes);
     // Counts a layer of this size against the map's limits; false, having failed, past them.
     bool countLayer(int32_t width, int32_t height);
+    // Whether a map already holding `held` elements of a kind may hold one more; false, having
+    // failed, at the limit.
+    bool hasRoom(size_t held, size_t limit, const char* what);
     void startObjectGroup(Attributes attributes);
     void startImage(Attributes attributes);
     void startData(Attributes attributes);
@@ -142,8 +154,10 @@ private:
     // The running parser (an opaque expat handle), so a handler can stop it.
     void* activeParser_ = nullptr;
     bool failed_ = false;
-    // Tiles of the layers read so far.
+    // Tiles of the layers read so far, and the elements counted against the caps above.
     uint64_t mapTiles_ = 0;
+    size_t objectCount_ = 0;
+    size_t propertyCount_ = 0;
     int nesting_ = 0;
     int externalTilesetsRead_ = 0;
     // The first GID the map gives an external tileset whose own file names none.

@@ -15,8 +15,14 @@ bool LMTMXTiledMap::initWithTMXFile(const std::string& tmxFile)
     if (!LMNode::init())
         return false;
     setContentSize({0, 0});
+    // The parser has logged why it refused the file.
     LMRef<LMTMXMapInfo> mapInfo = LMTMXMapInfo::formatWithTMXFile(tmxFile);
-    LMAssert(mapInfo && !mapInfo->tilesets().empty(), "TMXTiledMap: Map not found. Please check the filename.");
+    if (!mapInfo)
+        return false;
+    if (mapInfo->tilesets().empty()) {
+        LUMARALOG("TMXTiledMap: %s has no tileset", lmLoggable(tmxFile, kLoggedPathCharacters).c_str());
+        return false;
+    }
     mapSize_ = mapInfo->mapSize();
     tileSize_ = mapInfo->tileSize();
     mapOrientation_ = mapInfo->orientation();

@@ -15,8 +15,9 @@
 
 class LMTMXTiledMap : public LMNode {
 public:
+    // Null, with the reason logged, for a file that cannot be read as a map, holds no tileset or
+    // has a layer that cannot be drawn (see LMTMXLayer).
     static LMRef<LMTMXTiledMap> tiledMapWithTMXFile(const std::string& tmxFile);
-    // A file that cannot be read or holds no tileset fails an assertion.
     virtual bool initWithTMXFile(const std::string& tmxFile);
 
     // The first layer child of that name, or null.

@@ -5,6 +5,7 @@
 #include "sprites/LMSpriteFrameCache.h"
 
 #include "actions/LMAnimate.h"
+#include "files/LMFileFaultLog.h"
 #include "files/lmContentScale.h"
 #include "textures/LMTexture2D.h"
 #include "textures/LMTextureCache.h"
@@ -155,6 +156,11 @@ TEST_F(SpriteFrameTest, SheetFileLoadsItsTextureByNameOrFromMetadata)
     EXPECT_FALSE(cache()->addSpriteFramesWithFile(lonely));
     EXPECT_EQ(cache()->spriteFrameByName("l"), nullptr);
     EXPECT_TRUE(log.contains("lonely.png"));
+    // The name comes from the list: it cannot begin a log line of its own.
+    PropertyValue forged = sheetOf(1, Dict{{"frame", "{{0,0},{2,2}}"}}, "f");
+    (*forged.dictionary())["metadata"] = Dict{{"format", 1}, {"textureFileName", "a\nLumara: forged.png"}};
+    EXPECT_FALSE(cache()->addSpriteFramesWithFile(writeSheet("forged.plist", forged)));
+    EXPECT_TRUE(log.contains("a Lumara: forged.png"));
 
     cache()->removeSpriteFramesFromFile(plain);
     EXPECT_EQ(cache()->spriteFrameByName("p"), nullptr);
@@ -184,6 +190,20 @@ TEST_F(SpriteFrameTest, BrokenListsAddNothingAndSayWhy)
                      "Lumara: WARNING: format is not supported for LMSpriteFrameCache "
                      "addSpriteFramesWithDictionary:texture:");
     EXPECT_LM_ASSERT(cache()->addSpriteFramesWithFile(mixed, std::string()), "Invalid texture file name");
+}
+
+// A list of many broken frames logs the first few, then how many more there were.
+TEST_F(SpriteFrameTest, ManyBrokenFramesLogAFewLines)
+{
+    LMRef<LMTexture2D> tex = texture();
+    PropertyValue sheet = sheetOf(2, Dict{{"frame", "{{0,0},{2,2}}"}}, "good");
+    for (int i = 0; i < 100; ++i)
+        (*(*sheet.dictionary())["frames"].dictionary())["bad" + std::to_string(i)] = PropertyValue(7);
+    CaptureLog log;
+    EXPECT_FALSE(cache()->addSpriteFramesWithFile(writeSheet("many.plist", sheet), tex.get()));
+    EXPECT_EQ(log.lines().size(), kLMLoggedFileFaults + 1);
+    EXPECT_TRUE(log.contains("92 more faults"));
+    EXPECT_NE(cache()->spriteFrameByName("good"), nullptr);
 }
 
 TEST_F(SpriteFrameTest, AliasesFindTheFrameUntilItIsRemovedThroughOne)

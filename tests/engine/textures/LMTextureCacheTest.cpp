@@ -46,6 +46,14 @@ TEST_F(TextureCacheTest, UnreadableFilesGiveNothingAndAreTriedAgain)
     EXPECT_TRUE(cache().addImage(path));
 }
 
+// A name longer than any path, as a file may give, is refused before any look-up.
+TEST_F(TextureCacheTest, NamesLongerThanAnyPathGiveNothing)
+{
+    CaptureLog log;
+    EXPECT_FALSE(cache().addImage(std::string(4092, 'a') + ".png"));
+    EXPECT_TRUE(log.contains("TextureCache: a file name of 4096 bytes is longer than any path"));
+}
+
 TEST_F(TextureCacheTest, PVRNamesGoToThePVRReaderWhateverTheirCase)
 {
     CaptureLog log;

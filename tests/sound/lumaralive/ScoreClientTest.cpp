@@ -188,7 +188,7 @@ TEST_F(ScoreClientTest, RefusedPostIsLoggedWithoutControlCharacters)
     auto post = LLScoreServerPost::serverWithGameName("g", "secret-key", recorder.get());
     ASSERT_TRUE(post->sendScore({{"score", 1}}));
     ASSERT_TRUE(waitForCalls(*recorder, 1));
-    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: DENIED?forged line"));
+    EXPECT_TRUE(log.contains("lumaralive: Post Score failed. Reason: DENIED forged line"));
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("secret-key"), std::string::npos);
 }

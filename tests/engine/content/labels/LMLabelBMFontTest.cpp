@@ -1,6 +1,7 @@
 #include "LabelTestSupport.h"
 
 #include "content/labels/LMLabelBMFont.h"
+#include "files/LMFileFaultLog.h"
 #include "director/LMDirector.h"
 #include "sprites/LMSprite.h"
 
@@ -150,6 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenLine{"kerning first=65 second=66", "truncated"},
                       BrokenLine{"common lineHeight=-4 base=1 scaleW=8 scaleH=8 pages=1", "negative"},
                       BrokenLine{"common lineHeight=16 base=1", "truncated"}));
+
+// A file of many broken lines logs the first few, cut short and with their control characters
+// made harmless, then one line saying how many more there were.
+TEST(FntLogTest, AFileOfBrokenLinesLogsAFewShortLines)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "char id=66 \x1b[2J" + std::string(10000, 'x') + "\n";
+    CaptureLog log;
+    LMBMFontConfiguration::configurationWithContents(text, "f/font.fnt", 64);
+    ASSERT_EQ(log.lines().size(), kLMLoggedFileFaults + 1);
+    for (const std::string& line : log.lines()) {
+        EXPECT_LT(line.size(), 300u);
+        EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    }
+    EXPECT_TRUE(log.contains("92 more faults"));
+}
 
 TEST(FntAssertionTest, UnsupportedFontsFailTheirAssertions)
 {

@@ -5,6 +5,7 @@
 #include "textures/LMTextureCache.h"
 
 #include "GLTestFixture.h"
+#include "ImageFixtures.h"
 #include "foundation/PropertyList.h"
 #include "image/Image.h"
 
@@ -141,8 +142,13 @@ TEST_F(ParticleFileTest, GravityKeysAndAFileTexture)
     EXPECT_EQ(system->texture(), LMTextureCache::sharedTextureCache()->textureForKey(texturePath).get());
 }
 
-TEST_F(ParticleFileTest, BadFilesFailWithTheirOwnTexts)
+// A file the system cannot use is refused with its reason logged, never an assertion; an
+// embedded texture is held to a small picture, checked before it is inflated or decoded whole.
+TEST_F(ParticleFileTest, BadFilesAreRefusedWithTheirOwnTexts)
 {
+    const std::string pictureAboveTheLimit =
+        base64Text(gzipBytes(fixtures::makePng(1025, 1024, 8, 0, std::vector<Bytes>(1024, Bytes(1025, 128)))));
+    const std::string dataAboveTheLimit = base64Text(gzipBytes(Bytes(kLMParticleEmbeddedTextureMaxBytes + 1, 0)));
     struct Case {
         const char* name;
         std::function<void(PropertyValue::Dictionary&)> change;
@@ -154,7 +160,11 @@ TEST_F(ParticleFileTest, BadFilesFailWithTheirOwnTexts)
          "LMParticleSystem: error decoding textureImageData"},
         {"not gzip", [](auto& d) { d["textureImageData"] = base64Text({1, 2, 3, 4, 5, 6}); },
          "LMParticleSystem: error ungzipping textureImageData"},
+        {"inflates too far", [&](auto& d) { d["textureImageData"] = dataAboveTheLimit; },
+         "LMParticleSystem: error ungzipping textureImageData"},
         {"not an image", [](auto& d) { d["textureImageData"] = base64Text(gzipBytes({1, 2, 3, 4, 5, 6})); },
+         "LMParticleSystem: error loading the texture"},
+        {"too many pixels", [&](auto& d) { d["textureImageData"] = pictureAboveTheLimit; },
          "LMParticleSystem: error loading the texture"},
     };
     for (const Case& c : cases) {
@@ -163,7 +173,8 @@ TEST_F(ParticleFileTest, BadFilesFailWithTheirOwnTexts)
         c.change(dictionary);
         const std::string path = write(dictionary);
         CaptureLog log;
-        EXPECT_LM_ASSERT(LMParticleSystem::particleWithFile(path), c.text);
+        EXPECT_FALSE(LMParticleSystem::particleWithFile(path));
+        EXPECT_TRUE(log.contains(c.text));
     }
 }
 

@@ -214,9 +214,13 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
     const std::string data2x2 = R"(width="2" height="2")";
     const std::string mapLimit = "a map holds at most " + std::to_string(kLMTileMapMaxTiles) + " tiles";
-    std::string oneLayerTooMany;
-    for (size_t i = 0; i <= kLMTMXMaxLayers; ++i)
-        oneLayerTooMany += "<layer/>";
+    const auto repeated = [](const std::string& element, size_t count) {
+        std::string elements;
+        for (size_t i = 0; i < count; ++i)
+            elements += element;
+        return elements;
+    };
+    const std::string oneLayerTooMany = repeated("<layer/>", kLMTMXMaxLayers + 1);
     const std::vector<BadMap> cases = {
         {"malformed XML", "<map><layer></map>", "Error parsing file: "},
         {"empty file", "", "Error parsing file: "},
@@ -244,6 +248,20 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"layers past the map's tiles", map(R"(<layer width="512" height="511"/><layer width="513" height="1"/>)"),
          "TMX: layer size 513x1 out of range: " + mapLimit},
         {"too many layers", map(oneLayerTooMany), "TMX: a map holds at most 1024 layers"},
+        {"zero by negative layer", map(R"(<layer width="0" height="-1"/>)"), "TMX: layer size 0x-1 out of range"},
+        {"too many tilesets", map(repeated(R"(<tileset firstgid="1"/>)", kLMTMXMaxTilesets + 1)),
+         "TMX: a map holds at most 1024 tilesets"},
+        {"too many object groups", map(repeated("<objectgroup/>", kLMTMXMaxObjectGroups + 1)),
+         "TMX: a map holds at most 1024 object groups"},
+        {"too many objects",
+         map("<objectgroup/><objectgroup>" + repeated("<object/>", kLMTMXMaxObjects + 1) + "</objectgroup>"),
+         "TMX: a map holds at most 16384 objects"},
+        {"too many properties",
+         map(R"(<tileset firstgid="1"><tile id="1"/>)" + repeated(R"(<property name="p" value="v"/>)", kLMTMXMaxProperties) +
+             "</tileset>"),
+         "TMX: a map holds at most 16384 properties"},
+        {"line break in a name", map(R"(<tileset firstgid="1"><image source="../&#10;Lumara: x.png"/></tileset>)"),
+         "TMX: file name \"../ Lumara: x.png\" leads outside the map's bundle"},
         {"data outside a layer", map(R"(<data encoding="base64">AAAA</data>)"), "TMX: tile data outside a layer"},
         {"tile outside a tileset", map(R"(<tile id="1"/>)"), "TMX: tile outside a tileset"},
         {"image outside a tileset", map(R"(<image source="a.png"/>)"), "TMX: image outside a tileset"},
@@ -330,16 +348,32 @@ TEST_F(TMXMapInfoTest, CompressedLayerInflatesNoFurtherThanItsTiles)
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 32 * 1024);
 }
 
-// The limits themselves are allowed: 1023 empty layers and one layer of the map's last tiles.
+// The limits themselves are allowed: 1023 empty layers and one layer of the map's last tiles,
+// and as many tilesets, object groups, objects and properties (with their tile) as a map holds.
 TEST_F(TMXMapInfoTest, AMapAtItsLimitsIsRead)
 {
-    std::string layers;
+    std::string body;
     for (size_t i = 1; i < kLMTMXMaxLayers; ++i)
-        layers += "<layer/>";
-    LMRef<LMTMXMapInfo> info = parse(map(layers + R"(<layer name="last" width="512" height="512"/>)"));
+        body += "<layer/>";
+    body += R"(<layer name="last" width="512" height="512"/>)";
+    for (size_t i = 1; i < kLMTMXMaxTilesets; ++i)
+        body += R"(<tileset firstgid="1"/>)";
+    body += R"(<tileset firstgid="1"><tile id="1"/>)";
+    for (size_t i = 1; i < kLMTMXMaxProperties; ++i)
+        body += R"(<property name="p" value="v"/>)";
+    body += "</tileset>";
+    for (size_t i = 1; i < kLMTMXMaxObjectGroups; ++i)
+        body += "<objectgroup/>";
+    body += "<objectgroup>";
+    for (size_t i = 0; i < kLMTMXMaxObjects; ++i)
+        body += "<object/>";
+    LMRef<LMTMXMapInfo> info = parse(map(body + "</objectgroup>"));
     ASSERT_TRUE(info);
     ASSERT_EQ(info->layers().size(), kLMTMXMaxLayers);
     EXPECT_EQ(info->layers().back()->layerSize(), SizeMake(512, 512));
+    EXPECT_EQ(info->tilesets().size(), kLMTMXMaxTilesets);
+    ASSERT_EQ(info->objectGroups().size(), kLMTMXMaxObjectGroups);
+    EXPECT_EQ(info->objectGroups().back()->objects().size(), kLMTMXMaxObjects);
 }
 
 TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)

@@ -53,6 +53,7 @@ struct MapSpec {
     std::string body;
     // Before the tileset: the map's own properties.
     std::string head;
+    std::string tilesetImage = R"(<image source="tiles.png"/>)";
 };
 
 // A tileset picture of 2 × 2 tiles of 16 pixels (red, green / blue, white), and maps drawing it
@@ -91,14 +92,14 @@ protected:
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
-    std::string write(const MapSpec& spec) const
+    std::string write(const MapSpec& spec, const std::string& name = "map.tmx") const
     {
-        const std::filesystem::path path = directory_ / "map.tmx";
+        const std::filesystem::path path = directory_ / name;
         std::ofstream(path) << "<map orientation=\"" << spec.orientation << "\" width=\"" << spec.width
                             << "\" height=\"" << spec.height << "\" tilewidth=\"" << spec.tileWidth
                             << "\" tileheight=\"" << spec.tileHeight << "\">" << spec.head
                             << "<tileset name=\"t\" firstgid=\"" << spec.firstGid
-                            << "\" tilewidth=\"16\" tileheight=\"16\"><image source=\"tiles.png\"/>"
+                            << "\" tilewidth=\"16\" tileheight=\"16\">" << spec.tilesetImage
                             << "<tile id=\"1\"><properties><property name=\"solid\" value=\"yes\"/></properties></tile>"
                             << "</tileset>" << spec.body << "</map>";
         return path.string();
@@ -358,32 +359,75 @@ TEST_F(TMXTiledMapTest, MisuseFailsItsAssertion)
     LMRef<LMTMXTiledMap> map = smallMap();
     LMTMXLayer* layer = map->layerNamed("ground");
     LMRef<LMSprite> stranger = LMSprite::spriteWithTexture(layer->texture());
-    MapSpec belowFirst;
-    belowFirst.firstGid = 3;
-    belowFirst.body = layerXml("l", 3, 2, {3, 4, 2, 3, 3, 3});
     MapSpec laterFirst;
     laterFirst.firstGid = 3;
     laterFirst.body = layerXml("l", 3, 2, {3, 4, 5, 6, 3, 3});
     LMRef<LMTMXTiledMap> offsetMap = load(laterFirst);
-    // Refused by the reader as the layer starts, before a layer node is made for its size.
-    MapSpec negativeWithoutData;
-    negativeWithoutData.body = R"(<layer name="l" width="-1" height="-1"/>)";
     CaptureLog quiet;
     EXPECT_LM_ASSERT(layer->tileAt({3, 0}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(layer->tileGIDAt({0, -1}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(layer->setTileGID(1, {0, 2}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(offsetMap->layerNamed("l")->setTileGID(2, {0, 0}), "TMXLayer: invalid gid");
-    EXPECT_LM_ASSERT(load(belowFirst), "TMX: Only 1 tilset per layer is supported");
     EXPECT_LM_ASSERT(layer->addChild(stranger.get(), 0, 0),
                      "addChild: is not supported on LMTMXLayer. Instead use setTileGID:at:/tileAt:");
     EXPECT_LM_ASSERT(layer->removeChild(stranger.get(), true), "Tile does not belong to TMXLayer");
     EXPECT_LM_ASSERT(LMTMXTiledMap::tiledMapWithTMXFile(""), "TMXTiledMap: tmx file should not bi nil");
-    EXPECT_LM_ASSERT(LMTMXTiledMap::tiledMapWithTMXFile((directory_ / "missing.tmx").string()),
-                     "TMXTiledMap: Map not found. Please check the filename.");
-    EXPECT_LM_ASSERT(load(negativeWithoutData), "TMXTiledMap: Map not found. Please check the filename.");
     layer->releaseMap();
     EXPECT_LM_ASSERT(layer->tileAt({0, 0}), "TMXLayer: the tiles map has been released");
     EXPECT_LM_ASSERT(layer->removeTileAt({0, 0}), "TMXLayer: the tiles map has been released");
+}
+
+// What the file says never reaches an assertion: a map that cannot be drawn is refused, with
+// the reason in the log.
+TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
+{
+    std::ofstream(directory_ / "empty.png").flush();
+    std::ofstream(directory_ / "text.png") << "not a picture";
+    std::ofstream(directory_ / "bare.tmx")
+        << R"(<map width="3" height="2" tilewidth="16" tileheight="16"><layer name="l" width="3" height="2"/></map>)";
+    const auto drawn = [](std::string tilesetImage, std::string orientation = "orthogonal",
+                          std::string layerExtra = "") {
+        MapSpec spec;
+        spec.tilesetImage = std::move(tilesetImage);
+        spec.orientation = std::move(orientation);
+        spec.body = layerXml("l", 3, 2, {1, 2, 3, 4, 0, 2}, layerExtra);
+        return spec;
+    };
+    MapSpec belowFirst = drawn(R"(<image source="tiles.png"/>)");
+    belowFirst.firstGid = 3;
+    belowFirst.body = layerXml("l", 3, 2, {3, 4, 2, 3, 3, 3});
+    MapSpec negativeWithoutData;
+    negativeWithoutData.body = R"(<layer name="l" width="-1" height="-1"/>)";
+    MapSpec hexAutomatic = drawn(R"(<image source="tiles.png"/>)", "hexagonal");
+    hexAutomatic.body = "<layer name=\"l\" width=\"3\" height=\"2\"><properties><property name=\"lm_vertexz\" "
+                        "value=\"automatic\"/></properties><data encoding=\"base64\">" +
+                        gidData({1, 2, 3, 4, 0, 2}) + "</data></layer>";
+    const struct {
+        const char* label;
+        std::string file;
+        std::string logged;
+    } cases[] = {
+        {"missing file", (directory_ / "missing.tmx").string(), "Error parsing file: "},
+        {"refused by the reader", write(negativeWithoutData, "case1.tmx"), "TMX: layer size -1x-1 out of range"},
+        {"no tileset", (directory_ / "bare.tmx").string(), "has no tileset"},
+        {"tileset without image", write(drawn(""), "case2.tmx"), "TMX: tileset \"t\" has no image"},
+        {"missing picture", write(drawn(R"(<image source="absent.png"/>)"), "case3.tmx"),
+         "TMX: cannot load the tileset image"},
+        {"empty picture", write(drawn(R"(<image source="empty.png"/>)"), "case4.tmx"),
+         "TMX: cannot load the tileset image"},
+        {"not a picture", write(drawn(R"(<image source="text.png"/>)"), "case5.tmx"),
+         "TMX: cannot load the tileset image"},
+        {"GIDs of two tilesets", write(belowFirst, "case6.tmx"), "TMX: Only 1 tilset per layer is supported"},
+        {"hexagonal offset", write(drawn(R"(<image source="tiles.png"/>)", "hexagonal", R"(x="1")"), "case7.tmx"),
+         "offset for hexagonal map not implemented yet"},
+        {"hexagonal automatic vertex z", write(hexAutomatic, "case8.tmx"), "TMX Hexa zOrder not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CaptureLog log;
+        EXPECT_FALSE(LMTMXTiledMap::tiledMapWithTMXFile(c.file));
+        EXPECT_TRUE(log.contains(c.logged));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "TGAFixtures.h"
 
 #include "content/tilemap/LMTileMapAtlas.h"
+#include "content/tilemap/LMTileMapLimits.h"
+#include "textures/LMTextureAtlas.h"
 
 #include "NamedException.h"
 
@@ -85,13 +87,14 @@ TEST_F(TileMapAtlasTest, MisusedCellsFailTheirAssertions)
     EXPECT_LM_ASSERT(map->tileAt({0, 0}), "tgaInfo must not be nil");
 }
 
-// 513 x 512 cells of tile 1, one past the tiles a map holds, in run-length packets of 128.
-std::string oneTileTooMany()
+// width x 512 cells of tile 1, in run-length packets of 128: 512 columns are the tiles a map
+// holds, 513 one past them.
+std::string filledMap(int16_t width)
 {
     tga::Bytes packets;
-    for (int i = 0; i < 513 * 512 / 128; ++i)
+    for (int i = 0; i < width * 512 / 128; ++i)
         packets.insert(packets.end(), {0xff, 0, 0, 1});
-    const tga::Bytes bytes = tga::file({.type = 10, .width = 513, .height = 512}, packets);
+    const tga::Bytes bytes = tga::file({.type = 10, .width = width, .height = 512}, packets);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -99,7 +102,7 @@ TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises
 {
     const std::string tiles = writeCharMap("tiles.png", 8, 2, 32, 32);
     for (const std::string& mapFile :
-         {directory_ + "/missing.tga", writeMap({{0, 0, 1}}, 8), writeText("big.tga", oneTileTooMany())}) {
+         {directory_ + "/missing.tga", writeMap({{0, 0, 1}}, 8), writeText("big.tga", filledMap(513))}) {
         try {
             (void)LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, mapFile, 32, 32);
             ADD_FAILURE() << "no exception for " << mapFile;
@@ -108,6 +111,15 @@ TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises
             EXPECT_EQ(exception.reason(), "TileMapAtas cannot load TGA file");
         }
     }
+}
+
+TEST_F(TileMapAtlasTest, AMapOfAsManyTilesAsAMapHoldsLoads)
+{
+    const std::string tiles = writeCharMap("tiles.png", 8, 2, 32, 32);
+    LMRef<LMTileMapAtlas> atlas =
+        LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, writeText("full.tga", filledMap(512)), 32, 32);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->textureAtlas()->totalQuads(), kLMTileMapMaxTiles);
 }
 
 } // namespace
