@@ -414,6 +414,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
         return refuse(fd, tooLarge);
     std::string content;
+    // Grown a piece at a time, a large file would be copied over and over.
+    content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
     std::string why;
     // One byte past the limit tells a file that grew too large from one that just fits.
     if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))

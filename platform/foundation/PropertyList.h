@@ -10,11 +10,18 @@
 
 enum class PropertyListFormat { Xml, Binary };
 
-// Parses XML or binary property-list bytes. Malformed, truncated or too deeply nested input
-// answers nothing and, when `error` is given, a one-line reason; it never crashes.
+// Property lists hold settings and small descriptions, a few hundred values at most; a list with
+// more values (XML elements, binary objects read) than this is refused. The library's XML reader
+// takes time that grows faster than the count (a hundred thousand values take about a quarter of
+// a second, a million half a minute), so this bound keeps every read short.
+inline constexpr size_t kMaxPropertyListValues = 100'000;
+
+// Parses XML or binary property-list bytes. Malformed, truncated, too deeply nested input or one
+// with too many values answers nothing and, when `error` is given, a one-line reason; it never
+// crashes.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::string* error = nullptr);
-// Property-list files hold settings and small descriptions: a larger one is refused before it is
-// read, so that a stray huge file in the user's folder cannot take all memory.
+// A larger file is refused before it is read, so that a stray huge file in the user's folder
+// cannot take all memory.
 inline constexpr size_t kMaxPropertyListFileBytes = size_t(64) << 20;
 
 // Reads and parses a file; a missing, unreadable or too large file is an error like a malformed one.
