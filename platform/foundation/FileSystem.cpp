@@ -92,20 +92,6 @@ void syncDirectory(const std::string& directory)
     ::close(fd);
 }
 
-// Gives the whole temporary file the name `path` unless a file holds it (EEXIST).
-bool renameWithoutReplacing(const std::string& temporary, const std::string& path)
-{
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a hard link never replaces either.
-    if (::link(temporary.c_str(), path.c_str()) != 0)
-        return false;
-    ::unlink(temporary.c_str());
-    return true;
-}
-
 // The temporary file of one save, beside its target. It holds an exclusive lock for as long as it
 // is open, which tells clean-ups in other processes that its save is alive; closing it (or the
 // death of the process) releases the lock. Removed unless published.
@@ -304,6 +290,19 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, NewFil
         return failWrite(path, errno);
     temporary.published();
     syncDirectory(directory);
+    return true;
+}
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
     return true;
 }
 
