@@ -21,8 +21,10 @@ inline constexpr size_t kMaxPropertyListValues = 100'000;
 // crashes.
 std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::string* error = nullptr);
 // A larger file is refused before it is read, so that a stray huge file in the user's folder
-// cannot take all memory.
-inline constexpr size_t kMaxPropertyListFileBytes = size_t(64) << 20;
+// cannot take all memory or hold up the start: reading costs some tenths of a second per ten
+// mebibytes. The largest list the program saves, the activated remote configuration, comes
+// from a reply of at most one mebibyte.
+inline constexpr size_t kMaxPropertyListFileBytes = size_t(8) << 20;
 
 // Reads and parses a file; a missing, unreadable or too large file is an error like a malformed one.
 std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::string* error = nullptr);
