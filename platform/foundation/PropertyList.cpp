@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <expat.h>
@@ -199,7 +198,8 @@ private:
 
     void refuse(const char* reason)
     {
-        refusal_ = reason;
+        if (refusal_.empty())  // the reader may still call a handler or two after stopping
+            refusal_ = reason;
         XML_StopParser(parser_, XML_FALSE);
     }
 
@@ -221,6 +221,7 @@ private:
             static_cast<XmlShapeCheck*>(self)->refuse("a document type with declarations of its own");
     }
 
+    // Small beside the largest file, large enough that the calls cost nothing.
     static constexpr size_t kPieceBytes = 64 * 1024;
     // The root <plist> element and a leaf inside the deepest container.
     static constexpr int kMaximumElementDepth = kMaximumDepth + 2;
@@ -303,7 +304,7 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::stri
     };
     if (bytes.empty())
         return report("empty property list");
-    if (bytes.size() > INT_MAX)
+    if (bytes.size() > UINT32_MAX)
         return report("property list too large");
     // The library's binary reader trusts its input too much; ours checks every offset.
     if (bytes.starts_with(kBinaryPropertyListMagic)) {
