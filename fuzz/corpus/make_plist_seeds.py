@@ -183,6 +183,7 @@ def main():
     write("plist_roundtrip", "utf16_keys.bplist", binary({"\u00e9t\u00e9": ["\U0001F600", ""]}))
     for name, hidden in hidden_depth().items():
         write("plist_roundtrip", name, hidden)
+    write("plist_roundtrip", "control_characters.bplist", binary(["tab\t line\n back\b vertical\x0b"]))
     write("plist_roundtrip", "doctype_entities.xml",
           '<!DOCTYPE plist [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>'
           "<plist><string>&b;&b;</string></plist>")

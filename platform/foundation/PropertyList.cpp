@@ -354,6 +354,13 @@ std::string serializePropertyList(const PropertyValue& value, PropertyListFormat
     return result;
 }
 
+bool xmlFormHolds(const PropertyValue& value)
+{
+    TextHazards hazards;
+    hazards.check(value);
+    return !hazards.beyondXml && !hazards.nul;
+}
+
 bool writePropertyListFile(const PropertyValue& value, const std::string& path, PropertyListFormat format)
 {
     TextHazards hazards;

@@ -31,6 +31,8 @@ std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::
 
 // The bytes of `value` in the given format.
 std::string serializePropertyList(const PropertyValue& value, PropertyListFormat format = PropertyListFormat::Xml);
+// Whether the XML form keeps every key and string of `value` as it is (see below).
+bool xmlFormHolds(const PropertyValue& value);
 // Writes atomically (see writeFileAtomically); answers false and logs when it could not. A key or
 // string holding NUL is refused, since neither form keeps it whole. A list with text that XML
 // cannot carry as it is (control characters other than tab and line feed, U+FFFE, U+FFFF,
