@@ -1,8 +1,10 @@
 // The shared keychain group's store file from arbitrary bytes: the input is the store of one
 // access group; values are read, a counter is changed through the locked merge and read back.
-// A store that cannot be read must be left as it was; a change that was written must read back.
+// A damaged store is moved aside whole and a fresh one takes its place; a store that cannot be
+// read at all is left as it was; a change that was written must read back.
 #include "FuzzSupport.h"
 
+#include "foundation/PropertyList.h"
 #include "services/Keychain.h"
 
 #include <cstdint>
@@ -48,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (contents(keychain.filePath()) != before)
             fuzz::fail("a store that could not be changed was changed");
         return 0;
+    }
+    const std::optional<PropertyValue> stored = parsePropertyList(before);
+    if (!stored || !stored->dictionary()) {
+        bool kept = false;
+        for (const auto& entry : std::filesystem::directory_iterator(Keychain::folderPath())) {
+            const std::string path = entry.path().string();
+            if (!path.starts_with(keychain.filePath() + ".corrupt-"))
+                continue;
+            kept = kept || contents(path) == before;
+            std::filesystem::remove(path);  // the next input starts from a clean folder
+        }
+        if (!kept)
+            fuzz::fail("a damaged store was not kept whole beside the new one");
     }
     const std::optional<PropertyValue> after = keychain.objectForKey("count");
     if (!after || !after->integer())

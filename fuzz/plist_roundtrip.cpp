@@ -1,6 +1,6 @@
 // Property lists from arbitrary bytes (XML or binary): whatever parses must save in both forms
-// and read back as the same value, so that a file the program accepts is never damaged by
-// saving it again.
+// (in the XML form when that keeps its text, as files are saved) and read back as the same value,
+// so that a file the program accepts is never damaged by saving it again.
 #include "FuzzSupport.h"
 
 #include "foundation/PropertyList.h"
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!value)
         return 0;
     for (auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary}) {
+        if (format == PropertyListFormat::Xml && !xmlFormHolds(*value))
+            continue;  // saved in the binary form instead
         std::string error;
         const std::optional<PropertyValue> again = parsePropertyList(serializePropertyList(*value, format), &error);
         if (!again) {

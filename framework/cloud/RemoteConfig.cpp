@@ -9,10 +9,10 @@
 #include "foundation/FileSystem.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StoredPropertyList.h"
 #include "foundation/WallClock.h"
 
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
@@ -159,20 +159,16 @@ bool RemoteConfig::activate(const HTTPReply& reply, std::string& error)
 
 void RemoteConfig::loadStore()
 {
-    const std::string path = storePath();
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing))
+    std::optional<PropertyValue::Dictionary> entries = loadStoredDictionary(storePath(), "RemoteConfig");
+    if (!entries)
         return;
-    std::string reason;
-    std::optional<PropertyValue> store = readPropertyListFile(path, &reason);
-    const PropertyValue* activated = store ? store->find(kActivatedKey) : nullptr;
-    if (!activated || !activated->dictionary()) {
-        lmLog("RemoteConfig: ignoring the stored values in %s: %s", path.c_str(), store ? "malformed" : reason.c_str());
+    const PropertyValue store(std::move(*entries));
+    const PropertyValue* activated = store.find(kActivatedKey);
+    if (!activated || !activated->dictionary())
         return;
-    }
     for (const auto& [key, value] : *activated->dictionary())
         active_[key] = value.stringValue();
-    if (const PropertyValue* fetched = store->find(kLastFetchTimeKey))
+    if (const PropertyValue* fetched = store.find(kLastFetchTimeKey))
         lastFetchTime_ = fetched->doubleValue();
 }
 

@@ -162,6 +162,18 @@ def particle_systems():
     return gravity, radius
 
 
+def hidden_depth():
+    """Nesting past the readers' depth bound whose closing tags sit where no element ends."""
+    closings = "</array>" * 300
+    nested = "<array>" * 300 + "<true/>" + "</array>" * 300
+    return {
+        "hidden_depth_comment.xml": "<plist><!--" + closings + "-->" + nested + "</plist>",
+        "hidden_depth_cdata.xml": "<plist><array><string><![CDATA[" + closings + "]]></string>" + nested
+                                  + "</array></plist>",
+        "hidden_depth_instruction.xml": "<?x " + closings + "?><plist>" + nested + "</plist>",
+    }
+
+
 def main():
     write("plist_roundtrip", "every_type.xml", xml(every_type()))
     write("plist_roundtrip", "every_type.bplist", binary(every_type()))
@@ -169,6 +181,12 @@ def main():
     write("plist_roundtrip", "far_dates.xml", xml(dates))
     write("plist_roundtrip", "far_dates.bplist", binary(dates + [Date(600000000.25, "")]))
     write("plist_roundtrip", "utf16_keys.bplist", binary({"\u00e9t\u00e9": ["\U0001F600", ""]}))
+    for name, hidden in hidden_depth().items():
+        write("plist_roundtrip", name, hidden)
+    write("plist_roundtrip", "control_characters.bplist", binary(["tab\t line\n back\b vertical\x0b"]))
+    write("plist_roundtrip", "doctype_entities.xml",
+          '<!DOCTYPE plist [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+          "<plist><string>&b;&b;</string></plist>")
     for number, sheet in zip((0, 2, 3), sprite_sheets()):
         write("sprite_sheet", "format%d.xml" % number, xml(sheet))
     write("sprite_sheet", "format2.bplist", binary(sprite_sheets()[1]))

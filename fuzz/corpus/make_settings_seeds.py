@@ -14,6 +14,7 @@ def main():
     write("keychain_store", "counter.bplist", binary(store))
     write("keychain_store", "not_a_dictionary.xml", xml(["count", 1]))
     write("keychain_store", "empty", b"")
+    write("keychain_store", "cut_short.xml", xml(store)[:70])
     write("user_dirs", "home_relative", b'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_PICTURES_DIR="$HOME/Bilder"\n')
     write("user_dirs", "absolute", b'# comment\nXDG_PICTURES_DIR="/srv/pictures"\n')
     write("user_dirs", "relative_refused", b'XDG_PICTURES_DIR="pictures"\n')

@@ -1,5 +1,6 @@
 #include "BinaryPropertyList.h"
 
+#include "PropertyList.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -109,6 +110,8 @@ private:
             return fail("nested too deeply");
         if (++values_ > valueBudget_)
             return fail("binary property list expands too far");
+        if (values_ > kMaxPropertyListValues)
+            return fail("too many values");
         if (onPath_[index])
             return fail("reference cycle in binary property list");
         const uint64_t offset = number(offsetTable_ + index * offsetSize_, offsetSize_);

@@ -92,20 +92,6 @@ void syncDirectory(const std::string& directory)
     ::close(fd);
 }
 
-// Gives the whole temporary file the name `path` unless a file holds it (EEXIST).
-bool renameWithoutReplacing(const std::string& temporary, const std::string& path)
-{
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a hard link never replaces either.
-    if (::link(temporary.c_str(), path.c_str()) != 0)
-        return false;
-    ::unlink(temporary.c_str());
-    return true;
-}
-
 // The temporary file of one save, beside its target. It holds an exclusive lock for as long as it
 // is open, which tells clean-ups in other processes that its save is alive; closing it (or the
 // death of the process) releases the lock. Removed unless published.
@@ -307,6 +293,19 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, NewFil
     return true;
 }
 
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 std::string writeNewFileAtomically(const std::string& folder, const std::function<std::string(int attempt)>& nameForAttempt,
                                    int attempts, std::string_view bytes, NewFileMode mode)
 {
@@ -414,6 +413,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
         return refuse(fd, tooLarge);
     std::string content;
+    // Grown a piece at a time, a large file would be copied over and over.
+    content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
     std::string why;
     // One byte past the limit tells a file that grew too large from one that just fits.
     if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))

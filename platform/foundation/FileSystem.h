@@ -46,6 +46,10 @@ enum class NewFileMode {
     return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
 }
 
+// Gives the file at `from` the name `to` unless a file holds that name (false with errno EEXIST);
+// false with errno for the other failures.
+[[nodiscard]] bool renameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Writes `bytes` as a new file in `folder` under the first of the names `nameForAttempt(0)`,
 // `nameForAttempt(1)`, ... (up to `attempts`) that no file holds, never replacing one, even when
 // other processes save into the folder at once. The name appears only when the file is whole and

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdlib>
 #include <memory>
+#include <expat.h>
 #include <plist/plist.h>
 
 namespace {
@@ -156,30 +157,80 @@ struct Converter {
     }
 };
 
-// Refuses nesting deeper than the converter would accept before the library's own recursive
-// parser sees the document: counts opening container tags minus closing ones.
-bool startsWithTag(std::string_view text, std::string_view name)
-{
-    if (!text.starts_with(name) || text.size() == name.size())
-        return false;
-    const char next = text[name.size()];
-    return next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
-}
-
-bool xmlNestingWithinLimit(std::string_view text)
-{
-    int depth = 0;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const std::string_view tag = text.substr(at + 1);
-        if (startsWithTag(tag, "array") || startsWithTag(tag, "dict"))
-            ++depth;
-        else if (startsWithTag(tag, "/array") || startsWithTag(tag, "/dict"))
-            --depth;
-        if (depth > kMaximumDepth + 1)
-            return false;
+// What the library's recursive XML reader may be given, checked by a streaming reader first on the
+// document's real element structure (comments, CDATA and processing instructions are not
+// elements), so that nothing is built from a document that is too deep or too large. The library
+// takes some documents that are not well-formed XML; those are refused here, which costs nothing:
+// every list the program writes is well-formed.
+class XmlShapeCheck {
+public:
+    // Why the document is refused, or "" when the library may read it.
+    static std::string reasonToRefuse(std::string_view text)
+    {
+        XmlShapeCheck check;
+        std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        if (!parser)
+            return "out of memory";
+        check.parser_ = parser.get();
+        XML_SetUserData(parser.get(), &check);
+        XML_SetElementHandler(parser.get(), &XmlShapeCheck::start, &XmlShapeCheck::end);
+        XML_SetStartDoctypeDeclHandler(parser.get(), &XmlShapeCheck::doctype);
+        if (check.parse(text))
+            return {};
+        if (!check.refusal_.empty())
+            return check.refusal_;
+        return lmFormat("malformed XML property list (%s at line %lu)", XML_ErrorString(XML_GetErrorCode(parser.get())),
+                        static_cast<unsigned long>(XML_GetCurrentLineNumber(parser.get())));
     }
-    return true;
-}
+
+private:
+    // Fed in pieces: a refusal stops the reader at the end of the piece at hand, not of the text.
+    bool parse(std::string_view text)
+    {
+        do {
+            const std::string_view piece = text.substr(0, kPieceBytes);
+            text.remove_prefix(piece.size());
+            if (XML_Parse(parser_, piece.data(), static_cast<int>(piece.size()), text.empty()) != XML_STATUS_OK)
+                return false;
+        } while (!text.empty());
+        return true;
+    }
+
+    void refuse(const char* reason)
+    {
+        if (refusal_.empty())  // the reader may still call a handler or two after stopping
+            refusal_ = reason;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    static void start(void* self, const XML_Char*, const XML_Char**)
+    {
+        auto& check = *static_cast<XmlShapeCheck*>(self);
+        if (++check.elements_ > kMaxPropertyListValues)
+            check.refuse("too many values");
+        else if (++check.depth_ > kMaximumElementDepth)
+            check.refuse("nested too deeply");
+    }
+
+    static void end(void* self, const XML_Char*) { --static_cast<XmlShapeCheck*>(self)->depth_; }
+
+    // Entities declared inside the document could multiply its size; no property list needs them.
+    static void doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int hasInternalSubset)
+    {
+        if (hasInternalSubset)
+            static_cast<XmlShapeCheck*>(self)->refuse("a document type with declarations of its own");
+    }
+
+    // Small beside the largest file, large enough that the calls cost nothing.
+    static constexpr size_t kPieceBytes = 64 * 1024;
+    // The root <plist> element and a leaf inside the deepest container.
+    static constexpr int kMaximumElementDepth = kMaximumDepth + 2;
+
+    XML_Parser parser_ = nullptr;
+    size_t elements_ = 0;
+    int depth_ = 0;
+    std::string refusal_;
+};
 
 PlistPtr toNode(const PropertyValue& value)
 {
@@ -263,8 +314,8 @@ std::optional<PropertyValue> parsePropertyList(std::string_view bytes, std::stri
             return report(reason);
         return value;
     }
-    if (!xmlNestingWithinLimit(bytes))
-        return report("nested too deeply");
+    if (std::string refusal = XmlShapeCheck::reasonToRefuse(bytes); !refusal.empty())
+        return report(std::move(refusal));
     plist_t root = nullptr;
     plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);
@@ -301,6 +352,13 @@ std::string serializePropertyList(const PropertyValue& value, PropertyListFormat
     std::string result(bytes ? bytes : "", bytes ? length : 0);
     std::free(bytes);
     return result;
+}
+
+bool xmlFormHolds(const PropertyValue& value)
+{
+    TextHazards hazards;
+    hazards.check(value);
+    return !hazards.beyondXml && !hazards.nul;
 }
 
 bool writePropertyListFile(const PropertyValue& value, const std::string& path, PropertyListFormat format)

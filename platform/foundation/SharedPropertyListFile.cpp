@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "PropertyList.h"
+#include "StoredPropertyList.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,10 +54,24 @@ SharedPropertyListFile::SharedPropertyListFile(std::string path, std::string log
 
 std::optional<PropertyValue::Dictionary> SharedPropertyListFile::read() const
 {
-    FileLock lock(path_ + ".lock", LOCK_SH, logTag_);
+    // Nothing to lock yet, and perhaps no folder to hold the lock file.
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0 && errno == ENOENT)
+        return PropertyValue::Dictionary{};
+    {
+        FileLock lock(path_ + ".lock", LOCK_SH, logTag_);
+        if (!lock.held())
+            return std::nullopt;
+        StoredDictionary stored = readStoredDictionary(path_);
+        if (stored.state == StoredDictionary::State::Read)
+            return std::move(stored.entries);
+    }
+    // Only the exclusive lock may move a damaged file aside; another process may have mended or
+    // moved it in between, which the second read sees.
+    FileLock lock(path_ + ".lock", LOCK_EX, logTag_);
     if (!lock.held())
         return std::nullopt;
-    return readUnlocked();
+    return loadStoredDictionary(path_, logTag_);
 }
 
 bool SharedPropertyListFile::update(const Change& change) const
@@ -64,25 +79,11 @@ bool SharedPropertyListFile::update(const Change& change) const
     FileLock lock(path_ + ".lock", LOCK_EX, logTag_);
     if (!lock.held())
         return false;
-    std::optional<PropertyValue::Dictionary> entries = readUnlocked();
+    std::optional<PropertyValue::Dictionary> entries = loadStoredDictionary(path_, logTag_);
     if (!entries)
         return false;
     const PropertyValue::Dictionary before = *entries;
     if (!change(*entries))
         return false;
     return *entries == before || writePropertyListFile(PropertyValue(std::move(*entries)), path_);
-}
-
-std::optional<PropertyValue::Dictionary> SharedPropertyListFile::readUnlocked() const
-{
-    struct stat info {};
-    if (::lstat(path_.c_str(), &info) != 0 && errno == ENOENT)
-        return PropertyValue::Dictionary{};
-    std::string reason;
-    std::optional<PropertyValue> stored = readPropertyListFile(path_, &reason);
-    if (stored && stored->dictionary())
-        return std::move(*stored->dictionary());
-    lmLog("%s: %s is unreadable (%s); left as it is", logTag_.c_str(), path_.c_str(),
-          stored ? "not a dictionary" : reason.c_str());
-    return std::nullopt;
 }

@@ -15,22 +15,21 @@ public:
     // `logTag` begins the lines logged for this file ("Keychain", "UserDefaults").
     SharedPropertyListFile(std::string path, std::string logTag);
 
-    // The whole dictionary; an absent file is an empty one. None (logged) when the lock cannot be
-    // taken or the file is there but cannot be read or is not a dictionary.
+    // The whole dictionary; an absent file is an empty one, and so is a damaged one, which is
+    // moved aside first (see StoredPropertyList.h). None (logged) when the lock cannot be taken or
+    // the file is there but cannot be read.
     std::optional<PropertyValue::Dictionary> read() const;
 
     // Under the exclusive lock: reads the dictionary as `read` does, lets `change` edit it and,
     // when `change` answers true, writes it back, unless every entry is as it was (a save costs
-    // two disk flushes). A file that cannot be read or parsed is left as it is and nothing is
-    // written. Answers whether the file now holds the change; failures are logged.
+    // two disk flushes). A file that cannot be read is left as it is and nothing is written.
+    // Answers whether the file now holds the change; failures are logged.
     using Change = std::function<bool(PropertyValue::Dictionary& entries)>;
     bool update(const Change& change) const;
 
     const std::string& path() const { return path_; }
 
 private:
-    std::optional<PropertyValue::Dictionary> readUnlocked() const;
-
     std::string path_;
     std::string logTag_;
 };

@@ -3,16 +3,11 @@
 #include "FileSystem.h"
 #include "LMSingleton.h"
 #include "Log.h"
-#include "PropertyList.h"
 #include "RunLoop.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,27 +19,6 @@ std::string standardFolder()
 {
     LMLockGuard lock(gFolderOverrideMutex);
     return gFolderOverride.value_or(userDataDirectory());
-}
-
-bool pathExists(const std::string& path)
-{
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-// "<file>.corrupt-YYYYMMDD-HHMMSS", with "-N" added when that name is taken.
-std::string quarantineName(const std::string& path)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-    const std::string base = path + ".corrupt-" + stamp;
-    std::string candidate = base;
-    for (int n = 1; pathExists(candidate); ++n)
-        candidate = base + "-" + std::to_string(n);
-    return candidate;
 }
 
 } // namespace
@@ -77,35 +51,13 @@ UserDefaults::~UserDefaults()
 
 void UserDefaults::load()
 {
-    if (!pathExists(filePath_))
-        return;
-    // A file that could not be read may still be good (a transient error, a permission): keep
-    // it, and keep this run from writing over it.
-    std::string bytes;
-    std::string reason;
-    if (!readWholeFile(filePath_, bytes, &reason, kMaxPropertyListFileBytes)) {
-        writeBlocked_ = true;
-        lmLog("UserDefaults: cannot read %s (%s); keeping it, changes will not be saved", filePath_.c_str(),
-              reason.c_str());
-        return;
-    }
-    auto stored = parsePropertyList(bytes, &reason);
-    if (stored && stored->dictionary()) {
-        values_ = std::move(*stored->dictionary());
-        return;
-    }
+    // A damaged file is moved aside and the store starts empty. One that could not be read may
+    // still be good (a transient error, a permission): it is kept, and this run never writes over it.
+    std::optional<PropertyValue::Dictionary> stored = file_.read();
     if (stored)
-        reason = "not a dictionary";
-    // Keep the bad file for whoever wants to look at it, and start empty.
-    const std::string aside = quarantineName(filePath_);
-    if (::rename(filePath_.c_str(), aside.c_str()) == 0) {
-        lmLog("UserDefaults: %s is unreadable (%s); moved aside to %s, starting with empty defaults",
-              filePath_.c_str(), reason.c_str(), aside.c_str());
-        return;
-    }
-    writeBlocked_ = true;
-    lmLog("UserDefaults: %s is unreadable (%s) and cannot be moved aside (%s); changes will not be saved",
-          filePath_.c_str(), reason.c_str(), std::strerror(errno));
+        values_ = std::move(*stored);
+    else
+        writeBlocked_ = true;
 }
 
 const PropertyValue* UserDefaults::lookUp(const std::string& key) const

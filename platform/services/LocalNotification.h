@@ -27,3 +27,10 @@ struct LocalNotification {
 
     friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
 };
+
+// Moves a repeating notification that is due at `now` to its first date after `now` in its repeat
+// steps, taken in the local calendar (a day stays a calendar day across a daylight-saving change,
+// a month keeps its day number, overflowing into the next month as the calendar does), found in
+// a few steps however old the date. One not yet due keeps its date. False for one that fires
+// once, or whose next date the calendar cannot hold: it is done.
+bool moveToNextRepeat(LocalNotification& notification, double now);

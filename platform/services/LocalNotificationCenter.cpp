@@ -7,7 +7,6 @@
 #include "services/DesktopNotifications.h"
 
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -18,40 +17,6 @@ constinit LMSingleton<LocalNotificationCenter> gShared;
 bool isDue(const LocalNotification& notification, double now)
 {
     return notification.fireDate <= now;
-}
-
-// Moves a repeating notification to its first date after `now` in its repeat steps, in the local
-// calendar (a day stays a calendar day across a daylight-saving change). False for one that fires
-// once, or whose next date the calendar cannot hold: it is done.
-bool moveToNextRepeat(LocalNotification& notification, double now)
-{
-    if (notification.repeatInterval == NotificationRepeat::None)
-        return false;
-    const auto whole = static_cast<std::time_t>(notification.fireDate);
-    const double fraction = notification.fireDate - static_cast<double>(whole);
-    std::tm local {};
-    if (!localtime_r(&whole, &local))
-        return false;
-    std::time_t next = whole;
-    while (static_cast<double>(next) + fraction <= now) {
-        switch (notification.repeatInterval) {
-        case NotificationRepeat::None: return false;
-        case NotificationRepeat::Minute: local.tm_min += 1; break;
-        case NotificationRepeat::Hour: local.tm_hour += 1; break;
-        case NotificationRepeat::Day: local.tm_mday += 1; break;
-        case NotificationRepeat::Week: local.tm_mday += 7; break;
-        case NotificationRepeat::Month: local.tm_mon += 1; break;
-        case NotificationRepeat::Year: local.tm_year += 1; break;
-        }
-        std::tm step = local;
-        step.tm_isdst = -1;
-        const std::time_t later = std::mktime(&step);
-        if (later == static_cast<std::time_t>(-1) || later <= next)
-            return false;
-        next = later;
-    }
-    notification.fireDate = static_cast<double>(next) + fraction;
-    return true;
 }
 
 // Hands the reminders to the desktop in order until one does not get there; one without text has
@@ -88,13 +53,17 @@ LocalNotificationCenter::~LocalNotificationCenter()
 
 void LocalNotificationCenter::load()
 {
-    state_ = readLocalNotificationState(localNotificationStorePath()).value_or(LocalNotificationState{});
+    std::optional<LocalNotificationState> stored = readLocalNotificationState(localNotificationStorePath());
+    // A file that could not be read may still be good: this run keeps its reminders in memory only.
+    saveBlocked_ = !stored;
+    state_ = std::move(stored).value_or(LocalNotificationState{});
 }
 
 void LocalNotificationCenter::save()
 {
     // A failure is logged; the reminders stay in memory for this run.
-    (void)writeLocalNotificationState(state_, localNotificationStorePath());
+    if (!saveBlocked_)
+        (void)writeLocalNotificationState(state_, localNotificationStorePath());
 }
 
 void LocalNotificationCenter::reset()

@@ -87,4 +87,5 @@ private:
     bool showing_ = false;
     bool deliverAgain_ = false;  // asked to deliver while a batch was on its way
     uint64_t batch_ = 0;  // counts batches and resets: an answer for an earlier one is dropped
+    bool saveBlocked_ = false;  // the stored schedule could not be read and is never written over
 };

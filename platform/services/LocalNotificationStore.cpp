@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StoredPropertyList.h"
 
 #include <filesystem>
 
@@ -89,19 +90,14 @@ std::string localNotificationStorePath()
 
 std::optional<LocalNotificationState> readLocalNotificationState(const std::string& path)
 {
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing) && !missing)
-        return LocalNotificationState{};
-    std::string reason;
-    const std::optional<PropertyValue> stored = readPropertyListFile(path, &reason);
-    if (!stored || !stored->dictionary()) {
-        lmLog("Notifications: %s is unreadable (%s)", path.c_str(), stored ? "not a dictionary" : reason.c_str());
+    std::optional<PropertyValue::Dictionary> entries = loadStoredDictionary(path, "Notifications");
+    if (!entries)
         return std::nullopt;
-    }
+    const PropertyValue stored(std::move(*entries));
     LocalNotificationState state;
-    state.status = statusIn(*stored);
-    state.registeredTypes = static_cast<uint32_t>(integerIn(*stored, kTypesKey));
-    if (const PropertyValue* scheduled = stored->find(kScheduledKey); scheduled && scheduled->array()) {
+    state.status = statusIn(stored);
+    state.registeredTypes = static_cast<uint32_t>(integerIn(stored, kTypesKey));
+    if (const PropertyValue* scheduled = stored.find(kScheduledKey); scheduled && scheduled->array()) {
         for (const PropertyValue& entry : *scheduled->array()) {
             if (entry.dictionary())
                 state.scheduled.push_back(decode(entry));

@@ -19,8 +19,9 @@ struct LocalNotificationState {
 // In the user's data folder of the moment.
 std::string localNotificationStorePath();
 
-// An absent file is a fresh state. None (logged) when the file is there but unreadable or not a
-// dictionary; entries that are not dictionaries are skipped, missing fields take their defaults.
+// An absent file is a fresh state, and so is a damaged one, which is moved aside (see
+// StoredPropertyList.h). None (logged) when the file is there but cannot be read; entries that are
+// not dictionaries are skipped, missing fields take their defaults.
 std::optional<LocalNotificationState> readLocalNotificationState(const std::string& path);
 
 // Creates the folder when needed. Failures are logged.

@@ -5,7 +5,12 @@
 
 #include "textures/LMTexture2D.h"
 
+#include "services/LocalNotificationCenter.h"
 #include "ui/GLLayerView.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +164,49 @@ TEST_F(LaunchStateTest, TheLaunchRunsTheGivenScene)
     EXPECT_FALSE(ApplicationDriver::launch());
     runFor(0.1);
     EXPECT_EQ(director()->runningScene(), scene.get());
+}
+
+// A stored file the program reads back at start that is damaged stops nothing and loses nothing.
+TEST_F(LaunchStateTest, DamagedStoredFilesAreMovedAsideAndTheProgramStarts)
+{
+    // Closing tags inside a comment once hid this nesting from the depth check; freeing the tree
+    // overflowed the stack at every start.
+    std::string deep = "<plist><!--";
+    for (int i = 0; i < 200'000; ++i)
+        deep += "</array>";
+    deep += "-->";
+    for (int i = 0; i < 200'200; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 200'200; ++i)
+        deep += "</array>";
+    deep += "</plist>";
+    const std::pair<std::string, std::string> damaged[] = {
+        {UserDefaults::kFileName, deep},
+        {"LocalNotifications.plist", "not a property list"},
+        {"RemoteConfig.plist", "bplist00"},
+    };
+    for (const auto& [name, bytes] : damaged)
+        data_.write(name, bytes);
+    CaptureLog log;
+    LocalNotificationCenter::shared().reset();  // reads the folder again, as a new process
+    launch(DeviceClass::Phone);
+    runFor(0.1);
+    ASSERT_TRUE(delegate_->glView());
+    // The first activation starts the resume count and saves it.
+    EXPECT_EQ(defaults()->objectForKey("aboutCount2"), PropertyValue(0));
+
+    const std::vector<std::string> entries = data_.entries();
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        const auto aside = std::find_if(entries.begin(), entries.end(),
+                                        [&](const std::string& entry) { return entry.starts_with(name + ".corrupt-"); });
+        ASSERT_NE(aside, entries.end());
+        EXPECT_EQ(data_.read(*aside), bytes);
+    }
+    const std::optional<PropertyValue> saved = readPropertyListFile(data_.file(UserDefaults::kFileName));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->find("aboutCount2"));
+    LocalNotificationCenter::shared().reset();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "services/LocalNotificationCenter.h"
 #include "ui/PresentationRegistry.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -239,7 +240,7 @@ TEST_F(LocalNotificationsTest, AnInstallationCountsOnceAsAPlainSaturatedInteger)
     }
 }
 
-TEST_F(LocalNotificationsTest, AnUnreadableKeychainAllowsRegistrationAndIsLeftAsItIs)
+TEST_F(LocalNotificationsTest, ADamagedKeychainAllowsRegistrationAndIsKeptAside)
 {
     Keychain keychain = sharedKeychain();
     ASSERT_TRUE(keychain.setInteger(kNumberOfAppsRegisteredKey, 4));
@@ -251,8 +252,16 @@ TEST_F(LocalNotificationsTest, AnUnreadableKeychainAllowsRegistrationAndIsLeftAs
     PlovioManager& manager = *PlovioManager::shared();
     EXPECT_TRUE(manager.shouldRegisterForNotifications());
     manager.didRegisterForNotifications();
-    std::ifstream stored(keychain.filePath());
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), garbage);
+    EXPECT_EQ(keychain.objectForKey(kNumberOfAppsRegisteredKey), PropertyValue(1));
+    size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Keychain::folderPath())) {
+        if (!entry.path().string().starts_with(keychain.filePath() + ".corrupt-"))
+            continue;
+        std::ifstream stored(entry.path());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), garbage);
+        ++kept;
+    }
+    EXPECT_EQ(kept, 1u);
 }
 
 TEST_F(LocalNotificationsTest, TheCountAfterThePermissionAnswerRunsOnTheMainQueueOnlyWhenAllowed)

@@ -216,17 +216,77 @@ TEST(PropertyListTest, BinaryListThatCopiesSharedDataTooOftenIsRefused)
     EXPECT_EQ(error, "binary property list expands too far");
 }
 
-TEST(PropertyListTest, DeepNestingIsRefused)
+std::string repeated(std::string_view text, int count)
 {
-    std::string deep = "<plist>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<array>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "</array>";
-    deep += "</plist>";
+    std::string out;
+    out.reserve(text.size() * count);
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+TEST(PropertyListTest, DeepNestingIsRefusedWhateverHidesItsClosingTags)
+{
+    // Closing tags where no element ends must not pay for the opening ones: freeing a tree this
+    // deep would overflow the stack.
+    constexpr int kDeep = 200'200;
+    const std::string nested = repeated("<array>", kDeep) + repeated("</array>", kDeep);
+    const std::string hidden = repeated("</array>", 200'000);
+    const std::string cases[] = {
+        "<plist>" + nested + "</plist>",
+        "<plist><!--" + hidden + "-->" + nested + "</plist>",
+        "<plist><array><string><![CDATA[" + hidden + "]]></string>" + nested + "</array></plist>",
+        "<?x " + hidden + "?><plist>" + nested + "</plist>",
+        "<plist>" + repeated("<string>", kDeep) + "</plist>",
+    };
+    for (const std::string& bytes : cases) {
+        std::string error;
+        EXPECT_FALSE(parsePropertyList(bytes, &error));
+        EXPECT_EQ(error, "nested too deeply") << bytes.substr(0, 40);
+    }
+}
+
+TEST(PropertyListTest, ListsWithTooManyValuesAreRefusedAndOnesWithinTheBoundRead)
+{
+    const auto xmlDictionary = [](size_t keys) {
+        std::string bytes = "<plist><dict>";
+        for (size_t i = 0; i < keys; ++i)
+            bytes += "<key>" + std::to_string(i) + "</key><true/>";
+        return bytes + "</dict></plist>";
+    };
+    // <plist>, <dict> and a key and a value each: the last list is one element over.
+    const size_t fitting = (kMaxPropertyListValues - 2) / 2;
     std::string error;
-    EXPECT_FALSE(parsePropertyList(deep, &error));
-    EXPECT_EQ(error, "nested too deeply");
+    const auto read = parsePropertyList(xmlDictionary(fitting), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->dictionary()->size(), fitting);
+    EXPECT_FALSE(parsePropertyList(xmlDictionary(fitting + 1), &error));
+    EXPECT_EQ(error, "too many values");
+
+    // A binary array of that many references to one value; the array itself is one more.
+    const auto binaryArray = [](size_t items) {
+        std::string array = "\xAF\x13";
+        appendBigEndian(array, items, 8);
+        array += std::string(items, '\1');
+        return binaryList({array, "\x09"}, 4);
+    };
+    ASSERT_TRUE(parsePropertyList(binaryArray(kMaxPropertyListValues - 1)));
+    EXPECT_FALSE(parsePropertyList(binaryArray(kMaxPropertyListValues), &error));
+    EXPECT_EQ(error, "too many values");
+}
+
+TEST(PropertyListTest, DocumentTypesWithDeclarationsOfTheirOwnAreRefused)
+{
+    // Entities would let a small file expand enormously.
+    const std::string laughs = "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                               "<plist><string>&b;&b;</string></plist>";
+    std::string error;
+    EXPECT_FALSE(parsePropertyList(laughs, &error));
+    EXPECT_EQ(error, "a document type with declarations of its own");
+    // What the library writes names an outside document type, which is fine.
+    const std::string written = serializePropertyList(PropertyValue("x"));
+    ASSERT_NE(written.find("<!DOCTYPE"), std::string::npos);
+    EXPECT_TRUE(parsePropertyList(written));
 }
 
 TEST(PropertyListTest, FilesRoundTripAndMissingOrOddFilesAreErrors)

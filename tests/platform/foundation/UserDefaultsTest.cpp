@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -198,16 +199,36 @@ TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
         EXPECT_FALSE(defaults().objectForKey("anything"));
         EXPECT_EQ(log.lines().size(), 1u);
 
-        const auto entries = own.entries();
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_TRUE(entries[0].starts_with(std::string(UserDefaults::kFileName) + ".corrupt-")) << entries[0];
-        EXPECT_EQ(own.read(entries[0]), bytes);
+        const std::vector<std::string> entries = own.entries();
+        const auto aside = std::find_if(entries.begin(), entries.end(), [](const std::string& name) {
+            return name.starts_with(std::string(UserDefaults::kFileName) + ".corrupt-");
+        });
+        ASSERT_NE(aside, entries.end());
+        EXPECT_EQ(own.read(*aside), bytes);
+        EXPECT_FALSE(std::filesystem::exists(own.file(UserDefaults::kFileName)));
 
         defaults().setBool("fresh", true);
         EXPECT_TRUE(defaults().synchronize());
         EXPECT_EQ(own.entries().size(), 3u);  // the bad file moved aside, the new one and its lock
         UserDefaults::resetStandardUserDefaults(folder.path());
     }
+}
+
+TEST_F(UserDefaultsTest, ABadFileFoundAgainIsKeptUnderANameOfItsOwn)
+{
+    for (int run = 0; run < 3; ++run) {
+        other.write(UserDefaults::kFileName, "damaged " + std::to_string(run));
+        UserDefaults::resetStandardUserDefaults(other.path());
+        CaptureLog log;
+        EXPECT_FALSE(defaults().objectForKey("anything"));
+    }
+    std::vector<std::string> contents;
+    for (const std::string& name : other.entries())
+        if (name.starts_with(std::string(UserDefaults::kFileName) + ".corrupt-"))
+            contents.push_back(other.read(name));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"damaged 0", "damaged 1", "damaged 2"}));
+    UserDefaults::resetStandardUserDefaults(folder.path());
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
@@ -234,7 +255,9 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsKeptAndNeverOverwritten)
         EXPECT_EQ(log.lines().size(), 1u);
         defaults().setInteger("new", 2);
         EXPECT_FALSE(defaults().synchronize());
-        EXPECT_EQ(other.entries(), std::vector<std::string>{UserDefaults::kFileName});
+        std::vector<std::string> left = other.entries();
+        std::erase(left, std::string(UserDefaults::kFileName) + ".lock");
+        EXPECT_EQ(left, std::vector<std::string>{UserDefaults::kFileName});
         EXPECT_EQ(std::filesystem::is_directory(preferences), folderInItsPlace);
         if (!folderInItsPlace) {
             EXPECT_EQ(other.read(UserDefaults::kFileName), stored);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,18 +98,41 @@ TEST_F(KeychainTest, TwoProcessesIncrementingOneCounterLoseNoUpdate)
     EXPECT_EQ(count->integerValue(), 2 * kIncrements);
 }
 
-TEST_F(KeychainTest, AnUnreadableStoreIsLeftAloneAndNothingIsWritten)
+TEST_F(KeychainTest, ADamagedStoreIsMovedAsideWholeAndAFreshOneTakesItsPlace)
 {
     Keychain prefs("plovio_prefs", kGroup);
     ASSERT_TRUE(prefs.setInteger("kNumberOfAppsRegistered_Prod", 2));
+    const std::string store = "Keychains/" + std::string(kGroup) + ".plist";
     const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>plovio_prefs</key>";
-    data_.write("Keychains/" + std::string(kGroup) + ".plist", damaged);
+    data_.write(store, damaged);
+
+    CaptureLog log;
+    EXPECT_FALSE(prefs.objectForKey("kNumberOfAppsRegistered_Prod"));
+    EXPECT_TRUE(log.contains("moved aside"));
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(Keychain::folderPath()))
+        if (entry.path().filename().string().starts_with(std::string(kGroup) + ".plist.corrupt-"))
+            aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(data_.read(aside[0].substr(data_.path().size() + 1)), damaged);
+
+    EXPECT_TRUE(prefs.setInteger("kNumberOfAppsRegistered_Prod", 3));
+    EXPECT_EQ(prefs.objectForKey("kNumberOfAppsRegistered_Prod"), PropertyValue(3));
+}
+
+TEST_F(KeychainTest, AStoreThatCannotBeReadIsLeftAloneAndNothingIsWritten)
+{
+    Keychain prefs("plovio_prefs", kGroup);
+    ASSERT_TRUE(prefs.setInteger("kNumberOfAppsRegistered_Prod", 2));
+    const std::string store = prefs.filePath();
+    ASSERT_TRUE(std::filesystem::remove(store));
+    std::filesystem::create_directory(store);  // not a regular file
 
     CaptureLog log;
     EXPECT_FALSE(prefs.objectForKey("kNumberOfAppsRegistered_Prod"));
     EXPECT_FALSE(prefs.setInteger("kNumberOfAppsRegistered_Prod", 3));
-    EXPECT_EQ(data_.read("Keychains/" + std::string(kGroup) + ".plist"), damaged);
-    EXPECT_TRUE(log.contains("unreadable"));
+    EXPECT_TRUE(std::filesystem::is_directory(store));
+    EXPECT_TRUE(log.contains("cannot read"));
 }
 
 TEST_F(KeychainTest, OnlyStringsNumbersAndBoolsAreStored)

@@ -5,12 +5,15 @@
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
+#include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/WallClock.h"
 #include "ui/PresentationRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -151,16 +154,35 @@ TEST_F(LocalNotificationCenterTest, TheScheduleOutlivesTheProcessUntilCancelled)
     EXPECT_TRUE(center().scheduledLocalNotifications().empty());
 }
 
-TEST_F(LocalNotificationCenterTest, AnUnreadableScheduleIsReportedAndReplacedByTheNextChange)
+TEST_F(LocalNotificationCenterTest, ADamagedScheduleIsMovedAsideAndANewOneStarts)
 {
     data_.write("LocalNotifications.plist", "not a property list");
     CaptureLog log;
     restart();
-    EXPECT_TRUE(log.contains("LocalNotifications.plist is unreadable"));
+    EXPECT_TRUE(log.contains("moved aside"));
     EXPECT_TRUE(center().scheduledLocalNotifications().empty());
+    const std::vector<std::string> entries = data_.entries();
+    const auto aside = std::find_if(entries.begin(), entries.end(),
+                                    [](const std::string& name) { return name.starts_with("LocalNotifications.plist.corrupt-"); });
+    ASSERT_NE(aside, entries.end());
+    EXPECT_EQ(data_.read(*aside), "not a property list");
+
     center().scheduleLocalNotification(reminder(kNow + kDay, "a"));
     restart();
     EXPECT_EQ(center().scheduledLocalNotifications().size(), 1u);
+}
+
+TEST_F(LocalNotificationCenterTest, AScheduleThatCannotBeReadIsNeverWrittenOver)
+{
+    const std::string stored = data_.file("LocalNotifications.plist");
+    data_.write("LocalNotifications.plist", "");
+    std::filesystem::resize_file(stored, kMaxPropertyListFileBytes + 1);  // sparse; too large to read
+    CaptureLog log;
+    restart();
+    center().scheduleLocalNotification(reminder(kNow + kDay, "a"));
+    EXPECT_EQ(center().scheduledLocalNotifications().size(), 1u);  // for this run
+    EXPECT_EQ(std::filesystem::file_size(stored), kMaxPropertyListFileBytes + 1);
+    EXPECT_TRUE(log.contains("cannot read"));
 }
 
 TEST_F(LocalNotificationCenterTest, TheUserIsAskedOnceWithTheProgramsQuestionAndTheAnswerIsKept)
@@ -323,6 +345,27 @@ TEST_F(LocalNotificationCenterTest, TheFirstDueReminderWaitsForTheUsersAnswer)
         EXPECT_TRUE(center().scheduledLocalNotifications().empty()) << "a declined reminder is not shown later";
         before = desktop.calls().size();
     }
+}
+
+// Repeats that fell due while the program was closed for ages are skipped over in one step.
+TEST_F(LocalNotificationCenterTest, AnAgeOldRepeatingReminderMovesToItsNextDateAtStart)
+{
+    constexpr double kYearOne = -62'135'596'800;  // 0001-01-01 00:00:00 UTC
+    LocalNotificationState lastRun;
+    lastRun.status = NotificationAuthorizationStatus::Denied;
+    lastRun.scheduled = {reminder(kYearOne, "Every minute", NotificationRepeat::Minute),
+                         reminder(0, "Every hour since 1970", NotificationRepeat::Hour)};
+    ASSERT_TRUE(writeLocalNotificationState(lastRun, localNotificationStorePath()));
+    restart();
+    CaptureLog quiet;
+    center().deliverDueNotifications();
+    const std::vector<LocalNotification>& scheduled = center().scheduledLocalNotifications();
+    ASSERT_EQ(scheduled.size(), 2u);
+    // Whatever the local zone's offset, the next repeat is after now and within one step of it.
+    EXPECT_GT(scheduled[0].fireDate, kNow);
+    EXPECT_LE(scheduled[0].fireDate, kNow + 60);
+    EXPECT_GT(scheduled[1].fireDate, kNow);
+    EXPECT_LE(scheduled[1].fireDate, kNow + 3600);
 }
 
 // The desktop's service takes its time to answer: the main loop turns meanwhile, a reminder that

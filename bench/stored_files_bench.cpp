@@ -1,0 +1,150 @@
+// Hostile stored files, read the way the program reads its own at start: a property list nested
+// far too deep behind closing tags in a comment, one with a million keys, one with as many values
+// as a list may hold, one as large as a list file may be, and repeating reminders dated 1970 and
+// year 1 that a start moves on to their next date. Prints the median time of each and the
+// process's peak resident size after each, so that each case is best run on its own (under
+// /usr/bin/time -v for the peak of the whole run).
+//
+//   stored_files_bench [--runs N] [--case NAME]
+//
+// The files are written into a temporary folder of the bench's own.
+
+#include "Median.h"
+
+#include "foundation/PropertyList.h"
+#include "foundation/StoredPropertyList.h"
+#include "services/LocalNotificationCenter.h"
+#include "services/LocalNotificationStore.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string repeated(const std::string& text, size_t count)
+{
+    std::string out;
+    out.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+std::string deepBehindAComment()
+{
+    return "<plist><!--" + repeated("</array>", 200'000) + "-->" + repeated("<array>", 200'200) +
+           repeated("</array>", 200'200) + "</plist>";
+}
+
+std::string dictionaryOfKeys(size_t keys)
+{
+    std::string bytes = "<plist><dict>";
+    for (size_t i = 0; i < keys; ++i)
+        bytes += "<key>" + std::to_string(i) + "</key><true/>";
+    return bytes + "</dict></plist>";
+}
+
+std::string largestString()
+{
+    const std::string frame = "<plist><string></string></plist>";
+    return "<plist><string>" + std::string(kMaxPropertyListFileBytes - frame.size(), 'a') + "</string></plist>";
+}
+
+// A minute-repeating reminder from `fireDate`, left by a run whose user declined reminders, so
+// that the start moves it on without showing it.
+void leaveReminder(const std::string& folder, double fireDate)
+{
+    setenv("GRAFONA_DATA_DIR", folder.c_str(), 1);
+    LocalNotificationState state;
+    state.status = NotificationAuthorizationStatus::Denied;
+    LocalNotification reminder;
+    reminder.fireDate = fireDate;
+    reminder.repeatInterval = NotificationRepeat::Minute;
+    reminder.alertBody = "Every minute";
+    state.scheduled.push_back(reminder);
+    if (!writeLocalNotificationState(state, localNotificationStorePath()))
+        std::exit(1);
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> setUp;
+    std::function<void(const std::string& folder)> run;
+};
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Case storedListCase(const char* name, std::function<std::string()> bytes)
+{
+    return {name, [bytes](const std::string& folder) { writeFile(folder + "/Preferences.plist", bytes()); },
+            [](const std::string& folder) { (void)readStoredDictionary(folder + "/Preferences.plist"); }};
+}
+
+Case reminderCase(const char* name, double fireDate)
+{
+    return {name, [fireDate](const std::string& folder) { leaveReminder(folder, fireDate); },
+            [](const std::string&) {
+                LocalNotificationCenter::shared().reset();
+                LocalNotificationCenter::shared().deliverDueNotifications();
+            }};
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--case") == 0)
+            only = argv[i + 1];
+    }
+    const std::vector<Case> cases = {
+        storedListCase("deep-behind-comment", deepBehindAComment),
+        storedListCase("million-keys", [] { return dictionaryOfKeys(1'000'000); }),
+        storedListCase("most-values", [] { return dictionaryOfKeys((kMaxPropertyListValues - 2) / 2); }),
+        storedListCase("largest-string", largestString),
+        reminderCase("minute-reminder-1970", 0),
+        reminderCase("minute-reminder-year-1", -62'135'596'800),
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("stored-files-bench-" + std::to_string(getpid()));
+    std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
+    for (const Case& c : cases) {
+        if (!only.empty() && only != c.name)
+            continue;
+        std::filesystem::create_directories(folder);
+        std::vector<double> seconds;
+        for (int run = 0; run < runs; ++run) {
+            c.setUp(folder.string());
+            const auto start = std::chrono::steady_clock::now();
+            c.run(folder.string());
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+        }
+        std::printf("%-24s %12.1f %14ld\n", c.name, median(seconds) * 1000, peakResidentKilobytes());
+        std::filesystem::remove_all(folder);
+    }
+    return 0;
+}
