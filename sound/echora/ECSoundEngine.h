@@ -3,6 +3,7 @@
 // source groups, and a growable table of buffers addressed by caller-chosen sound ids.
 // Failures are answered by return values and `lastErrorCode`, never thrown.
 #include "echora/ECAudioInterrupt.h"
+#include "echora/ECDeviceBackgroundPause.h"
 #include "LMObject.h"
 #include "LMMutex.h"
 
@@ -173,4 +174,5 @@ private:
     int32_t bufferTotal_ = 0;
     LMMutex asynchLoadStart_;
     std::unique_ptr<ECWorkerQueue> workerQueue_;  // joined before the device closes
+    std::unique_ptr<ECDeviceBackgroundPause> backgroundPause_;
 };
