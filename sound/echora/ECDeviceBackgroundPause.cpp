@@ -1,5 +1,6 @@
 #include "echora/ECDeviceBackgroundPause.h"
 
+#include "app/Application.h"
 #include "foundation/RunLoop.h"
 
 #define AL_ALEXT_PROTOTYPES
@@ -9,30 +10,32 @@
 struct ECDeviceBackgroundPause::Device {
     ALCdevice* device = nullptr;
     bool paused = false;
-};
 
-void ECDeviceBackgroundPause::follow(const std::weak_ptr<Device>& weak, ApplicationState state)
-{
-    const std::shared_ptr<Device> followed = weak.lock();
-    const bool background = state == ApplicationState::Background;
-    if (!followed || background == followed->paused)
-        return;
-    if (background)
-        alcDevicePauseSOFT(followed->device);
-    else
-        alcDeviceResumeSOFT(followed->device);
-    followed->paused = background;
-}
+    void follow(bool background)
+    {
+        if (background == paused)
+            return;
+        if (background)
+            alcDevicePauseSOFT(device);
+        else
+            alcDeviceResumeSOFT(device);
+        paused = background;
+    }
+};
 
 ECDeviceBackgroundPause::ECDeviceBackgroundPause(ALCdevice* device)
     : device_(std::make_shared<Device>(Device{device, false}))
 {
-    const std::weak_ptr<Device> weak = device_;
+    auto follow = [weak = std::weak_ptr<Device>(device_)](bool background) {
+        if (const std::shared_ptr<Device> followed = weak.lock())
+            followed->follow(background);
+    };
     LMRef<NotificationCenter> centre = NotificationCenter::defaultCenter();
     observers_[0] = centre->addObserver(kApplicationDidEnterBackgroundNotification, nullptr,
-                                        [weak](const Notification&) { follow(weak, ApplicationState::Background); });
+                                        [follow](const Notification&) { follow(true); });
     observers_[1] = centre->addObserver(kApplicationWillEnterForegroundNotification, nullptr,
-                                        [weak](const Notification&) { follow(weak, ApplicationState::Inactive); });
+                                        [follow](const Notification&) { follow(false); });
     // A device opened while the window was already minimised starts paused.
-    RunLoop::main()->post([weak] { follow(weak, Application::sharedApplication().applicationState()); });
+    RunLoop::main()->post(
+        [follow] { follow(Application::sharedApplication().applicationState() == ApplicationState::Background); });
 }

@@ -4,7 +4,6 @@
 // background (the system would silence it there), and a paused device's mixing thread sleeps
 // instead of waking many times a second to mix silence. A sound started meanwhile waits in its
 // source and plays once the device resumes; one cut off by the pause goes on from where it was.
-#include "app/Application.h"
 #include "foundation/NotificationCenter.h"
 
 #include <AL/alc.h>
@@ -23,8 +22,6 @@ public:
 
 private:
     struct Device;
-    static void follow(const std::weak_ptr<Device>& device, ApplicationState state);
-
     std::shared_ptr<Device> device_;
     std::array<ObserverToken, 2> observers_;
 };

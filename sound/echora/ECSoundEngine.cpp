@@ -1,6 +1,7 @@
 #include "echora/ECSoundEngine.h"
 
 #include "echora/ECAsynchBufferLoader.h"
+#include "echora/ECDeviceBackgroundPause.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/ECSoundSource.h"
 #include "echora/ECUtilities.h"

@@ -3,7 +3,6 @@
 // source groups, and a growable table of buffers addressed by caller-chosen sound ids.
 // Failures are answered by return values and `lastErrorCode`, never thrown.
 #include "echora/ECAudioInterrupt.h"
-#include "echora/ECDeviceBackgroundPause.h"
 #include "LMObject.h"
 #include "LMMutex.h"
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 class ECBufferLoadRequest;
+class ECDeviceBackgroundPause;
 class ECSoundSource;
 class ECWorkerQueue;
 
