@@ -14,8 +14,8 @@
 class ECDeviceBackgroundPause {
 public:
     // Follows the application from now on. Any thread may make it: the application's current
-    // state is looked at on the main run loop's next turn, where its events arrive. End it on
-    // the main thread, before the device closes.
+    // state is looked at on the main run loop's next turn, where its events arrive. End it
+    // before the device closes.
     explicit ECDeviceBackgroundPause(ALCdevice* device);
     ECDeviceBackgroundPause(const ECDeviceBackgroundPause&) = delete;
     ECDeviceBackgroundPause& operator=(const ECDeviceBackgroundPause&) = delete;
