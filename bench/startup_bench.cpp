@@ -6,9 +6,14 @@
 // The program is started with a data folder of the bench's own, once unmeasured (so that the
 // timed starts are not first runs), then N times. The window is watched from outside through
 // the X server: first frame = the window first shows anything but black; sketch on screen = the
-// middle of the canvas first shows what it shows a few seconds after the start. A last start
-// then stays up with its sketch shown: the share of a core it uses and its main thread's wake-ups
-// a second are measured while it is still, and again once it is minimised.
+// middle of the canvas first shows what it shows a few seconds after the start. A few last
+// starts then stay up with their sketch shown: the share of a core the whole process uses and
+// the wake-ups a second of all its threads and of its main thread are measured while it is still,
+// and again once it is minimised.
+//
+// A user's machine has a sound device, which the program opens at start and mixes on. Where there
+// is none (a container), the program would run without sound, sparing costs no user is spared:
+// the bench then gives it OpenAL's null device, which mixes on a thread of its own as a real one.
 //
 // A desktop session has a session bus, which the window library joins at start. Where none is
 // set (Xvfb in a container), joining would first try to launch one on every start, a cost no
@@ -31,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,6 +54,8 @@ constexpr int kMostDifference = 8;
 // and wake-ups are measured.
 constexpr double kIdleSettleSeconds = 1;
 constexpr double kIdleSeconds = 5;
+// Starts measured idle, for medians: a busy machine's outliers drop out, and each costs 12 s.
+constexpr int kIdleRuns = 3;
 
 double secondsSince(Steady::time_point start)
 {
@@ -119,50 +127,91 @@ bool looksLike(const Square& square, const Square& settled)
     return differing * 100 < static_cast<int>(square.size());  // under 1 %
 }
 
-// User and system CPU seconds the process has used so far.
-double cpuSecondsOf(pid_t pid)
+// A thread's context switches so far, as its status file counts them: `voluntary` (it went to
+// sleep, and each sleep ends in a wake-up) or else nonvoluntary too (it was preempted); -1 when
+// the thread is gone.
+long switchesOf(const std::string& status, bool voluntaryOnly)
 {
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    std::FILE* file = std::fopen(status.c_str(), "r");
     if (!file)
-        return 0;
-    char line[1024] = {};
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    // The command name may hold spaces: the fields are counted from after its closing bracket.
-    const char* fields = read ? std::strrchr(line, ')') : nullptr;
-    unsigned long user = 0, system = 0;
-    if (!fields || std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        return 0;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Times the process's main thread has gone to sleep so far (its voluntary context switches):
-// each is followed by one wake-up.
-long sleepsOf(pid_t pid)
-{
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!file)
-        return 0;
-    long sleeps = 0;
+        return -1;
+    long voluntary = 0, nonvoluntary = 0;
     char line[256];
-    while (std::fgets(line, sizeof line, file) && std::sscanf(line, "voluntary_ctxt_switches: %ld", &sleeps) != 1) {
+    while (std::fgets(line, sizeof line, file)) {
+        std::sscanf(line, "voluntary_ctxt_switches: %ld", &voluntary);
+        std::sscanf(line, "nonvoluntary_ctxt_switches: %ld", &nonvoluntary);
     }
     std::fclose(file);
-    return sleeps;
+    return voluntaryOnly ? voluntary : voluntary + nonvoluntary;
+}
+
+// Nanoseconds a thread has run so far, from its scheduler statistics: exact, where the CPU times
+// of the stat file come in clock ticks, and one tick in five seconds is already 0.2 % of a core.
+double runNanosecondsOf(const std::filesystem::path& task)
+{
+    std::FILE* file = std::fopen((task / "schedstat").c_str(), "r");
+    if (!file)
+        return 0;
+    double nanoseconds = 0;
+    if (std::fscanf(file, "%lf", &nanoseconds) != 1)
+        nanoseconds = 0;
+    std::fclose(file);
+    return nanoseconds;
+}
+
+struct ThreadCounts {
+    double runNanoseconds = 0;
+    long wakeUps = 0;
+};
+// Counts so far of each of the process's threads, by thread id.
+using ProcessCounts = std::map<std::string, ThreadCounts>;
+
+ProcessCounts countsOfThreads(pid_t pid)
+{
+    ProcessCounts threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        if (const long switches = switchesOf(task.path() / "status", false); switches >= 0)
+            threads[task.path().filename()] = {runNanosecondsOf(task.path()), switches};
+    }
+    return threads;
+}
+
+// The process's counts between two looks: a thread started meanwhile counts all of its own; one
+// that ended meanwhile is no longer counted (the kernel keeps no per-thread figures of it).
+ThreadCounts countsBetween(const ProcessCounts& before, const ProcessCounts& after)
+{
+    ThreadCounts total;
+    for (const auto& [thread, counts] : after) {
+        const auto earlier = before.find(thread);
+        const ThreadCounts start = earlier == before.end() ? ThreadCounts{} : earlier->second;
+        total.runNanoseconds += counts.runNanoseconds - start.runNanoseconds;
+        total.wakeUps += counts.wakeUps - start.wakeUps;
+    }
+    return total;
+}
+
+// Times the main thread has gone to sleep so far.
+long mainThreadSleepsOf(pid_t pid)
+{
+    return std::max(0L, switchesOf("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status", true));
 }
 
 struct Idle {
-    double share = -1;    // per cent of a core
-    double wakeUps = -1;  // of the main thread, a second
+    double share = -1;              // of the whole process, per cent of a core
+    double wakeUps = -1;            // of every thread of the process, a second
+    double mainThreadWakeUps = -1;  // a second
 };
 
 // What the process uses over the next `seconds`.
 Idle idleOf(pid_t pid, double seconds)
 {
-    const double cpu = cpuSecondsOf(pid);
-    const long sleeps = sleepsOf(pid);
+    const ProcessCounts threads = countsOfThreads(pid);
+    const long sleeps = mainThreadSleepsOf(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return {100 * (cpuSecondsOf(pid) - cpu) / seconds, static_cast<double>(sleepsOf(pid) - sleeps) / seconds};
+    const ThreadCounts used = countsBetween(threads, countsOfThreads(pid));
+    return {100 * used.runNanoseconds / 1e9 / seconds, static_cast<double>(used.wakeUps) / seconds,
+            static_cast<double>(mainThreadSleepsOf(pid) - sleeps) / seconds};
 }
 
 // Minimises the window as a window manager does: marked hidden, then unmapped.
@@ -229,6 +278,17 @@ Start watchOneStart(Display* display, const std::string& program, const Square& 
     return result;
 }
 
+void printIdle(const char* label, const std::vector<Idle>& samples, const char* note)
+{
+    std::vector<double> share, wakeUps, mainThread;
+    for (const Idle& idle : samples) {
+        share.push_back(idle.share);
+        wakeUps.push_back(idle.wakeUps);
+        mainThread.push_back(idle.mainThreadWakeUps);
+    }
+    std::printf("%-22s %12.2f %16.1f %20.1f  %s\n", label, median(share), median(wakeUps), median(mainThread), note);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,6 +311,8 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
     setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);
+    if (!fs::exists("/dev/snd"))
+        setenv("ALSOFT_DRIVERS", "null", 0);
     std::optional<PrivateSessionBus> bus;
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         bus.emplace();
@@ -275,7 +337,14 @@ int main(int argc, char** argv)
         firstFrame.push_back(timed.firstFrame);
         sketch.push_back(timed.sketch);
     }
-    const Start still = watchOneStart(display, program, first.settled, true);
+    std::vector<Idle> still, minimised;
+    for (int run = 0; run < kIdleRuns; ++run) {
+        const Start idle = watchOneStart(display, program, first.settled, true);
+        if (idle.still.share >= 0 && idle.minimised.share >= 0) {
+            still.push_back(idle.still);
+            minimised.push_back(idle.minimised);
+        }
+    }
     XCloseDisplay(display);
     fs::remove_all(scratch);
     if (sketch.empty())
@@ -285,12 +354,12 @@ int main(int argc, char** argv)
     std::printf("%-22s %8.3f\n", "window mapped", median(mapped));
     std::printf("%-22s %8.3f\n", "first frame", median(firstFrame));
     std::printf("%-22s %8.3f\n", "sketch on screen", median(sketch));
-    if (still.still.share >= 0) {
-        std::printf("\n%-22s %12s %16s  (over %.0f s)\n", "idle", "% of a core", "wake-ups/s", kIdleSeconds);
-        std::printf("%-22s %12.1f %16.1f  (goals <= 2; the engine's 60 frames/s)\n", "sketch shown, still",
-                    still.still.share, still.still.wakeUps);
-        std::printf("%-22s %12.1f %16.1f  (goal < 5 wake-ups/s)\n", "minimised", still.minimised.share,
-                    still.minimised.wakeUps);
+    if (!still.empty()) {
+        std::printf("\nidle, the whole process (every thread), medians of %zu starts over %.0f s each\n", still.size(),
+                    kIdleSeconds);
+        std::printf("%-22s %12s %16s %20s\n", "", "% of a core", "wake-ups/s", "main thread's/s");
+        printIdle("sketch shown, still", still, "(the engine's 60 frames/s)");
+        printIdle("minimised", minimised, "(goals < 0.1 % and < 5 wake-ups/s)");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "echora/ECSoundEngine.h"
 
 #include "echora/ECAsynchBufferLoader.h"
+#include "echora/ECDeviceBackgroundPause.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/ECSoundSource.h"
 #include "echora/ECUtilities.h"
@@ -69,6 +70,7 @@ bool ECSoundEngine::_initOpenAL()
         alcMakeContextCurrent(context_);
         _generateBuffers(0, bufferTotal_ - 1);
         _generateSources();
+        backgroundPause_ = std::make_unique<ECDeviceBackgroundPause>(device);
     } else {
         alcCloseDevice(device);  // nothing else would ever close it
     }
@@ -138,6 +140,7 @@ ECSoundEngine::~ECSoundEngine()
     for (BufferInfo& info : buffers_)
         alDeleteBuffers(1, &info.alBufferId);
     buffers_.clear();
+    backgroundPause_.reset();
     ALCdevice* device = alcGetContextsDevice(context_);
     if (alcGetCurrentContext() == context_)
         alcMakeContextCurrent(nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class ECBufferLoadRequest;
+class ECDeviceBackgroundPause;
 class ECSoundSource;
 class ECWorkerQueue;
 
@@ -173,4 +174,5 @@ private:
     int32_t bufferTotal_ = 0;
     LMMutex asynchLoadStart_;
     std::unique_ptr<ECWorkerQueue> workerQueue_;  // joined before the device closes
+    std::unique_ptr<ECDeviceBackgroundPause> backgroundPause_;
 };

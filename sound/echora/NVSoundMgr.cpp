@@ -1,5 +1,6 @@
 #include "echora/NVSoundMgr.h"
 
+#include "echora/ECDeviceBackgroundPause.h"
 #include "echora/NVContextScope.h"
 
 #include "Log.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -21,6 +23,8 @@ std::string keyOf(const std::string& name, const std::string& extension)
 
 // The managers' own context: made by the first, kept by later ones, ended at process exit.
 std::atomic<ALCcontext*> ownContext{nullptr};
+// Pauses the own context's device in the background; made with the context, ended before it.
+std::unique_ptr<ECDeviceBackgroundPause> ownDevicePause;
 
 // Ends the managers' own context and device, and no other: another context may be current.
 void NVSoundMgrAtExit()
@@ -28,6 +32,7 @@ void NVSoundMgrAtExit()
     ALCcontext* context = ownContext.exchange(nullptr);
     if (!context)
         return;
+    ownDevicePause.reset();
     ALCdevice* device = alcGetContextsDevice(context);
     // The thread's context first: making no context current would also clear it.
     if (alcGetThreadContext() == context)
@@ -87,8 +92,12 @@ void NVSoundMgr::initOpenAL()
     static LMMutex opening;
     {
         LMLockGuard lock(opening);
-        if (!ownContext.load())
-            ownContext.store(createOwnContext());
+        if (!ownContext.load()) {
+            ALCcontext* context = createOwnContext();
+            if (context)
+                ownDevicePause = std::make_unique<ECDeviceBackgroundPause>(alcGetContextsDevice(context));
+            ownContext.store(context);
+        }
     }
     static std::once_flag exitHandler;
     std::call_once(exitHandler, [] { std::atexit(NVSoundMgrAtExit); });

@@ -1,17 +1,19 @@
 // The launched application in a real window (Xvfb when no display is set), handled as a window
-// manager does: minimised the engine stands still, restored it draws again and the resume counts;
-// closed over paint the program asks first (an eraser on a clean canvas leaves none); Escape
-// declines a question as its cancel button does.
+// manager does: minimised the engine stands still and the sound device sleeps, restored it draws
+// again, sounds play and the resume counts; closed over paint the program asks first (an eraser on
+// a clean canvas leaves none); Escape declines a question as its cancel button does.
 
 #include "LaunchFixture.h"
 
 #include "../../platform/window/ServerWindows.h"
 #include "../../platform/window/SyntheticInput.h"
 #include "../../platform/window/XServer.h"
+#include "../../sound/echora/audio/SourceProgress.h"
 
 #include "scene/HelloWorld.h"
 
 #include "app/DesktopLifeCycle.h"
+#include "echora/SimpleAudioEngine.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
 
@@ -33,6 +35,7 @@ class WindowedLifeCycleTest : public LaunchFixture {
 protected:
     void TearDown() override
     {
+        SimpleAudioEngine::end();
         lifeCycle_.reset();
         if (window_)
             window_->setRootWindow(nullptr);
@@ -120,12 +123,16 @@ protected:
     std::unique_ptr<DesktopLifeCycle> lifeCycle_;
 };
 
-TEST_F(WindowedLifeCycleTest, MinimisedTheEngineStandsStillAndRestoredItDrawsAndCountsTheResume)
+TEST_F(WindowedLifeCycleTest, MinimisedTheEngineStandsStillAndTheSoundSleepsRestoredBothGoOnAndTheResumeCounts)
 {
     if (!launchInWindow())
         GTEST_SKIP() << "no window here";
     EXPECT_GT(framesOver(0.2), 10u);
     EXPECT_EQ(defaults()->integerForKey("aboutCount2"), 0);
+    SimpleAudioEngine::end();  // an engine an earlier test opened
+    SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+    const std::string scribble = std::string(GRAFONA_BUNDLE_DIR) + "/newscribble.wav";
+    audio->preloadEffect(scribble);
 
     ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));
     ASSERT_TRUE(pumpUntil([&] { return state() == ApplicationState::Background; }));
@@ -134,11 +141,18 @@ TEST_F(WindowedLifeCycleTest, MinimisedTheEngineStandsStillAndRestoredItDrawsAnd
     const uint64_t presents = window_->presentCount();
     EXPECT_EQ(framesOver(1), 0u) << "a minimised window draws nothing";
     EXPECT_EQ(window_->presentCount(), presents);
+    const uint32_t waiting = audio->playEffect(scribble);
+    ASSERT_LT(waiting, ECPlayMuted);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(sourceHasPlayed(waiting)) << "minimised, the sound device mixes nothing";
 
     ASSERT_TRUE(restoreServerWindow(kWidth, kHeight));
     ASSERT_TRUE(pumpUntil([&] { return state() == ApplicationState::Active; }));
     EXPECT_FALSE(director()->isPaused());
     EXPECT_GT(framesOver(0.2), 10u);
+    EXPECT_TRUE(pumpUntil([&] { return sourceHasPlayed(waiting); })) << "the sound asked for while minimised plays on return";
+    const uint32_t later = audio->playEffect(scribble);
+    EXPECT_TRUE(pumpUntil([&] { return sourceHasPlayed(later); })) << "and a sound played after it";
     EXPECT_EQ(defaults()->integerForKey("aboutCount2"), 1) << "the restore is a resume";
     EXPECT_EQ(defaults()->integerForKey("activeCount"), 1);
     EXPECT_FALSE(defaults()->boolForKey("enteredBackground"));

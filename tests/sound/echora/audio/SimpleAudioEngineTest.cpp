@@ -1,4 +1,7 @@
 #include "AudioFixture.h"
+#include "SourceProgress.h"
+
+#include "app/ApplicationDriver.h"
 
 #include "echora/ECSoundSource.h"
 #include "foundation/Bundle.h"
@@ -131,6 +134,22 @@ TEST_F(SimpleAudioEngineTest, InterfaceSoundsReallyPlay)
             ::testing::ExitedWithCode(0), "")
             << name;
     }
+}
+
+// A device opened while the program is already in the background (the windowed program opens
+// it on a worker) starts paused: a sound waits for the return.
+TEST_F(SimpleAudioEngineTest, ADeviceOpenedInTheBackgroundWaitsForTheReturn)
+{
+    ApplicationDriver::enterBackground();
+    SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+    RunLoop::main()->runUntilIdle();
+    const uint32_t waiting = audio->playEffect(tone("click.wav", 0.2));
+    EXPECT_LT(waiting, ECPlayMuted);
+    wait(0.1);
+    EXPECT_FALSE(sourceHasPlayed(waiting));
+    ApplicationDriver::becomeActive();
+    EXPECT_TRUE(pumpMainUntil([&] { return sourceHasPlayed(waiting); }));
+    ApplicationDriver::reset();
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 #include "OggFixture.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
+#include "../audio/SourceProgress.h"
+
+#include "app/ApplicationDriver.h"
+#include "foundation/RunLoop.h"
 
 #include "director/LMDirector.h"
 
 #include <AL/alc.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -153,6 +160,23 @@ TEST_F(NVSoundMgrTest, ThePlayingSoundIsOnlyRestartedWhenAsked)
     EXPECT_EQ(state(hum), AL_PLAYING);
     EXPECT_LT(offset(), 1.0f);
     EXPECT_TRUE(hum->isPlaying());
+}
+
+// In the background the manager's own device mixes nothing: a sound played then waits, and plays
+// once the program is back.
+TEST_F(NVSoundMgrTest, InTheBackgroundASoundWaitsForTheReturn)
+{
+    addWav("hum", 0.5);
+    NVSoundSource* hum = manager_->addSound("hum", PointZero, false);
+    ASSERT_NE(hum, nullptr);
+    RunLoop::main()->runUntilIdle();
+    ApplicationDriver::enterBackground();
+    manager_->play("hum");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(sourceHasPlayed(hum->source()));
+    ApplicationDriver::becomeActive();
+    EXPECT_TRUE(pumpMainUntil([&] { return sourceHasPlayed(hum->source()); }));
+    ApplicationDriver::reset();
 }
 
 TEST_F(NVSoundMgrTest, MasterGainScalesAtTheNextPlay)
