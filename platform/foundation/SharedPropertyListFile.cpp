@@ -21,13 +21,13 @@ public:
     {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
             return;
         }
         int result;
         while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
         if (result != 0) {
-            lmLog("%s: cannot lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            lmLog("%s: cannot lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
             ::close(std::exchange(fd_, -1));
         }
     }
@@ -82,7 +82,7 @@ std::optional<PropertyValue::Dictionary> SharedPropertyListFile::readUnlocked() 
     std::optional<PropertyValue> stored = readPropertyListFile(path_, &reason);
     if (stored && stored->dictionary())
         return std::move(*stored->dictionary());
-    lmLog("%s: %s is unreadable (%s); left as it is", logTag_.c_str(), path_.c_str(),
+    lmLog("%s: %s is unreadable (%s); left as it is", logTag_.c_str(), lmLoggablePath(path_).c_str(),
           stored ? "not a dictionary" : reason.c_str());
     return std::nullopt;
 }

@@ -85,7 +85,7 @@ void UserDefaults::load()
     std::string reason;
     if (!readWholeFile(filePath_, bytes, &reason, kMaxPropertyListFileBytes)) {
         writeBlocked_ = true;
-        lmLog("UserDefaults: cannot read %s (%s); keeping it, changes will not be saved", filePath_.c_str(),
+        lmLog("UserDefaults: cannot read %s (%s); keeping it, changes will not be saved", lmLoggablePath(filePath_).c_str(),
               reason.c_str());
         return;
     }
@@ -100,12 +100,12 @@ void UserDefaults::load()
     const std::string aside = quarantineName(filePath_);
     if (::rename(filePath_.c_str(), aside.c_str()) == 0) {
         lmLog("UserDefaults: %s is unreadable (%s); moved aside to %s, starting with empty defaults",
-              filePath_.c_str(), reason.c_str(), aside.c_str());
+              lmLoggablePath(filePath_).c_str(), reason.c_str(), lmLoggablePath(aside).c_str());
         return;
     }
     writeBlocked_ = true;
     lmLog("UserDefaults: %s is unreadable (%s) and cannot be moved aside (%s); changes will not be saved",
-          filePath_.c_str(), reason.c_str(), std::strerror(errno));
+          lmLoggablePath(filePath_).c_str(), reason.c_str(), std::strerror(errno));
 }
 
 const PropertyValue* UserDefaults::lookUp(const std::string& key) const

@@ -95,7 +95,7 @@ std::optional<LocalNotificationState> readLocalNotificationState(const std::stri
     std::string reason;
     const std::optional<PropertyValue> stored = readPropertyListFile(path, &reason);
     if (!stored || !stored->dictionary()) {
-        lmLog("Notifications: %s is unreadable (%s)", path.c_str(), stored ? "not a dictionary" : reason.c_str());
+        lmLog("Notifications: %s is unreadable (%s)", lmLoggablePath(path).c_str(), stored ? "not a dictionary" : reason.c_str());
         return std::nullopt;
     }
     LocalNotificationState state;
@@ -123,6 +123,6 @@ bool writeLocalNotificationState(const LocalNotificationState& state, const std:
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (makeDirectories(folder) && writePropertyListFile(stored, path))
         return true;
-    lmLog("Notifications: could not save the reminders to %s", path.c_str());
+    lmLog("Notifications: could not save the reminders to %s", lmLoggablePath(path).c_str());
     return false;
 }
