@@ -17,7 +17,7 @@ LMRef<ViewController> instantiateFrameworkScene(const char* storyboard, const ch
     LMRef<LayoutFile> file = LayoutFile::layoutNamed(storyboard, *bundle, &error);
     LMRef<ViewController> screen = file ? file->instantiateViewController(scene, &error) : nullptr;
     if (!screen)
-        lmLog("QVPlovioFramework: %s", error.c_str());
+        lmLog("QVPlovioFramework: %s", lmLoggable(error, kLoggedPathCharacters).c_str());
     return screen;
 }
 

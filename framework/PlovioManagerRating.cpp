@@ -138,7 +138,7 @@ void PlovioManager::openOwnAppStorePage()
         return;
     const std::optional<std::string> url = storePageURL(entry->appId);
     if (!url) {
-        lmLog("PlovioManager: the catalogue's app id for %s is no store id", bundleId.c_str());
+        lmLog("PlovioManager: the catalogue's app id for %s is no store id", lmLoggable(bundleId).c_str());
         return;
     }
     Application& application = Application::sharedApplication();

@@ -24,6 +24,24 @@ constexpr size_t kLoggedOutsideCharacters = 120;
 // is longer.
 constexpr size_t kLoggedPathCharacters = PATH_MAX;
 std::string lmLoggable(std::string_view outsideText, size_t maxCharacters = kLoggedOutsideCharacters);
+// A path as a log line shows it: whole, but with its control characters as spaces.
+inline std::string lmLoggablePath(std::string_view path) { return lmLoggable(path, kLoggedPathCharacters); }
+
+// Counts the lines of one kind that one pass over outside data (a file, a folder, a reply) would
+// log, so that the data cannot flood the log: the first `limit` are let through, the rest only
+// counted for a closing line.
+class LMLogLimit {
+public:
+    explicit LMLogLimit(size_t limit) : limit_(limit) {}
+    // Counts one line; answers whether to log it.
+    bool admit() { return ++count_ <= limit_; }
+    bool exceeded() const { return count_ > limit_; }
+    size_t count() const { return count_; }
+
+private:
+    const size_t limit_;
+    size_t count_ = 0;
+};
 
 // printf into a std::string.
 std::string lmFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

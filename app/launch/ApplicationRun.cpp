@@ -47,7 +47,7 @@ int runHeadless(grafonaAppDelegate& delegate, const LaunchOptions& options)
     const std::string folder = userDataDirectory();
     const std::string path = folder + "/launch-frame.png";
     if (!makeDirectories(folder) || !display->lastFrame().writePNG(path)) {
-        lmLog("grafona: could not write %s", path.c_str());
+        lmLog("grafona: could not write %s", lmLoggablePath(path).c_str());
         return 1;
     }
     std::printf("Grafona ran headless for one second and wrote its last frame to %s.\n", path.c_str());

@@ -13,7 +13,6 @@
 #include "ui/Button.h"
 #include "ui/PresentationRegistry.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -118,7 +117,6 @@ bool topPresentationIs(const std::string& title)
 // scene said the save failed.
 std::string saveThroughShareSheet(HelloWorld& layer, std::string& failure)
 {
-    const std::vector<std::string> before = PhotoLibrary::shared().imagePaths();
     layer.shareButton();
     const PendingPresentation* sheet = PresentationRegistry::shared().top();
     if (!sheet || !sheet->isSheet() || sheet->buttonTitles().empty() || sheet->buttonTitles()[0] != "Save to Photo Library") {
@@ -134,12 +132,7 @@ std::string saveThroughShareSheet(HelloWorld& layer, std::string& failure)
         return "";
     }
     PresentationRegistry::shared().answerTop(0);
-    for (const std::string& path : PhotoLibrary::shared().imagePaths()) {
-        if (std::find(before.begin(), before.end(), path) == before.end())
-            return path;
-    }
-    failure = "the saved sketch is not in the photo library";
-    return "";
+    return layer.lastSavedPath();
 }
 
 // The scene's work once it runs: photo, effect and paper as asked, then the sketch saved.
@@ -147,7 +140,7 @@ int sketchAndSave(HelloWorld& layer, const LaunchOptions& options)
 {
     ViewController* presenter = layer.host().rootViewController();
     if (!options.photo.empty() && (!presenter || !pickPhoto(layer, *presenter, options.photo)))
-        return fail("cannot read the photo " + lmLoggable(options.photo, kLoggedPathCharacters));
+        return fail("cannot read the photo " + lmLoggablePath(options.photo));
     if (!reachEffect(layer, options.effect))
         return fail("cannot switch to effect " + std::to_string(options.effect));
     if (options.paper && !choosePaper(layer, *options.paper))
@@ -172,6 +165,12 @@ int runHeadlessRoad(const LaunchOptions& options)
 {
     if (options.effect < 0 || options.effect >= kSketchEffectCount) {
         fail("the effect must be 0 to 6, not " + std::to_string(options.effect));
+        return kRefused;
+    }
+    // The saved picture's path is the run's result on standard output, and the library names its
+    // pictures itself: a folder whose name the output would not show as it is can take none.
+    if (const std::string folder = PhotoLibrary::shared().folder(); lmLoggablePath(folder) != folder) {
+        fail("the pictures folder " + lmLoggablePath(folder) + " has control characters in its name");
         return kRefused;
     }
     // Nobody watches the interface's animations and waits here: the loop moves its clock on to

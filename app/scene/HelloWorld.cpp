@@ -90,7 +90,7 @@ bool HelloWorld::init()
     setupPhoto();
     if (!baby_) {
         // Every picture comes from the same bundle: without the photo there is none.
-        lmLog("Grafona: the application's bundle was not found (%s)", Bundle::mainBundle().resourcePath().c_str());
+        lmLog("Grafona: the application's bundle was not found (%s)", lmLoggablePath(Bundle::mainBundle().resourcePath()).c_str());
         return false;
     }
     setupPanels();

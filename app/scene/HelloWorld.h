@@ -164,6 +164,8 @@ public:
     // Set once a save completed; the rating hook reads it.
     bool didJustSave() const { return didJustSave_; }
     void setDidJustSave(bool saved) { didJustSave_ = saved; }
+    // The picture file the last save wrote; "" before the first save and after a failed one.
+    const std::string& lastSavedPath() const { return lastSavedPath_; }
 
     // --- Engine ----------------------------------------------------------------------------------
     void stopLumara();
@@ -514,7 +516,7 @@ private:
     // At most one overlay; the GL view takes no touches from show to hide.
     void showProgressIndicator(const std::string& text);
     void hideProgressIndicator();
-    void finishSaving(const std::optional<PlatformError>& error);
+    void finishSaving(const std::string& path, const std::optional<PlatformError>& error);
     void showEmailModalView();
     void displayComposerSheet();
     void launchMailAppOnDevice();
@@ -639,6 +641,7 @@ private:
     LMRef<ProgressOverlay> progressHUD_;
     bool needToShowHelp_ = false;
     bool didJustSave_ = false;
+    std::string lastSavedPath_;
     bool firstTimeRunning_ = false;
     LMRef<Timer> swipeLockTimer_, helpArrowTimer_, earlyRatingTimer_, slideEndTimer_, settingsReturnTimer_,
         deferredSwipeTimer_, problemTimer_, paperScrollTimer_, paperRefreshTimer_;

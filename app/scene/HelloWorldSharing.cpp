@@ -63,7 +63,9 @@ void HelloWorld::saveImage()
     showProgressIndicator("Saving");
     LMRef<HelloWorld> self(this);
     PhotoLibrary::shared().writeImageToSavedPhotosAlbum(
-        snapshot, [self](const std::optional<PlatformError>& error) { self->finishSaving(error); });
+        snapshot, [self](const std::string& path, const std::optional<PlatformError>& error) {
+            self->finishSaving(path, error);
+        });
 }
 
 void HelloWorld::diskButton()
@@ -74,9 +76,10 @@ void HelloWorld::diskButton()
     saveImage();
 }
 
-void HelloWorld::finishSaving(const std::optional<PlatformError>& error)
+void HelloWorld::finishSaving(const std::string& path, const std::optional<PlatformError>& error)
 {
     hideProgressIndicator();
+    lastSavedPath_ = path;
     if (error) {
         showAlertWithTitle("Save Failed", "The sketch could not be saved to the photo library.");
         return;

@@ -22,7 +22,7 @@ bool SettingsPanel::load(const std::string& layoutName)
     std::string error;
     view_ = LayoutFile::loadView(layoutName, bindings, &error);
     if (!view_)
-        lmLog("Grafona: settings panel %s: %s", layoutName.c_str(), error.c_str());
+        lmLog("Grafona: settings panel %s: %s", layoutName.c_str(), lmLoggable(error, kLoggedPathCharacters).c_str());
     return static_cast<bool>(view_);
 }
 

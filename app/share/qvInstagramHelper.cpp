@@ -67,7 +67,7 @@ bool qvInstagramHelper::writeHandOffFile(const Image& image)
 {
     const std::vector<uint8_t> jpeg = image.jpegRepresentation(kJPEGQuality);
     if (jpeg.empty() || !makeDirectories(handOffFolder()) || !writeFileAtomically(handOffPath(), jpeg)) {
-        lmLog("Grafona: the picture for Instagram could not be written to %s", handOffPath().c_str());
+        lmLog("Grafona: the picture for Instagram could not be written to %s", lmLoggablePath(handOffPath()).c_str());
         showMessage("The picture could not be prepared for Instagram.");
         return false;
     }

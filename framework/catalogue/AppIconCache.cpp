@@ -24,7 +24,7 @@ bool makeIconFolder(const std::string& folder)
 {
     if (makeDirectories(folder))
         return true;
-    lmLog("PlovioManager: the icon folder %s cannot be made", folder.c_str());
+    lmLog("PlovioManager: the icon folder %s cannot be made", lmLoggablePath(folder).c_str());
     return false;
 }
 
@@ -37,13 +37,13 @@ void saveAppIcon(const std::string& path, const Image& icon)
     if (png.empty())
         return;
     if (!writeFileAtomically(path, png))
-        lmLog("file cant not be save at path %s, with error : the write failed", path.c_str());
+        lmLog("file cant not be save at path %s, with error : the write failed", lmLoggablePath(path).c_str());
 }
 
 void appIconDownloaded(const std::string& name, const std::string& path, const ImageDownloadResult& result)
 {
     if (!result.image) {
-        lmLog("PlovioManager: the icon %s was not downloaded: %s", name.c_str(), result.error.c_str());
+        lmLog("PlovioManager: the icon %s was not downloaded: %s", lmLoggable(name).c_str(), lmLoggable(result.error).c_str());
         return;
     }
     saveAppIcon(path, *result.image);

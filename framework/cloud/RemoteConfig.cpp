@@ -78,7 +78,7 @@ void RemoteConfig::setDefaultsFromPlistFileName(const std::string& name)
     std::string reason;
     std::optional<PropertyValue> list = readPropertyListFile(path, &reason);
     if (!list || !list->dictionary()) {
-        lmLog("RemoteConfig: ignoring the defaults list %s: %s", path.c_str(), list ? "not a dictionary" : reason.c_str());
+        lmLog("RemoteConfig: ignoring the defaults list %s: %s", lmLoggablePath(path).c_str(), list ? "not a dictionary" : reason.c_str());
         return;
     }
     setDefaults(*list->dictionary());
@@ -131,7 +131,7 @@ void RemoteConfig::finishFetch(uint64_t fetch, const HTTPReply& reply)
     fetches_.erase(found);
     std::string error;
     if (!activate(reply, error)) {
-        lmLog("RemoteConfig: fetch failed: %s", error.c_str());
+        lmLog("RemoteConfig: fetch failed: %s", lmLoggable(error).c_str());
         completion(RemoteConfigFetchAndActivateStatus::Error, error);
         return;
     }

@@ -29,16 +29,16 @@ bool parseRemoteConfigReply(const std::string& body, std::map<std::string, std::
         error = "the reply is not a JSON object";
         return false;
     }
-    size_t skipped = 0;
+    LMLogLimit skipped(kMaxLoggedSkips);
     for (const auto& [key, value] : document.items()) {
         if (const char* why = refusal(key, value)) {
-            if (++skipped <= kMaxLoggedSkips)
+            if (skipped.admit())
                 lmLog("RemoteConfig: skipped %s, which %s", lmLoggable(key).c_str(), why);
             continue;
         }
         values[key] = value.get<std::string>();
     }
-    if (skipped > kMaxLoggedSkips)
-        lmLog("RemoteConfig: skipped %zu entries in all", skipped);
+    if (skipped.exceeded())
+        lmLog("RemoteConfig: skipped %zu entries in all", skipped.count());
     return true;
 }

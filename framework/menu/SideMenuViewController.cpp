@@ -471,7 +471,7 @@ void SideMenuViewController::mailComposeControllerDidFinish(MailComposeViewContr
         lmLog("Mail sent");
         break;
     case MailComposeResult::Failed:
-        lmLog("Mail sent failure: %s", error ? error->localizedDescription.c_str() : "");
+        lmLog("Mail sent failure: %s", error ? lmLoggablePath(error->localizedDescription).c_str() : "");
         break;
     }
     lmLog("Dismiss");

@@ -23,7 +23,7 @@ VoteRequest::VoteRequest(const VoteSubmission& submission, Completion completion
     : task_(voteHTTPRequest(submission), [completion = std::move(completion)](const HTTPReply& reply) {
           const bool delivered = reply.succeeded() && isSuccessStatus(reply.statusCode);
           if (!delivered)
-              lmLog("VoteRequest: votes not delivered (%ld %s)", reply.statusCode, reply.error.c_str());
+              lmLog("VoteRequest: votes not delivered (%ld %s)", reply.statusCode, lmLoggable(reply.error).c_str());
           completion(delivered);
       })
 {

@@ -40,7 +40,7 @@ void BrasslaneEventPing::send()
         if (reply.succeeded())
             lmLog("%s", loggedBody(reply.body).c_str());
         else
-            lmLog("BrasslaneEventPing: %s", reply.error.c_str());
+            lmLog("BrasslaneEventPing: %s", lmLoggable(reply.error).c_str());
         --gPending;
     });
 }

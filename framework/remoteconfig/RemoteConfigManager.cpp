@@ -67,7 +67,7 @@ void RemoteConfigManager::logDefaultsList() const
 {
     lmLog("testbundle");
     std::optional<Bundle> bundle = FrameworkBundle::find();
-    lmLog("%s", bundle ? bundle->resourcePath().c_str() : "none");
+    lmLog("%s", bundle ? lmLoggablePath(bundle->resourcePath()).c_str() : "none");
     const std::string path = bundle ? bundle->pathForResource(kDefaultsFileName, "plist") : "";
     std::optional<PropertyValue> list = path.empty() ? std::nullopt : readPropertyListFile(path);
     if (!list || !list->dictionary()) {
@@ -75,7 +75,7 @@ void RemoteConfigManager::logDefaultsList() const
         return;
     }
     lmLog("got config");
-    lmLog("%s", keyNames(*list->dictionary()).c_str());
+    lmLog("%s", lmLoggable(keyNames(*list->dictionary()), kLoggedPathCharacters).c_str());
 }
 
 RemoteConfigValue RemoteConfigManager::value(const char* key) const

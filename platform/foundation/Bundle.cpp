@@ -92,7 +92,7 @@ Bundle::Bundle(std::string root) : root_(std::move(root))
     std::string reason;
     auto info = readPropertyListFile(infoPath, &reason);
     if (!info || !info->dictionary()) {
-        lmLog("Bundle: ignoring %s: %s", infoPath.c_str(), info ? "not a dictionary" : reason.c_str());
+        lmLog("Bundle: ignoring %s: %s", lmLoggablePath(infoPath).c_str(), info ? "not a dictionary" : reason.c_str());
         return;
     }
     info_ = std::move(*info->dictionary());

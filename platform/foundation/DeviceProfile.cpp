@@ -65,7 +65,7 @@ DeviceProfile profileFromEnvironment()
     DeviceClass deviceClass = DeviceClass::Phone;
     const std::string requested = environment("GRAFONA_DEVICE");
     if (!requested.empty() && !DeviceProfile::parseClass(requested, deviceClass))
-        lmLog("DeviceProfile: unknown GRAFONA_DEVICE \"%s\"; using phone480", requested.c_str());
+        lmLog("DeviceProfile: unknown GRAFONA_DEVICE \"%s\"; using phone480", lmLoggable(requested).c_str());
     return DeviceProfile::forClass(deviceClass);
 }
 

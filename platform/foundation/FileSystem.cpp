@@ -22,6 +22,8 @@ namespace {
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 constexpr size_t kTemporaryUniqueLength = 6;
 constexpr int kMaxTemporaryAttempts = 100;
+// A folder may hold any number of leftovers; the log names the first few and counts the rest.
+constexpr size_t kMaxLoggedRemovals = 5;
 // The user-dirs file holds a few lines; a larger file is none, and is not read on every call.
 constexpr size_t kMaxUserDirsBytes = size_t(1) << 20;
 
@@ -154,7 +156,7 @@ private:
 
 bool failWrite(const std::string& path, int error)
 {
-    lmLog("FileSystem: cannot write %s: %s", path.c_str(), std::strerror(error));
+    lmLog("FileSystem: cannot write %s: %s", lmLoggablePath(path).c_str(), std::strerror(error));
     return false;
 }
 
@@ -268,11 +270,11 @@ bool makeDirectories(const std::string& path)
     if (!parent.empty() && parent != path && !makeDirectories(parent.string()))
         return false;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        lmLog("FileSystem: cannot create folder %s: %s", path.c_str(), std::strerror(errno));
+        lmLog("FileSystem: cannot create folder %s: %s", lmLoggablePath(path).c_str(), std::strerror(errno));
         return false;
     }
     if (!std::filesystem::is_directory(path, error)) {
-        lmLog("FileSystem: cannot create folder %s: a file is in the way", path.c_str());
+        lmLog("FileSystem: cannot create folder %s: a file is in the way", lmLoggablePath(path).c_str());
         return false;
     }
     return true;
@@ -328,12 +330,13 @@ std::string writeNewFileAtomically(const std::string& folder, const std::functio
             return {};
         }
     }
-    lmLog("FileSystem: cannot write %s: every one of %d names is taken", first.c_str(), attempts);
+    lmLog("FileSystem: cannot write %s: every one of %d names is taken", lmLoggablePath(first).c_str(), attempts);
     return {};
 }
 
 void removeUnfinishedSaves(const std::string& folder)
 {
+    LMLogLimit removals(kMaxLoggedRemovals);
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string path = it->path().string();
@@ -344,10 +347,14 @@ void removeUnfinishedSaves(const std::string& folder)
         if (fd < 0)
             continue;
         // The lock is free only when no save holds the file open.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamedBy(fd, path) && ::unlink(path.c_str()) == 0)
-            lmLog("FileSystem: removed %s, left by an unfinished save", path.c_str());
+        const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamedBy(fd, path) && ::unlink(path.c_str()) == 0;
         ::close(fd);
+        if (removed && removals.admit())
+            lmLog("FileSystem: removed %s, left by an unfinished save", lmLoggablePath(path).c_str());
     }
+    if (removals.exceeded())
+        lmLog("FileSystem: removed %zu files in all from %s, left by unfinished saves", removals.count(),
+              lmLoggablePath(folder).c_str());
 }
 
 int openFileForReading(const std::string& path, std::string* reason)

@@ -334,7 +334,7 @@ std::optional<PropertyValue> readPropertyListFile(const std::string& path, std::
     std::string reason;
     if (!readWholeFile(path, bytes, &reason, kMaxPropertyListFileBytes)) {
         if (error)
-            *error = "cannot read " + path + ": " + reason;
+            *error = "cannot read " + lmLoggablePath(path) + ": " + reason;
         return std::nullopt;
     }
     return parsePropertyList(bytes, error);

@@ -90,6 +90,8 @@ public:
     // the id that removes it.
     uint64_t addSource(int fd, std::function<bool()> pending, std::function<void()> ready);
     void removeSource(uint64_t id);
+    // Sources added and not removed yet (the loop thread's, like the sources).
+    size_t sourceCount() const { return sources_.size(); }
 
     // Schedules a timer that first fires `interval` seconds from now.
     LMRef<Timer> scheduleTimer(double interval, bool repeats, Timer::Callback callback);

@@ -22,13 +22,13 @@ public:
     {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
             return;
         }
         int result;
         while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
         if (result != 0) {
-            lmLog("%s: cannot lock %s: %s", logTag.c_str(), path.c_str(), std::strerror(errno));
+            lmLog("%s: cannot lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
             ::close(std::exchange(fd_, -1));
         }
     }

@@ -48,11 +48,6 @@ std::string moveAside(const std::string& path)
     return {};
 }
 
-std::string loggable(const std::string& path)
-{
-    return lmLoggable(path, kLoggedPathCharacters);
-}
-
 } // namespace
 
 StoredDictionary readStoredDictionary(const std::string& path)
@@ -83,7 +78,7 @@ std::optional<PropertyValue::Dictionary> loadStoredDictionary(const std::string&
     switch (stored.state) {
     case StoredDictionary::State::Read: return std::move(stored.entries);
     case StoredDictionary::State::Unreadable:
-        lmLog("%s: cannot read %s (%s); keeping it, nothing is saved over it", logTag.c_str(), loggable(path).c_str(),
+        lmLog("%s: cannot read %s (%s); keeping it, nothing is saved over it", logTag.c_str(), lmLoggablePath(path).c_str(),
               stored.reason.c_str());
         return std::nullopt;
     case StoredDictionary::State::Damaged: break;
@@ -91,10 +86,10 @@ std::optional<PropertyValue::Dictionary> loadStoredDictionary(const std::string&
     const std::string aside = moveAside(path);
     if (aside.empty()) {
         lmLog("%s: %s is damaged (%s) and cannot be moved aside (%s); nothing is saved over it", logTag.c_str(),
-              loggable(path).c_str(), stored.reason.c_str(), std::strerror(errno));
+              lmLoggablePath(path).c_str(), stored.reason.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    lmLog("%s: %s is damaged (%s); moved aside to %s, starting empty", logTag.c_str(), loggable(path).c_str(),
-          stored.reason.c_str(), loggable(aside).c_str());
+    lmLog("%s: %s is damaged (%s); moved aside to %s, starting empty", logTag.c_str(), lmLoggablePath(path).c_str(),
+          stored.reason.c_str(), lmLoggablePath(aside).c_str());
     return PropertyValue::Dictionary{};
 }

@@ -19,9 +19,6 @@ bool hasImageSignature(const std::string& start)
     return image_codecs::isPng(bytes, start.size()) || image_codecs::isJpeg(bytes, start.size());
 }
 
-// A file name may hold escape sequences and line breaks.
-std::string loggablePath(const std::string& path) { return lmLoggable(path, kLoggedPathCharacters); }
-
 uint8_t premultiply(unsigned colour, unsigned alpha) { return uint8_t((colour * alpha + 127) / 255); }
 
 // Where the colour and alpha bytes of a 32-bit pixel sit, and how alpha reads.
@@ -91,7 +88,7 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scal
     std::string bytes;
     std::string reason;
     if (!readWholeFile(path, bytes, &reason, kMaxFileBytes)) {
-        lmLog("Image: cannot read %s: %s", loggablePath(path).c_str(), reason.c_str());
+        lmLog("Image: cannot read %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
         return nullptr;
     }
     return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale);
@@ -105,13 +102,13 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarge
     const bool read = readFileStart(path, kSignatureBytes, bytes, &reason)
                       && (!hasImageSignature(bytes) || readWholeFile(path, bytes, &reason, kMaxFileBytes));
     if (!read) {
-        lmLog("Image: cannot read %s: %s", loggablePath(path).c_str(), reason.c_str());
+        lmLog("Image: cannot read %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
         if (error)
             *error = "the file cannot be read";
         return nullptr;
     }
     if (!hasImageSignature(bytes)) {
-        lmLog("Image: %s is %s", loggablePath(path).c_str(), kUnknownFormat);
+        lmLog("Image: %s is %s", lmLoggablePath(path).c_str(), kUnknownFormat);
         if (error)
             *error = kUnknownFormat;
         return nullptr;

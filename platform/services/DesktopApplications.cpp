@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -22,22 +24,28 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-std::string trimmed(const std::string& text)
+std::string_view trimmed(std::string_view text)
 {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::vector<std::string> split(const std::string& text, char separator)
+// The items of a list, trimmed, each once in the order of its first mention: a list may name
+// one item any number of times, and what is done per item must not be done again for it.
+std::vector<std::string> distinctItems(std::string_view text, char separator)
 {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        if (!trimmed(part).empty())
-            parts.push_back(trimmed(part));
-    return parts;
+    std::vector<std::string> items;
+    std::unordered_set<std::string_view> seen;  // views into `text`
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        const std::string_view item = trimmed(text.substr(start, end - start));
+        if (!item.empty() && seen.insert(item).second)
+            items.emplace_back(item);
+        start = end + 1;
+    }
+    return items;
 }
 
 // One folder from `variable`, else `fallback` under the home folder.
@@ -51,8 +59,8 @@ std::string homeFolder(const char* variable, const char* fallback)
 
 std::vector<std::string> folderList(const char* variable, const char* fallback)
 {
-    std::vector<std::string> folders = split(environment(variable), ':');
-    return folders.empty() ? split(fallback, ':') : folders;
+    std::vector<std::string> folders = distinctItems(environment(variable), ':');
+    return folders.empty() ? distinctItems(fallback, ':') : folders;
 }
 
 // The folders that may hold mimeapps.list, highest precedence first, and the subset that also
@@ -87,7 +95,7 @@ std::map<std::string, Group> readGroups(const std::string& path)
     std::istringstream in(text);
     Group* current = nullptr;
     for (std::string line; std::getline(in, line);) {
-        line = trimmed(line);
+        line = std::string(trimmed(line));
         if (line.empty() || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']') {
@@ -96,7 +104,8 @@ std::map<std::string, Group> readGroups(const std::string& path)
         }
         const size_t equals = line.find('=');
         if (current && equals != std::string::npos)
-            current->emplace(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+            current->emplace(trimmed(std::string_view(line).substr(0, equals)),
+                             trimmed(std::string_view(line).substr(equals + 1)));
     }
     return groups;
 }
@@ -201,12 +210,12 @@ private:
     {
         std::map<std::string, Group> groups = readGroups(level.folder + "/mimeapps.list");
         addIds(groups["Added Associations"]);
-        for (const std::string& id : split(groups["Removed Associations"][mimeType_], ';'))
+        for (const std::string& id : distinctItems(groups["Removed Associations"][mimeType_], ';'))
             removed_.insert(id);
         if (!level.holdsEntries)
             return;
         for (const auto& [id, path] : entriesIn(level.folder)) {
-            if (installed_[id] != path || removed_.count(id))
+            if (installed_[id] != path || seen_.count(id) || removed_.count(id))
                 continue;
             if (std::optional<DesktopEntry> entry = DesktopApplications::readEntry(path, id);
                 entry && std::count(entry->mimeTypes.begin(), entry->mimeTypes.end(), mimeType_))
@@ -216,8 +225,8 @@ private:
 
     void addIds(Group& group)
     {
-        for (const std::string& id : split(group[mimeType_], ';')) {
-            if (removed_.count(id) || !installed_.count(id))
+        for (const std::string& id : distinctItems(group[mimeType_], ';')) {
+            if (seen_.count(id) || removed_.count(id) || !installed_.count(id))
                 continue;
             if (std::optional<DesktopEntry> entry = DesktopApplications::readEntry(installed_[id], id))
                 add(std::move(*entry));
@@ -291,7 +300,7 @@ std::optional<DesktopEntry> DesktopApplications::readEntry(const std::string& pa
     if (group["Type"] != "Application" || group["Hidden"] == "true" || group["Exec"].empty())
         return std::nullopt;
     return DesktopEntry{id, path, unescapedValue(group["Name"]), group["Exec"], unescapedValue(group["Icon"]),
-                        split(group["MimeType"], ';')};
+                        distinctItems(group["MimeType"], ';')};
 }
 
 std::vector<DesktopEntry> DesktopApplications::applicationsForType(const std::string& mimeType)

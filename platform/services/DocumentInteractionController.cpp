@@ -38,7 +38,7 @@ bool DocumentInteractionController::presentOpenInMenuFromRect(const Rect& rect, 
     const std::string mimeType = mimeTypeForUTI(uti_);
     applications_ = mimeType.empty() ? std::vector<DesktopEntry>{} : DesktopApplications::applicationsForType(mimeType);
     if (applications_.empty()) {
-        lmLog("DocumentInteraction: no program on this desktop opens %s", mimeType.empty() ? uti_.c_str() : mimeType.c_str());
+        lmLog("DocumentInteraction: no program on this desktop opens %s", lmLoggable(mimeType.empty() ? uti_ : mimeType).c_str());
         return false;
     }
     std::vector<std::string> names;
@@ -78,7 +78,7 @@ bool DocumentInteractionController::launch(const DesktopEntry& application) cons
 {
     const std::optional<std::vector<std::string>> argv = application.commandForFile(path_);
     if (!argv) {
-        lmLog("DocumentInteraction: %s has no usable Exec line", application.id.c_str());
+        lmLog("DocumentInteraction: %s has no usable Exec line", lmLoggablePath(application.id).c_str());
         return false;
     }
     return URLOpener::spawnDetached(*argv);

@@ -33,7 +33,7 @@ bool makeOwnerOnlyFolder(const std::string& folder)
     if (!makeDirectories(folder))
         return false;
     if (::chmod(folder.c_str(), 0700) != 0) {
-        lmLog("Keychain: cannot make %s owner-only: %s", folder.c_str(), std::strerror(errno));
+        lmLog("Keychain: cannot make %s owner-only: %s", lmLoggablePath(folder).c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -211,7 +211,7 @@ void LocalNotificationCenter::finishShowing(const std::vector<LocalNotification>
     if (const size_t kept = due.size() - shown; kept > 0)
         lmLog("Notifications: the desktop's notification service cannot be reached (%s); %zu reminder(s) kept for "
               "the next start",
-              unreachable.c_str(), kept);
+              lmLoggable(unreachable).c_str(), kept);
     if (std::exchange(deliverAgain_, false))
         deliverDueNotifications();
     else

@@ -119,6 +119,6 @@ bool writeLocalNotificationState(const LocalNotificationState& state, const std:
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (makeDirectories(folder) && writePropertyListFile(stored, path))
         return true;
-    lmLog("Notifications: could not save the reminders to %s", path.c_str());
+    lmLog("Notifications: could not save the reminders to %s", lmLoggablePath(path).c_str());
     return false;
 }

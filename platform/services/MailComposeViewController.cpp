@@ -84,7 +84,7 @@ LMRef<TextField> addFieldRow(View& root, double y, const std::string& caption, c
 
 PlatformError mailError(int64_t code, const std::string& description)
 {
-    lmLog("Mail: %s", description.c_str());
+    lmLog("Mail: %s", lmLoggablePath(description).c_str());  // may name the outbox
     return {"Mail", code, description};
 }
 
@@ -303,7 +303,8 @@ void MailComposeViewController::deliveryEnded(const MailSendResult& result)
         fail("Mail Not Sent", mailError(kWriteFailed, "the message could not be written into " + outboxFolder()));
         return;
     }
-    lmLog("Mail: %s; the message was kept in %s", delivery.reason.c_str(), writtenPath_.c_str());
+    lmLog("Mail: %s; the message was kept in %s", lmLoggable(delivery.reason, kLoggedPathCharacters).c_str(),
+          lmLoggablePath(writtenPath_).c_str());
     tell("Mail Not Sent", "The message was not sent: " + delivery.reason + ". It was kept in " + writtenPath_ + ".");
     if (delivery.outcome == MailDelivery::Outcome::NoTransport)
         finish(MailComposeResult::Saved, std::nullopt);

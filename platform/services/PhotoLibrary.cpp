@@ -46,7 +46,7 @@ long savedNumber(const std::string& name)
 
 PlatformError libraryError(int64_t code, const std::string& description)
 {
-    lmLog("PhotoLibrary: %s", description.c_str());
+    lmLog("PhotoLibrary: %s", lmLoggablePath(description).c_str());  // may name the folder
     return {"PhotoLibrary", code, description};
 }
 
@@ -152,9 +152,9 @@ std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformEr
 void PhotoLibrary::writeImageToSavedPhotosAlbum(LMRef<Image> image, Completion completion)
 {
     std::optional<PlatformError> error;
-    saveImage(image.get(), error);
-    RunLoop::main()->post([error = std::move(error), completion = std::move(completion)] {
+    std::string path = saveImage(image.get(), error);
+    RunLoop::main()->post([path = std::move(path), error = std::move(error), completion = std::move(completion)] {
         if (completion)
-            completion(error);
+            completion(path, error);
     });
 }

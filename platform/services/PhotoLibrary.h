@@ -22,8 +22,8 @@ std::vector<std::string> albumsIn(const std::string& folder);
 
 class PhotoLibrary : public LMObject {
 public:
-    // Completion of a save: no error, or why nothing was saved.
-    using Completion = std::function<void(const std::optional<PlatformError>& error)>;
+    // Completion of a save: the new picture's path and no error, or "" and why nothing was saved.
+    using Completion = std::function<void(const std::string& path, const std::optional<PlatformError>& error)>;
 
     enum ErrorCode : int64_t { kNoImage = 1, kFolderUnavailable = 2, kEncodingFailed = 3, kWriteFailed = 4 };
 

@@ -52,7 +52,7 @@ void StoreProductViewController::loadView()
     note_->setNumberOfLines(0);
     // The default truncates every line: the narrowest screen would lose the end of the sentence.
     note_->setLineBreakMode(kLineBreakByWordWrapping);
-    note_->setText(pageOpened_ ? kOpenedText : kOpeningText);
+    note_->setText(noteText_);
     root->addSubview(note_.get());
 }
 
@@ -95,17 +95,14 @@ void StoreProductViewController::loadProductWithParameters(const PropertyValue::
 
 void StoreProductViewController::showLoadResult(const std::optional<PlatformError>& error)
 {
-    if (!error) {
-        pageOpened_ = true;
-        if (note_)
-            note_->setText(kOpenedText);
+    noteText_ = !error ? kOpenedText : error->code == kStoreUnavailable ? kNoBrowserText : kNoProductText;
+    if (note_)
+        note_->setText(noteText_);
+    if (!error)
         return;
-    }
     lmLog("Store: %s", error->localizedDescription.c_str());
     if (error->code == kStoreUnavailable)
-        AlertView::alertView("Store Unavailable", "The store page could not be opened: no web browser is set up.", nullptr,
-                             "OK")
-            ->show();
+        AlertView::alertView("Store Unavailable", kNoBrowserText, nullptr, "OK")->show();
 }
 
 void StoreProductViewController::finish()

@@ -2,8 +2,8 @@
 // The store's product sheet for one item. The store here is the user's browser: a load opens the
 // item's store page there through the application's URL opener and answers, on the main run
 // loop once the opener has, that the product loaded; the sheet itself only says that the page is
-// opening in the browser and then that it opened, with a Done button. When no browser took the
-// page the load fails and an alert says so. The user's Done (`finish`) tells the delegate, which
+// opening in the browser and then whether it opened, with a Done button. When no browser took the
+// page the load fails and an alert says so too. The user's Done (`finish`) tells the delegate, which
 // dismisses the sheet as on the platform. Main thread.
 
 #include "foundation/PlatformError.h"
@@ -56,9 +56,12 @@ public:
     void finish();
 
     static constexpr const char* kStorePage = "itms-apps://apps.store/app/id";
-    // The sheet's line while the page is on its way, and once it opened.
+    // The sheet's line while the page is on its way, once it opened, and after a load that failed
+    // because no browser took the page or because the item is no store item.
     static constexpr const char* kOpeningText = "Opening the store page in your web browser.";
     static constexpr const char* kOpenedText = "The store page opened in your web browser.";
+    static constexpr const char* kNoBrowserText = "The store page could not be opened: no web browser is set up.";
+    static constexpr const char* kNoProductText = "The store page could not be opened: the item is not in the store.";
 
 protected:
     StoreProductViewController() = default;
@@ -66,12 +69,13 @@ protected:
     void loadView() override;
 
 private:
-    // The load's answer, before the caller hears it: the line says the page opened, or an alert
-    // says that no browser took it.
+    // The load's answer, before the caller hears it: the line says whether the page opened, and
+    // an alert says so when no browser took it.
     void showLoadResult(const std::optional<PlatformError>& error);
 
     StoreProductViewControllerDelegate* delegate_ = nullptr;
     PropertyValue::Dictionary parameters_;
-    bool pageOpened_ = false;
+    // The line's text, kept for a view loaded after the answer.
+    const char* noteText_ = kOpeningText;
     LMRef<Label> note_;
 };

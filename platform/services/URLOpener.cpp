@@ -38,7 +38,7 @@ void reap(pid_t child, const std::string& program, const URLOpener::ExitHandler&
     while (reaped < 0 && errno == EINTR);
     const bool succeeded = reaped == child && WIFEXITED(end) && WEXITSTATUS(end) == 0;
     if (!succeeded)
-        lmLog("URLOpener: %s ended with status %d: nothing may have opened", program.c_str(),
+        lmLog("URLOpener: %s ended with status %d: nothing may have opened", lmLoggablePath(program).c_str(),
               reaped == child && WIFEXITED(end) ? WEXITSTATUS(end) : -1);
     if (exited) {
         VisibleChanges::note();
@@ -176,7 +176,7 @@ bool URLOpener::spawnDetached(const std::vector<std::string>& argv, ExitHandler 
     pid_t child = 0;
     const int status = ::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
     if (status != 0) {
-        lmLog("URLOpener: cannot start %s: %s", argv[0].c_str(), std::strerror(status));
+        lmLog("URLOpener: cannot start %s: %s", lmLoggablePath(argv[0]).c_str(), std::strerror(status));
         return false;
     }
     watchEnd(child, argv[0], std::move(exited));

@@ -155,12 +155,12 @@ std::shared_ptr<Font::Face> shareFace(TextEngine& text, const FontFile& file, FT
         return face;
     auto face = std::make_shared<Font::Face>();
     if (FT_New_Face(text.library, file.path.c_str(), file.index, &face->face) != 0) {
-        lmLog("Font: cannot open %s", file.path.c_str());
+        lmLog("Font: cannot open %s", lmLoggablePath(file.path).c_str());
         face->face = nullptr;
         return nullptr;
     }
     if (FT_Set_Char_Size(face->face, 0, size, 72, 72) != 0) {
-        lmLog("Font: %s has no size %g", file.path.c_str(), size / 64.0);
+        lmLog("Font: %s has no size %g", lmLoggablePath(file.path).c_str(), size / 64.0);
         return nullptr;
     }
     shared = face;

@@ -37,7 +37,7 @@ bool Label::setFontWithName(const std::string& name, double pointSize)
 {
     LMRef<Font> font = Font::fontWithName(name, pointSize);
     if (!font) {
-        lmLog("Label: no font \"%s\" of size %g", name.c_str(), pointSize);
+        lmLog("Label: no font \"%s\" of size %g", lmLoggable(name).c_str(), pointSize);
         return false;
     }
     font_ = font;

@@ -71,7 +71,7 @@ void ViewController::loadView()
             setView(loaded.get());
             return;
         }
-        lmLog("ViewController: %s", error.c_str());
+        lmLog("ViewController: %s", lmLoggable(error, kLoggedPathCharacters).c_str());
     }
     setView(View::viewWithFrame(DeviceProfile::current().screenBounds()).get());
 }

@@ -25,7 +25,7 @@ std::vector<uint8_t> encodePng(const FrameImage& frame, const std::string& path)
             size = 0;
     }
     if (size == 0)
-        lmLog("Window: cannot encode %s (%s)", path.c_str(), image.message);
+        lmLog("Window: cannot encode %s (%s)", lmLoggablePath(path).c_str(), image.message);
     bytes.resize(size);
     return bytes;
 }
@@ -42,7 +42,7 @@ void FrameImage::resize(int w, int h)
 bool FrameImage::writePNG(const std::string& path) const
 {
     if (empty()) {
-        lmLog("Window: no frame to write to %s", path.c_str());
+        lmLog("Window: no frame to write to %s", lmLoggablePath(path).c_str());
         return false;
     }
     const std::vector<uint8_t> bytes = encodePng(*this, path);

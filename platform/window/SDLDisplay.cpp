@@ -237,8 +237,9 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
         lmLog("Window: no video (%s)", SDL_GetError());
         return nullptr;
     }
-    if (!driverShowsWindows(SDL_GetCurrentVideoDriver())) {
-        lmLog("Window: no display server answers (video driver \"%s\")", SDL_GetCurrentVideoDriver());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driverShowsWindows(driver)) {
+        // The driver is named by SDL_VIDEODRIVER.
+        lmLog("Window: no display server answers (video driver \"%s\")", lmLoggable(driver ? driver : "").c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

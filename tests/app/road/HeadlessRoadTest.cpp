@@ -73,12 +73,13 @@ protected:
     }
 
     // Runs the program headless with the road, answering its status and what it printed on
-    // standard output.
-    int run(const std::string& photo, int effect, std::optional<int> paper, std::string& printed)
+    // standard output. The pictures go to `picturesFolder` under the fixture's pictures folder.
+    int run(const std::string& photo, int effect, std::optional<int> paper, std::string& printed,
+            const std::string& picturesFolder = "")
     {
         LaunchOptions options;
         options.display = DisplayMode::Headless;
-        options.picturesFolder = pictures_.path();
+        options.picturesFolder = picturesFolder.empty() ? pictures_.path() : pictures_.file(picturesFolder);
         options.photo = photo;
         options.effect = effect;
         options.paper = paper;
@@ -207,6 +208,7 @@ TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
         std::optional<int> paper;
         int status;
         const char* says;
+        const char* picturesFolder = "";
     };
     const Case cases[] = {
         {"/nonexistent/photo.jpg", 0, std::nullopt, 1, "cannot read the photo"},
@@ -214,12 +216,15 @@ TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
          "cannot read the photo /nonexistent/ [31m Grafona: forged.jpg"},
         {"", 7, std::nullopt, 2, "the effect must be 0 to 6"},
         {"", 0, 99, 1, "there is no paper 99"},
+        // The saved path would be printed with them: a second line, a terminal's colour.
+        {"", 0, std::nullopt, 2, "pictures folder", "new\nline"},
+        {"", 0, std::nullopt, 2, "[31m red has control characters in its name", "\x1b[31m red"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         testing::internal::CaptureStderr();
         std::string printed;
-        EXPECT_EQ(run(c.photo, c.effect, c.paper, printed), c.status);
+        EXPECT_EQ(run(c.photo, c.effect, c.paper, printed, c.picturesFolder), c.status);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;

@@ -361,4 +361,25 @@ TEST(AtomicFileTest, TemporaryFilesOfUnfinishedSavesGoAtTheNextSaveToTheFolder)
     EXPECT_EQ(folder.entries(), expected);
 }
 
+// Whoever wrote into the folder chose the names: each shows on one line without its control
+// characters, and past the first few the leftovers are only counted.
+TEST(AtomicFileTest, LeftoversShowOnOneLineEachAndManyAreCounted)
+{
+    TempFolder folder;
+    folder.write(".x\n\x1b[2JLumara: forged.tmp-a1B2c3", "half");
+    CaptureLog forged;
+    removeUnfinishedSaves(folder.path());
+    ASSERT_EQ(forged.lines().size(), 1u);
+    EXPECT_TRUE(forged.contains("/.x  [2JLumara: forged.tmp-a1B2c3, left by an unfinished save"))
+        << forged.lines()[0];
+
+    for (int i = 0; i < 20; ++i)
+        folder.write(lmFormat(".p%02d.png.tmp-a1B2c3", i), "half");
+    CaptureLog many;
+    removeUnfinishedSaves(folder.path());
+    EXPECT_TRUE(folder.entries().empty());
+    ASSERT_EQ(many.lines().size(), 6u) << "five names and the count";
+    EXPECT_EQ(many.lines()[5], "FileSystem: removed 20 files in all from " + folder.path() + ", left by unfinished saves");
+}
+
 } // namespace

@@ -89,11 +89,19 @@ TEST(DesktopApplicationsTest, ASchemeHasAHandlerOnlyWhenAProgramDeclaresIt)
     EXPECT_FALSE(DesktopApplications::hasHandlerForScheme(""));
 }
 
-TEST(DesktopApplicationsTest, FIFOsAndDevicesInPlaceOfTheFilesAreSkippedWithoutWaiting)
+// FIFOs and devices in place of the files are skipped, and lists that name one program close
+// to a million times read its file once.
+TEST(DesktopApplicationsTest, OddFilesAndEndlessListsAreReadWithoutWaiting)
 {
     DesktopFixture desktop;
     const std::string applications = desktop.systemApplications();
     desktop.writeEntry(applications, "good.desktop", "Type=Application\nName=g\nExec=prog %f\nMimeType=image/png;\n");
+    std::string repeated;
+    for (int i = 0; i < 150'000; ++i)
+        repeated += "good.desktop;";
+    for (const char* list : {"etc-xdg", "data/applications", "usr-share/applications"})
+        desktop.write(std::string(list) + "/mimeapps.list", "[Default Applications]\nimage/png=" + repeated +
+                                                                "\n[Added Associations]\nimage/png=" + repeated + "\n");
     desktop.write("config/placeholder", "");
     ASSERT_EQ(::mkfifo((applications + "/fifo.desktop").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", (applications + "/zero.desktop").c_str()), 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -30,13 +31,16 @@ protected:
     {
         bool done = false;
         std::optional<PlatformError> result;
-        PhotoLibrary::shared().writeImageToSavedPhotosAlbum(std::move(image), [&](const auto& error) {
+        std::string saved;
+        PhotoLibrary::shared().writeImageToSavedPhotosAlbum(std::move(image), [&](const std::string& path, const auto& error) {
             done = true;
+            saved = path;
             result = error;
         });
         EXPECT_FALSE(done) << "completed inline";
         RunLoop::main()->runUntilIdle();
         EXPECT_TRUE(done);
+        EXPECT_EQ(!result, std::filesystem::is_regular_file(saved)) << saved;
         return result;
     }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 class Finished final : public StoreProductViewControllerDelegate {
@@ -60,24 +61,32 @@ protected:
     }
 };
 
+// The sheet says so whether its view was loaded before the load or only after the answer.
 TEST_F(StoreProductViewControllerTest, TheItemsStorePageOpensInTheBrowserAndTheSheetSaysSo)
 {
-    LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
-    Finished delegate;
-    sheet->setDelegate(&delegate);
     const PropertyValue::Dictionary parameters{{kStoreProductParameterITunesItemIdentifier, 123456789},
                                                {kStoreProductParameterAffiliateToken, "7kRw2z"}};
-    ASSERT_TRUE(noteOf(*sheet));
-    EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpeningText);
-    const Load result = load(*sheet, parameters);
+    for (const bool viewFirst : {true, false}) {
+        SCOPED_TRACE(viewFirst ? "view loaded first" : "view loaded after the answer");
+        Application::sharedApplication().urlOpener() = URLOpener();
+        LMRef<StoreProductViewController> sheet = StoreProductViewController::storeProductViewController();
+        Finished delegate;
+        sheet->setDelegate(&delegate);
+        if (viewFirst) {
+            ASSERT_TRUE(noteOf(*sheet));
+            EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpeningText);
+        }
+        const Load result = load(*sheet, parameters);
 
-    EXPECT_TRUE(result.loaded);
-    EXPECT_FALSE(result.error);
-    EXPECT_EQ(sheet->parameters(), parameters);
-    EXPECT_EQ(opened(), std::vector<std::string>{"https://apps.store/app/id123456789?at=7kRw2z"});
-    EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpenedText);
-    sheet->finish();
-    EXPECT_EQ(delegate.count, 1);
+        EXPECT_TRUE(result.loaded);
+        EXPECT_FALSE(result.error);
+        EXPECT_EQ(sheet->parameters(), parameters);
+        EXPECT_EQ(opened(), std::vector<std::string>{"https://apps.store/app/id123456789?at=7kRw2z"});
+        ASSERT_TRUE(noteOf(*sheet));
+        EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpenedText);
+        sheet->finish();
+        EXPECT_EQ(delegate.count, 1);
+    }
 }
 
 // On the smallest phone the sheet's line shows whole, whichever it says: the lines the window
@@ -93,7 +102,8 @@ TEST_F(StoreProductViewControllerTest, TheSheetsLineShowsWholeOnTheSmallestPhone
     ASSERT_EQ(bounds.size, (Size{320, 480}));
     const Rect frame = note->frame();
     EXPECT_LE(RectGetMaxX(frame), bounds.size.width);
-    for (const char* text : {StoreProductViewController::kOpeningText, StoreProductViewController::kOpenedText}) {
+    for (const char* text : {StoreProductViewController::kOpeningText, StoreProductViewController::kOpenedText,
+                             StoreProductViewController::kNoBrowserText, StoreProductViewController::kNoProductText}) {
         SCOPED_TRACE(text);
         const std::vector<std::string> lines = linesOfString(text, *note->font(), frame.size.width, note->lineBreakMode());
         std::string shown;
@@ -121,6 +131,8 @@ TEST_F(StoreProductViewControllerTest, ItemsThatAreNoStoreNumbersOpenNothing)
         EXPECT_FALSE(result.loaded);
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, StoreProductViewController::kInvalidProduct);
+        ASSERT_TRUE(noteOf(*sheet));
+        EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kNoProductText);
     }
     EXPECT_TRUE(opened().empty());
     // A text item and an affiliate token that needs encoding.
@@ -130,7 +142,7 @@ TEST_F(StoreProductViewControllerTest, ItemsThatAreNoStoreNumbersOpenNothing)
 }
 
 // No browser: no xdg-open at all, or one that ends with status 3 (no program took the page). The
-// load fails, an alert says the page could not open, and the sheet never says it did.
+// load fails, and an alert and the sheet's line behind it say the page could not open.
 TEST_F(StoreProductViewControllerTest, WithoutABrowserTheLoadFailsAndSaysSo)
 {
     for (const bool xdgOpen : {false, true}) {
@@ -151,7 +163,7 @@ TEST_F(StoreProductViewControllerTest, WithoutABrowserTheLoadFailsAndSaysSo)
         EXPECT_EQ(result.error->code, StoreProductViewController::kStoreUnavailable);
         ASSERT_TRUE(PresentationRegistry::shared().top());
         EXPECT_EQ(PresentationRegistry::shared().top()->presentationTitle(), "Store Unavailable");
-        EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kOpeningText);
+        EXPECT_EQ(noteOf(*sheet)->text(), StoreProductViewController::kNoBrowserText);
         PresentationRegistry::shared().clear();
     }
 }
@@ -209,24 +221,43 @@ TEST_F(DocumentInteractionControllerTest, TheChosenProgramStartsWithTheFile)
     EXPECT_EQ(delegate_.count, 1);
 }
 
-// The menu is gone by the time the program fails to start: an alert tells the user instead.
+// The menu is gone by the time the program fails to start, or turns out to take no file: an
+// alert tells the user instead. The log shows the entry's names without their control characters.
 TEST_F(DocumentInteractionControllerTest, AProgramThatCannotStartIsReportedToTheUser)
 {
-    desktop_.writeEntry(desktop_.systemApplications(), "viewer.desktop",
-                        "Type=Application\nName=Viewer\nExec=/nonexistent/viewer %f\n"
-                        "MimeType=image/x-instagram-exclusive;\n");
-    ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
-    ASSERT_EQ(offer_->menu()->buttonTitles(), (std::vector<std::string>{"Viewer", "Cancel"}));
-    CaptureLog log;
-    ASSERT_TRUE(offer_->menu()->answer(0));
+    struct Case {
+        const char* id;
+        const char* exec;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"viewer.desktop", "/nonexistent/\x1b[31mviewer\\nforged %f", "cannot start /nonexistent/ [31mviewer forged: "},
+        {"viewer\n\x1b[2J.desktop", "/bin/true", "viewer  [2J.desktop has no usable Exec line"},  // no file given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        DesktopFixture desktop;
+        desktop.writeEntry(desktop.systemApplications(), c.id,
+                           "Type=Application\nName=viewer\nExec=" + std::string(c.exec) +
+                               "\nMimeType=image/x-instagram-exclusive;\n");
+        delegate_.count = 0;
+        ASSERT_TRUE(offer_->presentOpenInMenuFromRect(RectZero, view_.get(), true));
+        ASSERT_EQ(offer_->menu()->buttonTitles(), (std::vector<std::string>{"viewer", "Cancel"}));
+        CaptureLog log;
+        ASSERT_TRUE(offer_->menu()->answer(0));
 
-    EXPECT_EQ(delegate_.count, 1);
-    EXPECT_FALSE(offer_->isOpenInMenuPresented());
-    PendingPresentation* alert = PresentationRegistry::shared().top();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->presentationTitle(), "Cannot Open");
-    EXPECT_EQ(alert->presentationMessage(), "Viewer could not be started, so the file was not opened in it.");
-    EXPECT_EQ(PresentationRegistry::shared().count(), 1u) << "the menu is still up";
+        EXPECT_EQ(delegate_.count, 1);
+        EXPECT_FALSE(offer_->isOpenInMenuPresented());
+        PendingPresentation* alert = PresentationRegistry::shared().top();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->presentationTitle(), "Cannot Open");
+        EXPECT_EQ(alert->presentationMessage(), "viewer could not be started, so the file was not opened in it.");
+        EXPECT_EQ(PresentationRegistry::shared().count(), 1u) << "the menu is still up";
+        EXPECT_TRUE(log.contains(c.logged));
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+        PresentationRegistry::shared().clear();
+    }
 }
 
 TEST_F(DocumentInteractionControllerTest, CancelStartsNothing)

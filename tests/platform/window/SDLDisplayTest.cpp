@@ -3,6 +3,8 @@
 
 #include "window/SDLDisplay.h"
 
+#include "foundation/RunLoop.h"
+
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -117,6 +119,24 @@ TEST_F(SDLDisplayTest, MouseBecomesOnePointerInCanvasPoints)
     pushEvent(event);
     EXPECT_FALSE(display_->pumpEvents());
     EXPECT_TRUE(display_->quitRequested());
+}
+
+// A loop must never call into a display that left it: attaching elsewhere or going away takes its
+// source off, and attaching again keeps one. (Under ASan, a turn after the display went touches
+// nothing of it.)
+TEST_F(SDLDisplayTest, ADisplayThatLeavesARunLoopTakesItsSourceAlong)
+{
+    const auto first = LMRef<RunLoop>::adopt(new RunLoop(std::make_shared<ManualClock>(0)));
+    const auto second = LMRef<RunLoop>::adopt(new RunLoop(std::make_shared<ManualClock>(0)));
+    display_->attachToRunLoop(*first);
+    display_->attachToRunLoop(*first);
+    EXPECT_EQ(first->sourceCount(), 1u);
+    display_->attachToRunLoop(*second);
+    EXPECT_EQ(first->sourceCount(), 0u);
+    EXPECT_EQ(second->sourceCount(), 1u);
+    display_ = nullptr;
+    EXPECT_EQ(second->sourceCount(), 0u);
+    second->runOnce();
 }
 
 TEST(SDLDisplayArguments, BadCanvasOrMagnificationOpensNothing)
