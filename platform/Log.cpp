@@ -94,7 +94,9 @@ void lmAssertionFailed(const char* file, int line, const char* format, ...)
 
 std::string lmLoggable(std::string_view outsideText, size_t maxCharacters)
 {
-    const std::u32string characters = decodeUtf8(outsideText);
+    // One character past the limit tells whether the text is cut; the rest is never decoded.
+    const size_t decoded = maxCharacters == std::u32string::npos ? maxCharacters : maxCharacters + 1;
+    const std::u32string characters = decodeUtf8(outsideText, decoded);
     std::string shown;
     for (size_t i = 0; i < characters.size() && i < maxCharacters; ++i) {
         const char32_t c = characters[i];

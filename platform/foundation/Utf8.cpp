@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -29,11 +31,11 @@ Sequence decodeAt(std::string_view text, size_t at)
 
 } // namespace
 
-std::u32string decodeUtf8(std::string_view text)
+std::u32string decodeUtf8(std::string_view text, size_t maxCharacters)
 {
     std::u32string out;
-    out.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
+    out.reserve(std::min(text.size(), maxCharacters));
+    for (size_t at = 0; at < text.size() && out.size() < maxCharacters;) {
         const Sequence sequence = decodeAt(text, at);
         out.push_back(sequence.valid ? sequence.value : kReplacement);
         at += sequence.length;

@@ -28,6 +28,15 @@ TEST(Utf8Test, MalformedSequencesAreFoundAndReplaced)
     }
 }
 
+TEST(Utf8Test, DecodingStopsAtTheLimitWhateverTheSequencesLength)
+{
+    const std::string text = "\xC3\xA9" "\xE1" "\xF0\x9F\x98\x80z";
+    EXPECT_EQ(decodeUtf8(text, 0), U"");
+    EXPECT_EQ(decodeUtf8(text, 2), U"\u00E9\uFFFD");
+    EXPECT_EQ(decodeUtf8(text, 3), U"\u00E9\uFFFD\U0001F600");
+    EXPECT_EQ(decodeUtf8(text, 9), U"\u00E9\uFFFD\U0001F600z");
+}
+
 TEST(Utf8Test, EncodingRoundTripsAtEveryLengthBoundary)
 {
     for (char32_t code : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
