@@ -4,6 +4,6 @@
 
 LMFileFaultLog::~LMFileFaultLog()
 {
-    if (faults_ > kLMLoggedFileFaults)
-        LUMARALOG("%s: %zu more faults in the same file not logged", tag_.c_str(), faults_ - kLMLoggedFileFaults);
+    if (faults_.exceeded())
+        LUMARALOG("%s: %zu more faults in the same file not logged", tag_.c_str(), faults_.count() - kLMLoggedFileFaults);
 }

@@ -3,6 +3,8 @@
 // file may hold millions, so only the first few are logged and the rest reported as one number
 // when the loader is done. Text taken from the file still goes through lmLoggable.
 
+#include "Log.h"
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -20,9 +22,9 @@ public:
     LMFileFaultLog& operator=(const LMFileFaultLog&) = delete;
 
     // Counts one fault; true while it is among the first kLMLoggedFileFaults, which the caller logs.
-    [[nodiscard]] bool shouldLog() { return ++faults_ <= kLMLoggedFileFaults; }
+    [[nodiscard]] bool shouldLog() { return faults_.admit(); }
 
 private:
     std::string tag_;
-    size_t faults_ = 0;
+    LMLogLimit faults_{kLMLoggedFileFaults};
 };
