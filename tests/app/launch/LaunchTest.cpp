@@ -198,8 +198,9 @@ TEST_F(LaunchStateTest, DamagedStoredFilesAreMovedAsideAndTheProgramStarts)
     const std::vector<std::string> entries = data_.entries();
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
+        const std::string prefix = name + ".corrupt-";
         const auto aside = std::find_if(entries.begin(), entries.end(),
-                                        [&](const std::string& entry) { return entry.starts_with(name + ".corrupt-"); });
+                                        [&](const std::string& entry) { return entry.starts_with(prefix); });
         ASSERT_NE(aside, entries.end());
         EXPECT_EQ(data_.read(*aside), bytes);
     }
