@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringPieces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,8 +27,7 @@ bool isHidden(const std::string& name)
 
 bool hasImageExtension(const std::string& name)
 {
-    std::string extension = std::filesystem::path(name).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string extension = asciiLowerCase(std::filesystem::path(name).extension().string());
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 

@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringPieces.h"
 #include "foundation/VisibleChanges.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@
 extern char** environ;
 
 namespace {
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // Waits for a child that has ended (or will end at once), logs a failing end and tells `exited`.
 void reap(pid_t child, const std::string& program, const URLOpener::ExitHandler& exited)
@@ -98,7 +93,7 @@ std::string schemeOf(const std::string& url)
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
             return {};
     }
-    return lowercase(url.substr(0, colon));
+    return asciiLowerCase(std::string_view(url).substr(0, colon));
 }
 
 // Schemes every desktop opens through xdg-open, and the store's link schemes, whose pages the
