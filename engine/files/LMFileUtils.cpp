@@ -131,7 +131,7 @@ std::string LMFileUtils::fullPathFromRelativePath(const std::string& relativePat
     if (relativePath.front() == '/')
         return getDoubleResolutionImage(relativePath);
     std::string directory = deletingLastPathComponent(relativePath);
-    lmLog("imageDirectory! %s", lmLoggable(directory, kLoggedPathCharacters).c_str());
+    lmLog("imageDirectory! %s", lmLoggablePath(directory).c_str());
     const Bundle& bundle = Bundle::mainBundle();
     std::string found = directory.empty() ? bundle.pathForImage(relativePath, "")
                                           : bundle.pathForResource(lastPathComponent(relativePath), "", directory);

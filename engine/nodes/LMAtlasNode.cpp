@@ -41,7 +41,7 @@ bool LMAtlasNode::initWithTileFile(const std::string& tile, uint64_t tileWidth, 
 
     textureAtlas_ = LMTextureAtlas::textureAtlasWithFile(tile, itemsToRender);
     if (!textureAtlas_) {
-        LUMARALOG("AtlasNode: could not initialise the atlas with %s", lmLoggable(tile, kLoggedPathCharacters).c_str());
+        LUMARALOG("AtlasNode: could not initialise the atlas with %s", lmLoggablePath(tile).c_str());
         return false;
     }
     updateBlendFunc();

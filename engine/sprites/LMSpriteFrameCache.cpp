@@ -112,7 +112,7 @@ std::optional<PropertyValue> readSheet(const std::string& plist)
     std::string error;
     std::optional<PropertyValue> sheet = readPropertyListFile(path, &error);
     if (!sheet)
-        LUMARALOG("LMSpriteFrameCache: cannot read %s: %s", lmLoggable(path, kLoggedPathCharacters).c_str(),
+        LUMARALOG("LMSpriteFrameCache: cannot read %s: %s", lmLoggablePath(path).c_str(),
                   lmLoggable(error).c_str());
     return sheet;
 }
@@ -194,8 +194,7 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     const std::string textureFile = textureFileFor(plist, *sheet);
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(textureFile);
     if (!texture) {
-        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s",
-                  lmLoggable(textureFile, kLoggedPathCharacters).c_str());
+        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", lmLoggablePath(textureFile).c_str());
         return false;
     }
     return addSpriteFramesWithDictionary(*sheet, texture.get());
@@ -212,8 +211,7 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const
     LMAssert(!textureFileName.empty(), "Invalid texture file name");
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(textureFileName);
     if (!texture) {
-        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s",
-                  lmLoggable(textureFileName, kLoggedPathCharacters).c_str());
+        LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", lmLoggablePath(textureFileName).c_str());
         return false;
     }
     return addSpriteFramesWithFile(plist, texture.get());

@@ -251,7 +251,7 @@ void LMTextureCache::loadInBackground(const PendingLoad& load)
     const LMAsyncObject& job = *load.job;
     if (!load.sharegroup) {
         LUMARALOG("TextureCache: no GL context to share textures with; %s not loaded",
-                  lmLoggable(job.data(), kLoggedPathCharacters).c_str());
+                  lmLoggablePath(job.data()).c_str());
         return;
     }
     if (!makeLoaderContextCurrent(load.sharegroup.get()))

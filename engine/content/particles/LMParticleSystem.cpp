@@ -180,7 +180,7 @@ bool LMParticleSystem::loadTexture(const PropertyValue& dictionary)
     if (!texture)
         return false;
     setTexture(texture.get());
-    return texture_ != nullptr;
+    return true;
 }
 
 // gzip data in base64, held to a small picture: its inflated size and pixel count are limited

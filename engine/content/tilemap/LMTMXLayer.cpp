@@ -79,8 +79,7 @@ LMRef<LMTexture2D> LMTMXLayer::tilesetTexture(const LMTMXTilesetInfo& tileset)
     }
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(tileset.sourceImage());
     if (!texture)
-        LUMARALOG("TMX: cannot load the tileset image %s",
-                  lmLoggable(tileset.sourceImage(), kLoggedPathCharacters).c_str());
+        LUMARALOG("TMX: cannot load the tileset image %s", lmLoggablePath(tileset.sourceImage()).c_str());
     return texture;
 }
 

@@ -60,12 +60,6 @@ double floatAttribute(const char** attributes, const char* name)
     return value ? PropertyValue(value).doubleValue() : 0;
 }
 
-// File names come from the map: shown whole up to any real path's length, and harmless.
-std::string loggablePath(std::string_view path)
-{
-    return lmLoggable(path, kLoggedPathCharacters);
-}
-
 std::string directoryOf(const std::string& path)
 {
     return std::filesystem::path(path).parent_path().string();
@@ -166,7 +160,7 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     // No namespace processing, and no external entities or DTDs are ever loaded.
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
-        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
+        fail(lmFormat("Error parsing file: %s.", lmLoggablePath(path).c_str()));
         return false;
     }
     XML_SetUserData(parser, this);
@@ -181,7 +175,7 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 
     // A failed external tileset also stops the file that named it.
     if (!parsed && !failed_)
-        fail(lmFormat("Error parsing file: %s.", loggablePath(path).c_str()));
+        fail(lmFormat("Error parsing file: %s.", lmLoggablePath(path).c_str()));
     else if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
     return !failed_;
@@ -252,7 +246,7 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
         if (!path)
             return;
         if (nesting_ >= kLMTMXMaxNesting) {
-            fail(lmFormat("TMX: external tileset %s nested too deeply", loggablePath(source).c_str()));
+            fail(lmFormat("TMX: external tileset %s nested too deeply", lmLoggablePath(source).c_str()));
             return;
         }
         if (++externalTilesetsRead_ > kLMTMXMaxExternalTilesets) {
@@ -480,7 +474,7 @@ std::optional<std::string> LMTMXMapInfo::pathBesideMap(const std::string& relati
     const std::filesystem::path relative(relativePath);
     const std::filesystem::path path = (std::filesystem::path(directoryOf(filename_)) / relative).lexically_normal();
     if (relative.empty() || relative.is_absolute() || !isInside(path, mapBundleRoot())) {
-        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", loggablePath(relativePath).c_str()));
+        fail(lmFormat("TMX: file name \"%s\" leads outside the map's bundle", lmLoggablePath(relativePath).c_str()));
         return std::nullopt;
     }
     return path.string();

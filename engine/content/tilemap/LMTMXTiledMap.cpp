@@ -20,7 +20,7 @@ bool LMTMXTiledMap::initWithTMXFile(const std::string& tmxFile)
     if (!mapInfo)
         return false;
     if (mapInfo->tilesets().empty()) {
-        LUMARALOG("TMXTiledMap: %s has no tileset", lmLoggable(tmxFile, kLoggedPathCharacters).c_str());
+        LUMARALOG("TMXTiledMap: %s has no tileset", lmLoggablePath(tmxFile).c_str());
         return false;
     }
     mapSize_ = mapInfo->mapSize();
