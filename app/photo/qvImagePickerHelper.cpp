@@ -108,9 +108,8 @@ void qvImagePickerHelper::route(ImagePickerSourceType source, ViewController* vi
 {
     delegate_ = delegate;
     if (isOldSystem()) {
-        pickerSourceType_ = source;
         tempViewController_ = viewController;
-        source == ImagePickerSourceType::Camera ? prePromptOldIosCamera() : prePromptOldIosPhoto();
+        prePromptOldIos(source);
     } else if (explanationShown(explanationFor(source))) {
         libraryImagePicker(source, viewController);
     } else {
