@@ -68,15 +68,21 @@ void openSettingsPage()
     Application::sharedApplication().openURL(kApplicationOpenSettingsURLString);
 }
 
+// Points `content`'s popover at `rect` of `view`.
+void anchorPopover(ViewController* content, View* view, const Rect& rect)
+{
+    PopoverPresentation& popover = content->popoverPresentationController();
+    popover.sourceView = LMRef<View>(view);
+    popover.sourceRect = rect;
+}
+
 // The stand-in for the tablet's popover controller: `content` in the popover style, pointing at
 // `rect` of the presenter's view from any side, with the status bar hidden.
 void presentInPopover(ViewController* content, ViewController* viewController, const Rect& rect)
 {
     content->setModalPresentationStyle(ModalPresentationStyle::Popover);
-    PopoverPresentation& popover = content->popoverPresentationController();
-    popover.sourceView = LMRef<View>(viewController->view());
-    popover.sourceRect = rect;
-    popover.permittedArrowDirections = PopoverPresentation::kPopoverArrowDirectionAny;
+    anchorPopover(content, viewController->view(), rect);
+    content->popoverPresentationController().permittedArrowDirections = PopoverPresentation::kPopoverArrowDirectionAny;
     viewController->presentViewController(content, true);
     Application::sharedApplication().setStatusBarHidden(true);
 }
@@ -108,9 +114,8 @@ void qvImagePickerHelper::route(ImagePickerSourceType source, ViewController* vi
 {
     delegate_ = delegate;
     if (isOldSystem()) {
-        pickerSourceType_ = source;
         tempViewController_ = viewController;
-        source == ImagePickerSourceType::Camera ? prePromptOldIosCamera() : prePromptOldIosPhoto();
+        prePromptOldIos(source);
     } else if (explanationShown(explanationFor(source))) {
         libraryImagePicker(source, viewController);
     } else {
@@ -198,8 +203,7 @@ void qvImagePickerHelper::presentImagePickerController(ImagePickerController* pi
     if (systemVersionAgainst(kAlertControllerSystemVersion) <= 0)
         return presentInPopover(picker, viewController, keyWindowBounds);
     picker->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-    picker->popoverPresentationController().sourceView = LMRef<View>(keyWindow);
-    picker->popoverPresentationController().sourceRect = keyWindowBounds;
+    anchorPopover(picker, keyWindow, keyWindowBounds);
     viewController->presentViewController(picker, true);
 }
 
@@ -222,8 +226,7 @@ void qvImagePickerHelper::presentAlertViewController(AlertController* alert, Vie
         return presentInPopover(alert, viewController, {{kAlertPopoverShift * size.width, 0}, size});
     }
     alert->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    alert->popoverPresentationController().sourceView = LMRef<View>(view);
-    alert->popoverPresentationController().sourceRect = view->bounds();
+    anchorPopover(alert, view, view->bounds());
     viewController->presentViewController(alert, true);
 }
 

@@ -242,24 +242,23 @@ void HelloWorld::setupMenuItems()
 
     // Built and kept with their actions for the screens that read them; never added, so never
     // drawn or touched. An item without an action activates silently.
-    const auto item = [](const char* normal, const char* selected, Point position, std::function<void()> action) {
-        LMRef<LMMenuItem> made =
-            action ? LMMenuItemImage::itemFromNormalImage(normal, selected, {}, [action](LMObject*) { action(); })
-                   : LMMenuItemImage::itemFromNormalImage(normal, selected);
+    const auto item = [](const char* normal, const char* selected, Point position, LMMenuItemBlock action) {
+        LMRef<LMMenuItem> made = LMMenuItemImage::itemFromNormalImage(normal, selected, {}, std::move(action));
         made->setPosition(position);
         return made;
     };
-    rightArrowItem_ = item("gf1_r_arrow.png", "gf1_r_arrow_selected.png", a.rightArrowStartPoint, [this] { swipeButton(); });
+    rightArrowItem_ = item("gf1_r_arrow.png", "gf1_r_arrow_selected.png", a.rightArrowStartPoint,
+                           [this](LMObject*) { swipeButton(); });
     rightArrowItem_->setScale(0.8f);
-    LMRef<LMMenuItem> leftArrowItem =
-        item("gf1_l_arrow.png", "gf1_l_arrow_selected.png", a.leftArrowStartPoint, [this] { swipeBackButton(); });
+    LMRef<LMMenuItem> leftArrowItem = item("gf1_l_arrow.png", "gf1_l_arrow_selected.png", a.leftArrowStartPoint,
+                                           [this](LMObject*) { swipeBackButton(); });
     leftArrowItem->setScale(0.8f);
     cogItem_ = LMMenuItemSprite::itemFromNormalSprite(spriteOfImage("gf_cog_new.png").get(),
                                                       spriteOfImage("gf_cog_new.png").get(), nullptr,
                                                       [this](LMObject*) { cogButton(); });
     cogItem_->setPosition(a.topRight);
     cogItem_->setAnchorPoint({0.5, 0.5});
-    paintItem_ = item("gf_paint_new.png", "gf_paint_new.png", a.topRightInOne, [this] { paintButton(); });
+    paintItem_ = item("gf_paint_new.png", "gf_paint_new.png", a.topRightInOne, [this](LMObject*) { paintButton(); });
     swipeItem_ = LMMenuItemSprite::itemFromNormalSprite(dotsSprites_[0].get(), spriteOfImage("gf1_dots_1.png").get(),
                                                         nullptr, [this](LMObject*) { swipeButton(); });
     swipeItem_->setPosition(a.swipeLocation);
@@ -278,11 +277,13 @@ void HelloWorld::setupMenuItems()
     menuAlt_ = LMMenu::menuWithItems({paintItem_.get()});
     menuAlt_->setIsTouchEnabled(true);
     menuAlt_->setPosition({0, 0});
-    LMRef<LMMenuItem> cameraItem = item("gf_camera_new.png", "gf_camera_new.png", a.topLeft, [this] { cameraButton(); });
+    LMRef<LMMenuItem> cameraItem =
+        item("gf_camera_new.png", "gf_camera_new.png", a.topLeft, [this](LMObject*) { cameraButton(); });
     LMRef<LMMenuItem> rotateItem =
-        item("gf_rotate_button.png", "gf_rotate_button.png", a.topLeftInOne, [this] { rotateButton(); });
-    diskItem_ = item("gf_disk_new.png", "gf_disk_new.png", a.bottomLeft, [this] { diskButton(); });
-    LMRef<LMMenuItem> mailItem = item("gf_mail_new.png", "gf_mail_new.png", a.bottomCenter, [this] { paperButton(true); });
+        item("gf_rotate_button.png", "gf_rotate_button.png", a.topLeftInOne, [this](LMObject*) { rotateButton(); });
+    diskItem_ = item("gf_disk_new.png", "gf_disk_new.png", a.bottomLeft, [this](LMObject*) { diskButton(); });
+    LMRef<LMMenuItem> mailItem =
+        item("gf_mail_new.png", "gf_mail_new.png", a.bottomCenter, [this](LMObject*) { paperButton(true); });
     // Its action would only take a snapshot of the canvas.
     LMRef<LMMenuItem> fbItem = item("gf_fb_new.png", "gf_fb_new.png", a.bottomRight, nullptr);
     starMenu_ = LMMenu::menuWithItems({leftArrowItem.get(), rightArrowItem_.get(), cogItem_.get(), cameraItem.get(),
