@@ -366,7 +366,7 @@ bool writePropertyListFile(const PropertyValue& value, const std::string& path, 
     TextHazards hazards;
     hazards.check(value);
     if (hazards.nul) {
-        lmLog("PropertyList: %s not written: a key or string holds a NUL character", path.c_str());
+        lmLog("PropertyList: %s not written: a key or string holds a NUL character", lmLoggablePath(path).c_str());
         return false;
     }
     if (hazards.beyondXml)
