@@ -33,6 +33,7 @@
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
+#include "WindowLeakCheckOff.h"
 
 #include <gtest/gtest.h>
 
