@@ -2,6 +2,7 @@
 #include "LMMutex.h"
 #include "foundation/Utf8.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,13 @@ const char* baseName(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
+}
+
+// What a log line must not carry as it is: C0 and C1 controls, DEL, and the line and paragraph
+// separators.
+bool isControlCharacter(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
@@ -92,6 +100,12 @@ void lmAssertionFailed(const char* file, int line, const char* format, ...)
     std::abort();
 }
 
+bool lmHasControlCharacters(std::string_view text)
+{
+    const std::u32string characters = decodeUtf8(text);
+    return std::any_of(characters.begin(), characters.end(), isControlCharacter);
+}
+
 std::string lmLoggable(std::string_view outsideText, size_t maxCharacters)
 {
     // One character past the limit tells whether the text is cut; the rest is never decoded.
@@ -100,8 +114,7 @@ std::string lmLoggable(std::string_view outsideText, size_t maxCharacters)
     std::string shown;
     for (size_t i = 0; i < characters.size() && i < maxCharacters; ++i) {
         const char32_t c = characters[i];
-        const bool control = c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-        appendUtf8(shown, control ? U' ' : c);
+        appendUtf8(shown, isControlCharacter(c) ? U' ' : c);
     }
     if (characters.size() > maxCharacters)
         shown += lmFormat("... (%zu bytes)", outsideText.size());

@@ -26,6 +26,9 @@ constexpr size_t kLoggedPathCharacters = PATH_MAX;
 std::string lmLoggable(std::string_view outsideText, size_t maxCharacters = kLoggedOutsideCharacters);
 // A path as a log line shows it: whole, but with its control characters as spaces.
 inline std::string lmLoggablePath(std::string_view path) { return lmLoggable(path, kLoggedPathCharacters); }
+// Whether the text, read as UTF-8, holds a character that lmLoggable shows as a space (bytes that
+// are not UTF-8 are not controls: a Latin-1 name has none).
+bool lmHasControlCharacters(std::string_view text);
 
 // Counts the lines of one kind that one pass over outside data (a file, a folder, a reply) would
 // log, so that the data cannot flood the log: the first `limit` are let through, the rest only

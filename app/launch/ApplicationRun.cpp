@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/ApplicationDriver.h"
 #include "app/DesktopLifeCycle.h"
+#include "app/TerminationSignals.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RunLoop.h"
 #include "services/LocalNotificationCenter.h"
@@ -16,12 +17,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 constexpr double kHeadlessSeconds = 1.0;
 
-int runWindowed(grafonaAppDelegate& delegate)
+// Runs until the window is closed or `signalled` becomes true.
+int runWindowed(grafonaAppDelegate& delegate, const bool& signalled)
 {
     LMRef<SDLDisplay> display = openApplicationWindow(delegate);
     if (!display)
@@ -29,7 +32,7 @@ int runWindowed(grafonaAppDelegate& delegate)
     LMRef<RunLoop> loop = RunLoop::main();
     display->attachToRunLoop(*loop);
     const DesktopLifeCycle lifeCycle(*display);
-    loop->runUntil([&] { return display->quitRequested(); });
+    loop->runUntil([&] { return signalled || display->quitRequested(); });
     // The views hold the GL layer, whose display holds the views.
     display->setRootWindow(nullptr);
     return 0;
@@ -89,6 +92,12 @@ int runApplication(const LaunchOptions& options)
 {
     applyLaunchOptions(options);
     const bool windowed = wantsWindow(options.display, std::getenv("DISPLAY"));
+    // From the start, a signal ends the windowed program as its window's close does, without
+    // asking about paint; the loop wakes for it at once, even with the window minimised.
+    bool signalled = false;
+    std::optional<TerminationSignals> signals;
+    if (windowed)
+        signals.emplace(*RunLoop::main(), [&](int) { signalled = true; });
     // Opening the sound device takes a tenth of a second: in a window it happens on a worker
     // while the launch draws its first frames.
     if (windowed)
@@ -100,7 +109,8 @@ int runApplication(const LaunchOptions& options)
         return 1;
     // Reminders that fell due while the program was closed.
     LocalNotificationCenter::shared().deliverDueNotifications();
-    const int status = windowed ? runWindowed(*delegate) : runHeadless(*delegate, options);
+    const int status = windowed ? runWindowed(*delegate, signalled) : runHeadless(*delegate, options);
+    signals.reset();  // a second signal ends the program outright
     ApplicationDriver::terminate();
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include "Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Utf8.h"
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 #include "ui/Button.h"
@@ -155,7 +156,8 @@ int sketchAndSave(HelloWorld& layer, const LaunchOptions& options)
     const std::string path = saveThroughShareSheet(layer, failure);
     if (path.empty())
         return fail("cannot save the sketch: " + failure);
-    std::printf("%s\n", path.c_str());
+    // A name that is not UTF-8 (a Latin-1 folder) is printed as the log shows it.
+    std::printf("%s\n", isValidUtf8(path) ? path.c_str() : lmLoggablePath(path).c_str());
     return 0;
 }
 
@@ -168,8 +170,8 @@ int runHeadlessRoad(const LaunchOptions& options)
         return kRefused;
     }
     // The saved picture's path is the run's result on standard output, and the library names its
-    // pictures itself: a folder whose name the output would not show as it is can take none.
-    if (const std::string folder = PhotoLibrary::shared().folder(); lmLoggablePath(folder) != folder) {
+    // pictures itself: a folder whose name would steer the terminal or split the line can take none.
+    if (const std::string folder = PhotoLibrary::shared().folder(); lmHasControlCharacters(folder)) {
         fail("the pictures folder " + lmLoggablePath(folder) + " has control characters in its name");
         return kRefused;
     }

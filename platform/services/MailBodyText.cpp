@@ -88,6 +88,24 @@ std::string_view attributeValueAt(std::string_view tag, size_t& at)
     return tag.substr(start, end - start);
 }
 
+// Where the tag that opens at `open` ends: its first `>` outside a quoted attribute value, as
+// HTML reads it (`<a title="a>b">` is one tag); npos when the tag never ends.
+size_t tagEnd(std::string_view html, size_t open)
+{
+    for (size_t i = open + 1; i < html.size(); ++i) {
+        if (html[i] == '>')
+            return i;
+        if (html[i] != '=')
+            continue;
+        const size_t value = skipBlanks(html, i + 1);
+        const bool quoted = value < html.size() && (html[value] == '"' || html[value] == '\'');
+        i = quoted ? html.find(html[value], value + 1) : value - 1;
+        if (i == std::string_view::npos)
+            break;
+    }
+    return std::string_view::npos;
+}
+
 // The value of the tag's attribute `name` (lower case), decoded; "" when it has none. Attribute
 // names are read as HTML reads them, case-insensitively, so that a name inside another attribute's
 // value or a longer name that ends in `name` is not taken for it.
@@ -129,7 +147,7 @@ MailBodyText mailBodyText(std::string_view html)
     };
     for (size_t i = 0; i < html.size(); ++i) {
         const char c = html[i];
-        const size_t close = c == '<' ? html.find('>', i) : std::string_view::npos;
+        const size_t close = c == '<' ? tagEnd(html, i) : std::string_view::npos;
         if (close == std::string_view::npos) {
             // HTML takes line ends in its source as blanks.
             pending += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;

@@ -231,8 +231,11 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    // Closing the window is a request its listener may turn down; only a signal quits outright.
+    // Closing the window is a request its listener may turn down; only a signal quits outright,
+    // and the program watches for those itself (SDL's handlers would queue the quit where the
+    // sleeping loop does not look until the next window event).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         lmLog("Window: no video (%s)", SDL_GetError());
         return nullptr;

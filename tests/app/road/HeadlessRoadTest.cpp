@@ -201,6 +201,19 @@ TEST_F(HeadlessRoadTest, WithoutArgumentsTheDefaultPhotoIsSketched)
     EXPECT_GT(meanDifference(CreateIplImageFromUIImageRGB(*sketch), paper), 5);
 }
 
+// A Latin-1 folder name holds no control character: the sketch is saved there, and its path is
+// printed as the log would show it.
+TEST_F(HeadlessRoadTest, AFolderNameThatIsNotUtf8TakesTheSketch)
+{
+    std::string printed;
+    ASSERT_EQ(run("", 0, std::nullopt, printed, "pics-caf\xe9"), 0);
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures_.file("pics-caf\xe9")))
+        saved.push_back(entry.path().filename().string());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(printed, pictures_.path() + "/pics-caf\uFFFD/" + saved[0] + "\n");
+}
+
 TEST_F(HeadlessRoadTest, BadRequestsSaySoAndSaveNothing)
 {
     struct Case {

@@ -26,6 +26,11 @@ TEST(MailBodyTextTest, HTMLShowsAsTextWithLinksAsTheirTextAndAddress)
         {"<a data-href=\"https://evil.example\" href=\"https://good.example\">Go</a>", "Go (https://good.example)"},
         {"<a title=\"see href=x\">Go</a> <a title='href=y' href=z>Z</a>", "Go Z (z)"},
         {"<A HREF=\"https://x.example\">X</A> <a Href = 'https://y.example'>Y</a>", "X (https://x.example) Y (https://y.example)"},
+        // A ">" inside a quoted value does not end the tag; outside quotes it does.
+        {"<a title=\"a>b\" href=\"https://example.org\">site</a>", "site (https://example.org)"},
+        {"<a href='https://example.org/?q=a>b'>site</a>", "site (https://example.org/?q=a>b)"},
+        {"<a href=https://x.example>X</a> <b title=>bold</b>", "X (https://x.example) bold"},
+        {"<p title=\"never closed>text", "<p title=\"never closed>text"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mailBodyText(c.html).text, c.text) << c.html;

@@ -53,6 +53,16 @@ bool minimiseServerWindow(int width, int height, Iconify how)
     });
 }
 
+bool serverWindowMapped(int width, int height)
+{
+    bool mapped = false;
+    withServerWindow(width, height, [&](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        mapped = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    });
+    return mapped;
+}
+
 bool restoreServerWindow(int width, int height)
 {
     return withServerWindow(width, height, [](Display* display, Window window) {

@@ -10,6 +10,8 @@ enum class Iconify {
 };
 
 bool minimiseServerWindow(int width, int height, Iconify how);
+// Whether the window is there and mapped (shown).
+bool serverWindowMapped(int width, int height);
 // Undoes the minimising: maps the window and clears the mark.
 bool restoreServerWindow(int width, int height);
 // The close button of the title bar: a WM_DELETE_WINDOW message to the window.
