@@ -48,8 +48,8 @@ const char* ECCollectFailure(ECCollectEnd end)
     case ECCollectEnd::ReadError:
         return "a read error";
     case ECCollectEnd::OverCap:
-        static_assert(kECMaxEffectBytes == 16 << 20, "the words below name the cap");
-        return "more than 16 MiB of samples, too long for a sound effect";
+        static_assert(kECMaxEffectBytes == 8 << 20, "the words below name the cap");
+        return "more than 8 MiB of samples, too long for a sound effect";
     }
     return "";
 }

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-// The most decoded PCM one sound effect may hold: 16 MiB, 95 s of 16-bit stereo at 44.1 kHz.
-// Effects are short (the program's own last under a second); music is streamed in pieces and
-// never read whole, so nothing honest comes near it.
-inline constexpr size_t kECMaxEffectBytes = size_t(16) << 20;
+// The most decoded PCM one sound effect may hold: 8 MiB, 47 s of 16-bit stereo at 44.1 kHz.
+// Effects are short (the program's own four are under 25 KB each); music is streamed in pieces
+// and never read whole, so no honest effect comes near it.
+inline constexpr size_t kECMaxEffectBytes = size_t(8) << 20;
 
 enum class ECCollectEnd {
     Whole,      // every sample is in the block
@@ -27,5 +27,5 @@ using ECPieceReader = std::function<int64_t(uint8_t* into, size_t most)>;
 // is emptied when the read fails or passes the cap, which is found after one piece past it.
 ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const ECPieceReader& readPiece);
 
-// Words for the log line of a refusal: "a read error", "more than 16 MiB of samples".
+// Words for the log line of a refusal: "a read error", "more than 8 MiB of samples".
 const char* ECCollectFailure(ECCollectEnd end);

@@ -266,7 +266,7 @@ TEST(SoundFileReader, SamplesPastTheCapAreRefused)
         CaptureLog log;
         EXPECT_EQ(read(), 0u);
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains(path + ": more than 16 MiB of samples")) << log.lines()[0];
+        EXPECT_TRUE(log.contains(path + ": more than 8 MiB of samples")) << log.lines()[0];
     }
     // The header still counts the last frame; libsndfile stops where the file does.
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2);
