@@ -149,6 +149,7 @@ TEST(SoundFileReader, RefusalsLogTheFileAndTheReason)
 #endif
 #endif
 
+#ifndef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
 // The low 36 bits of the big-endian 64 bits at this offset of a FLAC file are its length in
 // frames: STREAMINFO follows "fLaC" and the block's 4-byte header, then 10 bytes of block sizes.
 constexpr size_t kFlacLengthField = 4 + 4 + 10;
@@ -198,6 +199,7 @@ void capAddressSpaceGrowth(rlim_t extra)
     const rlimit limit{cap, cap};
     ::setrlimit(RLIMIT_AS, &limit);
 }
+#endif
 
 // Headers that claim far more than their files hold: the FLAC claims 2^29 - 1 stereo frames
 // (2 GiB of samples), the MP3 400 000 MPEG frames (1.8 GB), the bare FLAC header 275 GB. Every
