@@ -1,8 +1,10 @@
 // Sound files from arbitrary bytes through every reader: the effects engine's WAV and
 // converting readers, the second manager's PCM reader and its Tremor decoder. Whatever a reader
-// answers must be whole: as many bytes as it says, in one of OpenAL's four PCM formats.
+// answers must be whole: as many bytes as it says, in one of OpenAL's four PCM formats, within
+// the cap on a sound effect.
 #include "FuzzSupport.h"
 
+#include "echora/ECPcmCollector.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/NVSoundData.h"
 
@@ -30,18 +32,18 @@ unsigned checksum(const void* bytes, size_t size)
 
 void checkEngineRead(const ECSoundFileData& read)
 {
-    if (!read.data)
+    if (read.data.empty())
         return;
-    if (!isPCMFormat(read.format))
+    if (!isPCMFormat(read.format) || read.data.size() > kECMaxEffectBytes)
         std::abort();
-    (void)checksum(read.data.get(), read.size);
+    (void)checksum(read.data.data(), read.data.size());
 }
 
 void checkManagerRead(bool ok, const NVAudioData& read)
 {
     if (!ok)
         return;
-    if (!isPCMFormat(read.format) || read.rate < 0)
+    if (!isPCMFormat(read.format) || read.rate < 0 || read.bytes.size() > kECMaxEffectBytes)
         std::abort();
     (void)checksum(read.bytes.data(), read.bytes.size());
 }

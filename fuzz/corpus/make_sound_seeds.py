@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the sound_file and stream_decoder fuzz targets into
 fuzz/corpus/<target>/: tiny WAV, AIFF and CAF files in the sample layouts the readers accept and
-refuse, and an Ogg Vorbis file.
+refuse, an Ogg Vorbis file, and headers that lie: a FLAC and an MP3 claiming far more frames than
+they hold, WAV files with no channels or a rate of 0.
 
 The files are encoded by libsndfile through ctypes (this script's process has no Tremor, so
 libsndfile's own Vorbis encoder runs). The Ogg stream gets a fixed serial number, so every run
@@ -17,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDERS = [os.path.join(HERE, target) for target in ("sound_file", "stream_decoder")]
 
 # libsndfile's format numbers (sndfile.h).
-WAV, AIFF, CAF, OGG = 0x010000, 0x020000, 0x180000, 0x200000
-PCM_S8, PCM_16, PCM_24, PCM_U8, VORBIS = 0x0001, 0x0002, 0x0003, 0x0005, 0x0060
+WAV, AIFF, CAF, FLAC, OGG, MPEG = 0x010000, 0x020000, 0x180000, 0x170000, 0x200000, 0x230000
+PCM_S8, PCM_16, PCM_24, PCM_U8, VORBIS, MPEG_LAYER_III = 0x0001, 0x0002, 0x0003, 0x0005, 0x0060, 0x0082
 ENDIAN_BIG = 0x20000000
 SFM_WRITE = 0x20
 
@@ -80,6 +81,26 @@ def fix_ogg_serial(data, serial=0x47524146):
     return bytes(out)
 
 
+def with_flac_length(flac, frames):
+    """STREAMINFO's length in frames: the low 36 bits of the big-endian 64 bits at offset 18."""
+    fields = struct.unpack(">Q", flac[18:26])[0] & ~((1 << 36) - 1) | frames
+    return flac[:18] + struct.pack(">Q", fields) + flac[26:]
+
+
+def with_xing_frame_count(mp3, frames):
+    """The frame count after the Xing tag and its flags (bit 0 says the count is there)."""
+    at = mp3.index(b"Xing")
+    assert mp3[at + 7] & 1, "the encoder wrote no frame count"
+    return mp3[:at + 8] + struct.pack(">I", frames) + mp3[at + 12:]
+
+
+def wav_header(channels, rate, sample_bytes):
+    """A PCM WAV of 16-bit samples whose header says what it is told, however wrong."""
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * channels * 2, channels * 2, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", sample_bytes)
+    return b"RIFF" + struct.pack("<I", len(body) + sample_bytes) + body + b"\x11" * sample_bytes
+
+
 def write(name, data):
     for folder in FOLDERS:
         os.makedirs(folder, exist_ok=True)
@@ -98,6 +119,10 @@ def main():
     write("mono16.caf", encode(library, CAF | PCM_16, 1, 8000, 16))
     write("surround.caf", encode(library, CAF | PCM_16, 3, 8000, 4))
     write("mono.ogg", fix_ogg_serial(encode(library, OGG | VORBIS, 1, 8000, 256)))
+    write("lying-length.flac", with_flac_length(encode(library, FLAC | PCM_16, 2, 8000, 64), (1 << 29) - 1))
+    write("lying-xing.mp3", with_xing_frame_count(encode(library, MPEG | MPEG_LAYER_III, 1, 8000, 576), 400000))
+    write("no-channels.wav", wav_header(0, 8000, 32))
+    write("rate0.wav", wav_header(1, 0, 32))
 
 
 if __name__ == "__main__":

@@ -15,28 +15,25 @@ bool startsWithOggPage(int descriptor)
 
 }  // namespace
 
-std::optional<uint64_t> ECUploadBytes(sf_count_t frames, uint64_t bytesPerFrame)
-{
-    if (frames < 0 || bytesPerFrame == 0 || uint64_t(frames) > kECMaxUploadBytes / bytesPerFrame)
-        return std::nullopt;
-    return uint64_t(frames) * bytesPerFrame;
-}
-
 ECSndFile::ECSndFile(const std::string& path)
 {
-    descriptor_ = openFileForReading(path);
+    descriptor_ = openFileForReading(path, &openFailure_);
     if (descriptor_ < 0) {
         openError_ = SF_ERR_SYSTEM;
         return;
     }
     if (startsWithOggPage(descriptor_)) {
         openError_ = SF_ERR_UNRECOGNISED_FORMAT;
+        openFailure_ = "an Ogg stream, which only the Vorbis decoder reads";
+        holdsOgg_ = true;
         return;
     }
     // The descriptor stays ours to close, whether libsndfile opens the file or not.
     handle_ = sf_open_fd(descriptor_, SFM_READ, &info_, SF_FALSE);
-    if (!handle_)
+    if (!handle_) {
         openError_ = sf_error(nullptr);
+        openFailure_ = sf_error_number(openError_);
+    }
 }
 
 ECSndFile::~ECSndFile()

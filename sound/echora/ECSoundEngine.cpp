@@ -526,7 +526,8 @@ bool ECSoundEngine::loadBuffer(int32_t soundId, const std::string& filePath)
     if (path.empty())
         return false;
     ECSoundFileData file = ECLoadSoundFileData(path);
-    return loadBufferFromData(soundId, file.data.get(), file.format, int32_t(file.size), int32_t(file.frequency));
+    return loadBufferFromData(soundId, file.data.empty() ? nullptr : file.data.data(), file.format, int32_t(file.data.size()),
+                              int32_t(file.frequency));
 }
 
 ECWorkerQueue& ECSoundEngine::workerQueue()

@@ -1,15 +1,20 @@
 #include "echora/ECSoundFileReader.h"
 
+#include "echora/ECPcmCollector.h"
 #include "echora/ECSndFile.h"
+
+#include "Log.h"
 
 #include <AL/al.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 
 namespace {
+
+// A multiple of every frame a raw read takes whole (1, 2 or 4 bytes).
+constexpr size_t kPieceBytes = 64 * 1024;
 
 bool isEightBit(int subtype) { return subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8; }
 
@@ -23,13 +28,6 @@ bool isLittleEndianPcm(const ECSndFile& file)
     return sf_command(file.handle(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE;
 }
 
-std::unique_ptr<uint8_t[]> zeroedBlock(uint64_t bytes)
-{
-    auto block = std::make_unique_for_overwrite<uint8_t[]>(std::max<uint64_t>(bytes, 1));
-    std::memset(block.get(), 0, std::max<uint64_t>(bytes, 1));
-    return block;
-}
-
 bool hasWavExtension(const std::string& path)
 {
     std::string extension = std::filesystem::path(path).extension().string();
@@ -38,6 +36,38 @@ bool hasWavExtension(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".wav";
+}
+
+ECSoundFileData refuse(const std::string& path, const std::string& reason)
+{
+    lmLog("Echora: cannot load the sound %s: %s", lmLoggablePath(path).c_str(), lmLoggable(reason).c_str());
+    return {};
+}
+
+// Why the file cannot give an effect OpenAL plays, or "" when it can. libsndfile itself refuses
+// a rate below 1 Hz.
+std::string layoutProblem(const ECSndFile& file)
+{
+    if (!file.handle())
+        return file.openFailure();
+    const SF_INFO& info = file.info();
+    if (info.channels < 1 || info.channels > 2)
+        return lmFormat("%d channels, not mono or stereo", info.channels);
+    return {};
+}
+
+// The samples `readPiece` yields, with the file's rate and OpenAL's format for them, or a refusal.
+ECSoundFileData collect(const std::string& path, const ECSndFile& file, int32_t format, const ECPieceReader& readPiece)
+{
+    ECSoundFileData result;
+    const ECCollectEnd end = ECCollectPcm(result.data, kPieceBytes, readPiece);
+    if (end != ECCollectEnd::Whole)
+        return refuse(path, ECCollectFailure(end));
+    if (result.data.empty())
+        return refuse(path, "no samples");
+    result.format = format;
+    result.frequency = uint32_t(file.info().samplerate);
+    return result;
 }
 
 }  // namespace
@@ -50,48 +80,30 @@ ECSoundFileData ECLoadSoundFileData(const std::string& path)
 ECSoundFileData ECLoadWavData(const std::string& path)
 {
     ECSndFile file(path);
-    const SF_INFO& info = file.info();
-    if (!file.handle() || info.channels < 1 || info.channels > 2 || !isLittleEndianPcm(file))
-        return {};
-    int subtype = info.format & SF_FORMAT_SUBMASK;
-    std::optional<uint64_t> bytes = ECUploadBytes(info.frames, uint64_t(info.channels) * (isEightBit(subtype) ? 1 : 2));
-    if (!bytes)
-        return {};
-
-    ECSoundFileData result;
-    result.data = zeroedBlock(*bytes);
-    sf_count_t read = sf_read_raw(file.handle(), result.data.get(), sf_count_t(*bytes));
-    if (read < 0)
-        return {};
+    if (std::string problem = layoutProblem(file); !problem.empty())
+        return refuse(path, problem);
+    if (!isLittleEndianPcm(file))
+        return refuse(path, "not 8- or 16-bit little-endian PCM");
+    const int channels = file.info().channels;
+    const int subtype = file.info().format & SF_FORMAT_SUBMASK;
+    ECSoundFileData result = collect(path, file, AL_FORMAT_MONO8 + (channels > 1 ? 2 : 0) + (isEightBit(subtype) ? 0 : 1),
+                                     [&](uint8_t* into, size_t most) { return sf_read_raw(file.handle(), into, sf_count_t(most)); });
     // OpenAL's 8-bit formats are unsigned; signed 8-bit samples would play as noise.
     if (subtype == SF_FORMAT_PCM_S8)
-        for (sf_count_t i = 0; i < read; ++i)
-            result.data[i] ^= 0x80;
-    result.size = uint32_t(read);
-    result.format = AL_FORMAT_MONO8 + (info.channels > 1 ? 2 : 0) + (isEightBit(subtype) ? 0 : 1);
-    result.frequency = uint32_t(info.samplerate);
+        for (uint8_t& sample : result.data)
+            sample ^= 0x80;
     return result;
 }
 
 ECSoundFileData ECLoadExtAudioFileData(const std::string& path)
 {
     ECSndFile file(path);
-    const SF_INFO& info = file.info();
-    if (!file.handle() || info.channels < 1 || info.channels > 2)
-        return {};
-    uint64_t bytesPerFrame = 2 * uint64_t(info.channels);
-    std::optional<uint64_t> bytes = ECUploadBytes(info.frames, bytesPerFrame);
-    if (!bytes)
-        return {};
-
-    ECSoundFileData result;
-    result.data = zeroedBlock(*bytes);
-    auto* samples = reinterpret_cast<short*>(result.data.get());
-    sf_count_t read = sf_readf_short(file.handle(), samples, info.frames);
-    if (read < 0 || sf_error(file.handle()) != SF_ERR_NO_ERROR)
-        return {};
-    result.size = uint32_t(uint64_t(read) * bytesPerFrame);
-    result.format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    result.frequency = uint32_t(info.samplerate);
-    return result;
+    if (std::string problem = layoutProblem(file); !problem.empty())
+        return refuse(path, problem);
+    const int channels = file.info().channels;
+    const size_t bytesPerFrame = 2 * size_t(channels);
+    return collect(path, file, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, [&](uint8_t* into, size_t most) -> int64_t {
+        const sf_count_t frames = sf_readf_short(file.handle(), reinterpret_cast<short*>(into), sf_count_t(most / bytesPerFrame));
+        return sf_error(file.handle()) == SF_ERR_NO_ERROR ? frames * sf_count_t(bytesPerFrame) : -1;
+    });
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Reads whole sound files into memory as PCM ready for an OpenAL upload.
+// Reads whole sound files into memory as PCM ready for an OpenAL upload. A file is read in
+// pieces up to the cap of ECPcmCollector.h; every refusal logs the file and the reason.
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
-// Samples of a decoded file; `data` is null when the file was refused or unreadable.
+// Samples of a decoded file; `data` is empty when the file was refused, unreadable or held no
+// samples.
 struct ECSoundFileData {
-    std::unique_ptr<uint8_t[]> data;
-    uint32_t size = 0;       // bytes in `data`
+    std::vector<uint8_t> data;
     int32_t format = 0;      // AL_FORMAT_MONO8 .. AL_FORMAT_STEREO16
     uint32_t frequency = 0;  // Hz, the file's rate truncated
 };
@@ -16,7 +17,8 @@ struct ECSoundFileData {
 // everything else to the converting reader.
 ECSoundFileData ECLoadSoundFileData(const std::string& path);
 
-// 8- or 16-bit little-endian PCM with one or two channels, samples kept as they are.
+// 8- or 16-bit little-endian PCM with one or two channels, samples kept as they are (signed
+// 8-bit ones made unsigned, as OpenAL takes them).
 ECSoundFileData ECLoadWavData(const std::string& path);
 
 // Any format libsndfile reads, Ogg excepted, of one or two channels, converted to 16-bit

@@ -1,6 +1,7 @@
 #include "echora/ECStreamDecoder.h"
 
 #include "echora/ECSndFile.h"
+#include "Log.h"
 #include "foundation/FileSystem.h"
 
 #include <tremor/ivorbisfile.h>
@@ -14,7 +15,15 @@ class ECSndFileStream final : public ECStreamDecoder {
 public:
     explicit ECSndFileStream(const std::string& path) : file_(path) {}
 
-    bool open() { return file_.handle() && setFormat(file_.info().channels, file_.info().samplerate, file_.info().frames); }
+    // Answers why the file cannot be streamed, or "" when it can.
+    std::string open()
+    {
+        if (!file_.handle())
+            return file_.openFailure();
+        return setFormat(file_.info().channels, file_.info().samplerate, file_.info().frames);
+    }
+
+    bool holdsOgg() const { return file_.holdsOgg(); }
 
     int64_t read(int16_t* out, int64_t frames) override { return sf_readf_short(file_.handle(), out, frames); }
 
@@ -35,18 +44,22 @@ public:
             ov_clear(&vorbis_);  // closes the FILE too
     }
 
-    bool open(const std::string& path)
+    // Answers why the file cannot be streamed, or "" when it can.
+    std::string open(const std::string& path)
     {
-        FILE* stream = openFileStreamForReading(path);
+        std::string reason;
+        FILE* stream = openFileStreamForReading(path, &reason);
         if (!stream)
-            return false;
+            return reason;
         if (ov_open(stream, &vorbis_, nullptr, 0) < 0) {
             std::fclose(stream);  // a refused stream stays ours to close
-            return false;
+            return "not an Ogg Vorbis stream";
         }
         open_ = true;
         const vorbis_info* info = ov_info(&vorbis_, -1);
-        return info && setFormat(info->channels, info->rate, ov_pcm_total(&vorbis_, -1));
+        if (!info)
+            return "an Ogg stream with no Vorbis header";
+        return setFormat(info->channels, info->rate, ov_pcm_total(&vorbis_, -1));
     }
 
     int64_t read(int16_t* out, int64_t frames) override
@@ -76,24 +89,33 @@ private:
 
 }  // namespace
 
-bool ECStreamDecoder::setFormat(int64_t channels, int64_t rate, int64_t frames)
+std::string ECStreamDecoder::setFormat(int64_t channels, int64_t rate, int64_t frames)
 {
-    if (channels < 1 || channels > 2 || rate < 1 || rate > kMaxRate || frames < 0 || frames > kMaxFrames)
-        return false;
+    if (channels < 1 || channels > 2)
+        return lmFormat("%lld channels, not mono or stereo", static_cast<long long>(channels));
+    if (rate < 1 || rate > kMaxRate)
+        return lmFormat("a sample rate of %lld Hz", static_cast<long long>(rate));
+    if (frames < 0 || frames > kMaxFrames)
+        return lmFormat("a length of %lld frames", static_cast<long long>(frames));
     channels_ = int(channels);
     rate_ = int(rate);
     frames_ = frames;
-    return true;
+    return {};
 }
 
 std::unique_ptr<ECStreamDecoder> ECStreamDecoder::open(const std::string& path)
 {
     // libsndfile refuses Ogg before reading it; Tremor then gets its turn.
     auto pcm = std::make_unique<ECSndFileStream>(path);
-    if (pcm->open())
+    std::string reason = pcm->open();
+    if (reason.empty())
         return pcm;
     auto ogg = std::make_unique<ECOggStream>();
-    if (ogg->open(path))
+    std::string oggReason = ogg->open(path);
+    if (oggReason.empty())
         return ogg;
+    // Tremor's word counts only for what libsndfile left to it.
+    lmLog("Echora: cannot stream the sound %s: %s", lmLoggablePath(path).c_str(),
+          lmLoggable(pcm->holdsOgg() ? oggReason : reason).c_str());
     return nullptr;
 }

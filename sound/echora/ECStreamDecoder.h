@@ -11,7 +11,8 @@ public:
     static constexpr int64_t kMaxFrames = int64_t(192000) * 60 * 60 * 24;
     static constexpr int kMaxRate = 384000;
 
-    // Null when the file cannot be opened, is not a sound file, or is not mono or stereo.
+    // Null, with the file and the reason in the log, when the file cannot be opened, is not a
+    // sound file, or is not mono or stereo.
     static std::unique_ptr<ECStreamDecoder> open(const std::string& path);
     virtual ~ECStreamDecoder() = default;
 
@@ -25,8 +26,8 @@ public:
     virtual bool seek(int64_t frame) = 0;
 
 protected:
-    // Checks and stores the header's values.
-    bool setFormat(int64_t channels, int64_t rate, int64_t frames);
+    // Checks and stores the header's values; answers why they are refused, or "".
+    std::string setFormat(int64_t channels, int64_t rate, int64_t frames);
 
 private:
     int channels_ = 0;

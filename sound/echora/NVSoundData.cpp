@@ -1,5 +1,6 @@
 #include "echora/NVSoundData.h"
 
+#include "echora/ECPcmCollector.h"
 #include "echora/ECSndFile.h"
 
 #include "Log.h"
@@ -8,11 +9,12 @@
 #include <tremor/ivorbisfile.h>
 
 #include <cstdio>
-#include <new>
 
 namespace {
 
 constexpr size_t kOggChunkBytes = 4096;
+// A multiple of every frame a raw read takes whole (1, 2 or 4 bytes).
+constexpr size_t kPcmPieceBytes = 64 * 1024;
 
 int bitsOfPCM(int subtype)
 {
@@ -50,37 +52,35 @@ ALenum formatOf(int channels, int bits)
     return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
-bool checkFormat(const SF_INFO& info)
+bool checkFormat(const SF_INFO& info, const std::string& path)
 {
+    const std::string file = lmLoggablePath(path);
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     if (info.channels > 2) {
-        lmLog("NVSoundEngine#MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo");
+        lmLog("NVSoundEngine#MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo: %s", file.c_str());
         return false;
     }
     if (info.channels < 1 || !isLinearPCM(subtype) || isBigEndian(info.format)) {
-        lmLog("NVSoundEngine#MyGetOpenALAudioData - Unsupported Format, must be little-endian PCM");
+        lmLog("NVSoundEngine#MyGetOpenALAudioData - Unsupported Format, must be little-endian PCM: %s", file.c_str());
         return false;
     }
     if (bitsOfPCM(subtype) == 0) {
-        lmLog("MyGetOpenALAudioData - Unsupported Format, must be 8 or 16 bit PCM\n");
+        lmLog("MyGetOpenALAudioData - Unsupported Format, must be 8 or 16 bit PCM: %s", file.c_str());
         return false;
     }
     return true;
 }
 
-// Reads every sample in the file's own layout: unsigned bytes for 8 bits (OpenAL's 8-bit
-// format is unsigned), host-order shorts for 16.
-sf_count_t readSamples(SNDFILE* file, int subtype, std::vector<char>& bytes)
+// Reads one piece of samples in the file's own layout: unsigned bytes for 8 bits (OpenAL's 8-bit
+// format is unsigned), host-order shorts for 16. Answers the bytes read.
+int64_t readSamples(SNDFILE* file, int subtype, uint8_t* into, size_t most)
 {
-    if (bitsOfPCM(subtype) == 16) {
-        const sf_count_t shorts = sf_read_short(file, reinterpret_cast<short*>(bytes.data()),
-                                                static_cast<sf_count_t>(bytes.size() / 2));
-        return shorts * 2;
-    }
-    const sf_count_t read = sf_read_raw(file, bytes.data(), static_cast<sf_count_t>(bytes.size()));
+    if (bitsOfPCM(subtype) == 16)
+        return sf_read_short(file, reinterpret_cast<short*>(into), static_cast<sf_count_t>(most / 2)) * 2;
+    const sf_count_t read = sf_read_raw(file, into, static_cast<sf_count_t>(most));
     if (subtype == SF_FORMAT_PCM_S8) {
         for (sf_count_t i = 0; i < read; ++i)
-            bytes[static_cast<size_t>(i)] = static_cast<char>(bytes[static_cast<size_t>(i)] ^ 0x80);
+            into[i] ^= 0x80;
     }
     return read;
 }
@@ -101,21 +101,6 @@ bool fail(NVLoadFailure& failure, const char* name, const char* reason)
     return false;
 }
 
-bool appendChunk(std::vector<char>& bytes, const char* chunk, long count, NVLoadFailure& failure)
-{
-    if (bytes.size() + static_cast<size_t>(count) > kECMaxUploadBytes) {
-        lmLog("NVSoundEngine: Not enough memory");
-        return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
-    }
-    try {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    } catch (const std::bad_alloc&) {
-        lmLog("NVSoundEngine: Not enough memory");
-        return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
-    }
-    return true;
-}
-
 } // namespace
 
 bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
@@ -123,21 +108,21 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
     data.bytes.clear();
     ECSndFile file(path);
     if (!file.handle()) {
-        lmLog("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = %ld", static_cast<long>(file.openError()));
+        lmLog("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = %ld: %s: %s", static_cast<long>(file.openError()),
+              lmLoggablePath(path).c_str(), lmLoggable(file.openFailure()).c_str());
         return false;
     }
     const SF_INFO& info = file.info();
-    if (!checkFormat(info))
+    if (!checkFormat(info, path))
         return false;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
-    const std::optional<uint64_t> bytes = ECUploadBytes(info.frames, static_cast<uint64_t>(info.channels * bitsOfPCM(subtype) / 8));
-    if (!bytes) {
-        lmLog("NVSoundEngine#MyGetOpenALAudioData: AudioFileGetProperty(kAudioFilePropertyAudioDataByteCount) FAILED, Error = %ld",
-              static_cast<long>(info.frames));
+    const ECCollectEnd end = ECCollectPcm(data.bytes, kPcmPieceBytes, [&](uint8_t* into, size_t most) {
+        return readSamples(file.handle(), subtype, into, most);
+    });
+    if (end != ECCollectEnd::Whole) {
+        lmLog("NVSoundEngine#MyGetOpenALAudioData: cannot read %s: %s", lmLoggablePath(path).c_str(), ECCollectFailure(end));
         return false;
     }
-    data.bytes.resize(static_cast<size_t>(*bytes));
-    data.bytes.resize(static_cast<size_t>(readSamples(file.handle(), subtype, data.bytes)));
     data.rate = info.samplerate;
     data.format = formatOf(info.channels, bitsOfPCM(subtype));
     return true;
@@ -146,40 +131,40 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
 bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure)
 {
     data.bytes.clear();
-    FILE* stream = openFileStreamForReading(path);
+    const std::string file = lmLoggablePath(path);
+    std::string reason;
+    FILE* stream = openFileStreamForReading(path, &reason);
     if (!stream) {
-        lmLog("NVSoundEngine: Could not open file");
+        lmLog("NVSoundEngine: Could not open file %s: %s", file.c_str(), lmLoggable(reason).c_str());
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
     }
     OggFile ogg;
     if (ov_open(stream, &ogg.vorbis, nullptr, 0) < 0) {
         std::fclose(stream);  // a refused stream stays ours to close
-        lmLog("NVSoundEngine: Input does not appear to be an Ogg bitstream");
+        lmLog("NVSoundEngine: Input does not appear to be an Ogg bitstream: %s", file.c_str());
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
     }
     ogg.open = true;
     const vorbis_info* info = ov_info(&ogg.vorbis, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > 0x7FFFFFFF) {
-        lmLog("NVSoundEngine: Unsupported Ogg stream: %d channels at %ld Hz", info ? info->channels : 0, info ? info->rate : 0L);
+        lmLog("NVSoundEngine: Unsupported Ogg stream: %d channels at %ld Hz: %s", info ? info->channels : 0,
+              info ? info->rate : 0L, file.c_str());
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
     }
     data.format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     data.rate = static_cast<ALsizei>(info->rate);
 
-    char chunk[kOggChunkBytes];
-    int section = 0;
-    for (;;) {
-        const long count = ov_read(&ogg.vorbis, chunk, static_cast<int>(sizeof chunk), &section);
-        if (count == 0)
-            return true;
-        if (count < 0) {
-            lmLog("NVSoundEngine:Error reading buffer");
-            data.bytes.clear();
-            return fail(failure, "NVSoundEngine:Error reading file", "Error reading file");
-        }
-        if (!appendChunk(data.bytes, chunk, count, failure)) {
-            data.bytes.clear();
-            return false;
-        }
+    const ECCollectEnd end = ECCollectPcm(data.bytes, kOggChunkBytes, [&](uint8_t* into, size_t most) -> int64_t {
+        int section = 0;
+        return ov_read(&ogg.vorbis, reinterpret_cast<char*>(into), static_cast<int>(most), &section);
+    });
+    if (end == ECCollectEnd::ReadError) {
+        lmLog("NVSoundEngine:Error reading buffer: %s", file.c_str());
+        return fail(failure, "NVSoundEngine:Error reading file", "Error reading file");
     }
+    if (end == ECCollectEnd::OverCap) {
+        lmLog("NVSoundEngine: Not enough memory: %s holds %s", file.c_str(), ECCollectFailure(end));
+        return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
+    }
+    return true;
 }

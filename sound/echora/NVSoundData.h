@@ -4,12 +4,13 @@
 
 #include <AL/al.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // Samples ready for alBufferData. Defaults are those a load starts from.
 struct NVAudioData {
-    std::vector<char> bytes;
+    std::vector<uint8_t> bytes;
     ALenum format = AL_FORMAT_STEREO16;
     ALsizei rate = 0;
 };
@@ -20,10 +21,11 @@ struct NVLoadFailure {
     const char* reason = "";
 };
 
-// Reads a PCM file (WAV, or CAF with little-endian samples; never Ogg). Each refusal logs its reason and
-// answers false with `data` left empty; the file is closed on every road.
+// Reads a PCM file (WAV, or CAF with little-endian samples; never Ogg) in pieces, up to the cap
+// of ECPcmCollector.h. Each refusal logs its reason and the file, and answers false with `data`
+// left empty; the file is closed on every road.
 [[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data);
 
-// Decodes a whole Ogg Vorbis file with Tremor. Answers true, or false with `failure` set after
-// logging the reason; nothing is kept open or allocated after a failure.
+// Decodes a whole Ogg Vorbis file with Tremor, up to the same cap. Answers true, or false with
+// `failure` set after logging the reason; nothing is kept open or allocated after a failure.
 [[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure);

@@ -49,14 +49,19 @@ TEST(StreamDecoderTest, ReadsWavAndOggInChunksAndSeeks)
 TEST(StreamDecoderTest, RefusesWhatItCannotPlay)
 {
     SoundFixtures files;
-    const std::string refused[] = {
-        files.writeShorts("surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050, 100),
-        files.writeBytes("junk.ogg", {'O', 'g', 'g', 'S', 0, 0, 0, 0}),
-        files.writeBytes("junk.wav", {'R', 'I', 'F', 'F'}),
-        files.path("missing.wav"),
+    // Each refusal is one log line with the file and the reason from the decoder that had its say.
+    const std::pair<std::string, const char*> refused[] = {
+        {files.writeShorts("surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050, 100), "3 channels"},
+        {files.writeBytes("junk.ogg", {'O', 'g', 'g', 'S', 0, 0, 0, 0}), "not an Ogg Vorbis stream"},
+        {files.writeBytes("junk.wav", {'R', 'I', 'F', 'F'}), "Format not recognised"},
+        {files.path("missing.wav"), "No such file"},
     };
-    for (const std::string& path : refused)
+    for (const auto& [path, reason] : refused) {
+        CaptureLog log;
         EXPECT_EQ(ECStreamDecoder::open(path), nullptr) << path;
+        ASSERT_EQ(log.lines().size(), 1u) << path;
+        EXPECT_TRUE(log.contains(path + ": " + reason)) << log.lines()[0];
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "echora/ECPcmCollector.h"
 #include "echora/ECSndFile.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/NVSoundData.h"
@@ -7,10 +8,14 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <tuple>
 
 namespace {
 
@@ -21,11 +26,9 @@ TEST(SoundFileReader, EightBitMonoWavKeepsItsSamples)
     SoundFixtures files;
     std::vector<uint8_t> bytes = {0, 1, 127, 128, 200, 255};
     ECSoundFileData data = ECLoadWavData(files.writeRaw("click.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025, bytes));
-    ASSERT_TRUE(data.data);
     EXPECT_EQ(data.format, AL_FORMAT_MONO8);
     EXPECT_EQ(data.frequency, 11025u);
-    ASSERT_EQ(data.size, bytes.size());
-    EXPECT_EQ(std::vector<uint8_t>(data.data.get(), data.data.get() + data.size), bytes);
+    EXPECT_EQ(data.data, bytes);
 }
 
 struct FormatCase {
@@ -61,14 +64,13 @@ TEST(SoundFileReader, FormatsAndRefusals)
         ASSERT_FALSE(path.empty());
         ECSoundFileData data = ECLoadSoundFileData(path);
         if (c.alFormat == 0) {
-            EXPECT_FALSE(data.data);
+            EXPECT_TRUE(data.data.empty());
             continue;
         }
-        ASSERT_TRUE(data.data);
         EXPECT_EQ(data.format, c.alFormat);
         EXPECT_EQ(data.frequency, 22050u);
-        int bytesPerSample = c.alFormat == AL_FORMAT_STEREO8 ? 1 : 2;
-        EXPECT_EQ(data.size, uint32_t(100 * c.channels * bytesPerSample));
+        size_t bytesPerSample = c.alFormat == AL_FORMAT_STEREO8 ? 1 : 2;
+        EXPECT_EQ(data.data.size(), 100 * size_t(c.channels) * bytesPerSample);
     }
 }
 
@@ -77,55 +79,201 @@ TEST(SoundFileReader, ConvertedSamplesMatchTheFile)
     SoundFixtures files;
     std::vector<uint8_t> bigEndian = {0x12, 0x34, 0xFE, 0xDC};
     ECSoundFileData data = ECLoadSoundFileData(files.writeRaw("two.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, bigEndian));
-    ASSERT_TRUE(data.data);
-    const auto* samples = reinterpret_cast<const int16_t*>(data.data.get());
+    ASSERT_EQ(data.data.size(), 4u);
+    const auto* samples = reinterpret_cast<const int16_t*>(data.data.data());
     EXPECT_EQ(samples[0], 0x1234);
     EXPECT_EQ(samples[1], int16_t(0xFEDC));
 }
 
-TEST(SoundFileReader, MissingCorruptAndTruncatedFilesAreRefused)
+std::vector<char> fileBytes(const std::string& path)
 {
-    SoundFixtures files;
-    std::string good = files.writeShorts("good.wav", kWav16, 1, 22050, 1000);
-    std::ifstream in(good, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<char> header(bytes.begin(), bytes.begin() + 20);  // cut inside the format chunk
-
-    for (const std::string& path : {files.path("missing.wav"),
-                                    files.writeBytes("noise.wav", std::vector<char>(300, '\x5a')),
-                                    files.writeBytes("noise.caf", std::vector<char>(300, '\x5a')),
-                                    files.writeBytes("truncated.wav", header),
-                                    files.writeBytes("empty.aiff", {})}) {
-        SCOPED_TRACE(path);
-        EXPECT_FALSE(ECLoadSoundFileData(path).data);
-    }
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A FLAC header alone claiming 2^36 - 1 stereo frames at 8000 Hz: 275 GB of samples.
-std::vector<char> flacHeaderClaimingHugeLength()
+// A WAV file of 16-bit samples whose header says what the test wants, however wrong.
+std::vector<char> wavFile(uint16_t channels, uint32_t rate, size_t sampleBytes)
 {
-    const uint64_t fields = (uint64_t(8000) << 44) | (uint64_t(2 - 1) << 41) | (uint64_t(16 - 1) << 36) | ((uint64_t(1) << 36) - 1);
-    std::vector<char> file = {'f', 'L', 'a', 'C', char(0x80), 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
-    for (int shift = 56; shift >= 0; shift -= 8)
-        file.push_back(char(fields >> shift));
-    file.resize(file.size() + 16);  // no MD5
+    std::vector<char> file;
+    const auto add = [&file](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(char(value >> (8 * i)));
+    };
+    file.insert(file.end(), {'R', 'I', 'F', 'F'});
+    add(36 + sampleBytes, 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    add(16, 4);
+    add(1, 2);  // PCM
+    add(channels, 2);
+    add(rate, 4);
+    add(uint64_t(rate) * channels * 2, 4);
+    add(channels * 2u, 2);
+    add(16, 2);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    add(sampleBytes, 4);
+    file.resize(file.size() + sampleBytes, '\x11');
     return file;
 }
 
-TEST(SoundFileReader, LengthsBeyondOneUploadAreRefusedUnallocated)
+// Every refusal is one log line naming the file and the reason, whichever reader refuses.
+TEST(SoundFileReader, RefusalsLogTheFileAndTheReason)
 {
     SoundFixtures files;
-    EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes("huge.flac", flacHeaderClaimingHugeLength())).data);
+    std::vector<char> header = fileBytes(files.writeShorts("good.wav", kWav16, 1, 22050, 1000));
+    header.resize(20);  // cut inside the format chunk
 
-    // frames, bytes per frame, bytes (-1: refused); 2^62 frames of 4 bytes wrap a 64-bit product to 0.
-    const std::tuple<sf_count_t, uint64_t, int64_t> cases[] = {
-        {0, 4, 0}, {-1, 1, -1}, {536870911, 4, 2147483644}, {536870912, 4, -1},
-        {sf_count_t(1) << 62, 4, -1}, {INT64_MAX, 1, -1},
+    const std::pair<std::string, const char*> cases[] = {
+        {files.path("missing.wav"), "No such file"},
+        {files.writeBytes("noise.wav", std::vector<char>(300, '\x5a')), "Format not recognised"},
+        {files.writeBytes("noise.caf", std::vector<char>(300, '\x5a')), "Format not recognised"},
+        {files.writeBytes("truncated.wav", header), "Malformed 'fmt ' chunk"},
+        {files.writeBytes("empty.aiff", {}), "Format not recognised"},
+        {files.writeBytes("silent.wav", wavFile(1, 8000, 0)), "no samples"},
+        {files.writeBytes("rate0.wav", wavFile(1, 0, 100)), "SF_INFO struct incomplete"},  // libsndfile's words
+        {files.writeBytes("no-channels.wav", wavFile(0, 8000, 100)), "Channel count is zero"},
+        {files.writeShorts("surround.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 6, 22050, 10), "6 channels, not mono or stereo"},
     };
-    for (const auto& [frames, bytesPerFrame, bytes] : cases) {
-        std::optional<uint64_t> answer = ECUploadBytes(frames, bytesPerFrame);
-        EXPECT_EQ(answer ? int64_t(*answer) : -1, bytes) << frames << " x " << bytesPerFrame;
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        CaptureLog log;
+        EXPECT_TRUE(ECLoadSoundFileData(path).data.empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(path)) << log.lines()[0];
+        EXPECT_TRUE(log.contains(reason)) << log.lines()[0];
     }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE 1
+#endif
+#endif
+
+#ifndef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
+// The low 36 bits of the big-endian 64 bits at this offset of a FLAC file are its length in
+// frames: STREAMINFO follows "fLaC" and the block's 4-byte header, then 10 bytes of block sizes.
+constexpr size_t kFlacLengthField = 4 + 4 + 10;
+
+std::vector<char> withFlacLength(std::vector<char> flac, uint64_t frames)
+{
+    uint64_t fields = 0;
+    for (size_t i = 0; i < 8; ++i)
+        fields = fields << 8 | uint8_t(flac.at(kFlacLengthField + i));
+    fields = (fields & ~((uint64_t(1) << 36) - 1)) | frames;
+    for (size_t i = 0; i < 8; ++i)
+        flac[kFlacLengthField + 7 - i] = char(fields >> (8 * i));
+    return flac;
+}
+
+// A FLAC header alone, no frames, claiming 2^36 - 1 stereo frames at 8000 Hz: 275 GB of samples.
+std::vector<char> flacHeaderClaimingHugeLength()
+{
+    std::vector<char> file = {'f', 'L', 'a', 'C', char(0x80), 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
+    const uint64_t rateChannelsBits = (uint64_t(8000) << 44) | (uint64_t(2 - 1) << 41) | (uint64_t(16 - 1) << 36);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        file.push_back(char(rateChannelsBits >> shift));
+    file.resize(file.size() + 16);  // no MD5
+    return withFlacLength(file, (uint64_t(1) << 36) - 1);
+}
+
+// An MP3 whose Xing header claims `frames` MPEG frames: after "Xing", 4 bytes of flags (bit 0:
+// the count follows) and the count, both big-endian. Empty when the encoder wrote no count.
+std::vector<char> withXingFrameCount(std::vector<char> mp3, uint32_t frames)
+{
+    const char tag[] = {'X', 'i', 'n', 'g'};
+    auto at = std::search(mp3.begin(), mp3.end(), std::begin(tag), std::end(tag));
+    if (mp3.end() - at < 12 || !(at[7] & 1))
+        return {};
+    for (int i = 0; i < 4; ++i)
+        at[8 + i] = char(frames >> (24 - 8 * i));
+    return mp3;
+}
+
+// Caps the address space at `extra` bytes over what the process maps now.
+void capAddressSpaceGrowth(rlim_t extra)
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlim_t cap = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + extra;
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+#endif
+
+// Headers that claim far more than their files hold: the FLAC claims 2^29 - 1 stereo frames
+// (2 GiB of samples), the MP3 400 000 MPEG frames (1.8 GB), the bare FLAC header 275 GB. Every
+// whole-file reader gives what the file holds, in a child whose address space may grow by only
+// 256 MiB, where a block sized from the header fails as out of memory.
+TEST(SoundFileReaderDeathTest, LengthsAHeaderClaimsAreNeverAllocated)
+{
+#ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap";
+#else
+    SoundFixtures files;
+    const std::vector<char> flac = fileBytes(files.writeShorts("honest.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 8000, 1000));
+    const std::vector<char> mp3 = withXingFrameCount(
+        fileBytes(files.writeShorts("honest.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 4410)), 400000);
+    ASSERT_FALSE(mp3.empty()) << "the encoder wrote no Xing frame count";
+    const std::string lyingFlac = files.writeBytes("lying.flac", withFlacLength(flac, (uint64_t(1) << 29) - 1));
+    const std::string lyingMp3 = files.writeBytes("lying.mp3", mp3);
+    const std::string headerOnly = files.writeBytes("header-only.flac", flacHeaderClaimingHugeLength());
+
+    const auto managerRead = [](const std::string& path) {
+        NVAudioData data;
+        return MyGetOpenALAudioData(path, data) ? data.bytes.size() : 0;
+    };
+    // The MP3 decoder adds a few hundred frames of padding to the 4410 written.
+    const size_t flacBytes = 1000 * 4, mp3Least = 4410 * 4, mp3Most = 8192 * 4;
+    const struct {
+        std::function<size_t()> read;
+        size_t least, most;
+    } cases[] = {
+        {[&] { return ECLoadSoundFileData(lyingFlac).data.size(); }, flacBytes, flacBytes},
+        {[&] { return managerRead(lyingFlac); }, flacBytes, flacBytes},
+        {[&] { return ECLoadWavData(lyingFlac).data.size(); }, 0, flacBytes},
+        {[&] { return ECLoadSoundFileData(lyingMp3).data.size(); }, mp3Least, mp3Most},
+        {[&] { return ECLoadSoundFileData(headerOnly).data.size(); }, 0, 0},
+    };
+    // One child for all: the exit code has a bit for each case that gave the wrong size.
+    const auto readAllWithinCap = [&cases] {
+        capAddressSpaceGrowth(rlim_t(256) << 20);
+        int wrong = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const size_t size = cases[i].read();
+            if (size < cases[i].least || size > cases[i].most)
+                wrong |= 1 << i;
+        }
+        std::exit(wrong);
+    };
+    EXPECT_EXIT(readAllWithinCap(), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Decoded samples stop at the cap on a sound effect: a file holding exactly the cap loads, one
+// holding a frame more is refused with the reason, by each reader that reads files whole.
+TEST(SoundFileReader, SamplesPastTheCapAreRefused)
+{
+    SoundFixtures files;
+    const std::string path = files.writeShorts("long.wav", kWav16, 1, 44100, int(kECMaxEffectBytes / 2) + 1);
+    const std::function<size_t()> readers[] = {
+        [&] { return ECLoadWavData(path).data.size(); },
+        [&] { return ECLoadExtAudioFileData(path).data.size(); },
+        [&] {
+            NVAudioData data;
+            return MyGetOpenALAudioData(path, data) ? data.bytes.size() : 0;
+        },
+    };
+    for (const auto& read : readers) {
+        CaptureLog log;
+        EXPECT_EQ(read(), 0u);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(path + ": more than 8 MiB of samples")) << log.lines()[0];
+    }
+    // The header still counts the last frame; libsndfile stops where the file does.
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2);
+    for (const auto& read : readers)
+        EXPECT_EQ(read(), kECMaxEffectBytes);
 }
 
 // libsndfile's Vorbis calls would run Tremor's functions: no reader lets it open an Ogg file,
@@ -138,7 +286,7 @@ TEST(SoundFileReader, OggNeverReachesLibsndfile)
     int before = sndFileOggOpens();
     for (const char* name : {"a.ogg", "a.wav", "a", "a.caf"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes(name, ogg)).data);
+        EXPECT_TRUE(ECLoadSoundFileData(files.writeBytes(name, ogg)).data.empty());
     }
     NVAudioData data;
     CaptureLog log;

@@ -8,7 +8,7 @@
 
 namespace {
 
-double rmsOf16Bit(const std::vector<char>& bytes)
+double rmsOf16Bit(const std::vector<uint8_t>& bytes)
 {
     const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
     const size_t count = bytes.size() / 2;
@@ -76,6 +76,7 @@ TEST(WavDecoding, FormatsAndRefusals)
         EXPECT_EQ(MyGetOpenALAudioData(path, data), c.accepted);
         if (!c.accepted) {
             EXPECT_TRUE(log.contains(c.refusal));
+            EXPECT_TRUE(log.contains(path));
             EXPECT_TRUE(data.bytes.empty());
             continue;
         }
@@ -93,8 +94,8 @@ TEST(WavDecoding, EightBitSamplesAreUnsignedAroundTheMiddle)
     ASSERT_TRUE(writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 100, 8000, 0.0f));
     NVAudioData data;
     ASSERT_TRUE(MyGetOpenALAudioData(path, data));
-    for (const char sample : data.bytes)
-        EXPECT_EQ(static_cast<unsigned char>(sample), 128);
+    for (const uint8_t sample : data.bytes)
+        EXPECT_EQ(sample, 128);
 }
 
 TEST(WavDecoding, MissingOrTruncatedFiles)
@@ -163,5 +164,6 @@ TEST(OggDecoding, RefusesWhatIsNotAnOggStream)
         EXPECT_STREQ(failure.name, "NVSoundEngine:InvalidOggFormat");
         EXPECT_STREQ(failure.reason, "InvalidOggFormat");
         EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains(c.path));
     }
 }

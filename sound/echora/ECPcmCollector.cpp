@@ -1,0 +1,55 @@
+#include "echora/ECPcmCollector.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room for one more piece: doubling keeps appends amortised, the cap keeps the block bounded.
+// The exact reserve stops the vector from rounding the capacity up past the cap.
+void makeRoom(std::vector<uint8_t>& bytes, size_t filled, size_t pieceBytes)
+{
+    if (bytes.size() - filled >= pieceBytes)
+        return;
+    const size_t target = std::min(std::max(bytes.size() * 2, filled + pieceBytes), kECMaxEffectBytes + pieceBytes);
+    bytes.reserve(target);
+    bytes.resize(target);
+}
+
+}  // namespace
+
+ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const ECPieceReader& readPiece)
+{
+    bytes.clear();
+    size_t filled = 0;
+    for (;;) {
+        makeRoom(bytes, filled, pieceBytes);
+        const int64_t got = readPiece(bytes.data() + filled, pieceBytes);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            bytes = {};
+            return ECCollectEnd::ReadError;
+        }
+        filled += std::min(size_t(got), pieceBytes);
+        if (filled > kECMaxEffectBytes) {
+            bytes = {};
+            return ECCollectEnd::OverCap;
+        }
+    }
+    bytes.resize(filled);
+    return ECCollectEnd::Whole;
+}
+
+const char* ECCollectFailure(ECCollectEnd end)
+{
+    switch (end) {
+    case ECCollectEnd::Whole:
+        return "";
+    case ECCollectEnd::ReadError:
+        return "a read error";
+    case ECCollectEnd::OverCap:
+        static_assert(kECMaxEffectBytes == 8 << 20, "the words below name the cap");
+        return "more than 8 MiB of samples, too long for a sound effect";
+    }
+    return "";
+}
