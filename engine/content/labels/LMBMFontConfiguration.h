@@ -19,9 +19,10 @@ inline constexpr uint32_t kLMBMFontMaxChars = 2048;
 // A font file is 2048 character lines of about 120 bytes and its kerning pairs, some 45 bytes
 // each: this holds every character and over 150 000 pairs, more than any real font kerns.
 inline constexpr size_t kLMBMFontFileMaxBytes = size_t{8} << 20;
-// Offsets, advances, kerning, padding and line height are pixels on the font's one page, which
-// no GL makes larger than 16384: a file's values beyond this are refused, so that the label's
-// 64-bit sums of them cannot overflow for any string that fits in memory.
+// Offsets, advances, kerning, padding and line height are pixels on the font's one page, no
+// larger than the GL's largest texture (16384 or 32768 today): a line with a value beyond this is
+// ignored, so that the label's 64-bit sums of them cannot overflow for any string that fits in
+// memory.
 inline constexpr int64_t kLMBMFontMaxMetric = int64_t{1} << 16;
 
 // One character's cell in the font image (pixels) and how it sits on the line.
@@ -87,7 +88,8 @@ private:
     std::unordered_map<uint32_t, int32_t> kerningDictionary_;
 };
 
-// The cached configuration of the file, parsed on first use.
+// The cached configuration of the file, parsed on first use; null, and not cached, for a font that
+// cannot be used.
 LMBMFontConfiguration* lmBMFontConfigurationLoad(const std::string& fntFile);
 // Empties the cache (the labels keep their own configurations).
 void lmBMFontConfigurationPurge();
