@@ -11,6 +11,7 @@
 #include "foundation/PropertyValue.h"
 
 #include <cctype>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kUnsupportedFormatText =
-    "Lumara: WARNING: format is not supported for LMSpriteFrameCache addSpriteFramesWithDictionary:texture:";
+// The sheet named in log lines when the caller gave the dictionary, not the file.
+constexpr const char* kGivenSheet = "the property list";
 
 // The numbers of a brace-notation string such as "{{1,2},{3,4}}", in order. Anything that is
 // not a well-formed list of exactly `count` numbers answers zeros, as the platform's parsers do.
@@ -106,6 +107,11 @@ const PropertyValue::Dictionary* framesOf(const PropertyValue& dictionary)
     return frames ? frames->dictionary() : nullptr;
 }
 
+std::string loggableSheetPath(const std::string& plist)
+{
+    return lmLoggablePath(LMFileUtils::fullPathFromRelativePath(plist));
+}
+
 std::optional<PropertyValue> readSheet(const std::string& plist)
 {
     const std::string path = LMFileUtils::fullPathFromRelativePath(plist);
@@ -153,22 +159,34 @@ LMSpriteFrameCache::LMSpriteFrameCache()
 
 bool LMSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dictionary, LMTexture2D* texture)
 {
+    return addSpriteFrames(dictionary, texture, kGivenSheet);
+}
+
+// `sheet` names the list in log lines, escaped already.
+bool LMSpriteFrameCache::addSpriteFrames(const PropertyValue& dictionary, LMTexture2D* texture,
+                                         const std::string& sheet)
+{
     const PropertyValue::Dictionary* frames = framesOf(dictionary);
     if (!frames) {
-        LUMARALOG("LMSpriteFrameCache: the property list has no \"frames\" dictionary");
+        LUMARALOG("LMSpriteFrameCache: %s has no \"frames\" dictionary", sheet.c_str());
         return false;
     }
     const PropertyValue* metadata = dictionary.find("metadata");
     const PropertyValue* formatValue = metadata ? metadata->find("format") : nullptr;
     const int64_t format = formatValue ? formatValue->integerValue() : 0;
-    LMAssert(format >= 0 && format <= 3, "%s", kUnsupportedFormatText);
+    if (format < 0 || format > 3) {
+        LUMARALOG("LMSpriteFrameCache: %s has format %" PRId64 ", not one of 0 to 3; no frames added", sheet.c_str(),
+                  format);
+        return false;
+    }
 
     bool allRead = true;
     LMFileFaultLog faults("LMSpriteFrameCache");
     for (const auto& [name, entry] : *frames) {
         if (!entry.dictionary()) {
             if (faults.shouldLog())
-                LUMARALOG("LMSpriteFrameCache: frame \"%s\" is not a dictionary; skipped", lmLoggable(name).c_str());
+                LUMARALOG("LMSpriteFrameCache: %s: frame \"%s\" is not a dictionary; skipped", sheet.c_str(),
+                          lmLoggable(name).c_str());
             allRead = false;
             continue;
         }
@@ -197,13 +215,13 @@ bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         LUMARALOG("LMSpriteFrameCache: couldn't load texture %s", lmLoggablePath(textureFile).c_str());
         return false;
     }
-    return addSpriteFramesWithDictionary(*sheet, texture.get());
+    return addSpriteFrames(*sheet, texture.get(), loggableSheetPath(plist));
 }
 
 bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, LMTexture2D* texture)
 {
     std::optional<PropertyValue> sheet = readSheet(plist);
-    return sheet && addSpriteFramesWithDictionary(*sheet, texture);
+    return sheet && addSpriteFrames(*sheet, texture, loggableSheetPath(plist));
 }
 
 bool LMSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)

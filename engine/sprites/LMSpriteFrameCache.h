@@ -19,8 +19,8 @@ public:
     static void purgeSharedSpriteFrameCache();
 
     // The loaders answer false (and log why) when the list cannot be read, is not a sprite
-    // sheet, or its texture cannot be loaded; well-formed entries of a partly broken list are
-    // still added.
+    // sheet (no frames, a format outside 0 to 3: nothing is added), or its texture cannot be
+    // loaded; well-formed entries of a partly broken list are still added.
     bool addSpriteFramesWithDictionary(const PropertyValue& dictionary, LMTexture2D* texture);
     // The texture is "textureFileName" of the list's metadata (in the list's folder), else the
     // list's name with the extension "png".
@@ -50,6 +50,8 @@ protected:
     ~LMSpriteFrameCache() override = default;
 
 private:
+    bool addSpriteFrames(const PropertyValue& dictionary, LMTexture2D* texture, const std::string& sheet);
+
     static LMSingleton<LMSpriteFrameCache> shared_;
 
     std::map<std::string, LMRef<LMSpriteFrame>> spriteFrames_;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fnt_parse fuzz target into fuzz/corpus/fnt_parse/: a small
-complete font with kerning, and lines that are truncated, negative or out of range.
+complete font with kerning, lines that are truncated, negative or out of range, and fonts that
+are refused (no page, a page other than 0, no image name).
 Run from anywhere; the seeds are deterministic."""
 
 import os
@@ -40,6 +41,17 @@ SEEDS = {
     "no_file.fnt": "page id=0 file=\n",
     "huge_numbers.fnt": HEADER + "char id=66 x=99999999999999999999 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
     "empty.fnt": "",
+    "no_page.fnt": HEADER.replace('page id=0 file="seed.png"\n', "") + char(65, 0, 0),
+    "page_id_negative.fnt": 'page id=-1 file="seed.png"\n',
+    "pages_zero.fnt": "common lineHeight=16 base=13 scaleW=64 scaleH=32 pages=0 packed=0\n",
+    "empty_file_name.fnt": 'page id=0 file=""\n',
+    "metrics_out_of_range.fnt": HEADER
+    + char(65, 0, 0, xadvance=2147483647)
+    + char(86, 8, 0, xoffset=-65537)
+    + "kerning first=65 second=86 amount=2147483647\n"
+    + "common lineHeight=2147483647 base=13 scaleW=64 scaleH=32 pages=1 packed=0\n",
+    "padding.fnt": HEADER.replace("padding=0,0,0,0", "padding=1,2,3,4") + char(65, 0, 0),
+    "padding_broken.fnt": HEADER.replace("padding=0,0,0,0", "padding=1,2,99999999999,") + char(65, 0, 0),
 }
 
 

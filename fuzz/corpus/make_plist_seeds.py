@@ -190,6 +190,10 @@ def main():
     for number, sheet in zip((0, 2, 3), sprite_sheets()):
         write("sprite_sheet", "format%d.xml" % number, xml(sheet))
     write("sprite_sheet", "format2.bplist", binary(sprite_sheets()[1]))
+    # Formats the cache refuses whole: past 3, negative, past 32 bits, and a real and a string
+    # that read as integers past 3.
+    for name, value in (("4", 4), ("negative", -1), ("2_40", 2 ** 40), ("real", 4.5), ("string", "7")):
+        write("sprite_sheet", "format_%s.xml" % name, xml(dict(sprite_sheets()[0], metadata={"format": value})))
     gravity, radius = particle_systems()
     write("particle_plist", "gravity.xml", xml(gravity))
     write("particle_plist", "radius.bplist", binary(radius))

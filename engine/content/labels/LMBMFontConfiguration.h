@@ -7,6 +7,7 @@
 #include "Geometry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,14 @@
 class LMFileFaultLog;
 
 inline constexpr uint32_t kLMBMFontMaxChars = 2048;
+// A font file is 2048 character lines of about 120 bytes and its kerning pairs, some 45 bytes
+// each: this holds every character and over 150 000 pairs, more than any real font kerns.
+inline constexpr size_t kLMBMFontFileMaxBytes = size_t{8} << 20;
+// Offsets, advances, kerning, padding and line height are pixels on the font's one page, no
+// larger than the GL's largest texture (16384 or 32768 today): a line with a value beyond this is
+// ignored, so that the label's 64-bit sums of them cannot overflow for any string that fits in
+// memory.
+inline constexpr int64_t kLMBMFontMaxMetric = int64_t{1} << 16;
 
 // One character's cell in the font image (pixels) and how it sits on the line.
 struct lmBMFontDef {
@@ -31,10 +40,12 @@ struct lmBMFontPadding {
 
 class LMBMFontConfiguration : public LMObject {
 public:
-    // Reads and parses the file at once; pages are limited to the GL's maximum texture size.
+    // Reads and parses the file at once; pages are limited to the GL's maximum texture size. A
+    // font that cannot be used (unreadable, several or oversize pages, no page image) gives null,
+    // with the reason logged.
     static LMRef<LMBMFontConfiguration> configurationWithFNTFile(const std::string& fntFile);
     // Parses text as the contents of `fntFile` (the image is looked up beside it); the file
-    // readers and the fuzzer come through here.
+    // readers and the fuzzer come through here. Null as above.
     static LMRef<LMBMFontConfiguration> configurationWithContents(std::string_view contents,
                                                                   const std::string& fntFile,
                                                                   int64_t maxTextureSize);
@@ -42,6 +53,7 @@ public:
     // Characters absent from the file have all-zero definitions.
     const lmBMFontDef& definition(uint32_t code) const { return BMFontArray_[code]; }
     uint64_t commonHeight() const { return commonHeight_; }
+    // From the "info face" line; zero when it gives none.
     const lmBMFontPadding& padding() const { return padding_; }
     const std::string& atlasName() const { return atlasName_; }
     // 0 when the pair has no entry.
@@ -54,12 +66,17 @@ protected:
     LMBMFontConfiguration() = default;
 
 private:
+    // Why a font cannot be used; null for none.
+    using Refusal = const char*;
+
     bool parseConfigFile(const std::string& fntFile);
-    void parseConfigContents(std::string_view contents, const std::string& fntFile, int64_t maxTextureSize);
-    // The line parsers log the faults of one file through `faults`.
-    void parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize, LMFileFaultLog& faults);
-    void parseCommonArguments(std::string_view line, int64_t maxTextureSize, LMFileFaultLog& faults);
-    void parseImageFileName(std::string_view line, const std::string& fntFile, LMFileFaultLog& faults);
+    bool parseConfigContents(std::string_view contents, const std::string& fntFile, int64_t maxTextureSize);
+    // The line parsers log the faults of one file through `faults` and skip the broken line; a
+    // line that makes the whole font unusable answers the refusal instead.
+    Refusal parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize, LMFileFaultLog& faults);
+    void parseInfoArguments(std::string_view line, LMFileFaultLog& faults);
+    Refusal parseCommonArguments(std::string_view line, int64_t maxTextureSize, LMFileFaultLog& faults);
+    Refusal parseImageFileName(std::string_view line, const std::string& fntFile, LMFileFaultLog& faults);
     void parseCharacterDefinition(std::string_view line, LMFileFaultLog& faults);
     void parseKerningEntry(std::string_view line, LMFileFaultLog& faults);
 
@@ -71,7 +88,8 @@ private:
     std::unordered_map<uint32_t, int32_t> kerningDictionary_;
 };
 
-// The cached configuration of the file, parsed on first use.
+// The cached configuration of the file, parsed on first use; null, and not cached, for a font that
+// cannot be used.
 LMBMFontConfiguration* lmBMFontConfigurationLoad(const std::string& fntFile);
 // Empties the cache (the labels keep their own configurations).
 void lmBMFontConfigurationPurge();

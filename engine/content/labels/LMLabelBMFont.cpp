@@ -26,9 +26,9 @@ LMRef<LMLabelBMFont> LMLabelBMFont::labelWithString(const std::string& text, con
 
 bool LMLabelBMFont::initWithString(const std::string& text, const std::string& fntFile)
 {
+    // A font that cannot be used, or its image, has logged why.
     configuration_ = LMRef<LMBMFontConfiguration>(lmBMFontConfigurationLoad(fntFile));
-    LMAssert(configuration_, "Error creating config for LabelBMFont");
-    if (!initWithFile(configuration_->atlasName(), text.size()))
+    if (!configuration_ || !initWithFile(configuration_->atlasName(), text.size()))
         return false;
     opacity_ = 255;
     color_ = lmWHITE;

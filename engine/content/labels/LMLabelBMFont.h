@@ -12,7 +12,8 @@
 
 class LMLabelBMFont : public LMSpriteBatchNode, public LMLabelProtocol, public LMRGBAProtocol {
 public:
-    // The configuration comes from the shared cache; a file that gives none fails an assertion.
+    // The configuration comes from the shared cache; a font or font image that cannot be used
+    // gives null (the reason logged).
     static LMRef<LMLabelBMFont> labelWithString(const std::string& text, const std::string& fntFile);
     virtual bool initWithString(const std::string& text, const std::string& fntFile);
 

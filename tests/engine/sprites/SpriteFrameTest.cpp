@@ -186,10 +186,31 @@ TEST_F(SpriteFrameTest, BrokenListsAddNothingAndSayWhy)
     EXPECT_NE(cache()->spriteFrameByName("good"), nullptr);
     EXPECT_EQ(cache()->spriteFrameByName("bad"), nullptr);
 
-    EXPECT_LM_ASSERT(cache()->addSpriteFramesWithDictionary(sheetOf(4, Dict{}), tex.get()),
-                     "Lumara: WARNING: format is not supported for LMSpriteFrameCache "
-                     "addSpriteFramesWithDictionary:texture:");
     EXPECT_LM_ASSERT(cache()->addSpriteFramesWithFile(mixed, std::string()), "Invalid texture file name");
+}
+
+// A format the cache does not know refuses the whole sheet, read as an integer whatever its type.
+TEST_F(SpriteFrameTest, SheetsOfUnknownFormatsAddNoFramesAndSayWhy)
+{
+    LMRef<LMTexture2D> tex = texture();
+    const std::vector<std::pair<PropertyValue, const char*>> formats{
+        {PropertyValue(4), "format 4,"},
+        {PropertyValue(-1), "format -1,"},
+        {PropertyValue(int64_t{1} << 40), "format 1099511627776,"},
+        {PropertyValue(4.5), "format 4,"},
+        {PropertyValue("7"), "format 7,"},
+    };
+    for (const auto& [format, logged] : formats) {
+        const Dict frame{{"frame", "{{0,0},{2,2}}"}};
+        const std::string sheet =
+            writeSheet("sheet.plist", Dict{{"frames", Dict{{"f", frame}}}, {"metadata", Dict{{"format", format}}}});
+        CaptureLog log;
+        EXPECT_FALSE(cache()->addSpriteFramesWithFile(sheet, tex.get())) << logged;
+        EXPECT_EQ(cache()->spriteFrameByName("f"), nullptr) << logged;
+        ASSERT_EQ(log.lines().size(), 1u) << logged;
+        EXPECT_TRUE(log.contains(logged)) << log.lines()[0];
+        EXPECT_TRUE(log.contains(sheet)) << log.lines()[0];
+    }
 }
 
 // A list of many broken frames logs the first few, then how many more there were.

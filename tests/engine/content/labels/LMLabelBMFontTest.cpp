@@ -105,6 +105,48 @@ TEST_F(LabelBMFontTest, LineHeightMinusOffsetIsSigned)
     EXPECT_EQ(glyph(*label, 0)->positionInPixels(), PointMake(4, -12));
 }
 
+// The A–V pair of 2^31 − 1 and A's advance of 2^31 − 1 would overflow the layout's sums: both
+// lines are ignored, so A and V keep the font's own figures.
+TEST_F(LabelBMFontTest, MetricsBeyondTheLimitAreIgnored)
+{
+    const std::string fnt =
+        writeFont("kerning first=65 second=86 amount=2147483647\n"
+                  "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=2147483647 page=0 chnl=15\n");
+    LMRef<LMLabelBMFont> label = LMLabelBMFont::labelWithString("AVAV", fnt);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(glyph(*label, 1)->positionInPixels(), PointMake(10, 28));
+    EXPECT_EQ(glyph(*label, 3)->positionInPixels(), PointMake(10 + 14, 28));
+    EXPECT_EQ(label->contentSizeInPixels(), SizeMake(28, 32));
+}
+
+// A font that cannot be used gives no label, says why, and is not cached: the next label of that
+// name reads the file again.
+TEST_F(LabelBMFontTest, RefusedFontsGiveNoLabelAndStayUncached)
+{
+    const std::string fnt = writeFont();
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "no page line"},
+        {std::string(20 << 20, '\n'), "larger than 8388608 bytes"},
+        {"common lineHeight=32 base=26 scaleW=48 scaleH=8 pages=1\nchar id=65 x=0 y=0 width=8 height=8 xoffset=0 "
+         "yoffset=0 xadvance=8\n",
+         "no page line"},
+    };
+    for (const auto& [text, reason] : cases) {
+        writeText("font.fnt", text);
+        CaptureLog log;
+        EXPECT_FALSE(LMLabelBMFont::labelWithString("A", fnt)) << reason;
+        ASSERT_EQ(log.lines().size(), 1u) << reason;
+        EXPECT_TRUE(log.contains(reason)) << log.lines()[0];
+        EXPECT_TRUE(log.contains(fnt)) << log.lines()[0];
+    }
+    CaptureLog log;
+    EXPECT_FALSE(LMLabelBMFont::labelWithString("A", directory_ + "/missing.fnt"));
+    EXPECT_TRUE(log.contains("cannot read " + directory_ + "/missing.fnt"));
+
+    writeFont();
+    EXPECT_TRUE(LMLabelBMFont::labelWithString("A", fnt));
+}
+
 TEST_F(LabelBMFontTest, ConfigurationsAreCachedUntilTheDirectorPurges)
 {
     const std::string fnt = writeFont();
@@ -130,10 +172,12 @@ class FntLineTest : public ::testing::TestWithParam<BrokenLine> {};
 // Each broken line is refused with a log line and changes nothing; the good lines around it stay.
 TEST_P(FntLineTest, BrokenLinesAreRefusedWithALogLine)
 {
-    const std::string text = std::string("common lineHeight=16 base=1 scaleW=8 scaleH=8 pages=1\n") + GetParam().line +
-                             "\nchar id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\n";
+    const std::string text = std::string("common lineHeight=16 base=1 scaleW=8 scaleH=8 pages=1\n"
+                                         "page id=0 file=\"a.png\"\n") +
+                             GetParam().line + "\nchar id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\n";
     CaptureLog log;
     LMRef<LMBMFontConfiguration> font = LMBMFontConfiguration::configurationWithContents(text, "f/font.fnt", 64);
+    ASSERT_TRUE(font);
     EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().line;
     EXPECT_EQ(font->definition('A').xAdvance, 7);
     EXPECT_EQ(font->definition('B').xAdvance, 0);
@@ -143,7 +187,13 @@ TEST_P(FntLineTest, BrokenLinesAreRefusedWithALogLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, FntLineTest,
-    ::testing::Values(BrokenLine{"char id=-66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8", "negative"},
+    ::testing::Values(BrokenLine{"char id=-66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8", "character id"},
+                      BrokenLine{"char id=2048 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8", "character id"},
+                      BrokenLine{"char id=66 x=0 y=0 width=8 height=8 xoffset=-65537 yoffset=0 xadvance=8", "beyond"},
+                      BrokenLine{"char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=65537 xadvance=8", "beyond"},
+                      BrokenLine{"char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=65537", "beyond"},
+                      BrokenLine{"kerning first=65 second=66 amount=-65537", "beyond"},
+                      BrokenLine{"common lineHeight=65537 base=1 scaleW=8 scaleH=8 pages=1", "beyond"},
                       BrokenLine{"char id=66 x=0 y=0 width=8", "truncated"},
                       BrokenLine{"char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=", "truncated"},
                       BrokenLine{"char id=66 x=99999999999 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8",
@@ -156,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 // made harmless, then one line saying how many more there were.
 TEST(FntLogTest, AFileOfBrokenLinesLogsAFewShortLines)
 {
-    std::string text;
+    std::string text = "page id=0 file=\"a.png\"\n";
     for (int i = 0; i < 100; ++i)
         text += "char id=66 \x1b[2J" + std::string(10000, 'x') + "\n";
     CaptureLog log;
@@ -169,19 +219,98 @@ TEST(FntLogTest, AFileOfBrokenLinesLogsAFewShortLines)
     EXPECT_TRUE(log.contains("92 more faults"));
 }
 
-TEST(FntAssertionTest, UnsupportedFontsFailTheirAssertions)
+// Offsets, advances and kerning at the limit of ±65536 pixels are kept.
+TEST(FntLineLimitTest, MetricsAtTheLimitAreKept)
 {
-    const auto parse = [](const std::string& text) {
-        return LMBMFontConfiguration::configurationWithContents(text, "font.fnt", 64);
-    };
-    EXPECT_LM_ASSERT(parse("common lineHeight=16 base=1 scaleW=8 scaleH=8 pages=2"),
-                     "LMBitfontAtlas: only supports 1 page");
-    EXPECT_LM_ASSERT(parse("common lineHeight=16 base=1 scaleW=128 scaleH=8 pages=1"),
-                     "LMLabelBMFont: page can't be larger than supported");
-    EXPECT_LM_ASSERT(parse("page id=1 file=\"a.png\""), "XXX: LabelBMFont only supports 1 page");
-    EXPECT_LM_ASSERT(parse("page id=0 file=a.png"), "LabelBMFont file could not be found");
-    EXPECT_LM_ASSERT(parse("char id=2048 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8"),
-                     "BitmpaFontAtlas: CharID bigger than supported");
+    LMRef<LMBMFontConfiguration> font = LMBMFontConfiguration::configurationWithContents(
+        "common lineHeight=65536 base=1 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"a.png\"\n"
+        "char id=66 x=0 y=0 width=8 height=8 xoffset=-65536 yoffset=65536 xadvance=65536\n"
+        "kerning first=65 second=66 amount=-65536\n",
+        "f/font.fnt", 64);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->commonHeight(), 65536u);
+    EXPECT_EQ(font->definition('B').xOffset, -65536);
+    EXPECT_EQ(font->definition('B').yOffset, 65536);
+    EXPECT_EQ(font->definition('B').xAdvance, 65536);
+    EXPECT_EQ(font->kerningAmount('A', 'B'), -65536);
 }
+
+struct InfoLine {
+    std::string line;
+    lmBMFontPadding padding;
+    const char* logged; // null: nothing logged
+};
+
+class FntInfoTest : public ::testing::TestWithParam<InfoLine> {};
+
+// The padding is the piece after the tenth "=", split at "," into top, right, bottom, left.
+TEST_P(FntInfoTest, PaddingComesFromTheInfoLine)
+{
+    CaptureLog log;
+    LMRef<LMBMFontConfiguration> font = LMBMFontConfiguration::configurationWithContents(
+        std::string(GetParam().line) + "\npage id=0 file=\"a.png\"\n", "f/font.fnt", 64);
+    ASSERT_TRUE(font);
+    const lmBMFontPadding& padding = font->padding();
+    const lmBMFontPadding& expected = GetParam().padding;
+    EXPECT_EQ(padding.top, expected.top) << GetParam().line;
+    EXPECT_EQ(padding.right, expected.right) << GetParam().line;
+    EXPECT_EQ(padding.bottom, expected.bottom) << GetParam().line;
+    EXPECT_EQ(padding.left, expected.left) << GetParam().line;
+    if (GetParam().logged)
+        EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().line;
+    else
+        EXPECT_TRUE(log.lines().empty()) << GetParam().line;
+}
+
+// An info line as the font tools write it, up to its padding (the tenth field).
+std::string infoLine(const std::string& padding)
+{
+    return "info face=\"Test\" size=8 bold=0 italic=0 charset=\"\" unicode=0 stretchH=100 smooth=1 aa=1 padding=" +
+           padding;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FntInfoTest,
+    ::testing::Values(InfoLine{infoLine("1,2,3,4 spacing=1,1"), {4, 1, 2, 3}, nullptr},
+                      InfoLine{infoLine("-5,0,65536,7"), {7, -5, 0, 65536}, nullptr},
+                      InfoLine{"info face=\"Test\" size=8", {}, nullptr},
+                      InfoLine{infoLine("1,2 spacing=1,1"), {}, "truncated"},
+                      InfoLine{infoLine("1,2,3,65537"), {}, "beyond"}));
+
+struct RefusedFont {
+    std::string text;
+    const char* reason;
+};
+
+class FntRefusalTest : public ::testing::TestWithParam<RefusedFont> {};
+
+// A font the label cannot draw gives null with one line naming the file and the reason.
+TEST_P(FntRefusalTest, UnusableFontsGiveNullAndSayWhy)
+{
+    CaptureLog log;
+    EXPECT_FALSE(LMBMFontConfiguration::configurationWithContents(GetParam().text, "f/font.fnt", 64));
+    ASSERT_EQ(log.lines().size(), 1u) << GetParam().text;
+    EXPECT_TRUE(log.contains("cannot use f/font.fnt")) << log.lines()[0];
+    EXPECT_TRUE(log.contains(GetParam().reason)) << log.lines()[0];
+}
+
+// A page line that is fine, then a common line of these figures.
+std::string pageThenCommon(const std::string& figures)
+{
+    return "page id=0 file=\"a.png\"\ncommon lineHeight=16 base=1 " + figures;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FntRefusalTest,
+    ::testing::Values(RefusedFont{pageThenCommon("scaleW=8 scaleH=8 pages=2"), "exactly one page"},
+                      RefusedFont{pageThenCommon("scaleW=8 scaleH=8 pages=0"), "exactly one page"},
+                      RefusedFont{pageThenCommon("scaleW=128 scaleH=8 pages=1"), "largest texture"},
+                      RefusedFont{pageThenCommon("scaleW=8 scaleH=65 pages=1"), "largest texture"},
+                      RefusedFont{"page id=1 file=\"a.png\"", "only page 0"},
+                      RefusedFont{"page id=-1 file=\"a.png\"", "only page 0"},
+                      RefusedFont{"page id=0 file=a.png", "names no image file"},
+                      RefusedFont{"page id=0 file=\"\"", "names no image file"},
+                      RefusedFont{"", "no page line"},
+                      RefusedFont{"\n\n\nchars count=0", "no page line"}));
 
 } // namespace
