@@ -10,8 +10,8 @@ using json = nlohmann::json;
 
 namespace {
 
-// Counts as the parser reads, and stops it at the first bound passed. The parser itself keeps no
-// stack of its own, so a file nested far deeper than the bound is stopped as cheaply.
+// Counts as the parser reads, and stops it at the first bound passed. The parser does not recurse,
+// so a file nested far deeper than the bound is stopped as cheaply.
 class LayoutTextCounter final : public nlohmann::json_sax<json> {
 public:
     const std::string& problem() const { return problem_; }
@@ -43,9 +43,9 @@ public:
         return open(inObject() && key_ == "subviews" ? Container::Subviews : Container::Array);
     }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override
     {
-        return refuse("malformed JSON");
+        return refuse("malformed JSON at byte " + std::to_string(position));
     }
 
 private:
