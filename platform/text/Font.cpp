@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,7 +188,8 @@ bool openFace(FT_Library library, const FontFile& file, Font::Face& face, std::s
         return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size > kMaxFontFileBytes) {
-        reason = "larger than " + std::to_string(kMaxFontFileBytes) + " bytes";
+        reason = info.st_size > kMaxFontFileBytes ? "larger than " + std::to_string(kMaxFontFileBytes) + " bytes"
+                                                  : std::string(std::strerror(errno));
         ::close(fd);
         return false;
     }

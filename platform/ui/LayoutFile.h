@@ -70,8 +70,8 @@ public:
     // subviews array), its attributes and a storyboard's scenes a few more.
     static constexpr size_t kMaxDepth = 4 * kMaxViewNesting;
     // What one file may hold. The largest shipped file, the framework's storyboard, has 19 KB,
-    // 823 values and 48 views, and no string passes 107 bytes; past these bounds a file is hostile
-    // or broken, and would hold the main thread (a 5 MB label is laid out on every frame).
+    // 823 values and 48 views, and no string passes 107 bytes; a file far past these is hostile or
+    // broken, costs memory to read, and its screen keeps the main thread busy while it shows.
     static constexpr size_t kMaxFileBytes = 1024 * 1024;
     static constexpr size_t kMaxValues = 65536;
     static constexpr size_t kMaxViews = 1024;
