@@ -2,7 +2,8 @@
 """Writes the seed inputs of the layout_file fuzz target into fuzz/corpus/layout_file/: the
 program's and the framework's own screen layouts, a few small files that are refused or that
 name what is missing, and hostile ones: values of the wrong kind, scenes that name each other,
-views nested a thousand deep and a value nested far deeper. Run from anywhere."""
+views nested a thousand deep, a value nested far deeper, and files just past the bounds on views
+and on the length of a text or name. Run from anywhere."""
 
 import glob
 import os
@@ -19,6 +20,10 @@ def nested_views(depth):
 
 def nested_value(depth):
     return '{"view": {"frame": ' + "[" * depth + "]" * depth + "}}"
+
+
+def sibling_views(count):
+    return '{"view": {"subviews": [' + ", ".join(["{}"] * count) + "]}}"
 
 
 def main():
@@ -39,6 +44,9 @@ def main():
         "scene_title_number.json": b'{"initialScene": "a", "scenes": {"a": {"controller": "ViewController", "title": 3}}}',
         "deep_views.json": nested_views(1000).encode(),
         "deep_value.json": nested_value(20000).encode(),
+        "views_past_bound.json": sibling_views(1024).encode(),
+        "label_past_bound.json": ('{"view": {"class": "Label", "text": "' + "w" * 4097 + '"}}').encode(),
+        "key_past_bound.json": ('{"view": {}, "' + "k" * 4097 + '": 0}').encode(),
     }
     for name, data in small.items():
         with open(os.path.join(FOLDER, name), "wb") as f:

@@ -75,6 +75,25 @@ def progressive_jpeg(width, height, tail=b""):
     return out + tail + b"\xff\xd9"
 
 
+def colour_progressive_jpeg(width, height):
+    """A progressive colour JPEG of flat blocks: one DC scan of all three components, then an AC
+    scan of each component alone, each one 0 bit a block."""
+    out = b"\xff\xd8" + segment(0xDB, b"\x00" + bytes([1] * 64))
+    out += segment(0xC2, struct.pack(">BHHB", 8, height, width, 3) + b"".join(bytes([i, 0x11, 0]) for i in (1, 2, 3)))
+    one_code = bytes([1] + [0] * 15) + b"\x00"
+    out += segment(0xC4, b"\x00" + one_code) + segment(0xC4, b"\x10" + one_code)
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+
+    def zero_bits(count):
+        bits = "0" * count + "1" * (-count % 8)
+        return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+    out += segment(0xDA, b"\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00") + zero_bits(3 * blocks)
+    for ident in (1, 2, 3):
+        out += segment(0xDA, bytes([1, ident, 0x00, 1, 63, 0])) + zero_bits(blocks)
+    return out + b"\xff\xd9"
+
+
 def many_scan_jpeg(side):
     """A progressive grey JPEG of flat blocks in 64 scans: the DC scan (0 bit a block), then one
     scan for each AC coefficient, all its blocks ended by one run (EOB14: 16384 blocks and more)."""
@@ -117,6 +136,10 @@ def main():
           jpeg(16, 8, 3, exif_orientation=6, app1=exif(3) + segment(0xE1, b"http:\x00") + b"\xff\xe1\x00\x02" + exif(8)))
     write("jpeg_decode", "progressive_padded.jpg", progressive_jpeg(24, 16, b"\x00" * 8))
     write("jpeg_decode", "many_scans.jpg", many_scan_jpeg(1024))
+    colour_progressive = colour_progressive_jpeg(24, 16)
+    write("jpeg_decode", "colour_progressive.jpg", colour_progressive)
+    # Ends 6 bytes after the last scan's marker, inside that scan's header.
+    write("jpeg_decode", "colour_progressive_cut.jpg", colour_progressive[:colour_progressive.rindex(b"\xff\xda") + 8])
     write("png_decode", "too_wide.png", png(65536, 1, 8, 0, [bytes(65536)]))
 
 

@@ -2,7 +2,10 @@
 
 #include "foundation/FileSystem.h"
 
+#include "Log.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,15 +87,24 @@ std::vector<Level> levels()
 
 // Desktop entries and association lists are small text files; a larger file is none of them.
 constexpr size_t kMaxDesktopFileBytes = size_t(4) << 20;
+// Files of one query that are skipped with a line each; a desktop may hold many odd ones.
+constexpr size_t kMaxLoggedSkippedFiles = 8;
 
-// The groups of a freedesktop file. A missing, unreadable or odd file (a FIFO, a device, a huge
-// file) has none, and reading it never waits.
-std::map<std::string, Group> readGroups(const std::string& path)
+// The groups of a freedesktop file. A missing file has none; so has an unreadable or odd one (a
+// FIFO, a device, a huge file), which is logged, and reading it never waits.
+std::map<std::string, Group> readGroups(const std::string& path, LMLogLimit& skipped)
 {
     std::map<std::string, Group> groups;
-    std::string text;
-    if (!readWholeFile(path, text, nullptr, kMaxDesktopFileBytes))
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
         return groups;
+    std::string text;
+    std::string reason;
+    if (!readWholeFile(path, text, &reason, kMaxDesktopFileBytes)) {
+        if (skipped.admit())
+            lmLog("DesktopApplications: skipping %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+        return groups;
+    }
     std::istringstream in(text);
     Group* current = nullptr;
     for (std::string line; std::getline(in, line);) {
@@ -183,6 +196,17 @@ std::map<std::string, std::string> entriesIn(const std::string& folder)
     return entries;
 }
 
+// One `.desktop` file; none when it is no shown application (wrong type, Hidden, no Exec).
+std::optional<DesktopEntry> readEntry(const std::string& path, const std::string& id, LMLogLimit& skipped)
+{
+    std::map<std::string, Group> groups = readGroups(path, skipped);
+    Group& group = groups["Desktop Entry"];
+    if (group["Type"] != "Application" || group["Hidden"] == "true" || group["Exec"].empty())
+        return std::nullopt;
+    return DesktopEntry{id, path, unescapedValue(group["Name"]), group["Exec"], unescapedValue(group["Icon"]),
+                        distinctItems(group["MimeType"], ';')};
+}
+
 // Collects the programs for one type in order, each once.
 class TypeQuery {
 public:
@@ -198,17 +222,21 @@ public:
 
     std::vector<DesktopEntry> run()
     {
+        std::vector<std::map<std::string, Group>> lists;
         for (const Level& level : levels_)
-            addIds(readGroups(level.folder + "/mimeapps.list")["Default Applications"]);
-        for (const Level& level : levels_)
-            addLevelAssociations(level);
+            lists.push_back(readGroups(level.folder + "/mimeapps.list", skipped_));
+        for (auto& groups : lists)
+            addIds(groups["Default Applications"]);
+        for (size_t i = 0; i < levels_.size(); ++i)
+            addLevelAssociations(levels_[i], lists[i]);
+        if (skipped_.exceeded())
+            lmLog("DesktopApplications: skipped %zu files in all", skipped_.count());
         return std::move(found_);
     }
 
 private:
-    void addLevelAssociations(const Level& level)
+    void addLevelAssociations(const Level& level, std::map<std::string, Group>& groups)
     {
-        std::map<std::string, Group> groups = readGroups(level.folder + "/mimeapps.list");
         addIds(groups["Added Associations"]);
         for (const std::string& id : distinctItems(groups["Removed Associations"][mimeType_], ';'))
             removed_.insert(id);
@@ -217,7 +245,7 @@ private:
         for (const auto& [id, path] : entriesIn(level.folder)) {
             if (installed_[id] != path || seen_.count(id) || removed_.count(id))
                 continue;
-            if (std::optional<DesktopEntry> entry = DesktopApplications::readEntry(path, id);
+            if (std::optional<DesktopEntry> entry = readEntry(path, id, skipped_);
                 entry && std::count(entry->mimeTypes.begin(), entry->mimeTypes.end(), mimeType_))
                 add(std::move(*entry));
         }
@@ -228,7 +256,7 @@ private:
         for (const std::string& id : distinctItems(group[mimeType_], ';')) {
             if (seen_.count(id) || removed_.count(id) || !installed_.count(id))
                 continue;
-            if (std::optional<DesktopEntry> entry = DesktopApplications::readEntry(installed_[id], id))
+            if (std::optional<DesktopEntry> entry = readEntry(installed_[id], id, skipped_))
                 add(std::move(*entry));
         }
     }
@@ -245,6 +273,7 @@ private:
     std::set<std::string> removed_;
     std::set<std::string> seen_;
     std::vector<DesktopEntry> found_;
+    LMLogLimit skipped_{kMaxLoggedSkippedFiles};
 };
 
 } // namespace
@@ -291,16 +320,6 @@ std::optional<std::vector<std::string>> DesktopEntry::commandForFile(const std::
     if (!tookFile || argv.empty())
         return std::nullopt;
     return argv;
-}
-
-std::optional<DesktopEntry> DesktopApplications::readEntry(const std::string& path, const std::string& id)
-{
-    std::map<std::string, Group> groups = readGroups(path);
-    Group& group = groups["Desktop Entry"];
-    if (group["Type"] != "Application" || group["Hidden"] == "true" || group["Exec"].empty())
-        return std::nullopt;
-    return DesktopEntry{id, path, unescapedValue(group["Name"]), group["Exec"], unescapedValue(group["Icon"]),
-                        distinctItems(group["MimeType"], ';')};
 }
 
 std::vector<DesktopEntry> DesktopApplications::applicationsForType(const std::string& mimeType)

@@ -26,9 +26,6 @@ struct DesktopEntry {
 
 namespace DesktopApplications {
 
-// Reads one `.desktop` file; none when it is no shown application (wrong type, Hidden, no Exec).
-std::optional<DesktopEntry> readEntry(const std::string& path, const std::string& id);
-
 // The programs that open `mimeType` ("image/jpeg", "x-scheme-handler/https"), the user's
 // defaults first, then the added associations, then every other program that declares the type;
 // each once, removed associations left out.

@@ -1,10 +1,16 @@
 #include "FontFace.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/StringPieces.h"
 
 #include "Log.h"
 
 #include <fontconfig/fontconfig.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +153,61 @@ FontFile resolve(TextEngine& text, const std::string& name) LM_REQUIRES(text.mut
     return file;
 }
 
+// The largest font files, collections of CJK faces, hold some 20-60 MB; FreeType reads only the
+// tables it needs, but a file past this is no font.
+constexpr off_t kMaxFontFileBytes = off_t(256) << 20;
+
+// FreeType's read call; a `count` of 0 asks whether `offset` lies in the file.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return done;
+}
+
+void closeFontFile(FT_Stream stream)
+{
+    ::close(int(stream->descriptor.value));
+}
+
+// Opens the face through the checked opener, so that a path naming a FIFO or a device is refused
+// at once instead of waited on; FreeType then reads the bytes it needs from the descriptor.
+bool openFace(FT_Library library, const FontFile& file, Font::Face& face, std::string& reason)
+{
+    const int fd = openFileForReading(file.path, &reason);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size > kMaxFontFileBytes) {
+        reason = info.st_size > kMaxFontFileBytes ? "larger than " + std::to_string(kMaxFontFileBytes) + " bytes"
+                                                  : std::string(std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    face.file.descriptor.value = fd;
+    face.file.size = static_cast<unsigned long>(info.st_size);
+    face.file.read = readFontFile;
+    face.file.close = closeFontFile;  // by FreeType, also when the face cannot be opened
+    FT_Open_Args arguments{};
+    arguments.flags = FT_OPEN_STREAM;
+    arguments.stream = &face.file;
+    if (FT_Open_Face(library, &arguments, file.index, &face.face) != 0) {
+        face.face = nullptr;
+        reason = "not a font FreeType reads";
+        return false;
+    }
+    return true;
+}
+
 // The face of the file at the size, opened (logged on failure) unless a font still holds it.
 std::shared_ptr<Font::Face> shareFace(TextEngine& text, const FontFile& file, FT_F26Dot6 size) LM_REQUIRES(text.mutex)
 {
@@ -154,9 +215,8 @@ std::shared_ptr<Font::Face> shareFace(TextEngine& text, const FontFile& file, FT
     if (std::shared_ptr<Font::Face> face = shared.lock())
         return face;
     auto face = std::make_shared<Font::Face>();
-    if (FT_New_Face(text.library, file.path.c_str(), file.index, &face->face) != 0) {
-        lmLog("Font: cannot open %s", lmLoggablePath(file.path).c_str());
-        face->face = nullptr;
+    if (std::string reason; !openFace(text.library, file, *face, reason)) {
+        lmLog("Font: cannot open %s: %s", lmLoggablePath(file.path).c_str(), reason.c_str());
         return nullptr;
     }
     if (FT_Set_Char_Size(face->face, 0, size, 72, 72) != 0) {

@@ -20,6 +20,7 @@ struct Font::Face {
     };
 
     FT_Face face = nullptr;
+    FT_StreamRec file{};  // the font file FreeType reads the face from; closed with the face
     std::unordered_map<char32_t, Glyph> glyphs;
 
     // Callers of all three hold textLock().

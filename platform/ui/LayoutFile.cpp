@@ -2,6 +2,7 @@
 
 #include "LayoutBuilder.h"
 #include "LayoutClassRegistry.h"
+#include "LayoutTextCheck.h"
 #include "NavigationController.h"
 
 #include "foundation/DeviceProfile.h"
@@ -19,29 +20,6 @@ bool setError(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
-    return false;
-}
-
-// Whether arrays and objects in JSON text nest more than `bound` levels, outermost being 1. Read
-// before parsing: the parser keeps no stack, but copying or printing such a value recurses as deep.
-bool nestsDeeperThan(const std::string& text, size_t bound)
-{
-    size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            inString = escaped || c != '"';
-            escaped = !escaped && c == '\\';
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > bound)
-                return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
     return false;
 }
 
@@ -72,7 +50,7 @@ LMRef<LayoutFile> LayoutFile::layoutNamed(const std::string& name, const Bundle&
     }
     std::string text;
     std::string reason;
-    if (!readWholeFile(path, text, &reason)) {
+    if (!readWholeFile(path, text, &reason, kMaxFileBytes)) {
         setError(error, "cannot read " + path + ": " + reason);
         return nullptr;
     }
@@ -83,15 +61,11 @@ LMRef<LayoutFile> LayoutFile::layoutWithText(const std::string& text, const std:
                                              std::string* error)
 {
     auto file = LMRef<LayoutFile>::adopt(new LayoutFile(name, bundle));
-    if (nestsDeeperThan(text, kMaxDepth)) {
-        setError(error, name + ": nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (const std::string problem = layoutTextProblem(text); !problem.empty()) {
+        setError(error, name + ": " + problem);
         return nullptr;
     }
     *file->document_ = json::parse(text, nullptr, false);
-    if (file->document_->is_discarded()) {
-        setError(error, name + ": malformed JSON");
-        return nullptr;
-    }
     const json& root = *file->document_;
     if (!root.is_object() || (!root.contains("view") && !root.contains("scenes"))) {
         setError(error, name + ": expects an object with \"view\" or \"scenes\"");

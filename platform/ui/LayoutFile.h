@@ -20,8 +20,8 @@
 // "name~phone.json" on phones when they exist, else "name.json".
 //
 // Any error (missing file, malformed JSON, unknown class or attribute, missing image, outlet or
-// action, scenes whose root scenes lead back to themselves, nesting deeper than the bounds below)
-// fails the whole load with one reason naming the file and the place in it.
+// action, scenes whose root scenes lead back to themselves, a file past the bounds below) fails the
+// whole load with one reason naming the file and the place in it.
 
 #include "LayoutBindings.h"
 #include "View.h"
@@ -69,6 +69,13 @@ public:
     // How deep arrays and objects in the file may nest: a view takes two levels (itself and its
     // subviews array), its attributes and a storyboard's scenes a few more.
     static constexpr size_t kMaxDepth = 4 * kMaxViewNesting;
+    // What one file may hold. The largest shipped file, the framework's storyboard, has 19 KB,
+    // 823 values and 48 views, and no string passes 107 bytes; a file far past these is hostile or
+    // broken, costs memory to read, and its screen keeps the main thread busy while it shows.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxValues = 65536;
+    static constexpr size_t kMaxViews = 1024;
+    static constexpr size_t kMaxStringBytes = 4096;  // a label's text, a title, a name
 
     ~LayoutFile() override;
 

@@ -186,13 +186,13 @@ Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& 
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height)
 {
     for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
             jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
             jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
             return jpeg;
         }
     }
-    throw std::runtime_error("no baseline frame header");
+    throw std::runtime_error("no baseline or progressive frame header");
 }
 
 } // namespace fixtures

@@ -40,7 +40,7 @@ Bytes makeFlatGreyJpeg(uint16_t width, uint16_t height, const Bytes& junk = {});
 // the end marker.
 Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& junk = {}, int acScans = 0);
 
-// Rewrites the frame header's height and width of a baseline JPEG.
+// Rewrites the frame header's height and width of a baseline or progressive JPEG.
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 
 } // namespace fixtures

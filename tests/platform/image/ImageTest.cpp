@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "FileSizeLimit.h"
+#include "GuardedBytes.h"
 #include "ImageFixtures.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -14,6 +15,8 @@
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
+
+#include <jpeglib.h>
 
 using fixtures::Bytes;
 
@@ -297,6 +300,90 @@ TEST(ImageDecode, MultiScanPicturesAboveTheirLimitsAreRefusedFromTheirHeader)
         LMRef<Image> image = Image::imageWithData(c.jpeg.data(), c.jpeg.size(), DecodeTarget{640, 0}, &error);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(bool(image), error.empty());
+    }
+}
+
+// A flat 16 x 16 colour picture as a progressive JPEG (YCbCr, 4:2:0) in 190 scans: the DC
+// coefficients of all three components in one, then every AC coefficient of every component alone.
+Bytes colourProgressiveJpeg()
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &encoded, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int component = 0; component < 3; ++component) {
+        for (int k = 1; k <= 63; ++k)
+            scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(16 * 3);
+    for (size_t i = 0; i < row.size(); i += 3)
+        row[i] = 200, row[i + 1] = 40, row[i + 2] = 90;
+    for (JSAMPROW rows = row.data(); info.next_scanline < info.image_height;)
+        jpeg_write_scanlines(&info, &rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(encoded, encoded + size);
+    std::free(encoded);
+    return bytes;
+}
+
+TEST(ImageDecode, TheScanBudgetCountsEveryComponentThatAColourScanNames)
+{
+    const Bytes jpeg = colourProgressiveJpeg();
+    LMRef<Image> small = Image::imageWithData(jpeg);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->colorModel(), ColorModel::RGB);
+    struct Case {
+        uint16_t width, height;
+        const char* error;  // about the budget, or "" when the header passes it
+    };
+    // Luma blocks Y, and Y / 4 of each chroma component: the first scan decodes 1.5 Y blocks, the
+    // 63 AC scans of each component 63 Y and 2 x 63 Y / 4, so 96 Y in all, against 10 485 760.
+    const Case cases[] = {
+        // Y = 512 x 256 = 131 072: 12 582 912 block decodes.
+        {4096, 2048, "4096 x 2048 pixels in 190 scans need 12582912 block decodes, more than the limit of 10485760"},
+        // Y = 512 x 212 = 108 544: 10 420 224; the file's 16 x 16 pictures' data then runs short.
+        {4096, 1696, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const Bytes large = fixtures::withJpegSize(jpeg, c.width, c.height);
+        std::string error;
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(large.data(), large.size(), DecodeTarget{640, 0}, &error));
+        if (*c.error)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_EQ(error.find("block decodes"), std::string::npos) << error;
+    }
+}
+
+TEST(ImageDecode, AProgressiveFileCutInItsLastScanHeaderIsNotReadPastItsEnd)
+{
+    for (const Bytes& jpeg : {colourProgressiveJpeg(), fixtures::makeFlatGreyProgressiveJpeg(24, 16, {}, 9)}) {
+        size_t lastScan = 0;
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+                lastScan = i;
+        }
+        ASSERT_GT(lastScan, 0u);
+        // Ends 6 bytes after the marker, 2 short of the scan's header; unreadable memory follows.
+        const GuardedBytes cut(Bytes(jpeg.begin(), jpeg.begin() + long(lastScan + 2 + 6)));
+        CaptureLog log;
+        EXPECT_FALSE(Image::imageWithData(cut.data(), cut.size(), DecodeTarget{640, 0}));
+        EXPECT_EQ(log.lines().size(), 1u);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "DesktopFixture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,8 @@ TEST(DesktopApplicationsTest, ASchemeHasAHandlerOnlyWhenAProgramDeclaresIt)
     EXPECT_FALSE(DesktopApplications::hasHandlerForScheme(""));
 }
 
-// FIFOs and devices in place of the files are skipped, and lists that name one program close
-// to a million times read its file once.
+// FIFOs and devices in place of the files are skipped with a line each, and lists that name one
+// program close to a million times read its file once.
 TEST(DesktopApplicationsTest, OddFilesAndEndlessListsAreReadWithoutWaiting)
 {
     DesktopFixture desktop;
@@ -107,8 +108,12 @@ TEST(DesktopApplicationsTest, OddFilesAndEndlessListsAreReadWithoutWaiting)
     ASSERT_EQ(::symlink("/dev/zero", (applications + "/zero.desktop").c_str()), 0);
     ASSERT_EQ(::mkfifo(desktop.folder().file("config/mimeapps.list").c_str(), 0600), 0);
     const auto code = exitCodeWithin(std::chrono::seconds(10), [] {
+        CaptureLog log;
         const std::vector<DesktopEntry> found = DesktopApplications::applicationsForType("image/png");
-        return found.size() == 1 && found[0].id == "good.desktop" ? 0 : 1;
+        const bool eachOddFileOnce = log.lines().size() == 3 && log.contains("fifo.desktop: not a regular file")
+                                     && log.contains("zero.desktop: not a regular file")
+                                     && log.contains("mimeapps.list: not a regular file");
+        return found.size() == 1 && found[0].id == "good.desktop" && eachOddFileOnce ? 0 : 1;
     });
     EXPECT_EQ(code, std::optional<int>(0));
 }

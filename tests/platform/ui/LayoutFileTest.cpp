@@ -234,6 +234,55 @@ TEST_F(LayoutFileTest, NestingPastTheBoundsIsRefusedAndAtTheBoundLoads)
     }
 }
 
+TEST_F(LayoutFileTest, FilesPastTheirSizeValueViewOrTextBoundsAreRefusedWithTheReason)
+{
+    // The root, its view and the "pad" array are 3 values; the pad's zeros make up the rest.
+    const auto values = [](size_t count) {
+        std::string zeros = "0";
+        for (size_t i = 4; i < count; ++i)
+            zeros += ",0";
+        return R"({"view": {}, "pad": [)" + zeros + "]}";
+    };
+    const auto label = [](size_t length) {
+        return R"({"view": {"class": "Label", "text": ")" + std::string(length, 'w') + R"("}})";
+    };
+    const auto scene = [](size_t subviews) {
+        const std::string file = siblingViews(subviews);  // {"view": VIEW}
+        return R"({"controller": "PanelController", "view": )" + file.substr(9, file.size() - 10) + "}";
+    };
+    const std::string small = R"({"view": {}})";
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string reason;  // "" when it loads
+    };
+    const Case cases[] = {
+        {"1 MiB", small + std::string(LayoutFile::kMaxFileBytes - small.size(), ' '), ""},
+        {"a byte more", small + std::string(LayoutFile::kMaxFileBytes + 1 - small.size(), ' '),
+         "probe.json: larger than 1048576 bytes"},
+        {"65 536 values", values(65536), ""},
+        {"65 537 values", values(65537), "probe: holds more than 65536 values"},
+        // A view and its subviews.
+        {"1024 views", siblingViews(1023), ""},
+        {"1025 views", siblingViews(1024), "probe: holds more than 1024 views"},
+        {"1025 views in two scenes", R"({"scenes": {"a": )" + scene(511) + R"(, "b": )" + scene(512) + "}}",
+         "probe: holds more than 1024 views"},
+        {"a label of 4096 bytes", label(4096), ""},
+        {"a label of 4097 bytes", label(4097), "probe: holds a text or name longer than 4096 bytes"},
+        {"a key of 4097 bytes", R"({"view": {}, ")" + std::string(4097, 'k') + R"(": 0})",
+         "probe: holds a text or name longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LMRef<PanelController> panel = PanelController::make();
+        const std::string error = loadError(c.json, *panel);
+        if (c.reason.empty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 TEST_F(LayoutFileTest, TheTabletVariantWinsOnTheTabletOnly)
 {
     writeLayout("panel", R"({"view": {"tag": 1}})");
@@ -352,6 +401,14 @@ TEST_F(LayoutFileTest, ControllerLoadsItsNamedLayoutFromTheMainBundleOrSaysWhyNo
     EXPECT_FALSE(missing->strength);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no layout file \"settings9\""), std::string::npos);
+
+    // A file past a bound takes the same road.
+    writeLayout("settings", siblingViews(LayoutFile::kMaxViews));
+    LMRef<PanelController> refused = PanelController::withLayout("settings");
+    ASSERT_NE(refused->view(), nullptr);
+    EXPECT_TRUE(refused->view()->subviews().empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[1].find("settings: holds more than 1024 views"), std::string::npos) << log.lines()[1];
     Bundle::resetMainBundle();
 }
 
