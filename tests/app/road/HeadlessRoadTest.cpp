@@ -33,7 +33,6 @@
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
-#include "WindowLeakCheckOff.h"
 
 #include <gtest/gtest.h>
 

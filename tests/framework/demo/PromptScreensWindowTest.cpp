@@ -10,7 +10,6 @@
 
 #include "ui/Button.h"
 
-#include "WindowLeakCheckOff.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "../window/ServerWindows.h"
 #include "../window/XServer.h"
 
-#include "WindowLeakCheckOff.h"
 
 #include "app/Application.h"
 #include "app/ApplicationDriver.h"

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "WindowLeakCheckOff.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 
-#include "WindowLeakCheckOff.h"
 
 namespace {
 
