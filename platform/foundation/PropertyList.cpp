@@ -223,7 +223,7 @@ private:
     static void start(void* self, const XML_Char*, const XML_Char**)
     {
         auto& check = *static_cast<XmlShapeCheck*>(self);
-        if (++check.elements_ > kMaxPropertyListValues)
+        if (++check.elements_ > kMaxPropertyListValues + 1)  // the root <plist> and the values
             check.refuse("too many values");
         else if (++check.depth_ > kMaximumElementDepth)
             check.refuse("nested too deeply");

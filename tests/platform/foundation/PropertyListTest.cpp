@@ -245,8 +245,8 @@ TEST(PropertyListTest, ListsWithTooManyValuesAreRefusedAndOnesWithinTheBoundRead
             bytes += "<key>" + std::to_string(i) + "</key><true/>";
         return bytes + "</dict></plist>";
     };
-    // <plist>, <dict> and a key and a value each: the last list is one element over.
-    const size_t fitting = (kMaxPropertyListValues - 2) / 2;
+    // <dict> and a key and a value each, inside <plist>: the last list is one value over.
+    const size_t fitting = (kMaxPropertyListValues - 1) / 2;
     std::string error;
     const auto read = parsePropertyList(xmlDictionary(fitting), &error);
     ASSERT_TRUE(read) << error;
@@ -261,9 +261,12 @@ TEST(PropertyListTest, ListsWithTooManyValuesAreRefusedAndOnesWithinTheBoundRead
         array += std::string(items, '\1');
         return binaryList({array, "\x09"}, 4);
     };
-    ASSERT_TRUE(parsePropertyList(binaryArray(kMaxPropertyListValues - 1)));
+    const auto most = parsePropertyList(binaryArray(kMaxPropertyListValues - 1));
+    ASSERT_TRUE(most);
     EXPECT_FALSE(parsePropertyList(binaryArray(kMaxPropertyListValues), &error));
     EXPECT_EQ(error, "too many values");
+    // As many values as a list may hold read back from the XML form too.
+    EXPECT_EQ(parsePropertyList(serializePropertyList(*most)), most);
 }
 
 TEST(PropertyListTest, DocumentTypesWithDeclarationsOfTheirOwnAreRefused)
