@@ -1,7 +1,8 @@
 // Hostile stored files, read the way the program reads its own at start: a property list nested
 // far too deep behind closing tags in a comment, one with a million keys, one with as many values
 // as a list may hold, one as large as a list file may be, a binary one whose one 8 MB data object
-// is referenced 63 times (loaded and saved as the user defaults are at start), and repeating
+// is referenced 63 times (loaded and saved as the user defaults are at start, and as the keychain
+// group's store when a counter in it is read and changed), and repeating
 // reminders dated 1970 and year 1 that a start moves on to their next date. Prints the median time of each and the
 // process's peak resident size after each, so that each case is best run on its own (under
 // /usr/bin/time -v for the peak of the whole run).
@@ -15,6 +16,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/StoredPropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "services/Keychain.h"
 #include "services/LocalNotificationCenter.h"
 #include "services/LocalNotificationStore.h"
 
@@ -137,6 +139,23 @@ Case startCase(const char* name, std::function<std::string()> bytes)
             }};
 }
 
+// The keychain group's store: a value read, then a counter changed.
+Case keychainCase(const char* name, std::function<std::string()> bytes)
+{
+    return {name,
+            [bytes](const std::string& folder) {
+                setenv("GRAFONA_SHARED_DIR", folder.c_str(), 1);
+                std::filesystem::create_directories(Keychain::folderPath());
+                writeFile(Keychain("bench", "group.bench").filePath(), bytes());
+            },
+            [](const std::string&) {
+                Keychain keychain("bench", "group.bench");
+                (void)keychain.objectForKey("count");
+                if (!keychain.setInteger("count", 1))
+                    std::fprintf(stderr, "the keychain store was not saved\n");
+            }};
+}
+
 Case reminderCase(const char* name, double fireDate)
 {
     return {name, [fireDate](const std::string& folder) { leaveReminder(folder, fireDate); },
@@ -171,6 +190,7 @@ int main(int argc, char** argv)
         storedListCase("most-values", [] { return dictionaryOfKeys((kMaxPropertyListValues - 2) / 2); }),
         storedListCase("largest-string", largestString),
         startCase("shared-data-start", sharedData),
+        keychainCase("shared-data-keychain", sharedData),
         reminderCase("minute-reminder-1970", 0),
         reminderCase("minute-reminder-year-1", -62'135'596'800),
     };
