@@ -6,7 +6,7 @@ them, and a few broken ones. Run from anywhere; the seeds are deterministic."""
 
 import json
 
-from make_plist_seeds import Date, binary, hidden_depth, shared_data, write, xml
+from make_plist_seeds import Date, binary, hidden_depth, write, xml
 
 
 def entry(bundle_id, position):
@@ -60,7 +60,6 @@ def main():
     write("stored_settings", "not-a-dictionary.xml", xml(["activated"]))
     write("stored_settings", "cut-short.xml", xml(defaults)[:60])
     write("stored_settings", "hidden-depth.xml", hidden_depth()["hidden_depth_comment.xml"])
-    write("stored_settings", "shared-data-too-large.bplist", shared_data())
 
 
 if __name__ == "__main__":

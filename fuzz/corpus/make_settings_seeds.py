@@ -5,7 +5,7 @@ script's encoders), and user-dirs files. Run from anywhere."""
 
 import os
 
-from make_plist_seeds import binary, shared_data, write, xml
+from make_plist_seeds import binary, write, xml
 
 
 def main():
@@ -15,7 +15,6 @@ def main():
     write("keychain_store", "not_a_dictionary.xml", xml(["count", 1]))
     write("keychain_store", "empty", b"")
     write("keychain_store", "cut_short.xml", xml(store)[:70])
-    write("keychain_store", "shared_data_too_large.bplist", shared_data())
     write("user_dirs", "home_relative", b'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_PICTURES_DIR="$HOME/Bilder"\n')
     write("user_dirs", "absolute", b'# comment\nXDG_PICTURES_DIR="/srv/pictures"\n')
     write("user_dirs", "relative_refused", b'XDG_PICTURES_DIR="pictures"\n')
