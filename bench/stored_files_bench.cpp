@@ -1,7 +1,9 @@
 // Hostile stored files, read the way the program reads its own at start: a property list nested
 // far too deep behind closing tags in a comment, one with a million keys, one with as many values
-// as a list may hold, one as large as a list file may be, and repeating reminders dated 1970 and
-// year 1 that a start moves on to their next date. Prints the median time of each and the
+// as a list may hold, one as large as a list file may be, a binary one whose one 8 MB data object
+// is referenced 63 times (loaded and saved as the user defaults are at start, and as the keychain
+// group's store when a counter in it is read and changed), and repeating
+// reminders dated 1970 and year 1 that a start moves on to their next date. Prints the median time of each and the
 // process's peak resident size after each, so that each case is best run on its own (under
 // /usr/bin/time -v for the peak of the whole run).
 //
@@ -13,6 +15,8 @@
 
 #include "foundation/PropertyList.h"
 #include "foundation/StoredPropertyList.h"
+#include "foundation/UserDefaults.h"
+#include "services/Keychain.h"
 #include "services/LocalNotificationCenter.h"
 #include "services/LocalNotificationStore.h"
 
@@ -59,6 +63,36 @@ std::string largestString()
     return "<plist><string>" + std::string(kMaxPropertyListFileBytes - frame.size(), 'a') + "</string></plist>";
 }
 
+void appendBigEndian(std::string& bytes, uint64_t value, int size)
+{
+    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A binary list: a dictionary whose one key holds an array of 63 references to one 8 MB data
+// object, about 8 MB in all.
+std::string sharedData()
+{
+    constexpr uint32_t kDataBytes = 8'000'000;
+    constexpr int kReferences = 63;
+    std::vector<std::string> objects = {"\xD1\x01\x02", "\x54" "blob",
+                                        std::string("\xAF\x10") + char(kReferences) + std::string(kReferences, '\3')};
+    std::string data = "\x4F\x12";
+    appendBigEndian(data, kDataBytes, 4);
+    objects.push_back(data + std::string(kDataBytes, 'x'));
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const std::string& object : objects) {
+        appendBigEndian(offsets, bytes.size(), 4);
+        bytes += object;
+    }
+    const size_t tableAt = bytes.size();
+    bytes += offsets + std::string(6, '\0') + '\4' + '\1';
+    for (uint64_t field : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{tableAt}})
+        appendBigEndian(bytes, field, 8);
+    return bytes;
+}
+
 // A minute-repeating reminder from `fireDate`, left by a run whose user declined reminders, so
 // that the start moves it on without showing it.
 void leaveReminder(const std::string& folder, double fireDate)
@@ -90,6 +124,36 @@ Case storedListCase(const char* name, std::function<std::string()> bytes)
 {
     return {name, [bytes](const std::string& folder) { writeFile(folder + "/Preferences.plist", bytes()); },
             [](const std::string& folder) { (void)readStoredDictionary(folder + "/Preferences.plist"); }};
+}
+
+// The user defaults' start: load, one change, save.
+Case startCase(const char* name, std::function<std::string()> bytes)
+{
+    return {name, [bytes](const std::string& folder) { writeFile(folder + "/" + UserDefaults::kFileName, bytes()); },
+            [](const std::string& folder) {
+                UserDefaults::resetStandardUserDefaults(folder);
+                UserDefaults::standardUserDefaults()->setInteger("activeCount", 1);
+                if (!UserDefaults::standardUserDefaults()->synchronize())
+                    std::fprintf(stderr, "the user defaults were not saved\n");
+                UserDefaults::resetStandardUserDefaults();
+            }};
+}
+
+// The keychain group's store: a value read, then a counter changed.
+Case keychainCase(const char* name, std::function<std::string()> bytes)
+{
+    return {name,
+            [bytes](const std::string& folder) {
+                setenv("GRAFONA_SHARED_DIR", folder.c_str(), 1);
+                std::filesystem::create_directories(Keychain::folderPath());
+                writeFile(Keychain("bench", "group.bench").filePath(), bytes());
+            },
+            [](const std::string&) {
+                Keychain keychain("bench", "group.bench");
+                (void)keychain.objectForKey("count");
+                if (!keychain.setInteger("count", 1))
+                    std::fprintf(stderr, "the keychain store was not saved\n");
+            }};
 }
 
 Case reminderCase(const char* name, double fireDate)
@@ -125,6 +189,8 @@ int main(int argc, char** argv)
         storedListCase("million-keys", [] { return dictionaryOfKeys(1'000'000); }),
         storedListCase("most-values", [] { return dictionaryOfKeys((kMaxPropertyListValues - 2) / 2); }),
         storedListCase("largest-string", largestString),
+        startCase("shared-data-start", sharedData),
+        keychainCase("shared-data-keychain", sharedData),
         reminderCase("minute-reminder-1970", 0),
         reminderCase("minute-reminder-year-1", -62'135'596'800),
     };

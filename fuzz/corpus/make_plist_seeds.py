@@ -104,6 +104,11 @@ def binary(root):
         return marker_with_length(0xD, len(keys)) + bytes(keys + values)
 
     add(root)
+    return assemble(objects)
+
+
+def assemble(objects):
+    """A binary list of encoded objects, object 0 on top."""
     out = b"bplist00"
     offsets = b""
     for data in objects:
@@ -111,6 +116,14 @@ def binary(root):
         out += data
     table = len(out)
     return out + offsets + bytes(6) + bytes([2, 1]) + struct.pack(">QQQ", len(objects), 0, table)
+
+
+def shared_data():
+    """A dictionary whose key "k" holds an array of 100 references to one array of 100 references
+    to one data object of 1000 bytes: 1.3 KB as a file, 10 MB once read."""
+    outer = marker_with_length(0xA, 100) + bytes([3]) * 100
+    inner = marker_with_length(0xA, 100) + bytes([4]) * 100
+    return assemble([b"\xD1\x01\x02", b"\x51k", outer, inner, marker_with_length(0x4, 1000) + b"x" * 1000])
 
 
 # ---- seeds ----
@@ -183,6 +196,8 @@ def main():
     write("plist_roundtrip", "utf16_keys.bplist", binary({"\u00e9t\u00e9": ["\U0001F600", ""]}))
     for name, hidden in hidden_depth().items():
         write("plist_roundtrip", name, hidden)
+    write("plist_roundtrip", "shared_data_too_large.bplist", shared_data())
+    write("plist_roundtrip", "no_closing_plist.xml", xml(every_type())[:-len("</plist>\n")])
     write("plist_roundtrip", "control_characters.bplist", binary(["tab\t line\n back\b vertical\x0b"]))
     write("plist_roundtrip", "doctype_entities.xml",
           '<!DOCTYPE plist [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>'

@@ -1,6 +1,7 @@
 #include "BinaryPropertyList.h"
 
 #include "PropertyList.h"
+#include "PropertyListBudget.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -11,24 +12,10 @@
 namespace {
 
 constexpr size_t kTrailerSize = 32;
-constexpr int kMaximumDepth = 256;
-// Shared references can make a small file expand enormously. Without shared containers a file
-// yields at most one value per reference, so a few values per byte is generous.
-constexpr size_t kValuesPerByte = 4;
-constexpr size_t kMinimumValueBudget = 1 << 16;
-// A shared string or data object is copied at every reference; keys shared by many
-// dictionaries stay far below this many bytes out per byte in.
-constexpr size_t kBytesPerByte = 64;
-constexpr size_t kMinimumByteBudget = size_t{64} << 20;
 
 class BinaryReader {
 public:
-    explicit BinaryReader(std::string_view bytes)
-        : bytes_(bytes),
-          valueBudget_(std::max(bytes.size() * kValuesPerByte, kMinimumValueBudget)),
-          byteBudget_(std::max(bytes.size() * kBytesPerByte, kMinimumByteBudget))
-    {
-    }
+    explicit BinaryReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<PropertyValue> parse()
     {
@@ -106,12 +93,11 @@ private:
     {
         if (index >= objectCount_)
             return fail("object reference out of range");
-        if (depth > kMaximumDepth)
+        if (depth > kMaxPropertyListDepth)
             return fail("nested too deeply");
-        if (++values_ > valueBudget_)
-            return fail("binary property list expands too far");
-        if (values_ > kMaxPropertyListValues)
-            return fail("too many values");
+        // Shared references can make a small file expand enormously: each one counts.
+        if (!budget_.addValue())
+            return fail(budget_.refusal());
         if (onPath_[index])
             return fail("reference cycle in binary property list");
         const uint64_t offset = number(offsetTable_ + index * offsetSize_, offsetSize_);
@@ -238,13 +224,7 @@ private:
     }
 
     // Counts `count` bytes of string or data against the budget.
-    bool spend(uint64_t count)
-    {
-        if (count > byteBudget_ - bytesMade_)
-            return refuse("binary property list expands too far");
-        bytesMade_ += count;
-        return true;
-    }
+    bool spend(uint64_t count) { return budget_.addBytes(count) || refuse(budget_.refusal()); }
 
     // Reads `count` object references starting at `at`.
     bool references(size_t at, uint64_t count, std::vector<uint64_t>& refs)
@@ -303,10 +283,7 @@ private:
     uint64_t topObject_ = 0;
     uint64_t offsetTable_ = 0;
     std::vector<bool> onPath_;  // objects being read on the current path, to catch cycles
-    size_t values_ = 0;
-    size_t valueBudget_;
-    size_t bytesMade_ = 0;
-    size_t byteBudget_;
+    PropertyListBudget budget_;
 };
 
 } // namespace

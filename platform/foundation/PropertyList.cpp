@@ -3,6 +3,7 @@
 #include "BinaryPropertyList.h"
 #include "FileSystem.h"
 #include "Log.h"
+#include "PropertyListBudget.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 #include <plist/plist.h>
 
 namespace {
-
-// Deeper documents are refused rather than risking the stack.
-constexpr int kMaximumDepth = 256;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -62,6 +60,7 @@ PlistPtr dateNode(PropertyDate date)
 
 struct Converter {
     std::string error;
+    PropertyListBudget budget;
 
     std::optional<PropertyValue> fail(std::string reason)
     {
@@ -72,8 +71,10 @@ struct Converter {
 
     std::optional<PropertyValue> fromNode(plist_t node, int depth)
     {
-        if (depth > kMaximumDepth)
+        if (depth > kMaxPropertyListDepth)
             return fail("nested too deeply");
+        if (!budget.addValue())
+            return fail(budget.refusal());
         switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t value = 0;
@@ -96,6 +97,8 @@ struct Converter {
             std::string value(text ? text : "", text ? length : 0);
             if (!isValidUtf8(value) || value.find('\0') != std::string::npos)
                 return fail("a string that cannot be saved (invalid UTF-8 or NUL)");
+            if (!budget.addString(value))
+                return fail(budget.refusal());
             return PropertyValue(std::move(value));
         }
         case PLIST_DATE: {
@@ -107,6 +110,8 @@ struct Converter {
         case PLIST_DATA: {
             uint64_t length = 0;
             const char* bytes = plist_get_data_ptr(node, &length);
+            if (!budget.addBytes(bytes ? length : 0))
+                return fail(budget.refusal());
             const auto* begin = reinterpret_cast<const uint8_t*>(bytes);
             return PropertyValue(PropertyValue::Data(begin, bytes ? begin + length : begin));
         }
@@ -135,7 +140,9 @@ struct Converter {
         PropertyValue::Dictionary entries;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
-        bool ok = iterator != nullptr;
+        if (!iterator)
+            return fail("malformed dictionary");
+        bool ok = true;
         while (ok) {
             char* key = nullptr;
             plist_t item = nullptr;
@@ -144,16 +151,26 @@ struct Converter {
                 std::free(key);
                 break;
             }
-            auto value = fromNode(item, depth + 1);
-            ok = key && isValidUtf8(key) && value;
+            auto value = entryValue(key, item, depth);
+            ok = value.has_value();
             if (ok)
                 entries[key] = std::move(*value);
             std::free(key);
         }
         std::free(iterator);
         if (!ok)
-            return fail("malformed dictionary");
+            return std::nullopt;
         return std::optional<PropertyValue>(std::in_place, std::move(entries));
+    }
+
+    // The value of one entry; its key counts as a string value, as it is one in the binary form.
+    std::optional<PropertyValue> entryValue(const char* key, plist_t item, int depth)
+    {
+        if (!key || !isValidUtf8(key))
+            return fail("malformed dictionary");
+        if (!budget.addValue() || !budget.addString(key))
+            return fail(budget.refusal());
+        return fromNode(item, depth + 1);
     }
 };
 
@@ -206,7 +223,7 @@ private:
     static void start(void* self, const XML_Char*, const XML_Char**)
     {
         auto& check = *static_cast<XmlShapeCheck*>(self);
-        if (++check.elements_ > kMaxPropertyListValues)
+        if (++check.elements_ > kMaxPropertyListValues + 1)  // the root <plist> and the values
             check.refuse("too many values");
         else if (++check.depth_ > kMaximumElementDepth)
             check.refuse("nested too deeply");
@@ -224,7 +241,7 @@ private:
     // Small beside the largest file, large enough that the calls cost nothing.
     static constexpr size_t kPieceBytes = 64 * 1024;
     // The root <plist> element and a leaf inside the deepest container.
-    static constexpr int kMaximumElementDepth = kMaximumDepth + 2;
+    static constexpr int kMaximumElementDepth = kMaxPropertyListDepth + 2;
 
     XML_Parser parser_ = nullptr;
     size_t elements_ = 0;
@@ -261,10 +278,16 @@ PlistPtr toNode(const PropertyValue& value)
     return PlistPtr(plist_new_string(""));
 }
 
-// What the keys and strings of a value hold that not every form can keep.
-struct TextHazards {
+// What the keys and strings of a value hold that not every form can keep, and whether the list
+// would be read back.
+struct WriteCheck {
     bool nul = false;
     bool beyondXml = false;
+    bool tooDeep = false;
+    PropertyListBudget budget;
+
+    // Why the list would not be read back, or null.
+    const char* refusal() const { return tooDeep ? "nested too deeply" : budget.refusal(); }
 
     void checkText(std::string_view text)
     {
@@ -278,18 +301,27 @@ struct TextHazards {
             || text.find("\xEF\xBF\xBF") != std::string_view::npos || !isValidUtf8(text);
     }
 
-    void check(const PropertyValue& value)
+    // Counted as the readers count; a key is a string value of its own.
+    void check(const PropertyValue& value, int depth = 0)
     {
-        if (const std::string* text = value.string())
+        tooDeep = tooDeep || depth > kMaxPropertyListDepth;
+        if (refusal() || !budget.addValue())
+            return;
+        if (const std::string* text = value.string()) {
             checkText(*text);
-        else if (const PropertyValue::Array* items = value.array())
+            (void)budget.addString(*text);
+        } else if (const PropertyValue::Data* bytes = value.data()) {
+            (void)budget.addBytes(bytes->size());
+        } else if (const PropertyValue::Array* items = value.array()) {
             for (const PropertyValue& item : *items)
-                check(item);
-        else if (const PropertyValue::Dictionary* entries = value.dictionary())
+                check(item, depth + 1);
+        } else if (const PropertyValue::Dictionary* entries = value.dictionary()) {
             for (const auto& [key, item] : *entries) {
                 checkText(key);
-                check(item);
+                if (budget.addValue() && budget.addString(key))
+                    check(item, depth + 1);
             }
+        }
     }
 };
 
@@ -356,20 +388,34 @@ std::string serializePropertyList(const PropertyValue& value, PropertyListFormat
 
 bool xmlFormHolds(const PropertyValue& value)
 {
-    TextHazards hazards;
-    hazards.check(value);
-    return !hazards.beyondXml && !hazards.nul;
+    WriteCheck check;
+    check.check(value);
+    return !check.beyondXml && !check.nul;
 }
 
 bool writePropertyListFile(const PropertyValue& value, const std::string& path, PropertyListFormat format)
 {
-    TextHazards hazards;
-    hazards.check(value);
-    if (hazards.nul) {
+    WriteCheck check;
+    check.check(value);
+    if (check.nul) {
         lmLog("PropertyList: %s not written: a key or string holds a NUL character", lmLoggablePath(path).c_str());
         return false;
     }
-    if (hazards.beyondXml)
+    // What the next start would refuse is not written: the file keeps what it held.
+    if (const char* refusal = check.refusal()) {
+        lmLog("PropertyList: %s not written: it would not be read back (%s)", lmLoggablePath(path).c_str(), refusal);
+        return false;
+    }
+    if (check.beyondXml)
         format = PropertyListFormat::Binary;
-    return writeFileAtomically(path, serializePropertyList(value, format));
+    std::string bytes = serializePropertyList(value, format);
+    // The binary form keeps data as it is and indents nothing; within the budget, it fits.
+    if (bytes.size() > kMaxPropertyListFileBytes && format == PropertyListFormat::Xml)
+        bytes = serializePropertyList(value, PropertyListFormat::Binary);
+    if (bytes.size() > kMaxPropertyListFileBytes) {
+        lmLog("PropertyList: %s not written: %zu bytes, more than a list file may hold", lmLoggablePath(path).c_str(),
+              bytes.size());
+        return false;
+    }
+    return writeFileAtomically(path, bytes);
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,17 +17,19 @@ namespace {
 // holding a lock on a removed file would not exclude the next one.
 class FileLock {
 public:
-    FileLock(const std::string& path, int operation, const std::string& logTag)
+    FileLock(const std::string& path, int operation)
     {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Read access is enough for flock, and opens a lock file that is already there in a folder
+        // the user may not write.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            lmLog("%s: cannot open the lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
+            problem_ = "cannot open the lock " + lmLoggablePath(path) + ": " + std::strerror(errno);
             return;
         }
         int result;
         while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
         if (result != 0) {
-            lmLog("%s: cannot lock %s: %s", logTag.c_str(), lmLoggablePath(path).c_str(), std::strerror(errno));
+            problem_ = "cannot lock " + lmLoggablePath(path) + ": " + std::strerror(errno);
             ::close(std::exchange(fd_, -1));
         }
     }
@@ -40,9 +41,12 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    // Why the lock is not held.
+    const std::string& problem() const { return problem_; }
 
 private:
     int fd_ = -1;
+    std::string problem_;
 };
 
 } // namespace
@@ -54,31 +58,33 @@ SharedPropertyListFile::SharedPropertyListFile(std::string path, std::string log
 
 std::optional<PropertyValue::Dictionary> SharedPropertyListFile::read() const
 {
-    // Nothing to lock yet, and perhaps no folder to hold the lock file.
-    struct stat info {};
-    if (::lstat(path_.c_str(), &info) != 0 && errno == ENOENT)
-        return PropertyValue::Dictionary{};
+    StoredDictionary stored;
     {
-        FileLock lock(path_ + ".lock", LOCK_SH, logTag_);
-        if (!lock.held())
-            return std::nullopt;
-        StoredDictionary stored = readStoredDictionary(path_);
-        if (stored.state == StoredDictionary::State::Read)
-            return std::move(stored.entries);
+        // Where the lock cannot be had (a folder the user may not write, or none yet) the file is
+        // read all the same: saves replace it whole, so no read sees half of one.
+        const FileLock shared(path_ + ".lock", LOCK_SH);
+        stored = readStoredDictionary(path_);
     }
+    if (stored.state == StoredDictionary::State::Read)
+        return std::move(stored.entries);
     // Only the exclusive lock may move a damaged file aside; another process may have mended or
     // moved it in between, which the second read sees.
-    FileLock lock(path_ + ".lock", LOCK_EX, logTag_);
-    if (!lock.held())
+    const FileLock exclusive(path_ + ".lock", LOCK_EX);
+    if (!exclusive.held()) {
+        lmLog("%s: cannot use %s (%s) and %s; nothing is saved over it", logTag_.c_str(), lmLoggablePath(path_).c_str(),
+              stored.reason.c_str(), exclusive.problem().c_str());
         return std::nullopt;
+    }
     return loadStoredDictionary(path_, logTag_);
 }
 
 bool SharedPropertyListFile::update(const Change& change) const
 {
-    FileLock lock(path_ + ".lock", LOCK_EX, logTag_);
-    if (!lock.held())
+    const FileLock exclusive(path_ + ".lock", LOCK_EX);
+    if (!exclusive.held()) {
+        lmLog("%s: cannot save %s: %s", logTag_.c_str(), lmLoggablePath(path_).c_str(), exclusive.problem().c_str());
         return false;
+    }
     std::optional<PropertyValue::Dictionary> entries = loadStoredDictionary(path_, logTag_);
     if (!entries)
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // A property-list dictionary in one file that several processes read and change at once. Every
-// read holds a shared lock and every change an exclusive one (flock on "<file>.lock" beside it,
-// owner-only), and a change reads what is on disk, applies itself to that and replaces the file
-// atomically, so no process loses what another wrote. Safe from any thread.
+// change holds an exclusive lock (flock on "<file>.lock" beside it, owner-only), reads what is on
+// disk, applies itself to that and replaces the file atomically, so no process loses what another
+// wrote. A read holds a shared lock when it can, and reads without one where the lock file cannot
+// be made (a folder the user may not write, or none yet). Safe from any thread.
 
 #include "PropertyValue.h"
 
@@ -15,9 +16,9 @@ public:
     // `logTag` begins the lines logged for this file ("Keychain", "UserDefaults").
     SharedPropertyListFile(std::string path, std::string logTag);
 
-    // The whole dictionary; an absent file is an empty one, and so is a damaged one, which is
-    // moved aside first (see StoredPropertyList.h). None (logged) when the lock cannot be taken or
-    // the file is there but cannot be read.
+    // The whole dictionary; an absent file is an empty one, and so is a damaged or too large one,
+    // which is moved aside first under the exclusive lock (see StoredPropertyList.h). None (logged)
+    // when the file is there but cannot be read, or cannot be moved aside.
     std::optional<PropertyValue::Dictionary> read() const;
 
     // Under the exclusive lock: reads the dictionary as `read` does, lets `change` edit it and,

@@ -5,6 +5,7 @@
 #include "PropertyList.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
@@ -56,6 +57,12 @@ StoredDictionary readStoredDictionary(const std::string& path)
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
         return stored;
+    // Too large is as bad as damaged: kept where it is, it would stop every later save.
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > kMaxPropertyListFileBytes) {
+        stored.state = StoredDictionary::State::Damaged;
+        stored.reason = "larger than " + std::to_string(kMaxPropertyListFileBytes) + " bytes";
+        return stored;
+    }
     std::string bytes;
     if (!readWholeFile(path, bytes, &stored.reason, kMaxPropertyListFileBytes)) {
         stored.state = StoredDictionary::State::Unreadable;
@@ -85,11 +92,11 @@ std::optional<PropertyValue::Dictionary> loadStoredDictionary(const std::string&
     }
     const std::string aside = moveAside(path);
     if (aside.empty()) {
-        lmLog("%s: %s is damaged (%s) and cannot be moved aside (%s); nothing is saved over it", logTag.c_str(),
+        lmLog("%s: %s cannot be used (%s) and cannot be moved aside (%s); nothing is saved over it", logTag.c_str(),
               lmLoggablePath(path).c_str(), stored.reason.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    lmLog("%s: %s is damaged (%s); moved aside to %s, starting empty", logTag.c_str(), lmLoggablePath(path).c_str(),
+    lmLog("%s: %s cannot be used (%s); moved aside to %s, starting empty", logTag.c_str(), lmLoggablePath(path).c_str(),
           stored.reason.c_str(), lmLoggablePath(aside).c_str());
     return PropertyValue::Dictionary{};
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Reading back a property-list dictionary saved for a later run: the user defaults, the keychain
-// group's store, the scheduled reminders, the activated remote configuration. A damaged file must
-// neither stop the program nor be lost: it is moved aside, kept beside the original as
-// "<name>.corrupt-<UTC date and time>" for whoever wants to look at it, with one line in the log,
-// and the program goes on with an empty dictionary. A file that cannot be read at all (no
-// permission, no descriptor left, not a regular file, too large) may still be good: it stays where
-// it is, and its owner must not write over it.
+// group's store, the scheduled reminders, the activated remote configuration. A damaged file, or
+// one too large to read or too large once read, must neither stop the program nor be lost: it is
+// moved aside, kept beside the original as "<name>.corrupt-<UTC date and time>" for whoever wants
+// to look at it, with one line in the log, and the program goes on with an empty dictionary, which
+// it saves again. A file that cannot be read at all (no permission, no descriptor left, not a
+// regular file) may still be good: it stays where it is, and its owner must not write over it.
 
 #include "PropertyValue.h"
 

@@ -60,8 +60,7 @@ std::string Keychain::filePath() const
 
 std::optional<PropertyValue> Keychain::objectForKey(const std::string& key) const
 {
-    if (!makeOwnerOnlyFolder(folderPath()))
-        return std::nullopt;
+    // A read makes and changes nothing: a store in a folder the user may not write is read all the same.
     std::optional<PropertyValue::Dictionary> store = SharedPropertyListFile(filePath(), "Keychain").read();
     if (!store)
         return std::nullopt;

@@ -1,10 +1,11 @@
 #pragma once
 // The keychain group that the maker's programs share: small string and number values, kept per
 // service in one property-list file per access group, in the "Keychains" folder of the folder the
-// maker's programs share (`sharedDataDirectory`), so each program sees the others' values. The
-// folder is owner-only (0700) and so is the file (0600). Every read holds a shared lock and every
-// change an exclusive one (flock on a lock file beside the store), and a change replaces the file
-// atomically, so several processes may use one group at once.
+// maker's programs share (`sharedDataDirectory`), so each program sees the others' values. A change
+// makes the folder owner-only (0700) and so is the file (0600); a read makes and changes nothing,
+// so a store in a folder the user may not write is still read. Every change holds an exclusive
+// lock (flock on a lock file beside the store) and replaces the file atomically, and a read holds
+// a shared one where it can, so several processes may use one group at once.
 // Safe from any thread.
 
 #include "foundation/PropertyValue.h"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <sys/wait.h>
 #include <thread>
@@ -48,4 +49,25 @@ inline bool killDuring(std::chrono::microseconds delay, const std::function<void
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Runs `body` in a child process as a user without privileges and answers its exit code, or
+// nothing when the child died. Run as root, for whom every folder is writable, the child first
+// becomes the user "nobody" (65534), and fails (exit code 125) if it cannot.
+inline std::optional<int> exitCodeAsUnprivilegedUser(const std::function<int()>& body)
+{
+    constexpr unsigned kNobody = 65534;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
+                || ::setresuid(kNobody, kNobody, kNobody) != 0))
+            ::_exit(125);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
 }

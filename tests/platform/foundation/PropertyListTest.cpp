@@ -1,5 +1,6 @@
 #include "foundation/PropertyList.h"
 
+#include "BinaryPropertyListBytes.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
@@ -82,6 +83,7 @@ TEST(PropertyListTest, MalformedInputAnswersAnErrorWithAReason)
         "bplist00",
         "bplist00\xFF\xFF\xFF\xFF",
         xml.substr(0, xml.size() / 2),
+        xml.substr(0, xml.rfind("</plist>")),
     };
     for (const auto& bytes : cases) {
         std::string error;
@@ -122,30 +124,6 @@ TEST(PropertyListTest, CorruptedBinaryListIsRefusedWithAReasonOrReadAsAWholeValu
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
-}
-
-void appendBigEndian(std::string& bytes, uint64_t value, int size)
-{
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-}
-
-// A binary list of the given encoded objects (object i is referenced as i), with one-byte
-// references, whose top object is object 0.
-std::string binaryList(const std::vector<std::string>& objects, int offsetSize = 1)
-{
-    std::string bytes = "bplist00";
-    std::string offsets;
-    for (const auto& object : objects) {
-        appendBigEndian(offsets, bytes.size(), offsetSize);
-        bytes += object;
-    }
-    const size_t tableAt = bytes.size();
-    bytes += offsets;
-    bytes += std::string(6, '\0') + static_cast<char>(offsetSize) + '\1';
-    for (uint64_t field : {uint64_t{objects.size()}, uint64_t{0}, uint64_t{tableAt}})
-        appendBigEndian(bytes, field, 8);
-    return bytes;
 }
 
 TEST(PropertyListTest, BinaryListsOfHandMadeObjects)
@@ -200,20 +178,33 @@ TEST(PropertyListTest, BinaryListThatExpandsThroughSharedReferencesIsRefused)
     objects.push_back("\x09");
     std::string error;
     EXPECT_FALSE(parsePropertyList(binaryList(objects), &error));
-    EXPECT_EQ(error, "binary property list expands too far");
+    EXPECT_EQ(error, "too many values");
 }
 
-TEST(PropertyListTest, BinaryListThatCopiesSharedDataTooOftenIsRefused)
+TEST(PropertyListTest, AListLargerOnceReadThanAListFileMayBeIsRefused)
 {
-    // One mebibyte of data, referenced a hundred times by the top array.
-    constexpr uint32_t kDataSize = 1 << 20;
-    std::string data = "\x4F\x12";
-    appendBigEndian(data, kDataSize, 4);
-    data += std::string(kDataSize, 'x');
-    const std::string array = std::string("\xAF\x10") + static_cast<char>(100) + std::string(100, '\1');
+    // Counted as its binary form with a copy at every reference: 40 bytes of frame, 15 of head for
+    // each value, and the bytes of each string and data. A dictionary, its key "k", an array and
+    // two references to data of d bytes: 40 + 15 + (15 + 1) + 15 + 2 * (15 + d) = 116 + 2d,
+    // 8 MiB exactly for d = 4 194 246.
+    const std::string tooLarge = "larger than " + std::to_string(kMaxPropertyListFileBytes) + " bytes once read";
     std::string error;
-    EXPECT_FALSE(parsePropertyList(binaryList({array, data}, 4), &error));
-    EXPECT_EQ(error, "binary property list expands too far");
+    const auto twice = parsePropertyList(sharedDataList(4'194'246, 2), &error);
+    ASSERT_TRUE(twice) << error;
+    const PropertyValue::Array& copies = *twice->find("k")->array();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[1].data()->size(), 4'194'246u);
+    EXPECT_FALSE(parsePropertyList(sharedDataList(4'194'247, 2), &error));
+    EXPECT_EQ(error, tooLarge);
+    // A small file whose copies run to gigabytes stops at the first copy past the bound.
+    EXPECT_FALSE(parsePropertyList(sharedDataList(1 << 20, 255), &error));
+    EXPECT_EQ(error, tooLarge);
+
+    // Text outside ASCII counts as the UTF-16 the binary form keeps it in, from XML as well.
+    const std::string text = "\xC3\xA9" + std::string(kMaxPropertyListFileBytes / 2, 'a');
+    EXPECT_FALSE(parsePropertyList("<plist><string>" + text + "</string></plist>", &error));
+    EXPECT_EQ(error, tooLarge);
+    EXPECT_TRUE(parsePropertyList("<plist><string>" + text.substr(0, text.size() - 100) + "</string></plist>"));
 }
 
 std::string repeated(std::string_view text, int count)
@@ -254,8 +245,8 @@ TEST(PropertyListTest, ListsWithTooManyValuesAreRefusedAndOnesWithinTheBoundRead
             bytes += "<key>" + std::to_string(i) + "</key><true/>";
         return bytes + "</dict></plist>";
     };
-    // <plist>, <dict> and a key and a value each: the last list is one element over.
-    const size_t fitting = (kMaxPropertyListValues - 2) / 2;
+    // <dict> and a key and a value each, inside <plist>: the last list is one value over.
+    const size_t fitting = (kMaxPropertyListValues - 1) / 2;
     std::string error;
     const auto read = parsePropertyList(xmlDictionary(fitting), &error);
     ASSERT_TRUE(read) << error;
@@ -270,9 +261,12 @@ TEST(PropertyListTest, ListsWithTooManyValuesAreRefusedAndOnesWithinTheBoundRead
         array += std::string(items, '\1');
         return binaryList({array, "\x09"}, 4);
     };
-    ASSERT_TRUE(parsePropertyList(binaryArray(kMaxPropertyListValues - 1)));
+    const auto most = parsePropertyList(binaryArray(kMaxPropertyListValues - 1));
+    ASSERT_TRUE(most);
     EXPECT_FALSE(parsePropertyList(binaryArray(kMaxPropertyListValues), &error));
     EXPECT_EQ(error, "too many values");
+    // As many values as a list may hold read back from the XML form too.
+    EXPECT_EQ(parsePropertyList(serializePropertyList(*most)), most);
 }
 
 TEST(PropertyListTest, DocumentTypesWithDeclarationsOfTheirOwnAreRefused)
@@ -344,6 +338,31 @@ TEST(PropertyListTest, WhatXMLCannotCarryIsStoredWholeAndNULIsRefused)
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("nul.plist")));
     EXPECT_TRUE(log.contains("NUL"));
+}
+
+TEST(PropertyListTest, OnlyAListThatReadsBackIsWritten)
+{
+    TempFolder folder;
+    const std::string path = folder.file("a.plist");
+    const auto withData = [](size_t bytes) {
+        return PropertyValue(PropertyValue::Dictionary{{"data", PropertyValue(PropertyValue::Data(bytes, 7))}});
+    };
+    // 7 MiB of data is over 9 MiB in base64: too large as XML, it is kept in the binary form.
+    const PropertyValue large = withData(7 << 20);
+    ASSERT_TRUE(writePropertyListFile(large, path));
+    EXPECT_TRUE(folder.read("a.plist").starts_with("bplist00"));
+    EXPECT_EQ(readPropertyListFile(path), large);
+
+    PropertyValue deep = PropertyValue::Array{};
+    for (int depth = 0; depth <= kMaxPropertyListDepth; ++depth)
+        deep = PropertyValue::Array{deep};
+    const PropertyValue refused[] = {withData(kMaxPropertyListFileBytes), deep};
+    for (const PropertyValue& value : refused) {
+        CaptureLog log;
+        EXPECT_FALSE(writePropertyListFile(value, path));
+        EXPECT_TRUE(log.contains("would not be read back")) << (log.lines().empty() ? "" : log.lines()[0]);
+        EXPECT_EQ(readPropertyListFile(path), large);  // as it was
+    }
 }
 
 TEST(PropertyValueTest, NumberAndStringCoercions)

@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 
+#include "BinaryPropertyListBytes.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -190,6 +191,8 @@ TEST_F(UserDefaultsTest, BadFileIsMovedAsideAndDefaultsStartEmpty)
         "<plist><dict><key>broken",                                                // malformed
         serializePropertyList(PropertyValue::Array{PropertyValue(1)}),             // not a dictionary
         std::string("bplist00\x00\x01", 10),                                        // truncated binary
+        std::string(kMaxPropertyListFileBytes + 1, ' '),                           // too large
+        sharedDataList(1 << 20, 9),                                                // 9 MiB once read
     };
     for (const auto& bytes : cases) {
         TempFolder own;
@@ -319,17 +322,38 @@ TEST_F(UserDefaultsTest, TwoProcessesSavingAtOnceLoseNoneOfEachOthersKeys)
             EXPECT_TRUE(stored->find(prefix + std::to_string(i))) << prefix << i;
 }
 
-TEST_F(UserDefaultsTest, AHugeFileIsNeitherReadNorOverwritten)
+TEST_F(UserDefaultsTest, SettingsInAFolderTheUserCannotWriteAreReadAndOnlyTheSaveFails)
 {
-    const std::string preferences = other.file(UserDefaults::kFileName);
-    other.write(UserDefaults::kFileName, "");
-    std::filesystem::resize_file(preferences, kMaxPropertyListFileBytes + 1);  // sparse
-    CaptureLog log;
-    UserDefaults::resetStandardUserDefaults(other.path());
-    defaults().setInteger("new", 2);
-    EXPECT_FALSE(defaults().synchronize());
-    EXPECT_TRUE(log.contains("larger than"));
-    EXPECT_EQ(std::filesystem::file_size(preferences), kMaxPropertyListFileBytes + 1);
+    const std::string stored = serializePropertyList(
+        PropertyValue::Dictionary{{"volume", PropertyValue(7)}, {"name", PropertyValue("kept")}});
+    other.write(UserDefaults::kFileName, stored);
+    ASSERT_EQ(::chmod(other.file(UserDefaults::kFileName).c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(other.path().c_str(), 0555), 0);
+    const auto code = exitCodeAsUnprivilegedUser([this] {
+        CaptureLog log;
+        UserDefaults::resetStandardUserDefaults(other.path());
+        if (defaults().objectForKey("volume") != PropertyValue(7) || defaults().stringForKey("name") != "kept")
+            return 1;
+        if (!log.lines().empty())
+            return 2;
+        defaults().setObject("volume", PropertyValue(8));
+        if (defaults().synchronize() || log.lines().size() != 1 || defaults().objectForKey("volume") != PropertyValue(8))
+            return 3;
+        return 0;
+    });
+    ASSERT_EQ(::chmod(other.path().c_str(), 0700), 0);
+    EXPECT_EQ(code, std::optional<int>(0));
+    EXPECT_EQ(other.read(UserDefaults::kFileName), stored);
+}
+
+TEST_F(UserDefaultsTest, AFirstRunBeforeTheDataFolderExistsSavesItsSettings)
+{
+    const std::string data = other.file("share/grafona");
+    UserDefaults::resetStandardUserDefaults(data);
+    defaults().setObject("isFirstTime", PropertyValue("set"));
+    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_EQ(readPropertyListFile(data + "/" + UserDefaults::kFileName),
+              PropertyValue(PropertyValue::Dictionary{{"isFirstTime", PropertyValue("set")}}));
     UserDefaults::resetStandardUserDefaults(folder.path());
 }
 

@@ -1,5 +1,6 @@
 #include "services/Keychain.h"
 
+#include "ChildProcess.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -133,6 +134,24 @@ TEST_F(KeychainTest, AStoreThatCannotBeReadIsLeftAloneAndNothingIsWritten)
     EXPECT_FALSE(prefs.setInteger("kNumberOfAppsRegistered_Prod", 3));
     EXPECT_TRUE(std::filesystem::is_directory(store));
     EXPECT_TRUE(log.contains("cannot read"));
+}
+
+TEST_F(KeychainTest, AStoreInAFolderTheUserCannotWriteIsRead)
+{
+    Keychain prefs("plovio_prefs", kGroup);
+    ASSERT_TRUE(prefs.setString("name", "kept"));
+    ASSERT_EQ(::chmod(prefs.filePath().c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(data_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Keychain::folderPath().c_str(), 0555), 0);
+    // The lock file is there, but the user may not open it.
+    const auto code = exitCodeAsUnprivilegedUser([&prefs] {
+        if (prefs.objectForKey("name") != PropertyValue("kept"))
+            return 1;
+        return prefs.setString("name", "changed") ? 2 : 0;
+    });
+    ASSERT_EQ(::chmod(Keychain::folderPath().c_str(), 0700), 0);
+    EXPECT_EQ(code, std::optional<int>(0));
+    EXPECT_EQ(prefs.objectForKey("name"), PropertyValue("kept"));
 }
 
 TEST_F(KeychainTest, OnlyStringsNumbersAndBoolsAreStored)

@@ -175,13 +175,12 @@ TEST_F(LocalNotificationCenterTest, ADamagedScheduleIsMovedAsideAndANewOneStarts
 TEST_F(LocalNotificationCenterTest, AScheduleThatCannotBeReadIsNeverWrittenOver)
 {
     const std::string stored = data_.file("LocalNotifications.plist");
-    data_.write("LocalNotifications.plist", "");
-    std::filesystem::resize_file(stored, kMaxPropertyListFileBytes + 1);  // sparse; too large to read
+    std::filesystem::create_directory(stored);  // not a regular file
     CaptureLog log;
     restart();
     center().scheduleLocalNotification(reminder(kNow + kDay, "a"));
     EXPECT_EQ(center().scheduledLocalNotifications().size(), 1u);  // for this run
-    EXPECT_EQ(std::filesystem::file_size(stored), kMaxPropertyListFileBytes + 1);
+    EXPECT_TRUE(std::filesystem::is_directory(stored));
     EXPECT_TRUE(log.contains("cannot read"));
 }
 
