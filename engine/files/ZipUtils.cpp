@@ -20,36 +20,11 @@ namespace {
 constexpr int kAutoDetectWindowBits = 15 + 32;
 std::atomic<size_t> gMaxInflatedLength{kLMMaxInflatedLength};
 
-constexpr unsigned kGZipFirstChunk = 512 * 1024;
+constexpr size_t kGZipFirstChunk = 512 * 1024;
 
 constexpr size_t kLMZHeaderLength = 16;
 constexpr uint16_t kLMZCompressionZlib = 0;
 constexpr uint16_t kLMZMaxVersion = 2;
-
-size_t failInflate(z_stream* stream, unsigned char** out)
-{
-    if (stream)
-        inflateEnd(stream);
-    std::free(*out);
-    *out = nullptr;
-    return 0;
-}
-
-// Makes room for more output: doubles the buffer, never beyond the limit.
-bool growInflateBuffer(z_stream& stream, unsigned char** out, size_t& bufferSize, size_t bufferLimit)
-{
-    if (bufferSize >= bufferLimit)
-        return false;
-    size_t newSize = std::min(bufferSize * 2, bufferLimit);
-    auto* grown = static_cast<unsigned char*>(std::realloc(*out, newSize));
-    if (!grown)
-        return false;
-    *out = grown;
-    stream.next_out = grown + bufferSize;
-    stream.avail_out = static_cast<uInt>(newSize - bufferSize);
-    bufferSize = newSize;
-    return true;
-}
 
 int64_t refuse(std::string* reason, std::string why)
 {
@@ -58,18 +33,23 @@ int64_t refuse(std::string* reason, std::string why)
     return -1;
 }
 
-// A malloc'd output buffer that grows as data arrives and is freed unless released.
-struct GrowingBuffer {
-    unsigned char* data = nullptr;
-    size_t length = 0;
-    size_t capacity = 0;
-
+// A malloc'd output buffer that grows as data arrives, so memory follows what inflates; freed
+// unless released.
+class GrowingBuffer {
+public:
+    explicit GrowingBuffer(size_t firstCapacity) : firstCapacity_(firstCapacity) {}
     ~GrowingBuffer() { std::free(data); }
+    GrowingBuffer(const GrowingBuffer&) = delete;
+    GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+
     unsigned char* release() { return std::exchange(data, nullptr); }
-    // Room for more, doubling from the first chunk up to `limit` bytes in all.
+    // Room for more: the first capacity, then twice as much each time, never beyond `limit`
+    // bytes in all. False at the limit or out of memory.
     bool grow(size_t limit)
     {
-        const size_t newCapacity = std::min(std::max(capacity * 2, size_t{kGZipFirstChunk}), limit);
+        if (capacity >= limit)
+            return false;
+        const size_t newCapacity = std::min(std::max(capacity * 2, firstCapacity_), limit);
         auto* grown = static_cast<unsigned char*>(std::realloc(data, newCapacity));
         if (!grown)
             return false;
@@ -77,7 +57,20 @@ struct GrowingBuffer {
         capacity = newCapacity;
         return true;
     }
+
+    unsigned char* data = nullptr;
+    size_t length = 0;
+    size_t capacity = 0;
+
+private:
+    size_t firstCapacity_;
 };
+
+size_t failInflate(z_stream& stream)
+{
+    inflateEnd(&stream);
+    return 0;
+}
 
 // Reads on until the end of the data or `limit` bytes in the buffer. False, with the reason,
 // when the data is corrupt or truncated.
@@ -194,38 +187,34 @@ size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigne
     if (!in || inLength > UINT_MAX)
         return 0;
     maxLength = std::min(maxLength, lmMaxInflatedLength());
-    // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
-    const size_t bufferLimit = maxLength + 1;
-    size_t bufferSize = std::min(std::max(outLengthHint, kLMMinInflateHint), bufferLimit);
-    *out = static_cast<unsigned char*>(std::malloc(bufferSize));
-    if (!*out)
-        return failInflate(nullptr, out);
-
     z_stream stream{};
     stream.next_in = const_cast<Bytef*>(in);
     stream.avail_in = static_cast<uInt>(inLength);
-    stream.next_out = *out;
-    stream.avail_out = static_cast<uInt>(bufferSize);
     if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK)
-        return failInflate(nullptr, out);
+        return 0;
 
+    GrowingBuffer buffer(std::max(outLengthHint, kLMMinInflateHint));
     for (;;) {
-        int status = inflate(&stream, Z_NO_FLUSH);
+        // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
+        if (buffer.length == buffer.capacity && !buffer.grow(maxLength + 1))
+            return failInflate(stream);
+        stream.next_out = buffer.data + buffer.length;
+        stream.avail_out = static_cast<uInt>(buffer.capacity - buffer.length);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        buffer.length = buffer.capacity - stream.avail_out;
         if (status == Z_STREAM_END)
             break;
         if (status != Z_OK && status != Z_BUF_ERROR)
-            return failInflate(&stream, out);
+            return failInflate(stream);
         // Inflate stops short of a full buffer only when the input has run out before the
         // end of the stream: the data is truncated, and more room would not help.
         if (stream.avail_out > 0)
-            return failInflate(&stream, out);
-        if (!growInflateBuffer(stream, out, bufferSize, bufferLimit))
-            return failInflate(&stream, out);
+            return failInflate(stream);
     }
-    size_t length = bufferSize - stream.avail_out;
-    if (inflateEnd(&stream) != Z_OK || length > maxLength)
-        return failInflate(nullptr, out);
-    return length;
+    if (inflateEnd(&stream) != Z_OK || buffer.length > maxLength)
+        return 0;
+    *out = buffer.release();
+    return buffer.length;
 }
 
 size_t lmInflateMemory(const unsigned char* in, size_t inLength, unsigned char** out)
@@ -247,7 +236,7 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out, std::string* re
         ::close(fd);
         return refuse(reason, "not enough memory");
     }
-    GrowingBuffer buffer;
+    GrowingBuffer buffer(kGZipFirstChunk);
     size_t cap = 0;
     const bool read = readGZipUpTo(file, capFromStart.startLength, buffer, why)
         && (cap = capForStart(capFromStart, buffer.data, buffer.length, why)) > 0
