@@ -2,14 +2,13 @@
 
 #include "files/LMFileUtils.h"
 #include "Log.h"
-#include "foundation/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -20,8 +19,6 @@ namespace {
 constexpr int kAutoDetectWindowBits = 15 + 32;
 std::atomic<size_t> gMaxInflatedLength{kLMMaxInflatedLength};
 
-constexpr size_t kGZipFirstChunk = 512 * 1024;
-
 constexpr size_t kLMZHeaderLength = 16;
 constexpr uint16_t kLMZCompressionZlib = 0;
 constexpr uint16_t kLMZMaxVersion = 2;
@@ -31,6 +28,11 @@ int64_t refuse(std::string* reason, std::string why)
     if (reason)
         *reason = std::move(why);
     return -1;
+}
+
+std::string tooLong(size_t cap)
+{
+    return "it inflates to more than " + std::to_string(cap) + " bytes";
 }
 
 // A malloc'd output buffer that grows as data arrives, so memory follows what inflates; freed
@@ -72,31 +74,6 @@ size_t failInflate(z_stream& stream)
     return 0;
 }
 
-// Reads on until the end of the data or `limit` bytes in the buffer. False, with the reason,
-// when the data is corrupt or truncated.
-bool readGZipUpTo(gzFile file, size_t limit, GrowingBuffer& buffer, std::string& why)
-{
-    while (buffer.length < limit) {
-        if (buffer.length == buffer.capacity && !buffer.grow(limit)) {
-            why = "not enough memory";
-            return false;
-        }
-        const auto wanted = static_cast<unsigned>(std::min<size_t>(buffer.capacity, limit) - buffer.length);
-        const int count = gzread(file, buffer.data + buffer.length, wanted);
-        if (count <= 0) {
-            // zlib flags data that ended mid-stream as well as corrupt data.
-            int status = Z_OK;
-            gzerror(file, &status);
-            if (count == 0 && status == Z_OK)
-                return true;
-            why = "its gzip data is corrupt or cut short";
-            return false;
-        }
-        buffer.length += static_cast<size_t>(count);
-    }
-    return true;
-}
-
 // Inflates the first `count` bytes of zlib or gzip data into `start`; answers how many it gave,
 // fewer when the data ends or is corrupt before.
 size_t inflateStart(const unsigned char* in, size_t inLength, unsigned char* start, size_t count)
@@ -115,6 +92,38 @@ size_t inflateStart(const unsigned char* in, size_t inLength, unsigned char* sta
     return produced;
 }
 
+// Inflates only to count, into a scratch buffer: the length zlib or gzip data inflates to, or
+// nothing with the reason when it is corrupt, cut short or longer than `maxLength`. A bomb is
+// refused having cost time to scan, but no memory.
+std::optional<size_t> countInflated(const unsigned char* in, size_t inLength, size_t maxLength, std::string& why)
+{
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(std::min<size_t>(inLength, UINT_MAX));
+    if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK) {
+        why = "not enough memory";
+        return std::nullopt;
+    }
+    unsigned char scratch[64 * 1024];
+    size_t length = 0;
+    int status = Z_OK;
+    // A buffer left part empty means the input ran out: only the stream's end stops the count.
+    do {
+        stream.next_out = scratch;
+        stream.avail_out = sizeof scratch;
+        status = inflate(&stream, Z_NO_FLUSH);
+        length += sizeof scratch - stream.avail_out;
+    } while (status == Z_OK && stream.avail_out == 0 && length <= maxLength);
+    inflateEnd(&stream);
+    if (length > maxLength)
+        why = tooLong(maxLength);
+    else if (status != Z_STREAM_END)
+        why = "its compressed data is corrupt or cut short";
+    else
+        return length;
+    return std::nullopt;
+}
+
 // The most data may inflate to, given its first `available` inflated bytes; 0 with the reason
 // when the start refuses it.
 size_t capForStart(const LMInflateCapFromStart& capFromStart, const unsigned char* start, size_t available,
@@ -127,11 +136,6 @@ size_t capForStart(const LMInflateCapFromStart& capFromStart, const unsigned cha
         return 0;
     }
     return std::min(lmMaxInflatedLength(), capFromStart.cap(start, why));
-}
-
-std::string tooLong(size_t cap)
-{
-    return "it inflates to more than " + std::to_string(cap) + " bytes";
 }
 
 uint16_t readBigEndian16(const unsigned char* bytes)
@@ -164,6 +168,54 @@ bool readLMZHeader(const unsigned char* file, size_t fileLength, LMZHeader& head
         return false;
     }
     return true;
+}
+
+// A compressed file may be a little longer than what it holds: stored blocks add 5 bytes to
+// every 64 KiB, and headers a few more.
+size_t maxCompressedFileLength()
+{
+    return lmMaxInflatedLength() + lmMaxInflatedLength() / 1024 + 1024;
+}
+
+bool isGZip(const unsigned char* data, size_t length)
+{
+    return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+}
+
+// Inflates data whose first inflated bytes may decide its cap (and that must inflate to exactly
+// `statedLength` when given): counted first, then inflated into one buffer of its length.
+int64_t inflateCapped(const unsigned char* in, size_t inLength, unsigned char** out, std::string* reason,
+                      const LMInflateCapFromStart& capFromStart, std::optional<uint32_t> statedLength)
+{
+    std::string why;
+    std::vector<unsigned char> start(capFromStart.startLength);
+    const size_t started = capFromStart.cap ? inflateStart(in, inLength, start.data(), start.size()) : 0;
+    const size_t cap = capForStart(capFromStart, start.data(), started, why);
+    if (cap == 0)
+        return refuse(reason, why);
+    if (statedLength && *statedLength > cap)
+        return refuse(reason, lmFormat("its header states %u bytes, more than %zu", *statedLength, cap));
+    const std::optional<size_t> length = countInflated(in, inLength, statedLength ? size_t{*statedLength} : cap, why);
+    if (!length)
+        return refuse(reason, why);
+    if (statedLength && *length != *statedLength)
+        return refuse(reason, lmFormat("it inflates to %zu bytes, not the %u its header states", *length, *statedLength));
+    const size_t inflated = lmInflateMemoryWithHint(in, inLength, out, *length, *length);
+    return *out ? static_cast<int64_t>(inflated) : refuse(reason, "not enough memory");
+}
+
+// A file that holds no gzip data is taken as it is, held to the same cap.
+int64_t takePlain(unsigned char*& file, size_t length, unsigned char** out, std::string* reason,
+                  const LMInflateCapFromStart& capFromStart)
+{
+    std::string why;
+    const size_t cap = capForStart(capFromStart, file, length, why);
+    if (cap == 0)
+        return refuse(reason, why);
+    if (length > cap)
+        return refuse(reason, "it holds more than " + std::to_string(cap) + " bytes");
+    *out = std::exchange(file, nullptr);
+    return static_cast<int64_t>(length);
 }
 
 } // namespace
@@ -227,28 +279,15 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out, std::string* re
 {
     LMAssert(out, "lmInflateGZipFile: invalid 'out' parameter");
     *out = nullptr;
-    std::string why;
-    const int fd = openFileForReading(path, &why);
-    if (fd < 0)
-        return refuse(reason, why);
-    gzFile file = gzdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return refuse(reason, "not enough memory");
-    }
-    GrowingBuffer buffer(kGZipFirstChunk);
-    size_t cap = 0;
-    const bool read = readGZipUpTo(file, capFromStart.startLength, buffer, why)
-        && (cap = capForStart(capFromStart, buffer.data, buffer.length, why)) > 0
-        // One byte beyond the cap tells output of exactly the cap from output beyond it.
-        && readGZipUpTo(file, cap + 1, buffer, why);
-    gzclose(file);
-    if (!read)
-        return refuse(reason, why);
-    if (buffer.length > cap)
-        return refuse(reason, tooLong(cap));
-    *out = buffer.release();
-    return static_cast<int64_t>(buffer.length);
+    unsigned char* file = nullptr;
+    const int64_t fileLength = lmLoadFileIntoMemory(path, &file, maxCompressedFileLength(), reason);
+    if (fileLength < 0)
+        return -1;
+    const auto length = static_cast<size_t>(fileLength);
+    const int64_t result = isGZip(file, length) ? inflateCapped(file, length, out, reason, capFromStart, std::nullopt)
+                                                : takePlain(file, length, out, reason, capFromStart);
+    std::free(file);
+    return result;
 }
 
 int64_t lmInflateLMZFile(const char* path, unsigned char** out, std::string* reason,
@@ -257,9 +296,7 @@ int64_t lmInflateLMZFile(const char* path, unsigned char** out, std::string* rea
     LMAssert(out, "lmInflateLMZFile: invalid 'out' parameter");
     *out = nullptr;
     unsigned char* file = nullptr;
-    // A zlib stream is never much longer than what it holds.
-    const size_t maxFileLength = lmMaxInflatedLength() + lmMaxInflatedLength() / 1024 + kLMZHeaderLength + 1024;
-    int64_t fileLength = lmLoadFileIntoMemory(path, &file, maxFileLength, reason);
+    int64_t fileLength = lmLoadFileIntoMemory(path, &file, maxCompressedFileLength() + kLMZHeaderLength, reason);
     if (fileLength < 0)
         return -1;
     int64_t length = lmInflateLMZData(file, static_cast<size_t>(fileLength), out, reason, capFromStart);
@@ -275,23 +312,5 @@ int64_t lmInflateLMZData(const unsigned char* data, size_t length, unsigned char
     std::string why;
     if (!data || !readLMZHeader(data, length, header, why))
         return refuse(reason, data ? why : "no data");
-    const unsigned char* payload = data + kLMZHeaderLength;
-    const size_t payloadLength = length - kLMZHeaderLength;
-    std::vector<unsigned char> start(capFromStart.startLength);
-    const size_t started = inflateStart(payload, payloadLength, start.data(), start.size());
-    const size_t cap = capForStart(capFromStart, start.data(), started, why);
-    if (cap == 0)
-        return refuse(reason, why);
-    if (header.length > cap)
-        return refuse(reason, lmFormat("its header states %u bytes, more than %zu", header.length, cap));
-    // The output grows with what inflates: a header's length is only a claim.
-    const size_t inflated = lmInflateMemoryWithHint(payload, payloadLength, out,
-                                                    std::min<size_t>(header.length, kLMDefaultInflateHint), header.length);
-    // The payload must be exactly as long as the header says: shorter output is a damaged file.
-    if (!*out || inflated != header.length) {
-        std::free(*out);
-        *out = nullptr;
-        return refuse(reason, lmFormat("it does not inflate to the %u bytes its header states", header.length));
-    }
-    return header.length;
+    return inflateCapped(data + kLMZHeaderLength, length - kLMZHeaderLength, out, reason, capFromStart, header.length);
 }

@@ -35,18 +35,19 @@ struct LMInflateCapFromStart {
     std::function<size_t(const unsigned char* start, std::string& reason)> cap;
 };
 
-// Reads a whole gzip file (a plain file is read as it is) opened through the checked opener
-// (a regular file; a FIFO or device is refused at once). The output grows as the data inflates,
-// never beyond lmMaxInflatedLength() nor what `capFromStart` allows. Answers the length, or -1
-// with *out null and the reason when asked: the file cannot be opened, is corrupt or truncated,
-// or inflates beyond its cap.
+// Reads a whole gzip file (a file that holds no gzip data is taken as it is) through the checked
+// opener (a regular file; a FIFO or device is refused at once). The data is inflated once only
+// to count it, and then into one buffer of its length: never beyond lmMaxInflatedLength() nor
+// what `capFromStart` allows, so a bomb costs time to scan but no memory. Answers the length,
+// or -1 with *out null and the reason when asked: the file cannot be opened, is corrupt or
+// truncated, or inflates beyond its cap.
 int64_t lmInflateGZipFile(const char* path, unsigned char** out, std::string* reason = nullptr,
                           const LMInflateCapFromStart& capFromStart = {});
 
 // Reads an "LMZ!" file: zlib compression (type 0), version 0 to 2, and a payload that inflates
 // to exactly the length the header states (at most lmMaxInflatedLength() and what `capFromStart`
-// allows). The output grows with what inflates, not to the stated length at once. Answers that
-// length, or -1 with *out null and the reason when asked.
+// allows), counted before any output is allocated, as for gzip files. Answers that length, or
+// -1 with *out null and the reason when asked.
 int64_t lmInflateLMZFile(const char* path, unsigned char** out, std::string* reason = nullptr,
                          const LMInflateCapFromStart& capFromStart = {});
 // The same for an LMZ! file already in memory.
