@@ -84,15 +84,15 @@ TEST_F(PVRFiles, FileURLs)
     EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfURL(path));
 }
 
-// A header of 2 x 2 RGBA pixels and then `zeros` zero bytes, gzip-compressed as it is made: the
-// stream inflates far beyond what the header states.
-Bytes gzipBomb(size_t zeros)
+// A PVR header stating its `dataLength` of pixels, 16 bytes of them and then `zeros` zero bytes,
+// gzip-compressed as it is made: the stream inflates far beyond what the header states.
+Bytes gzipBomb(size_t zeros, pvr::Header header = {2, 2, pvr::kRGBA8888, 16})
 {
-    const Bytes header = pvr::file({2, 2, pvr::kRGBA8888, 16}, kPixels);
+    const Bytes start = pvr::file(header, Bytes(kPixels.begin(), kPixels.begin() + 16));
     size_t offset = 0;
-    return deflateFrom(header.size() + zeros, 31, [&](uint8_t* chunk, size_t n) {
+    return deflateFrom(start.size() + zeros, 31, [&](uint8_t* chunk, size_t n) {
         for (size_t i = 0; i < n; ++i, ++offset)
-            chunk[i] = offset < header.size() ? header[offset] : 0;
+            chunk[i] = offset < start.size() ? start[offset] : 0;
     });
 }
 
@@ -138,14 +138,17 @@ TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
     }
 }
 
-// 48 MiB of zeros after the header: inflating stops a byte past the 68 bytes it states. Were it
-// all inflated, the peak would rise by 48 MiB.
-TEST_F(PVRFiles, AGZipBombStopsWhereItsHeaderEnds)
+// 48 MiB of zeros after a header that states 32 MiB of pixels: the data is counted in a scratch
+// buffer, and refused a byte past what the header states before any output is allocated. Were
+// it inflated as it is read, the peak would rise by 32 MiB.
+TEST_F(PVRFiles, AGZipBombIsRefusedBeforeItsOutputIsAllocated)
 {
-    const std::string path = dir.write("bomb.pvr.gz", gzipBomb(size_t{48} << 20));
+    const std::string path =
+        dir.write("bomb.pvr.gz", gzipBomb(size_t{48} << 20, {4096, 2048, pvr::kRGBA8888, 32u << 20}));
     const long peakBefore = peakResidentKilobytes();
     CaptureLog log;
     EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path));
+    EXPECT_TRUE(log.contains("it inflates to more than 33554484 bytes"));
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 16 * 1024);
 }
 
