@@ -38,6 +38,9 @@ TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneNullAndTheReason)
     TempDir dir;
     const std::string fifo = (dir.path() / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    unsigned char* fromFifo = nullptr;
+    // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
+    ASSERT_RETURNS_WITHIN(10, (void)lmLoadFileIntoMemory(fifo.c_str(), &fromFifo));
     const std::string tooLong = dir.write("eleven", Bytes(11));
     const struct {
         std::string path;

@@ -5,6 +5,7 @@
 #include "content/tilemap/lmTGA.h"
 
 #include "TempFolder.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ TEST(TGAReader, AFileThatCannotBeReadSaysWhy)
     TempFolder folder;
     const std::string fifo = folder.path() + "/fifo.tga";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
+    ASSERT_RETURNS_WITHIN(10, (void)lmTGALoad(fifo));
     const std::string large = folder.path() + "/large.tga";
     std::ofstream(large).flush();
     std::filesystem::resize_file(large, kLMTGAMaxFileLength + 1);
