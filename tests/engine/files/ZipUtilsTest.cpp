@@ -121,9 +121,9 @@ protected:
     TempDir dir;
 };
 
-TEST_F(CompressedFiles, GZipFileOfSeveralChunks)
+TEST_F(CompressedFiles, GZipFileOfManyScratchBuffers)
 {
-    // 600 KiB needs a second read after the first 512 KiB chunk.
+    // 600 KiB: more than the counting pass's scratch buffer holds at once.
     const Bytes payload = patternBytes(600 * 1024);
     std::string path = dir.write("big.gz", gzipBytes(payload));
     Output out;
@@ -143,8 +143,10 @@ TEST_F(CompressedFiles, GZipFileFailures)
     };
     for (const Case& c : cases) {
         Output out;
-        EXPECT_EQ(lmInflateGZipFile(dir.write(c.name, c.bytes).c_str(), &out.data), -1) << c.name;
+        std::string reason;
+        EXPECT_EQ(lmInflateGZipFile(dir.write(c.name, c.bytes).c_str(), &out.data, &reason), -1) << c.name;
         EXPECT_EQ(out.data, nullptr);
+        EXPECT_EQ(reason, "its compressed data is corrupt or cut short");
     }
     Output missing;
     EXPECT_EQ(lmInflateGZipFile((dir.path() / "missing.gz").c_str(), &missing.data), -1);
