@@ -3,13 +3,16 @@
 // container "LMZ!" (big-endian header, then a zlib stream). Every output buffer is malloc'd and
 // belongs to the caller.
 
+#include "files/LMFileUtils.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// No inflated result may grow beyond this, so a small hostile file cannot exhaust memory.
-inline constexpr size_t kLMMaxInflatedLength = size_t{128} << 20;
+// No inflated result may grow beyond this, so a small hostile file cannot exhaust memory: the
+// engine's largest resource, compressed or not.
+inline constexpr size_t kLMMaxInflatedLength = kLMMaxResourceFileLength;
 // The cap in force: kLMMaxInflatedLength unless lowered. Tests lower it to reach it without
 // inflating the full default; 0 restores the default.
 size_t lmMaxInflatedLength();
