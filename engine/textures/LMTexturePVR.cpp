@@ -254,10 +254,12 @@ bool LMTexturePVR::unpackPVRData(const unsigned char* data, size_t length, const
                                  std::string* reason)
 {
     numberOfMipmaps_ = 0;
+    if (!data || length < kHeaderLength)
+        return refuse(reason, "shorter than a PVR header");
     std::string why;
-    const std::optional<PVRHeader> header = data && length >= kHeaderLength ? readHeader(data, support, why) : std::nullopt;
+    const std::optional<PVRHeader> header = readHeader(data, support, why);
     if (!header)
-        return refuse(reason, data && length >= kHeaderLength ? why : "shorter than a PVR header");
+        return refuse(reason, why);
     if (header->dataLength > length - kHeaderLength)
         return refuse(reason, lmFormat("its header states %u bytes of pixels, it holds %zu", header->dataLength,
                                        length - kHeaderLength));

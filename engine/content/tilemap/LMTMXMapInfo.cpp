@@ -86,6 +86,11 @@ void gidsFromLittleEndian(uint32_t* gids, size_t count)
     }
 }
 
+size_t nextPieceLength(size_t length)
+{
+    return std::min(std::max(length * 2, kXMLMorePieceLength), kLMTMXMaxFileLength);
+}
+
 ssize_t readPiece(int fd, void* piece, size_t length)
 {
     ssize_t count = 0;
@@ -106,7 +111,7 @@ bool feedXML(XML_Parser parser, int fd, std::string& why)
         return false;
     }
     size_t total = 0;
-    for (size_t length = fileLength + 1;; length = std::min(std::max(length * 2, kXMLMorePieceLength), kLMTMXMaxFileLength)) {
+    for (size_t length = fileLength + 1;; length = nextPieceLength(length)) {
         void* piece = XML_GetBuffer(parser, static_cast<int>(length));
         if (!piece) {
             why = "not enough memory";
