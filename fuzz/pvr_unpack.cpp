@@ -28,7 +28,7 @@ void check(const uint8_t* data, size_t size, const LMTextureSupport& support)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    check(data, size, LMTextureSupport{});
+    check(data, size, LMTextureSupport{.maxTextureSize = 4096});
     check(data, size, LMTextureSupport{.maxTextureSize = 4096, .supportsPVRTC = true, .supportsNPOT = true,
                                        .supportsBGRA8888 = true});
     return 0;

@@ -5,10 +5,13 @@
 #include "Log.h"
 #include "foundation/FileSystem.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -66,34 +69,43 @@ bool containsHD(const std::string& component)
     return component.find(kHDSuffix) != std::string::npos;
 }
 
-int64_t failLoad(FILE* file, unsigned char** out)
+int64_t failLoad(int fd, unsigned char** out, std::string* reason, std::string why)
 {
     std::free(*out);
     *out = nullptr;
-    if (file)
-        std::fclose(file);
+    ::close(fd);
+    if (reason)
+        *reason = std::move(why);
     return -1;
 }
 
 } // namespace
 
-int64_t lmLoadFileIntoMemory(const char* path, unsigned char** out)
+int64_t lmLoadFileIntoMemory(const char* path, unsigned char** out, size_t maxLength, std::string* reason)
 {
     LMAssert(out, "lmLoadFileIntoMemory: invalid 'out' parameter");
     *out = nullptr;
-    FILE* file = openFileStreamForReading(path);
-    if (!file)
+    const int fd = openFileForReading(path, reason);
+    if (fd < 0)
         return -1;
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0)
-        return failLoad(file, out);
-    size_t length = static_cast<size_t>(info.st_size);
+    if (::fstat(fd, &info) != 0)
+        return failLoad(fd, out, reason, std::strerror(errno));
+    const auto length = static_cast<size_t>(info.st_size);
+    if (length > maxLength)
+        return failLoad(fd, out, reason, "larger than " + std::to_string(maxLength) + " bytes");
     *out = static_cast<unsigned char*>(std::malloc(length ? length : 1));
     if (!*out)
-        return failLoad(file, out);
-    if (std::fread(*out, 1, length, file) != length)
-        return failLoad(file, out);
-    std::fclose(file);
+        return failLoad(fd, out, reason, "not enough memory");
+    for (size_t done = 0; done < length;) {
+        const ssize_t count = ::read(fd, *out + done, length - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return failLoad(fd, out, reason, count < 0 ? std::strerror(errno) : "the file shrank while read");
+        done += static_cast<size_t>(count);
+    }
+    ::close(fd);
     return static_cast<int64_t>(length);
 }
 

@@ -6,10 +6,14 @@
 #include "gl/GLES.h"
 #include "textures/LMTexture2D.h"
 
+#include "Log.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,20 +93,88 @@ uint64_t levelSize(const PixelTypeRow& row, uint64_t w, uint64_t h, uint64_t ava
     return size > available ? 0 : size;
 }
 
+// Bytes of all kMaxMipmaps levels from w x h down, as unpacking splits them.
+uint64_t allLevelsSize(const PixelTypeRow& row, uint64_t w, uint64_t h)
+{
+    uint64_t total = 0;
+    for (int level = 0; level < LMTexturePVR::kMaxMipmaps; ++level) {
+        total += levelSize(row, w, h, UINT64_MAX);
+        w = std::max<uint64_t>(w / 2, 1);
+        h = std::max<uint64_t>(h / 2, 1);
+    }
+    return total;
+}
+
+struct PVRHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t dataLength = 0;
+    uint32_t row = kNoRow;
+    bool hasAlpha = false;
+};
+
+// The header's fields when this context can take such a texture; the reason otherwise. The
+// data length is held to what the stated size can use, so the size limits the whole file.
+std::optional<PVRHeader> readHeader(const unsigned char* data, const LMTextureSupport& support, std::string& why)
+{
+    if (std::memcmp(data + kTagOffset, "PVR!", 4) != 0) {
+        why = "not a PVR file";
+        return std::nullopt;
+    }
+    PVRHeader header{
+        .width = readLittleEndian32(data + kWidthOffset),
+        .height = readLittleEndian32(data + kHeightOffset),
+        .dataLength = readLittleEndian32(data + kDataLengthOffset),
+        .row = findRow(readLittleEndian32(data + kFlagsOffset) & 0xFF),
+        .hasAlpha = readLittleEndian32(data + kAlphaMaskOffset) != 0,
+    };
+    const auto maxSize = static_cast<uint32_t>(std::max(support.maxTextureSize, 0));
+    if (header.width == 0 || header.height == 0 || header.width > maxSize || header.height > maxSize)
+        why = lmFormat("its size %ux%u is not within the largest texture, %ux%u", header.width, header.height, maxSize,
+                       maxSize);
+    else if (!support.supportsNPOT && !(isPowerOfTwo(header.width) && isPowerOfTwo(header.height)))
+        why = lmFormat("its size %ux%u is not a power of two", header.width, header.height);
+    else if (header.row == kNoRow)
+        why = lmFormat("its pixel type 0x%X is unknown", readLittleEndian32(data + kFlagsOffset) & 0xFF);
+    else if (kPixelTypeTable[header.row].pixelType == kPixelTypeBGRA8888 && !support.supportsBGRA8888)
+        why = "this context takes no BGRA8888 textures";
+    else if (header.dataLength == 0)
+        why = "its header states no pixel data";
+    else if (header.dataLength > allLevelsSize(kPixelTypeTable[header.row], header.width, header.height))
+        why = lmFormat("its header states %u bytes of pixels, which its size cannot hold", header.dataLength);
+    else
+        return header;
+    return std::nullopt;
+}
+
+bool refuse(std::string* reason, std::string why)
+{
+    if (reason)
+        *reason = std::move(why);
+    return false;
+}
+
 std::string lowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-int64_t loadPVRFile(const std::string& path, unsigned char** data)
+// The file's content, inflated when its name says so: never longer than its header states, so
+// a bomb stops there. -1 with the reason.
+int64_t loadPVRFile(const std::string& path, const LMTextureSupport& support, unsigned char** data, std::string& why)
 {
+    const auto capFromHeader = [&](const unsigned char* start, std::string& refusal) {
+        const std::optional<PVRHeader> header = readHeader(start, support, refusal);
+        return header ? LMTexturePVR::kHeaderLength + header->dataLength : 0;
+    };
+    const LMInflateCapFromStart capFromStart{LMTexturePVR::kHeaderLength, capFromHeader};
     std::string lower = lowercase(path);
     if (lower.ends_with(".lmz"))
-        return lmInflateLMZFile(path.c_str(), data);
+        return lmInflateLMZFile(path.c_str(), data, &why, capFromStart);
     if (lower.ends_with(".gz"))
-        return lmInflateGZipFile(path.c_str(), data);
-    return lmLoadFileIntoMemory(path.c_str(), data);
+        return lmInflateGZipFile(path.c_str(), data, &why, capFromStart);
+    return lmLoadFileIntoMemory(path.c_str(), data, kLMMaxResourceFileLength, &why);
 }
 
 int hexDigit(char c)
@@ -151,16 +223,18 @@ LMRef<LMTexturePVR> LMTexturePVR::pvrTextureWithContentsOfURL(const std::string&
 
 bool LMTexturePVR::initWithContentsOfFile(const std::string& path)
 {
+    const LMTextureSupport support = lmCurrentTextureSupport();
+    std::string why;
     unsigned char* data = nullptr;
-    int64_t length = loadPVRFile(path, &data);
-    if (length < 0)
-        return false;
-    LMTextureSupport support = lmCurrentTextureSupport();
-    bool created = unpackPVRData(data, static_cast<size_t>(length), support) && createGLTexture(support);
+    const int64_t length = loadPVRFile(path, support, &data, why);
+    const bool created =
+        length >= 0 && unpackPVRData(data, static_cast<size_t>(length), support, &why) && createGLTexture(support, &why);
     std::free(data);
     // The levels pointed into the file data, which is gone now.
     for (Mipmap& mipmap : mipmaps_)
         mipmap.address = nullptr;
+    if (!created)
+        LUMARALOG("TexturePVR: cannot load %s: %s", lmLoggablePath(path).c_str(), why.c_str());
     return created;
 }
 
@@ -176,36 +250,31 @@ LMTexturePVR::~LMTexturePVR()
         glDeleteTextures(1, &name_);
 }
 
-bool LMTexturePVR::unpackPVRData(const unsigned char* data, size_t length, const LMTextureSupport& support)
+bool LMTexturePVR::unpackPVRData(const unsigned char* data, size_t length, const LMTextureSupport& support,
+                                 std::string* reason)
 {
     numberOfMipmaps_ = 0;
-    if (!data || length < kHeaderLength || std::memcmp(data + kTagOffset, "PVR!", 4) != 0)
-        return false;
-    uint32_t height = readLittleEndian32(data + kHeightOffset);
-    uint32_t width = readLittleEndian32(data + kWidthOffset);
-    uint32_t dataLength = readLittleEndian32(data + kDataLengthOffset);
-    if (width == 0 || height == 0 || dataLength == 0 || dataLength > length - kHeaderLength)
-        return false;
-    if (!support.supportsNPOT && !(isPowerOfTwo(width) && isPowerOfTwo(height)))
-        return false;
-    uint32_t row = findRow(readLittleEndian32(data + kFlagsOffset) & 0xFF);
-    if (row == kNoRow)
-        return false;
-    const PixelTypeRow& type = kPixelTypeTable[row];
-    if (type.pixelType == kPixelTypeBGRA8888 && !support.supportsBGRA8888)
-        return false;
-
-    tableFormatIndex_ = row;
-    width_ = width;
-    height_ = height;
-    hasAlpha_ = readLittleEndian32(data + kAlphaMaskOffset) != 0;
+    if (!data || length < kHeaderLength)
+        return refuse(reason, "shorter than a PVR header");
+    std::string why;
+    const std::optional<PVRHeader> header = readHeader(data, support, why);
+    if (!header)
+        return refuse(reason, why);
+    if (header->dataLength > length - kHeaderLength)
+        return refuse(reason, lmFormat("its header states %u bytes of pixels, it holds %zu", header->dataLength,
+                                       length - kHeaderLength));
+    const PixelTypeRow& type = kPixelTypeTable[header->row];
+    tableFormatIndex_ = header->row;
+    width_ = header->width;
+    height_ = header->height;
+    hasAlpha_ = header->hasAlpha;
     format_ = type.pixelFormat;
 
-    uint64_t w = width, h = height;
-    for (uint64_t offset = 0; offset < dataLength;) {
-        uint64_t size = levelSize(type, w, h, dataLength - offset);
+    uint64_t w = width_, h = height_;
+    for (uint64_t offset = 0; offset < header->dataLength;) {
+        uint64_t size = levelSize(type, w, h, header->dataLength - offset);
         if (size == 0 || !addMipmap(data + kHeaderLength + offset, size))
-            return false;
+            return refuse(reason, "its pixel data does not split into whole mipmap levels");
         offset += size;
         w = std::max<uint64_t>(w / 2, 1);
         h = std::max<uint64_t>(h / 2, 1);
@@ -221,13 +290,13 @@ bool LMTexturePVR::addMipmap(const unsigned char* address, uint64_t len)
     return true;
 }
 
-bool LMTexturePVR::createGLTexture(const LMTextureSupport& support)
+bool LMTexturePVR::createGLTexture(const LMTextureSupport& support, std::string* reason)
 {
     if (numberOfMipmaps_ == 0)
-        return false;
+        return refuse(reason, "it holds no mipmap level");
     const PixelTypeRow& type = kPixelTypeTable[tableFormatIndex_];
     if (type.compressed && !support.supportsPVRTC)
-        return false;
+        return refuse(reason, "this context takes no PVRTC textures");
     if (name_)
         glDeleteTextures(1, &name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -244,8 +313,8 @@ bool LMTexturePVR::createGLTexture(const LMTextureSupport& support)
         else
             glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(type.internalFormat), w, h, 0, type.format,
                          type.type, mipmap.address);
-        if (glGetError() != GL_NO_ERROR)
-            return false;
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+            return refuse(reason, lmFormat("OpenGL error 0x%04X uploading level %d", error, level));
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }

@@ -22,8 +22,9 @@ public:
         uint32_t len = 0;
     };
 
-    // Null when the file cannot be read or decompressed, is not a well-formed PVR file, or the
-    // current context cannot take its format or size.
+    // Null, with the reason logged, when the file cannot be read or decompressed, is not a
+    // well-formed PVR file, or the current context cannot take its format or size. A compressed
+    // file is inflated no further than its header states.
     static LMRef<LMTexturePVR> pvrTextureWithContentsOfFile(const std::string& path);
     // Only "file:" URLs; others answer null.
     static LMRef<LMTexturePVR> pvrTextureWithContentsOfURL(const std::string& url);
@@ -32,11 +33,15 @@ public:
     virtual bool initWithContentsOfURL(const std::string& url);
 
     // Checks the header and builds the level table; the levels point into `data`, which must
-    // outlive their use. Rejects a file shorter than its header or its stated data length, a
-    // zero size or data length, a truncated level, and more than kMaxMipmaps levels.
-    [[nodiscard]] bool unpackPVRData(const unsigned char* data, size_t length, const LMTextureSupport& support);
-    // Uploads the unpacked levels into a new GL texture (needs a current context).
-    [[nodiscard]] bool createGLTexture(const LMTextureSupport& support);
+    // outlive their use. Rejects, with the reason when asked, a file shorter than its header or
+    // its stated data length, a zero size or data length, a size beyond the largest texture, a
+    // data length beyond what all levels of the size take, a truncated level, and more than
+    // kMaxMipmaps levels.
+    [[nodiscard]] bool unpackPVRData(const unsigned char* data, size_t length, const LMTextureSupport& support,
+                                     std::string* reason = nullptr);
+    // Uploads the unpacked levels into a new GL texture (needs a current context); false with the
+    // reason when asked.
+    [[nodiscard]] bool createGLTexture(const LMTextureSupport& support, std::string* reason = nullptr);
 
     uint32_t name() const { return name_; }
     uint32_t width() const { return width_; }

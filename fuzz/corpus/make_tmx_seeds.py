@@ -64,6 +64,8 @@ SEEDS = {
     "tileset-picture-missing.tmx": tmx_map(TILESET.replace("t.png", "absent.png") + layer(b64(GIDS))),
     "two-tilesets-in-a-layer.tmx": tmx_map(TILESET.replace('firstgid="1"', 'firstgid="3"') + layer(b64(GIDS))),
     "hexagonal-offset.tmx": tmx_map(TILESET + layer(b64(GIDS), extra=' x="1"'), "hexagonal"),
+    "hexagonal-offset-in-y.tmx": tmx_map(TILESET + layer(b64(GIDS), extra=' y="1"'), "hexagonal"),
+    "gids-below-the-only-tileset.tmx": tmx_map(TILESET.replace('firstgid="1"', 'firstgid="5"') + layer(b64(GIDS))),
     # A full layer of as many tiles as a map holds.
     "full-map.tmx": tmx_map(TILESET + '<layer name="l" width="512" height="512"><data encoding="base64" '
                             f'compression="zlib">{b64(zlib.compress(struct.pack("<I", 1) * 512 * 512, 9))}</data></layer>'),

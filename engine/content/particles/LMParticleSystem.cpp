@@ -88,10 +88,12 @@ bool LMParticleSystem::init()
 bool LMParticleSystem::initWithFile(const std::string& path)
 {
     const std::string fullPath = LMFileUtils::fullPathFromRelativePath(path);
-    const std::optional<PropertyValue> dictionary = readPropertyListFile(fullPath);
+    std::string error;
+    const std::optional<PropertyValue> dictionary = readPropertyListFile(fullPath, &error);
     // A particle file is outside input: a missing or malformed one is refused, not fatal.
     if (!dictionary || !dictionary->dictionary()) {
-        lmLog("Particles: file not found");
+        lmLog("Particles: file not found: %s (%s)", lmLoggablePath(fullPath).c_str(),
+              dictionary ? "not a dictionary" : lmLoggable(error).c_str());
         return false;
     }
     return initWithDictionary(*dictionary);

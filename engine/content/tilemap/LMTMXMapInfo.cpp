@@ -6,23 +6,28 @@
 #include "files/base64.h"
 
 #include "foundation/Bundle.h"
+#include "foundation/FileSystem.h"
 
 #include <expat.h>
 
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The file is read into the XML parser's own buffer in pieces of this size, so that a large file
-// is never held whole and no more of it is read once the parser stops.
-constexpr std::streamsize kXMLPieceLength = 1 << 20;
+// The file is read straight into the XML parser's own buffer, in one piece as long as the file
+// (and one byte, to see its end): the parser scans an unfinished token again with every piece,
+// which many pieces would make quadratic in a long comment or text. A file that grows meanwhile
+// goes on in pieces of this length, each twice the one before.
+constexpr size_t kXMLMorePieceLength = size_t{1} << 20;
 
 // The attribute's text, or null when the element has none.
 const char* attribute(const char** attributes, const char* name)
@@ -81,17 +86,55 @@ void gidsFromLittleEndian(uint32_t* gids, size_t count)
     }
 }
 
-bool feedXML(XML_Parser parser, std::istream& file)
+size_t nextPieceLength(size_t length)
 {
-    XML_Status status = XML_STATUS_OK;
-    do {
-        void* piece = XML_GetBuffer(parser, static_cast<int>(kXMLPieceLength));
-        if (!piece)
+    return std::min(std::max(length * 2, kXMLMorePieceLength), kLMTMXMaxFileLength);
+}
+
+ssize_t readPiece(int fd, void* piece, size_t length)
+{
+    ssize_t count = 0;
+    do
+        count = ::read(fd, piece, length);
+    while (count < 0 && errno == EINTR);
+    return count;
+}
+
+// Feeds the file to the parser a piece at a time. False, with the reason, when it cannot be read,
+// holds more than kLMTMXMaxFileLength bytes or is not well-formed XML (or the parser was stopped).
+bool feedXML(XML_Parser parser, int fd, std::string& why)
+{
+    struct stat info {};
+    const size_t fileLength = ::fstat(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+    if (fileLength > kLMTMXMaxFileLength) {
+        why = lmFormat("larger than %zu bytes", kLMTMXMaxFileLength);
+        return false;
+    }
+    size_t total = 0;
+    for (size_t length = fileLength + 1;; length = nextPieceLength(length)) {
+        void* piece = XML_GetBuffer(parser, static_cast<int>(length));
+        if (!piece) {
+            why = "not enough memory";
             return false;
-        file.read(static_cast<char*>(piece), kXMLPieceLength);
-        status = XML_ParseBuffer(parser, static_cast<int>(file.gcount()), !file);
-    } while (status == XML_STATUS_OK && file);
-    return status == XML_STATUS_OK;
+        }
+        const ssize_t count = readPiece(fd, piece, length);
+        if (count < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        total += static_cast<size_t>(count);
+        if (total > kLMTMXMaxFileLength) {
+            why = lmFormat("larger than %zu bytes", kLMTMXMaxFileLength);
+            return false;
+        }
+        if (XML_ParseBuffer(parser, static_cast<int>(count), count == 0) != XML_STATUS_OK) {
+            why = lmFormat("%s at line %lu", XML_ErrorString(XML_GetErrorCode(parser)),
+                           static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
+            return false;
+        }
+        if (count == 0)
+            return true;
+    }
 }
 
 void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes);
@@ -155,13 +198,20 @@ bool LMTMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
     const std::string path = LMFileUtils::fullPathFromRelativePath(xmlFilename);
-    // A missing file reads as no data, which then fails as unreadable XML.
-    std::ifstream file(path, std::ios::binary);
+    const auto refuse = [&](const std::string& why) {
+        fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str()));
+        return false;
+    };
+    std::string why;
+    // A FIFO or device is refused at once, never waited on.
+    const int fd = openFileForReading(path, &why);
+    if (fd < 0)
+        return refuse(why);
     // No namespace processing, and no external entities or DTDs are ever loaded.
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
-        fail(lmFormat("Error parsing file: %s.", lmLoggablePath(path).c_str()));
-        return false;
+        ::close(fd);
+        return refuse("not enough memory");
     }
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, onStartElement, onEndElement);
@@ -169,14 +219,15 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
     void* outerParser = std::exchange(activeParser_, parser);
-    const bool parsed = feedXML(parser, file);
+    const bool parsed = feedXML(parser, fd, why);
     activeParser_ = outerParser;
     XML_ParserFree(parser);
+    ::close(fd);
 
     // A failed external tileset also stops the file that named it.
     if (!parsed && !failed_)
-        fail(lmFormat("Error parsing file: %s.", lmLoggablePath(path).c_str()));
-    else if (failed_ && activeParser_)
+        return refuse(why);
+    if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
     return !failed_;
 }

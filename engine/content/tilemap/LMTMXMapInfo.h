@@ -65,6 +65,11 @@ inline constexpr size_t kLMTMXMaxObjectGroups = 1024;
 inline constexpr size_t kLMTMXMaxObjects = size_t{1} << 14;
 // Property elements and tile elements (each tile's properties are one more dictionary).
 inline constexpr size_t kLMTMXMaxProperties = size_t{1} << 14;
+// A map file or external tileset of more bytes is refused unread. The tiles of the largest map
+// take 1.4 MiB as plain base64, and as many objects, properties, tilesets and layers as a map
+// holds, with names and values of a hundred bytes, some 5 MiB more: this leaves room for longer
+// texts, and the parser still scans the file, whatever it holds, in a quarter of a second.
+inline constexpr size_t kLMTMXMaxFileLength = size_t{16} << 20;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;

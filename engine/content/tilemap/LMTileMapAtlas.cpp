@@ -38,10 +38,17 @@ bool LMTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
 void LMTileMapAtlas::loadTGAfile(const std::string& file)
 {
     LMAssert(!file.empty(), "file must be non-nil");
-    tgaInfo_ = lmTGALoad(LMFileUtils::fullPathFromRelativePath(file));
+    const std::string path = LMFileUtils::fullPathFromRelativePath(file);
+    std::string reason;
+    tgaInfo_ = lmTGALoad(path, &reason);
+    const int32_t status = tgaInfo_->status;
     // A cell is read as its first three bytes, so the map needs a colour per pixel.
-    if (tgaInfo_->status != lmTGAStatusOK || tgaInfo_->bytesPerPixel() < 3)
-        refuseMap();
+    if (status == lmTGAStatusOK && tgaInfo_->bytesPerPixel() >= 3)
+        return;
+    if (status != lmTGAStatusCannotOpen)
+        reason = status == lmTGAStatusOK ? "its pixels hold no colour" : lmTGAStatusDescription(status);
+    lmLog("TileMapAtlas: cannot load %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+    refuseMap();
 }
 
 void LMTileMapAtlas::refuseMap()

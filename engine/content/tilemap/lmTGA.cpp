@@ -168,13 +168,26 @@ std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
     return info;
 }
 
-std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path)
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason)
 {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (!readWholeFile(path, bytes, reason, kLMTGAMaxFileLength)) {
         auto info = std::make_unique<sImageTGA>();
         info->status = lmTGAStatusCannotOpen;
         return info;
     }
     return lmTGALoadFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+const char* lmTGAStatusDescription(int32_t status)
+{
+    switch (status) {
+    case lmTGAStatusOK: return "read";
+    case lmTGAStatusCannotOpen: return "cannot be read";
+    case lmTGAStatusReadError: return "cut short or damaged";
+    case lmTGAStatusIndexedColour: return "indexed colour is not supported";
+    case lmTGAStatusOutOfMemory: return "more pixels than a picture may hold";
+    case lmTGAStatusUnsupportedType: return "an unsupported kind of TGA";
+    default: return "unknown status";
+    }
 }

@@ -46,10 +46,17 @@ private:
     size_t position_ = 0;
 };
 
-// The file at `path`; never null. A file that cannot be read gives lmTGAStatusCannotOpen; pixels
-// of other than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType; more than kImageMaxDecodePixels
-// pixels lmTGAStatusOutOfMemory, before any is allocated.
-std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path);
+// A TGA file of more bytes is refused unread: a map of 4096 x 4096 cells at 32 bits, far more
+// cells than a map may fill with tiles, takes 64 MiB.
+inline constexpr size_t kLMTGAMaxFileLength = size_t{64} << 20;
+
+// The file at `path`; never null. A file that cannot be read (not a regular file, larger than
+// kLMTGAMaxFileLength) gives lmTGAStatusCannotOpen, with the reason when asked; pixels of other
+// than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType; more than kImageMaxDecodePixels pixels
+// lmTGAStatusOutOfMemory, before any is allocated.
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason = nullptr);
+// What a status says, for the log.
+const char* lmTGAStatusDescription(int32_t status);
 // The same from bytes in memory.
 std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size);
 

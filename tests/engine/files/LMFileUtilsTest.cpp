@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,15 +33,35 @@ TEST(LoadFileIntoMemory, ReadsTheWholeFile)
     }
 }
 
-TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneAndNull)
+TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneNullAndTheReason)
 {
     TempDir dir;
-    for (std::string path : {(dir.path() / "missing").string(), dir.path().string()}) {
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    unsigned char* fromFifo = nullptr;
+    // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
+    ASSERT_RETURNS_WITHIN(10, (void)lmLoadFileIntoMemory(fifo.c_str(), &fromFifo));
+    const std::string tooLong = dir.write("eleven", Bytes(11));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {(dir.path() / "missing").string(), "No such file or directory"},
+        {dir.path().string(), "not a regular file"},
+        {fifo, "not a regular file"},
+        {tooLong, "larger than 10 bytes"},
+    };
+    for (const auto& c : cases) {
         unsigned char sentinel = 0;
         unsigned char* out = &sentinel;
-        EXPECT_EQ(lmLoadFileIntoMemory(path.c_str(), &out), -1) << path;
+        std::string reason;
+        EXPECT_EQ(lmLoadFileIntoMemory(c.path.c_str(), &out, 10, &reason), -1) << c.path;
         EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(reason, c.reason);
     }
+    unsigned char* out = nullptr;
+    EXPECT_EQ(lmLoadFileIntoMemory(tooLong.c_str(), &out, 11), 11);
+    std::free(out);
     EXPECT_LM_ASSERT(lmLoadFileIntoMemory("f", nullptr), "lmLoadFileIntoMemory: invalid 'out' parameter");
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,9 +121,9 @@ protected:
     TempDir dir;
 };
 
-TEST_F(CompressedFiles, GZipFileOfSeveralChunks)
+TEST_F(CompressedFiles, GZipFileOfManyScratchBuffers)
 {
-    // 600 KiB needs a second read after the first 512 KiB chunk.
+    // 600 KiB: more than the counting pass's scratch buffer holds at once.
     const Bytes payload = patternBytes(600 * 1024);
     std::string path = dir.write("big.gz", gzipBytes(payload));
     Output out;
@@ -141,8 +143,10 @@ TEST_F(CompressedFiles, GZipFileFailures)
     };
     for (const Case& c : cases) {
         Output out;
-        EXPECT_EQ(lmInflateGZipFile(dir.write(c.name, c.bytes).c_str(), &out.data), -1) << c.name;
+        std::string reason;
+        EXPECT_EQ(lmInflateGZipFile(dir.write(c.name, c.bytes).c_str(), &out.data, &reason), -1) << c.name;
         EXPECT_EQ(out.data, nullptr);
+        EXPECT_EQ(reason, "its compressed data is corrupt or cut short");
     }
     Output missing;
     EXPECT_EQ(lmInflateGZipFile((dir.path() / "missing.gz").c_str(), &missing.data), -1);
@@ -187,6 +191,57 @@ TEST_F(CompressedFiles, LMZFileShorterThanItsHeaderOrCut)
         Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
         EXPECT_EQ(lmInflateLMZFile(dir.write("cut.lmz", cut).c_str(), &out.data), -1) << length;
         EXPECT_EQ(out.data, nullptr);
+    }
+}
+
+// A file whose first byte states how long the whole may be, as a PVR header does.
+const LMInflateCapFromStart kFirstByteIsTheCap{1, [](const unsigned char* start, std::string& reason) {
+    reason = "its first byte is 0";
+    return size_t{start[0]};
+}};
+
+TEST_F(CompressedFiles, TheStartOfTheDataCapsTheRest)
+{
+    const struct {
+        Bytes payload;
+        int64_t expected;
+        const char* reason;
+    } cases[] = {
+        {{5, 1, 2, 3, 4}, 5, ""},
+        {{4, 1, 2, 3, 4}, -1, "it inflates to more than 4 bytes"},
+        {{0, 1}, -1, "its first byte is 0"},
+        {{}, -1, "it ends within its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.size());
+        Output gz;
+        std::string gzReason;
+        EXPECT_EQ(lmInflateGZipFile(dir.write("t.gz", gzipBytes(c.payload)).c_str(), &gz.data, &gzReason,
+                                    kFirstByteIsTheCap),
+                  c.expected);
+        EXPECT_EQ(gzReason, c.reason);
+        Output lmz;
+        std::string lmzReason;
+        const int64_t lmzLength =
+            lmInflateLMZFile(dir.write("t.lmz", lmzFile(c.payload)).c_str(), &lmz.data, &lmzReason, kFirstByteIsTheCap);
+        EXPECT_EQ(lmzLength, c.expected);
+        if (c.expected > 0) {
+            EXPECT_EQ(gz.bytes(c.payload.size()), c.payload);
+            EXPECT_EQ(lmz.bytes(c.payload.size()), c.payload);
+        }
+    }
+}
+
+TEST_F(CompressedFiles, AFIFOIsRefusedAtOnce)
+{
+    const std::string fifo = (dir.path() / "fifo.gz").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (auto* read : {&lmInflateGZipFile, &lmInflateLMZFile}) {
+        Output out;
+        std::string reason;
+        ASSERT_RETURNS_WITHIN(10, (void)read(fifo.c_str(), &out.data, nullptr, {}));
+        EXPECT_EQ(read(fifo.c_str(), &out.data, &reason, {}), -1);
+        EXPECT_EQ(reason, "not a regular file");
     }
 }
 

@@ -3,6 +3,13 @@
 #include "textures/LMTexture2D.h"
 #include "TextureDrawFixture.h"
 #include "PVRFixtures.h"
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -77,20 +84,85 @@ TEST_F(PVRFiles, FileURLs)
     EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfURL(path));
 }
 
-TEST_F(PVRFiles, FailuresAnswerNull)
+// A PVR header stating its `dataLength` of pixels, 16 bytes of them and then `zeros` zero bytes,
+// gzip-compressed as it is made: the stream inflates far beyond what the header states.
+Bytes gzipBomb(size_t zeros, pvr::Header header = {2, 2, pvr::kRGBA8888, 16})
 {
+    const Bytes start = pvr::file(header, Bytes(kPixels.begin(), kPixels.begin() + 16));
+    size_t offset = 0;
+    return deflateFrom(start.size() + zeros, 31, [&](uint8_t* chunk, size_t n) {
+        for (size_t i = 0; i < n; ++i, ++offset)
+            chunk[i] = offset < start.size() ? start[offset] : 0;
+    });
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Every refusal is one log line naming the file and the reason.
+TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
+{
+    const Bytes shortHeader(plain.begin(), plain.begin() + 30);
+    const uint32_t tooWide = static_cast<uint32_t>(lmCurrentTextureSupport().maxTextureSize) + 1;
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.pvr.gz");
     // This driver has no PVRTC, BGRA8888 or NPOT by the names the engine looks for.
-    const std::string paths[] = {
-        (dir.path() / "missing.pvr").string(),
-        dir.write("pvrtc.pvr", pvr::file({8, 8, pvr::kPVRTC4, 32})),
-        dir.write("bgra.pvr", pvr::file({2, 2, pvr::kBGRA8888, 16})),
-        dir.write("npot.pvr", pvr::file({3, 3, pvr::kRGBA8888, 36})),
-        dir.write("corrupt.pvr.gz", Bytes(plain.begin(), plain.end() - 1)),
-        dir.write("empty.pvr", pvr::file({2, 2, pvr::kRGBA8888, 0})),
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {(dir.path() / "missing.pvr").string(), "No such file or directory"},
+        {(dir.path() / "zero.pvr.gz").string(), "not a regular file"},
+        {dir.write("pvrtc.pvr", pvr::file({8, 8, pvr::kPVRTC4, 32})), "this context takes no PVRTC textures"},
+        {dir.write("bgra.pvr", pvr::file({2, 2, pvr::kBGRA8888, 16})), "this context takes no BGRA8888 textures"},
+        {dir.write("npot.pvr", pvr::file({3, 3, pvr::kRGBA8888, 36})), "its size 3x3 is not a power of two"},
+        {dir.write("cut.pvr.gz", Bytes(plain.begin(), plain.end() - 1)), "its header states 20 bytes of pixels, it holds 19"},
+        {dir.write("empty.pvr", pvr::file({2, 2, pvr::kRGBA8888, 0})), "its header states no pixel data"},
+        {dir.write("short.pvr", shortHeader), "shorter than a PVR header"},
+        {dir.write("short.pvr.gz", gzipBytes(shortHeader)), "it ends within its header"},
+        {dir.write("short.pvr.lmz", lmzFile(shortHeader)), "it ends within its header"},
+        {dir.write("wide.pvr.gz", gzipBytes(pvr::file({tooWide, 1, pvr::kA8, tooWide}))), "is not within the largest texture"},
+        {dir.write("bomb.pvr.gz", gzipBomb(1 << 20)), "it inflates to more than 68 bytes"},
+        {dir.write("bomb.pvr.lmz", lmzFile(plain, {.length = 64 << 20})), "its header states 67108864 bytes, more than 72"},
     };
-    for (const std::string& path : paths) {
-        EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path)) << path;
-        EXPECT_FALSE(LMTexture2D::textureWithPVRFile(path)) << path;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CaptureLog log;
+        EXPECT_FALSE(LMTexture2D::textureWithPVRFile(c.path));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("TexturePVR: cannot load " + c.path + ": ")) << log.lines()[0];
+        EXPECT_TRUE(log.contains(c.reason)) << log.lines()[0];
+    }
+}
+
+// 48 MiB of zeros after a header that states 32 MiB of pixels: the data is counted in a scratch
+// buffer, and refused a byte past what the header states before any output is allocated. Were
+// it inflated as it is read, the peak would rise by 32 MiB.
+TEST_F(PVRFiles, AGZipBombIsRefusedBeforeItsOutputIsAllocated)
+{
+    const std::string path =
+        dir.write("bomb.pvr.gz", gzipBomb(size_t{48} << 20, {4096, 2048, pvr::kRGBA8888, 32u << 20}));
+    const long peakBefore = peakResidentKilobytes();
+    CaptureLog log;
+    EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path));
+    EXPECT_TRUE(log.contains("it inflates to more than 33554484 bytes"));
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 16 * 1024);
+}
+
+// Opening a FIFO for reading would wait for a writer that never comes; a regression fails in
+// the watchdog's child instead of hanging the run.
+TEST_F(PVRFiles, AFIFOIsRefusedAtOnceWhateverItsName)
+{
+    for (const char* name : {"fifo.pvr", "fifo.pvr.gz", "fifo.pvr.lmz"}) {
+        const std::string path = (dir.path() / name).string();
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        ASSERT_RETURNS_WITHIN(10, (void)LMTexturePVR::pvrTextureWithContentsOfFile(path));
+        CaptureLog log;
+        EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Lumara: TexturePVR: cannot load " + path + ": not a regular file"});
     }
 }
 

@@ -13,7 +13,7 @@ public:
     static LMRef<UnpackedPVR> make() { return LMRef<UnpackedPVR>::adopt(new UnpackedPVR); }
 };
 
-constexpr LMTextureSupport kPOTOnly{};
+constexpr LMTextureSupport kPOTOnly{.maxTextureSize = 4096};
 constexpr LMTextureSupport kEverything{.maxTextureSize = 4096, .supportsPVRTC = true, .supportsNPOT = true,
                                        .supportsBGRA8888 = true};
 
@@ -119,12 +119,36 @@ TEST(PVRUnpack, RejectsMalformedFiles)
         {"unknown pixel type", pvr::file({64, 64, 0x14, 16384})},
         {"seventeen levels", pvr::file({1, 1, pvr::kA8, 17})},
         {"huge size, little data", pvr::file({0x80000000u, 0x80000000u, pvr::kRGBA8888, 64})},
+        {"wider than the largest texture", pvr::file({4097, 1, pvr::kA8, 4097})},
+        {"taller than the largest texture", pvr::file({1, 4097, pvr::kA8, 4097})},
     };
     for (const Case& c : cases) {
         Unpacked unpacked = unpack(c.file, kEverything);
         EXPECT_FALSE(unpacked.ok) << c.name;
     }
     EXPECT_TRUE(unpack(pvr::file(good)).ok);
+    EXPECT_TRUE(unpack(pvr::file({4096, 1, pvr::kA8, 4096})).ok);
+}
+
+// A refusal says why, for the one log line the loader writes.
+TEST(PVRUnpack, RefusalsGiveTheirReason)
+{
+    const struct {
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {Bytes(51), "shorter than a PVR header"},
+        {pvr::file({64, 64, pvr::kRGBA8888, 16384, 0, "PVR?"}), "not a PVR file"},
+        {pvr::file({8192, 1, pvr::kA8, 8192}), "its size 8192x1 is not within the largest texture, 4096x4096"},
+        {pvr::file({64, 64, 0x14, 16384}), "its pixel type 0x14 is unknown"},
+        {pvr::file({64, 64, pvr::kRGBA8888, 16384}, patternBytes(100)), "its header states 16384 bytes of pixels, it holds 100"},
+        {pvr::file({64, 64, pvr::kRGBA8888, 16384 + 100}), "its pixel data does not split into whole mipmap levels"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(UnpackedPVR::make()->unpackPVRData(c.file.data(), c.file.size(), kEverything, &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 } // namespace

@@ -198,6 +198,10 @@ TEST_F(ParticleFileTest, UnreadableFilesAreNotFound)
     std::fclose(file);
     CaptureLog log;
     EXPECT_FALSE(LMParticleSystem::particleWithFile(garbage));
-    EXPECT_FALSE(LMParticleSystem::particleWithFile(directory_ + "/none.plist"));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Particles: file not found", "Particles: file not found"}));
+    const std::string missing = directory_ + "/none.plist";
+    EXPECT_FALSE(LMParticleSystem::particleWithFile(missing));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.lines()[0].starts_with("Particles: file not found: " + garbage + " (")) << log.lines()[0];
+    EXPECT_TRUE(log.lines()[1].starts_with("Particles: file not found: " + missing + " (cannot read ")) << log.lines()[1];
+    EXPECT_TRUE(log.lines()[1].ends_with(": No such file or directory)")) << log.lines()[1];
 }

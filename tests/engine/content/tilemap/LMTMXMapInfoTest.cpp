@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -381,7 +382,39 @@ TEST_F(TMXMapInfoTest, MissingFileFailsAsUnreadableXML)
     CaptureLog log;
     const std::string path = (directory_ / "maps" / "absent.tmx").string();
     EXPECT_FALSE(LMTMXMapInfo::formatWithTMXFile(path));
-    EXPECT_TRUE(log.contains("Error parsing file: " + path + "."));
+    EXPECT_TRUE(log.contains("Error parsing file: " + path + ": No such file or directory."));
+}
+
+// Opening a FIFO for reading would wait for a writer that never comes: as the map or as the
+// tileset it names, it is refused at once with one line. A regression fails in the watchdog's
+// child instead of hanging the run.
+TEST_F(TMXMapInfoTest, AFIFOAsTheMapOrItsTilesetIsRefusedAtOnce)
+{
+    const std::string fifoMap = (directory_ / "maps" / "fifo.tmx").string();
+    const std::string fifoTileset = (directory_ / "maps" / "t.tsx").string();
+    ASSERT_EQ(mkfifo(fifoMap.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifoTileset.c_str(), 0600), 0);
+    const std::string namingTheFifo = write("map.tmx", map(R"(<tileset firstgid="1" source="t.tsx"/>)"));
+    const struct {
+        std::string map;
+        std::string fifo;
+    } cases[] = {{fifoMap, fifoMap}, {namingTheFifo, fifoTileset}};
+    for (const auto& c : cases) {
+        ASSERT_RETURNS_WITHIN(10, (void)LMTMXMapInfo::formatWithTMXFile(c.map));
+        CaptureLog log;
+        EXPECT_FALSE(LMTMXMapInfo::formatWithTMXFile(c.map));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + c.fifo + ": not a regular file."});
+    }
+}
+
+// A file over the cap is refused unread, whatever the XML holds.
+TEST_F(TMXMapInfoTest, AFileOverTheSizeCapIsRefused)
+{
+    const std::string path = write("big.tmx", map(""));
+    std::filesystem::resize_file(path, kLMTMXMaxFileLength + 1);
+    CaptureLog log;
+    EXPECT_FALSE(LMTMXMapInfo::formatWithTMXFile(path));
+    EXPECT_TRUE(log.contains("Error parsing file: " + path + ": larger than 16777216 bytes."));
 }
 
 TEST(TMXTilesetInfoTest, RectForGID)

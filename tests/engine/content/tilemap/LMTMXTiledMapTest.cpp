@@ -396,6 +396,8 @@ TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
     MapSpec belowFirst = drawn(R"(<image source="tiles.png"/>)");
     belowFirst.firstGid = 3;
     belowFirst.body = layerXml("l", 3, 2, {3, 4, 2, 3, 3, 3});
+    MapSpec allBelowFirst = belowFirst;
+    allBelowFirst.body = layerXml("l", 3, 2, {1, 2, 1, 2, 0, 1});
     MapSpec negativeWithoutData;
     negativeWithoutData.body = R"(<layer name="l" width="-1" height="-1"/>)";
     MapSpec hexAutomatic = drawn(R"(<image source="tiles.png"/>)", "hexagonal");
@@ -418,7 +420,12 @@ TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
         {"not a picture", write(drawn(R"(<image source="text.png"/>)"), "case5.tmx"),
          "TMX: cannot load the tileset image"},
         {"GIDs of two tilesets", write(belowFirst, "case6.tmx"), "TMX: Only 1 tilset per layer is supported"},
+        {"GIDs all below the only tileset", write(allBelowFirst, "case9.tmx"),
+         "TMX: Only 1 tilset per layer is supported"},
         {"hexagonal offset", write(drawn(R"(<image source="tiles.png"/>)", "hexagonal", R"(x="1")"), "case7.tmx"),
+         "offset for hexagonal map not implemented yet"},
+        {"hexagonal offset in y only", write(drawn(R"(<image source="tiles.png"/>)", "hexagonal", R"(y="1")"),
+                                             "case10.tmx"),
          "offset for hexagonal map not implemented yet"},
         {"hexagonal automatic vertex z", write(hexAutomatic, "case8.tmx"), "TMX Hexa zOrder not supported"},
     };

@@ -101,15 +101,27 @@ std::string filledMap(int16_t width)
 TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises)
 {
     const std::string tiles = writeCharMap("tiles.png", 8, 2, 32, 32);
-    for (const std::string& mapFile :
-         {directory_ + "/missing.tga", writeMap({{0, 0, 1}}, 8), writeText("big.tga", filledMap(513))}) {
+    const tga::Bytes indexed = tga::file({.type = 1}, {1});
+    const struct {
+        std::string mapFile;
+        std::string logged;
+    } cases[] = {
+        {directory_ + "/missing.tga", "TileMapAtlas: cannot load " + directory_ + "/missing.tga: No such file or directory"},
+        {writeMap({{0, 0, 1}}, 8), "TileMapAtlas: cannot load " + directory_ + "/map.tga: its pixels hold no colour"},
+        {writeText("indexed.tga", std::string(indexed.begin(), indexed.end())),
+         "TileMapAtlas: cannot load " + directory_ + "/indexed.tga: indexed colour is not supported"},
+        {writeText("big.tga", filledMap(513)), "TileMapAtlas: 262656 tiles, more than a map holds (262144)"},
+    };
+    for (const auto& c : cases) {
+        CaptureLog log;
         try {
-            (void)LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, mapFile, 32, 32);
-            ADD_FAILURE() << "no exception for " << mapFile;
+            (void)LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, c.mapFile, 32, 32);
+            ADD_FAILURE() << "no exception for " << c.mapFile;
         } catch (const NamedException& exception) {
             EXPECT_EQ(exception.name(), "TileMapAtlasLoadTGA");
             EXPECT_EQ(exception.reason(), "TileMapAtas cannot load TGA file");
         }
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged});
     }
 }
 

@@ -5,12 +5,15 @@
 #include "content/tilemap/lmTGA.h"
 
 #include "TempFolder.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,9 +51,29 @@ TEST(TGAReader, StatusOfEachKindOfFile)
         EXPECT_EQ(load(c.bytes)->status, c.status) << c.what;
 }
 
-TEST(TGAReader, AMissingFileCannotBeOpened)
+TEST(TGAReader, AFileThatCannotBeReadSaysWhy)
 {
-    EXPECT_EQ(lmTGALoad("/nonexistent/map.tga")->status, lmTGAStatusCannotOpen);
+    TempFolder folder;
+    const std::string fifo = folder.path() + "/fifo.tga";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
+    ASSERT_RETURNS_WITHIN(10, (void)lmTGALoad(fifo));
+    const std::string large = folder.path() + "/large.tga";
+    std::ofstream(large).flush();
+    std::filesystem::resize_file(large, kLMTGAMaxFileLength + 1);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"/nonexistent/map.tga", "No such file or directory"},
+        {fifo, "not a regular file"},
+        {large, "larger than 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_EQ(lmTGALoad(c.path, &reason)->status, lmTGAStatusCannotOpen) << c.path;
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 TEST(TGAReader, ReadsAFileFromDisk)
