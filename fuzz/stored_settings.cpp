@@ -1,7 +1,7 @@
 // The files the program keeps and reads back at the next start, from arbitrary bytes: the user
 // defaults ("Preferences.plist") and the activated remote configuration ("RemoteConfig.plist").
 // A store takes what the list holds, key by key; a user defaults file it cannot use is moved
-// aside, never read in part; every key reads every way without harm.
+// aside, never read in part; every key reads every way, and counts one up, without harm.
 #include "FuzzSupport.h"
 
 #include "cloud/CloudApp.h"
@@ -56,6 +56,7 @@ void checkUserDefaults(const std::string& folder, const uint8_t* data, size_t si
         if (defaults->objectForKey(key) != value)
             fuzz::fail("a stored user default reads back different");
         readEveryWay(*defaults, key);
+        (void)defaults->incrementIntegerForKey(key);  // as the program's counters do
     }
 }
 
