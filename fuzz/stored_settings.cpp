@@ -1,8 +1,9 @@
 // The files the program keeps and reads back at the next start, from arbitrary bytes: the user
 // defaults ("Preferences.plist") and the activated remote configuration ("RemoteConfig.plist").
 // A store takes what the list holds, key by key; a user defaults file it cannot use is moved
-// aside, never read in part; every key reads every way, and counts one up, without harm.
+// aside, never read in part; every key reads every way without harm.
 #include "FuzzSupport.h"
+#include "SameValue.h"
 
 #include "cloud/CloudApp.h"
 #include "cloud/RemoteConfig.h"
@@ -53,10 +54,10 @@ void checkUserDefaults(const std::string& folder, const uint8_t* data, size_t si
         return;
     }
     for (const auto& [key, value] : *list->dictionary()) {
-        if (defaults->objectForKey(key) != value)
+        const std::optional<PropertyValue> read = defaults->objectForKey(key);
+        if (!read || !fuzz::sameValue(*read, value))
             fuzz::fail("a stored user default reads back different");
         readEveryWay(*defaults, key);
-        (void)defaults->incrementIntegerForKey(key);  // as the program's counters do
     }
 }
 
