@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -69,11 +68,10 @@ bool PlovioManager::completedOnce() const
 
 void PlovioManager::addedCrumbs()
 {
-    const int64_t count = UserDefaults::standardUserDefaults()->integerForKey(kNumCrumbsAddedKey);
-    const int64_t next = count == std::numeric_limits<int64_t>::max() ? count : count + 1;
-    if (next >= kCrumbsBeforeReview && completedOnce() && config().configEnableReviewPromptOnCrumbs())
+    const int64_t count = UserDefaults::standardUserDefaults()->incrementIntegerForKey(kNumCrumbsAddedKey);
+    if (count >= kCrumbsBeforeReview && completedOnce() && config().configEnableReviewPromptOnCrumbs())
         requestReview();
-    storeDefault("PlovioManager", kNumCrumbsAddedKey, next);
+    saveDefaults("PlovioManager", kNumCrumbsAddedKey);
 }
 
 void PlovioManager::endSceneHomeButtonPressed()

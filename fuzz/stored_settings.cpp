@@ -3,6 +3,7 @@
 // A store takes what the list holds, key by key; a user defaults file it cannot use is moved
 // aside, never read in part; every key reads every way without harm.
 #include "FuzzSupport.h"
+#include "SameValue.h"
 
 #include "cloud/CloudApp.h"
 #include "cloud/RemoteConfig.h"
@@ -53,7 +54,8 @@ void checkUserDefaults(const std::string& folder, const uint8_t* data, size_t si
         return;
     }
     for (const auto& [key, value] : *list->dictionary()) {
-        if (defaults->objectForKey(key) != value)
+        const std::optional<PropertyValue> read = defaults->objectForKey(key);
+        if (!read || !fuzz::sameValue(*read, value))
             fuzz::fail("a stored user default reads back different");
         readEveryWay(*defaults, key);
     }

@@ -128,7 +128,7 @@ void AboutViewController::placeDots(int32_t page)
 void AboutViewController::viewWillAppear(bool)
 {
     LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
-    defaults->setInteger(kCountKey, defaults->integerForKey(kCountKey) + 1);
+    (void)defaults->incrementIntegerForKey(kCountKey);
     (void)defaults->synchronize();
 }
 

@@ -65,7 +65,7 @@ void grafonaAppDelegate::applicationDidBecomeActive(Application&)
     if (!defaults->boolForKey("enteredBackground"))
         return;
     setSynchronisedBool("enteredBackground", false);
-    defaults->setInteger("activeCount", defaults->integerForKey("activeCount") + 1);
+    (void)defaults->incrementIntegerForKey("activeCount");
 }
 
 // The store review is asked for once in the installation's life: on the fourth activation after
@@ -78,8 +78,7 @@ void grafonaAppDelegate::countResume()
         defaults->synchronize();
         return;
     }
-    const int64_t count = defaults->integerForKey("aboutCount2") + 1;
-    defaults->setInteger("aboutCount2", count);
+    const int64_t count = defaults->incrementIntegerForKey("aboutCount2");
     defaults->synchronize();
     if (count != kReviewResumeCount || !PlovioManager::shared()->grafonaIsFourResumesRatingPromptEnabled())
         return;

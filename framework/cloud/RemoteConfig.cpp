@@ -164,8 +164,14 @@ void RemoteConfig::loadStore()
         return;
     const PropertyValue store(std::move(*entries));
     const PropertyValue* activated = store.find(kActivatedKey);
-    if (!activated || !activated->dictionary())
+    if (!activated)
         return;
+    // The fetch time tells how old the activated values are: without them nothing was fetched
+    // that could be used, and the next fetch goes to the network.
+    if (!activated->dictionary()) {
+        lmLog("RemoteConfig: %s: %s is not a dictionary; ignoring it", lmLoggablePath(storePath()).c_str(), kActivatedKey);
+        return;
+    }
     for (const auto& [key, value] : *activated->dictionary())
         active_[key] = value.stringValue();
     if (const PropertyValue* fetched = store.find(kLastFetchTimeKey))

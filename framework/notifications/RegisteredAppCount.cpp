@@ -2,8 +2,6 @@
 
 #include "Log.h"
 
-#include <limits>
-
 namespace {
 
 std::optional<int64_t> countIn(const std::optional<PropertyValue>& stored)
@@ -29,6 +27,6 @@ bool incrementRegisteredAppCount(Keychain& keychain)
             return PropertyValue(int64_t{1});
         }
         lmLog("%s %lld", kNumberOfAppsRegisteredKey, static_cast<long long>(*count));
-        return PropertyValue(*count == std::numeric_limits<int64_t>::max() ? *count : *count + 1);
+        return PropertyValue(incrementedCount(*count));
     });
 }

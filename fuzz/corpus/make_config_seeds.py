@@ -58,6 +58,10 @@ def main():
                            "odd": 5}, "lastFetchTime": 1.8e9}
     write("stored_settings", "remote-config.bplist", binary(store))
     write("stored_settings", "not-a-dictionary.xml", xml(["activated"]))
+    # Counters at and beyond the ends of the integer range, and values of another type.
+    write("stored_settings", "counters-at-the-ends.bplist", binary({
+        "aboutCount2": 2**63 - 1, "activeCount": 1e300, "aboutCount1": "99999999999999999999",
+        "kNumCrumbsAdded": float("nan"), "low": -2**63, "activated": "junk", "lastFetchTime": float("inf")}))
     write("stored_settings", "cut-short.xml", xml(defaults)[:60])
     write("stored_settings", "hidden-depth.xml", hidden_depth()["hidden_depth_comment.xml"])
 

@@ -62,11 +62,13 @@ public:
     Dictionary* dictionary() { return std::get_if<Dictionary>(&value_); }
 
     // The platform's number coercions, for numbers and strings; other types answer 0 / false.
-    // Numbers: a bool is 0 or 1, a real is truncated toward zero (and clamped to the integer
-    // range), any non-zero number is true. Strings: leading white space is skipped and the
-    // longest decimal prefix read, in any locale ("12abc" is 12; "abc", hex, "inf" and "nan" are
-    // 0); a string is true when, after an optional sign and leading zeros, it starts with Y, y,
-    // T, t or a digit 1 to 9.
+    // Numbers: a bool is 0 or 1, a real is truncated toward zero, any non-zero number is true.
+    // Strings: leading white space is skipped and the longest decimal prefix read, in any locale
+    // ("12abc" is 12; "abc", hex, "inf" and "nan" are 0); a string is true when, after an
+    // optional sign and leading zeros, it starts with Y, y, T, t or a digit 1 to 9.
+    // `integerValue` is the one road from a stored value to an integer, and every value has a
+    // defined answer: a real or a string beyond the integer range (1e300, ±inf,
+    // "99999999999999999999") gives the nearest end of the range, a NaN real gives 0.
     bool boolValue() const;
     int64_t integerValue() const;
     double doubleValue() const;
@@ -82,3 +84,10 @@ public:
 private:
     std::variant<std::string, int64_t, double, bool, PropertyDate, Data, Array, Dictionary> value_;
 };
+
+// A counter kept in a stored list, one higher: it stops at the largest integer, where a count read
+// from a file may already stand, instead of overflowing.
+constexpr int64_t incrementedCount(int64_t count)
+{
+    return count == INT64_MAX ? count : count + 1;
+}

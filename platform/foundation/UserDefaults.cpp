@@ -138,6 +138,16 @@ void UserDefaults::setObject(const std::string& key, PropertyValue value)
     markChanged(key);
 }
 
+int64_t UserDefaults::incrementIntegerForKey(const std::string& key)
+{
+    LMLockGuard lock(mutex_);
+    const PropertyValue* stored = lookUp(key);
+    const int64_t count = incrementedCount(stored ? stored->integerValue() : 0);
+    values_[key] = PropertyValue(count);
+    markChanged(key);
+    return count;
+}
+
 void UserDefaults::removeObjectForKey(const std::string& key)
 {
     LMLockGuard lock(mutex_);

@@ -42,6 +42,9 @@ public:
     void setFloat(const std::string& key, float value);
     void setDouble(const std::string& key, double value);
     void setObject(const std::string& key, PropertyValue value);
+    // Stores `integerForKey(key)` one higher, held at the largest integer (see incrementedCount),
+    // and answers it: a counter that a file set at the end of the range stays there.
+    int64_t incrementIntegerForKey(const std::string& key);
     void removeObjectForKey(const std::string& key);
 
     // Fall-back values for keys that hold nothing; never written to the file.

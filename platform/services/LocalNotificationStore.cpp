@@ -81,6 +81,31 @@ LocalNotification decode(const PropertyValue& entry)
     return notification;
 }
 
+// The reminders of the stored list. Whatever in it is not one is skipped with one line naming the
+// file, and the other reminders and settings stay in use.
+std::vector<LocalNotification> scheduledIn(const PropertyValue& stored, const std::string& path)
+{
+    std::vector<LocalNotification> scheduled;
+    const PropertyValue* entries = stored.find(kScheduledKey);
+    if (!entries)
+        return scheduled;
+    if (!entries->array()) {
+        lmLog("Notifications: %s: %s is not an array; no reminders read from it", lmLoggablePath(path).c_str(), kScheduledKey);
+        return scheduled;
+    }
+    size_t skipped = 0;
+    for (const PropertyValue& entry : *entries->array()) {
+        if (entry.dictionary())
+            scheduled.push_back(decode(entry));
+        else
+            ++skipped;
+    }
+    if (skipped > 0)
+        lmLog("Notifications: %s: %zu entries of %s are not dictionaries; skipped", lmLoggablePath(path).c_str(), skipped,
+              kScheduledKey);
+    return scheduled;
+}
+
 } // namespace
 
 std::string localNotificationStorePath()
@@ -97,12 +122,7 @@ std::optional<LocalNotificationState> readLocalNotificationState(const std::stri
     LocalNotificationState state;
     state.status = statusIn(stored);
     state.registeredTypes = static_cast<uint32_t>(integerIn(stored, kTypesKey));
-    if (const PropertyValue* scheduled = stored.find(kScheduledKey); scheduled && scheduled->array()) {
-        for (const PropertyValue& entry : *scheduled->array()) {
-            if (entry.dictionary())
-                state.scheduled.push_back(decode(entry));
-        }
-    }
+    state.scheduled = scheduledIn(stored, path);
     return state;
 }
 

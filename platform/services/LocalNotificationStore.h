@@ -21,7 +21,7 @@ std::string localNotificationStorePath();
 
 // An absent file is a fresh state, and so is a damaged one, which is moved aside (see
 // StoredPropertyList.h). None (logged) when the file is there but cannot be read; entries that are
-// not dictionaries are skipped, missing fields take their defaults.
+// not dictionaries are skipped with a line in the log, missing fields take their defaults.
 std::optional<LocalNotificationState> readLocalNotificationState(const std::string& path);
 
 // Creates the folder when needed. Failures are logged.

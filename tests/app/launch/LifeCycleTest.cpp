@@ -103,6 +103,22 @@ TEST_F(LifeCycleTest, ResumeCounterNeverAsksWhenTheRemoteFlagIsOff)
     EXPECT_EQ(StoreReviewController::requestCount(), 0);
 }
 
+// Counters that a file holds at or beyond the end of the integer range stay there at every start.
+TEST_F(LifeCycleTest, CountersFromTheFileStopAtTheLargestInteger)
+{
+    const PropertyValue stored(PropertyValue::Dictionary{
+        {"aboutCount2", "99999999999999999999"}, {"activeCount", 1e300}, {"enteredBackground", true}});
+    ASSERT_TRUE(writePropertyListFile(stored, data_.file(UserDefaults::kFileName)));
+    UserDefaults::resetStandardUserDefaults(data_.path());
+    launch(DeviceClass::Phone);
+    EXPECT_EQ(defaults()->objectForKey("aboutCount2"), PropertyValue(INT64_MAX));
+    EXPECT_EQ(defaults()->objectForKey("activeCount"), PropertyValue(INT64_MAX));
+
+    resume();
+    EXPECT_EQ(defaults()->integerForKey("aboutCount2"), INT64_MAX);
+    EXPECT_EQ(defaults()->integerForKey("activeCount"), INT64_MAX);
+}
+
 TEST_F(LifeCycleTest, TimeChangeMemoryWarningAndTermination)
 {
     launch(DeviceClass::Phone);

@@ -201,6 +201,22 @@ TEST_F(RemoteFetchTest, WithinTheMinimumIntervalTheActiveValuesAreReused)
     EXPECT_TRUE(manager.configGrafonaEarlyRatingPromptEnabled());
 }
 
+// Stored "activated" values that are no dictionary are left out with a line naming the file and the
+// key; their fetch time then vouches for nothing, and the first fetch goes to the network.
+TEST_F(RemoteFetchTest, StoredActivatedValuesOfAnotherTypeAreLeftOutWithALogLine)
+{
+    const PropertyValue stored(PropertyValue::Dictionary{{"activated", "junk"}, {"lastFetchTime", WallClock::date()}});
+    ASSERT_TRUE(makeDirectories(userDataDirectory()));
+    ASSERT_TRUE(writePropertyListFile(stored, RemoteConfig::storePath()));
+    CannedHTTPServer server({Response(200, kValues)}, identity_);
+    CloudApp::configure({server.baseURL() + "config", identity_.certificatePEM});
+    CaptureLog log;
+    RemoteConfigManager& manager = startAndWait();
+    EXPECT_TRUE(log.contains("RemoteConfig.plist: activated is not a dictionary"));
+    EXPECT_EQ(server.received().size(), 1u);
+    EXPECT_TRUE(manager.configGrafonaEarlyRatingPromptEnabled());
+}
+
 // A last fetch that seems to lie in the future (the clock was set back, or the stored time is
 // damaged) must not hold every later fetch back until then.
 TEST_F(RemoteFetchTest, AFetchTimeInTheFutureHoldsNoFetchBack)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -411,6 +412,29 @@ TEST(PropertyValueTest, NumberAndStringCoercions)
         EXPECT_EQ(c.value.integerValue(), c.asInteger);
         EXPECT_DOUBLE_EQ(c.value.doubleValue(), c.asDouble);
         EXPECT_EQ(c.value.stringValue(), c.asString);
+    }
+}
+
+// A stored number of any size or kind has a defined integer: the nearest end of the range, NaN 0.
+TEST(PropertyValueTest, IntegersOfNumbersBeyondTheRangeStopAtItsEnds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<PropertyValue, int64_t> cases[] = {
+        {PropertyValue(nan), 0},
+        {PropertyValue(infinity), INT64_MAX},
+        {PropertyValue(-infinity), INT64_MIN},
+        {PropertyValue(1e300), INT64_MAX},
+        {PropertyValue(-1e300), INT64_MIN},
+        {PropertyValue(0x1p63), INT64_MAX},  // one past the largest
+        {PropertyValue(-0x1p63), INT64_MIN},  // the smallest itself
+        {PropertyValue(0x1p62), int64_t{1} << 62},
+        {PropertyValue("-99999999999999999999"), INT64_MIN},
+        {PropertyValue("9223372036854775808"), INT64_MAX},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value.stringValue());
+        EXPECT_EQ(value.integerValue(), expected);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +99,27 @@ TEST_F(UserDefaultsTest, TypedReadersCoerceStoredValues)
         EXPECT_FLOAT_EQ(defaults().floatForKey("key"), c.asFloat);
         EXPECT_EQ(defaults().stringForKey("key"), c.asString);
     }
+}
+
+// Counters read back from the file: one more, held at the largest integer, and saved.
+TEST_F(UserDefaultsTest, IncrementedCountersStopAtTheLargestInteger)
+{
+    const std::pair<PropertyValue, int64_t> cases[] = {
+        {PropertyValue(41), 42},
+        {PropertyValue(INT64_MAX), INT64_MAX},
+        {PropertyValue(INT64_MAX - 1), INT64_MAX},
+        {PropertyValue("99999999999999999999"), INT64_MAX},
+        {PropertyValue(1e300), INT64_MAX},
+        {PropertyValue(-1e300), INT64_MIN + 1},
+        {PropertyValue(std::numeric_limits<double>::quiet_NaN()), 1},
+    };
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored.stringValue());
+        ASSERT_TRUE(writePropertyListFile(PropertyValue::Dictionary{{"count", stored}}, folder.file(UserDefaults::kFileName)));
+        EXPECT_EQ(reloaded().incrementIntegerForKey("count"), expected);
+        EXPECT_EQ(reloaded().objectForKey("count"), PropertyValue(expected));
+    }
+    EXPECT_EQ(defaults().incrementIntegerForKey("absent"), 1);
 }
 
 TEST_F(UserDefaultsTest, MissingKeysReadAsZeroNoAndEmpty)

@@ -184,6 +184,40 @@ TEST_F(LocalNotificationCenterTest, AScheduleThatCannotBeReadIsNeverWrittenOver)
     EXPECT_TRUE(log.contains("cannot read"));
 }
 
+// What is no reminder is left out with one line naming the file and the key; the reminders and the
+// user's answer beside it stay.
+TEST_F(LocalNotificationCenterTest, ScheduledValuesOfAnotherTypeAreLeftOutWithALogLine)
+{
+    const LocalNotification kept = reminder(kNow + kDay, "kept");
+    ASSERT_TRUE(leftByLastRun({kept}));
+    const std::string path = localNotificationStorePath();
+    PropertyValue stored = readPropertyListFile(path).value_or(PropertyValue());
+    ASSERT_TRUE(stored.find("Scheduled") && stored.find("Scheduled")->array());
+    PropertyValue::Array mixed = *stored.find("Scheduled")->array();
+    mixed.insert(mixed.begin(), PropertyValue("junk"));
+    mixed.push_back(PropertyValue(7));
+
+    struct Case {
+        PropertyValue scheduled;
+        std::vector<LocalNotification> read;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {mixed, {kept}, "LocalNotifications.plist: 2 entries of Scheduled are not dictionaries"},
+        {PropertyValue("junk"), {}, "LocalNotifications.plist: Scheduled is not an array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        (*stored.dictionary())["Scheduled"] = c.scheduled;
+        ASSERT_TRUE(writePropertyListFile(stored, path));
+        CaptureLog log;
+        restart();
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(center().scheduledLocalNotifications(), c.read);
+        EXPECT_EQ(center().authorizationStatus(), NotificationAuthorizationStatus::Authorized);
+    }
+}
+
 TEST_F(LocalNotificationCenterTest, TheUserIsAskedOnceWithTheProgramsQuestionAndTheAnswerIsKept)
 {
     struct Case {

@@ -61,8 +61,11 @@ const RepeatCase kCases[] = {
      1'814'425'200},
     {"day from 0001-01-01 09:00 CET", "CET-1CEST,M3.5.0,M10.5.0/3", NotificationRepeat::Day, -62'135'568'000,
      kSummerNow, 1'814'425'200},
-    // Exactly on a repeat is not after it.
+    // Exactly on a repeat is not after it: the first guess of a month or a year's steps lands there.
     {"hour due exactly now", "UTC0", NotificationRepeat::Hour, kNow - 7200, kNow, kNow + 3600},
+    {"month first due now", "UTC0", NotificationRepeat::Month, kNow, kNow, 1'802'678'400},  // 2027-02-15 08:00
+    {"month from a month ago", "UTC0", NotificationRepeat::Month, 1'797'321'600, kNow, 1'802'678'400},  // from 2026-12-15
+    {"year from a year ago", "UTC0", NotificationRepeat::Year, 1'768'464'000, kNow, 1'831'536'000},  // 2026-01-15 to 2028-01-15
 };
 
 TEST(LocalNotificationRepeatTest, TheNextDateIsTheFirstRepeatAfterNow)
