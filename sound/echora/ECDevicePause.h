@@ -28,9 +28,10 @@ public:
     // How often a device that is awake looks whether anything still plays (on the main run loop).
     static constexpr double kQuietCheckInterval = 0.25;
 
-    // Answers whether a sound of its owner is playing now. Called on the main thread while the
-    // device is awake, never under a lock of the pause: a probe may take its owner's locks, and
-    // its owner may call `willPlay` under them.
+    // Answers whether a sound of its owner is playing now (a sound held by the pause counts).
+    // Called on the main thread by the quiet checks and on the return from the background, never
+    // under a lock of the pause: a probe may take its owner's locks, and its owner may call
+    // `willPlay` under them.
     using PlayingProbe = std::function<bool()>;
 
     // A probe's registration; ending it (or letting it go) waits for a call of the probe running
