@@ -23,6 +23,8 @@
 #include "../tests/platform/window/XServer.h"
 #include "PrivateSessionBus.h"
 
+#include "echora/ECDevicePause.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,10 +53,12 @@ constexpr double kSettledSeconds = 3;
 constexpr int kSquare = 64;
 constexpr int kMostDifference = 8;
 // After the sketch shows, and again after minimising: a second to settle, then the program's CPU
-// and wake-ups are measured.
+// and wake-ups are measured. Still, the sound device's quiet spell after the start passes too: the
+// device opened with no sound to play sleeps from then on.
 constexpr double kIdleSettleSeconds = 1;
+constexpr double kStillSettleSeconds = kIdleSettleSeconds + ECDevicePause::kQuietSpell;
 constexpr double kIdleSeconds = 5;
-// Starts measured idle, for medians: a busy machine's outliers drop out, and each costs 12 s.
+// Starts measured idle, for medians: a busy machine's outliers drop out, and each costs 13 s.
 constexpr int kIdleRuns = 3;
 
 double secondsSince(Steady::time_point start)
@@ -263,7 +267,7 @@ Start watchOneStart(Display* display, const std::string& program, const Square& 
         if (!settled.empty() && looksLike(square, settled)) {
             result.sketch = secondsSince(start);
             if (measureIdle) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSettleSeconds));
+                std::this_thread::sleep_for(std::chrono::duration<double>(kStillSettleSeconds));
                 result.still = idleOf(pid, kIdleSeconds);
                 minimise(display, *window);
                 std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSettleSeconds));

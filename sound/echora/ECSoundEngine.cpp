@@ -1,11 +1,11 @@
 #include "echora/ECSoundEngine.h"
 
 #include "echora/ECAsynchBufferLoader.h"
-#include "echora/ECDeviceBackgroundPause.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/ECSoundSource.h"
 #include "echora/ECUtilities.h"
 #include "echora/ECWorkerQueue.h"
+#include "echora/NVContextScope.h"
 #include "foundation/NotificationCenter.h"
 
 #include <numeric>
@@ -45,6 +45,9 @@ bool ECSoundEngine::init()
         if (!_initOpenAL())
             return true;  // exists, but plays nothing
     }
+    // Unlocked: the probe takes the engine's lock while the pause holds its own.
+    if (devicePause_)
+        sourcesWatch_ = devicePause_->watch([this] { return anySourcePlaying(); });
     int32_t all = sourceTotal_;
     _setUpSourceGroups(&all, 1);
     functioning_ = true;
@@ -70,7 +73,7 @@ bool ECSoundEngine::_initOpenAL()
         alcMakeContextCurrent(context_);
         _generateBuffers(0, bufferTotal_ - 1);
         _generateSources();
-        backgroundPause_ = std::make_unique<ECDeviceBackgroundPause>(device);
+        devicePause_ = std::make_unique<ECDevicePause>(device);
     } else {
         alcCloseDevice(device);  // nothing else would ever close it
     }
@@ -126,6 +129,7 @@ void ECSoundEngine::_testGetGain()
 
 ECSoundEngine::~ECSoundEngine()
 {
+    sourcesWatch_.reset();
     workerQueue_.reset();  // a running load still uses the table and the device
     if (!context_)
         return;
@@ -140,7 +144,7 @@ ECSoundEngine::~ECSoundEngine()
     for (BufferInfo& info : buffers_)
         alDeleteBuffers(1, &info.alBufferId);
     buffers_.clear();
-    backgroundPause_.reset();
+    devicePause_.reset();
     ALCdevice* device = alcGetContextsDevice(context_);
     if (alcGetCurrentContext() == context_)
         alcMakeContextCurrent(nullptr);
@@ -242,6 +246,24 @@ bool ECSoundEngine::isPlaying(ALuint source) const
     return state == AL_PLAYING;
 }
 
+void ECSoundEngine::deviceWillPlay() const
+{
+    if (devicePause_)
+        devicePause_->willPlay();
+}
+
+// In the engine's own context: the main thread, which asks, may have another one current.
+bool ECSoundEngine::anySourcePlaying() const
+{
+    LMLockGuard lock(mutexBufferLoad_);
+    NVContextScope scope(context_);
+    for (int i = 0; i < sourceTotal_; ++i) {
+        if (isPlaying(sources_[size_t(i)].alSourceId))
+            return true;
+    }
+    return false;
+}
+
 int32_t ECSoundEngine::_getSourceIndexForSourceGroup(int32_t sourceGroupId)
 {
     if (!validGroup(sourceGroupId))
@@ -315,6 +337,7 @@ uint32_t ECSoundEngine::lockedPlay(int32_t soundId, int32_t sourceGroupId, float
     alSourcef(source, AL_GAIN, gain);
     alSource3f(source, AL_POSITION, pan, 0.0f, 0.0f);
     alGetError();
+    deviceWillPlay();
     alSourcePlay(source);
     lastErrorCode_ = alGetError();
     refusedByOpenAL = lastErrorCode_ != AL_NO_ERROR;

@@ -3,6 +3,7 @@
 // source groups, and a growable table of buffers addressed by caller-chosen sound ids.
 // Failures are answered by return values and `lastErrorCode`, never thrown.
 #include "echora/ECAudioInterrupt.h"
+#include "echora/ECDevicePause.h"
 #include "LMObject.h"
 #include "LMMutex.h"
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 class ECBufferLoadRequest;
-class ECDeviceBackgroundPause;
 class ECSoundSource;
 class ECWorkerQueue;
 
@@ -95,6 +95,8 @@ public:
     void setEnabled(bool enabled) override;
 
     ALCcontext* openALContext() const { return context_; }
+    // What lets the device sleep while nothing plays; null without a device and context.
+    ECDevicePause* devicePause() const { return devicePause_.get(); }
     int32_t lastErrorCode() const { return lastErrorCode_; }
     bool functioning() const { return functioning_; }
     bool getGainWorks() const { return getGainWorks_; }
@@ -150,6 +152,9 @@ private:
                         bool& refusedByOpenAL);
     void setListenerGain(float gain);
     bool isPlaying(ALuint source) const LM_REQUIRES(mutexBufferLoad_);
+    bool anySourcePlaying() const;
+    // Before a source starts: wakes a device that paused for quiet.
+    void deviceWillPlay() const;
     bool unloadBufferLocked(int32_t soundId) LM_REQUIRES(mutexBufferLoad_);
     ALuint loadedBufferName(int32_t soundId) const LM_REQUIRES(mutexBufferLoad_);
     ECWorkerQueue& workerQueue();
@@ -174,5 +179,6 @@ private:
     int32_t bufferTotal_ = 0;
     LMMutex asynchLoadStart_;
     std::unique_ptr<ECWorkerQueue> workerQueue_;  // joined before the device closes
-    std::unique_ptr<ECDeviceBackgroundPause> backgroundPause_;
+    std::unique_ptr<ECDevicePause> devicePause_;
+    ECDevicePause::Watch sourcesWatch_;  // ended first: it looks at the sources
 };

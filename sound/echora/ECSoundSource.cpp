@@ -105,6 +105,7 @@ bool ECSoundSource::play()
 {
     if (!enabled_)
         return false;
+    engine_->deviceWillPlay();
     if (alCall([&] { alSourcePlay(sourceId_); }))
         return true;
     if (!alcGetCurrentContext())

@@ -12,6 +12,9 @@ public:
     // Null when the engine has no device or context.
     static LMRef<ECStreamContext> createForEngine(ECSoundEngine* engine);
 
+    // The device's pause, which a stream keeps awake while it plays.
+    ECDevicePause& devicePause() const { return *engine_->devicePause(); }
+
     // Makes the context current on the calling thread, under the context's lock, for its scope:
     // the context's OpenAL error flag is shared by every thread that uses it.
     class LM_SCOPED_CAPABILITY Current {

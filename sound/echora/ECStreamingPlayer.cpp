@@ -20,18 +20,23 @@ LMRef<ECStreamingPlayer> ECStreamingPlayer::playerWithFile(const std::string& pa
     if (!decoder)
         return nullptr;
     auto player = LMRef<ECStreamingPlayer>::adopt(new ECStreamingPlayer);
-    LMLockGuard lock(player->mutex_);
-    player->format_ = decoder->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    player->chunk_.resize(size_t(kChunkFrames * decoder->channels()));
-    player->decoder_ = std::move(decoder);
-    player->context_ = LMRef<ECStreamContext>(context);
-    LMLockGuard linkLock(player->link_->mutex);
-    player->link_->player = player.get();
+    {
+        LMLockGuard lock(player->mutex_);
+        player->format_ = decoder->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        player->chunk_.resize(size_t(kChunkFrames * decoder->channels()));
+        player->decoder_ = std::move(decoder);
+        player->context_ = LMRef<ECStreamContext>(context);
+        LMLockGuard linkLock(player->link_->mutex);
+        player->link_->player = player.get();
+    }
+    // Unlocked: the probe takes the player's lock while the pause holds its own.
+    player->playingWatch_ = context->devicePause().watch([raw = player.get()] { return raw->isPlaying(); });
     return player;
 }
 
 ECStreamingPlayer::~ECStreamingPlayer()
 {
+    playingWatch_.reset();
     {
         LMLockGuard lock(link_->mutex);
         link_->player = nullptr;
@@ -105,6 +110,7 @@ bool ECStreamingPlayer::play()
         return false;
     if (playing_)
         return true;
+    context_->devicePause().willPlay();
     playing_ = true;
     // The first chunks go in now, so the music starts with the call rather than the worker's turn.
     if (!refillInContextLocked()) {

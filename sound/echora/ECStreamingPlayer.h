@@ -112,5 +112,6 @@ private:
     bool quit_ LM_GUARDED_BY(mutex_) = false;
     std::condition_variable wake_;
     std::shared_ptr<DelegateLink> link_ = std::make_shared<DelegateLink>();
+    ECDevicePause::Watch playingWatch_;  // keeps the device awake while playing
     std::thread feeder_;
 };

@@ -1,6 +1,5 @@
 #include "echora/NVSoundMgr.h"
 
-#include "echora/ECDeviceBackgroundPause.h"
 #include "echora/NVContextScope.h"
 
 #include "Log.h"
@@ -23,8 +22,8 @@ std::string keyOf(const std::string& name, const std::string& extension)
 
 // The managers' own context: made by the first, kept by later ones, ended at process exit.
 std::atomic<ALCcontext*> ownContext{nullptr};
-// Pauses the own context's device in the background; made with the context, ended before it.
-std::unique_ptr<ECDeviceBackgroundPause> ownDevicePause;
+// Lets the own context's device sleep; made before the context is published, ended before it.
+std::unique_ptr<ECDevicePause> ownDevicePause;
 
 // Ends the managers' own context and device, and no other: another context may be current.
 void NVSoundMgrAtExit()
@@ -87,6 +86,11 @@ ALCcontext* NVSoundMgr::openALContext()
     return ownContext.load();
 }
 
+ECDevicePause* NVSoundMgr::devicePause()
+{
+    return ownContext.load() ? ownDevicePause.get() : nullptr;
+}
+
 void NVSoundMgr::initOpenAL()
 {
     static LMMutex opening;
@@ -95,7 +99,7 @@ void NVSoundMgr::initOpenAL()
         if (!ownContext.load()) {
             ALCcontext* context = createOwnContext();
             if (context)
-                ownDevicePause = std::make_unique<ECDeviceBackgroundPause>(alcGetContextsDevice(context));
+                ownDevicePause = std::make_unique<ECDevicePause>(alcGetContextsDevice(context));
             ownContext.store(context);
         }
     }

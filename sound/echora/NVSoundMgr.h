@@ -2,6 +2,7 @@
 // A second, simpler OpenAL sound manager: named sounds, each with its own source and buffer,
 // heard from one listener, all scaled by a master gain.
 
+#include "echora/ECDevicePause.h"
 #include "echora/NVSoundListener.h"
 #include "echora/NVSoundSource.h"
 
@@ -21,6 +22,8 @@ public:
     static void purgeSharedSoundManager();
     // The managers' own OpenAL context (never another engine's), null without a device.
     static ALCcontext* openALContext();
+    // What lets that context's device sleep while nothing plays; null without the context.
+    static ECDevicePause* devicePause();
 
     // Loads the sound and keeps it under "name.extension", replacing an earlier sound of that
     // key. Answers the sound (owned by the manager) or null when it could not be loaded.

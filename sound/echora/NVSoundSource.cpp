@@ -116,11 +116,22 @@ bool NVSoundSource::initSource()
         lmLog("NVSoundEngine: Error attaching buffer to source: %x", error);
         return raise("NVSoundEngine:AttachingToBuffer", "AttachingToBuffer");
     }
+    if (ECDevicePause* pause = NVSoundMgr::devicePause())
+        playingWatch_ = pause->watch([this] { return sourcePlaying(); });
     return true;
+}
+
+bool NVSoundSource::sourcePlaying() const
+{
+    NVContextScope scope;
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
 }
 
 NVSoundSource::~NVSoundSource()
 {
+    playingWatch_.reset();
     NVContextScope scope;
     if (source_) {
         stop();
@@ -201,6 +212,8 @@ void NVSoundSource::playAtPosition(Point position, bool restart)
         return;
     alGetError();
     setGain(gain_);
+    if (ECDevicePause* pause = NVSoundMgr::devicePause())
+        pause->willPlay();
     alSourcePlay(source_);
     if (const ALenum error = alGetError(); error != AL_NO_ERROR)
         lmLog("NVSoundEngine: Error starting source: %x", error);

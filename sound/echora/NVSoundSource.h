@@ -2,6 +2,8 @@
 // One named sound of the second sound manager: its own OpenAL source and buffer, loaded once from
 // a bundle resource (WAV or Ogg Vorbis) and placed in the plane of the screen.
 
+#include "echora/ECDevicePause.h"
+
 #include "LMObject.h"
 #include "Geometry.h"
 #include "LMMutex.h"
@@ -72,6 +74,7 @@ protected:
 private:
     [[nodiscard]] bool initBuffer();
     [[nodiscard]] bool initSource();
+    bool sourcePlaying() const;
 
     Point position_ = PointZero;
     float orientation_ = 0;
@@ -83,4 +86,5 @@ private:
     ALuint source_ = 0;
     ALuint buffer_ = 0;
     float gain_ = 1.0f;
+    ECDevicePause::Watch playingWatch_;  // keeps the manager's device awake while playing
 };

@@ -179,6 +179,31 @@ TEST_F(NVSoundMgrTest, InTheBackgroundASoundWaitsForTheReturn)
     ApplicationDriver::reset();
 }
 
+// Its own device sleeps as the effects device does: not under a sound that plays, and a play
+// wakes it before the sound starts.
+TEST_F(NVSoundMgrTest, ItsDevicePausesAfterAQuietSpellAndAPlayWakesIt)
+{
+    addWav("hum", 0.2);
+    NVSoundSource* hum = manager_->addSound("hum", PointZero, true);
+    ASSERT_NE(hum, nullptr);
+    ECDevicePause* pause = NVSoundMgr::devicePause();
+    ASSERT_NE(pause, nullptr);
+    const auto pausedAfterASpellFrom = [pause](double from) {
+        pause->checkQuiet(from);
+        pause->checkQuiet(from + ECDevicePause::kQuietSpell);
+        return pause->paused();
+    };
+    const double start = RunLoop::main()->now();
+    manager_->play("hum");
+    EXPECT_FALSE(pausedAfterASpellFrom(start)) << "a looping sound plays on";
+    manager_->stop("hum");
+    EXPECT_TRUE(pausedAfterASpellFrom(start + 10));
+    manager_->play("hum");
+    EXPECT_FALSE(pause->paused());
+    EXPECT_TRUE(pumpMainUntil([&] { return sourceHasPlayed(hum->source()); }));
+    manager_->stop("hum");
+}
+
 TEST_F(NVSoundMgrTest, MasterGainScalesAtTheNextPlay)
 {
     addWav("boom");
