@@ -537,6 +537,8 @@ private:
     void captureUndoLevel();
     // The paint goes, and one undo brings it back.
     void clearAllPaint();
+    // Nothing left to undo; the sheet's "Undo" entry goes off.
+    void emptyUndoRing();
 
     // --- Paint mode (HelloWorldPaintMode.cpp) ----------------------------------------------
     void setupPaintModeButtons();
