@@ -473,10 +473,12 @@ bool HelloWorld::newBaseImage(const Image& image)
     baby_ = sprite;
     photoOpaque_ = !image.hasAlpha();
     newBaseSprite();
-    // A new photo picks its own threshold, and paint made for the old one goes.
+    // A new photo picks its own threshold, and paint made for the old one goes, its undo levels
+    // too: an undo must not bring the old photo's paint onto the new one.
     firstThresh_ = true;
     paintPresent_ = false;
     clearPaintLayer();
+    emptyUndoRing();
     return true;
 }
 

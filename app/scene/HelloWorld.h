@@ -161,6 +161,9 @@ public:
     void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) override;
     void alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index) override;
     void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) override;
+    // Asks the store for its in-app review, as the application delegate does; no control of the
+    // scene calls it.
+    void rateButtonPressed2();
     // Set once a save completed; the rating hook reads it.
     bool didJustSave() const { return didJustSave_; }
     void setDidJustSave(bool saved) { didJustSave_ = saved; }
@@ -534,6 +537,8 @@ private:
     void captureUndoLevel();
     // The paint goes, and one undo brings it back.
     void clearAllPaint();
+    // Nothing left to undo; the sheet's "Undo" entry goes off.
+    void emptyUndoRing();
 
     // --- Paint mode (HelloWorldPaintMode.cpp) ----------------------------------------------
     void setupPaintModeButtons();

@@ -1,11 +1,12 @@
 // The layer's alerts and sheets: the small alert helpers the screen's parts share, the one alert
-// delegate and the one sheet dispatcher, and the interface click.
+// delegate and the one sheet dispatcher, the interface click and the store's review request.
 #include "scene/HelloWorld.h"
 
 #include "sound/InterfaceSound.h"
 
 #include "PlovioManager.h"
 
+#include "services/StoreReviewController.h"
 #include "ui/PresentationRegistry.h"
 
 void HelloWorld::showAlert(const std::string& title)
@@ -32,6 +33,11 @@ void HelloWorld::alertViewClickedButtonAtIndex(AlertView&, int64_t)
     PlovioManager* plovio = PlovioManager::shared();
     if (plovio->grafonaIsOnSaveRatingPromptEnabled())
         plovio->showRatingPrompt();
+}
+
+void HelloWorld::rateButtonPressed2()
+{
+    StoreReviewController::requestReview();
 }
 
 // The layer's alerts are the paint warnings (tags 0, 911 and 999) and single-button alerts,

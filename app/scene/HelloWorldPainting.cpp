@@ -293,6 +293,12 @@ void HelloWorld::undoAction()
     paintPresent_ = holdsPaint(*paintLayer_);
 }
 
+void HelloWorld::emptyUndoRing()
+{
+    undoCount_ = 0;
+    setUndoDisabled();
+}
+
 void HelloWorld::testTimer()
 {
     updatePrevBaseLayer();

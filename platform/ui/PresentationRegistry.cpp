@@ -22,8 +22,38 @@ PresentationRegistry::PresentationRegistry()
 
 void PresentationRegistry::add(LMObject* object, PendingPresentation* presentation)
 {
+    const bool shownAlready = std::any_of(entries_.begin(), entries_.end(),
+                                          [presentation](const Entry& e) { return e.presentation == presentation; });
     remove(presentation);
     entries_.push_back({LMRef<LMObject>(object), presentation});
+    if (!shownAlready)
+        cancelTouches();
+}
+
+uint64_t PresentationRegistry::addTouchTracker(TouchTracker letGo)
+{
+    trackers_.emplace_back(nextTrackerId_, std::move(letGo));
+    return nextTrackerId_++;
+}
+
+void PresentationRegistry::removeTouchTracker(uint64_t id)
+{
+    std::erase_if(trackers_, [id](const auto& tracker) { return tracker.first == id; });
+}
+
+void PresentationRegistry::cancelTouches()
+{
+    // A tracker letting go may add or remove trackers: each one still registered is called once.
+    const uint64_t end = nextTrackerId_;
+    for (uint64_t next = 0; next < end;) {
+        auto found = std::find_if(trackers_.begin(), trackers_.end(),
+                                  [next](const auto& tracker) { return tracker.first >= next; });
+        if (found == trackers_.end() || found->first >= end)
+            return;
+        next = found->first + 1;
+        const TouchTracker letGo = found->second;
+        letGo();
+    }
 }
 
 void PresentationRegistry::remove(const PendingPresentation* presentation)

@@ -2,13 +2,19 @@
 // What waits for the user's answer: the alerts, action sheets and alert controllers on screen, in
 // the order they appeared. The newest is on top and answered first; tests (and the window
 // backend) read it and answer it by button index.
+//
+// A question that comes on screen takes every touch from then on: the registry tells whatever
+// follows a finger (the windows' touches, the display's own presses) to let go, so that a control
+// stops tracking, a stroke or a gesture ends, and the finger's lift after the answer acts nowhere.
 
 #include "LMObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A question on screen with buttons numbered from 0.
@@ -42,7 +48,8 @@ public:
     // Made on first use; lives for the rest of the process.
     static PresentationRegistry& shared();
 
-    // `object` is retained while registered; adding it again moves it to the top.
+    // `object` is retained while registered; adding it again moves it to the top. A question
+    // not yet on screen takes the touches in progress away from their trackers.
     void add(LMObject* object, PendingPresentation* presentation);
     void remove(const PendingPresentation* presentation);
 
@@ -58,15 +65,24 @@ public:
         for (const Entry& entry : entries_)
             visit(*entry.presentation);
     }
-    // Forgets everything (between tests).
+    // Forgets the questions (between tests); the touch trackers stay.
     void clear() { entries_.clear(); }
+
+    // Something that follows fingers: `letGo` ends whatever it tracks without acting on it (it
+    // may be called from inside that tracker's own touch handling). Answers an id for removal.
+    using TouchTracker = std::function<void()>;
+    [[nodiscard]] uint64_t addTouchTracker(TouchTracker letGo);
+    void removeTouchTracker(uint64_t id);
 
 private:
     PresentationRegistry();
+    void cancelTouches();
 
     struct Entry {
         LMRef<LMObject> owner;
         PendingPresentation* presentation;
     };
     std::vector<Entry> entries_;
+    std::vector<std::pair<uint64_t, TouchTracker>> trackers_;
+    uint64_t nextTrackerId_ = 1;
 };

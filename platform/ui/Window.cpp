@@ -1,8 +1,10 @@
 #include "Window.h"
 
+#include "PresentationRegistry.h"
 #include "ViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,11 +20,16 @@ LMRef<Window> Window::windowWithFrame(const Rect& frame)
 bool Window::initWithFrame(const Rect& frame)
 {
     setHidden(true);
-    return View::initWithFrame(frame);
+    if (!View::initWithFrame(frame))
+        return false;
+    touchTracker_ = PresentationRegistry::shared().addTouchTracker([this] { cancelTouches(); });
+    return true;
 }
 
 Window::~Window()
 {
+    if (touchTracker_)
+        PresentationRegistry::shared().removeTouchTracker(touchTracker_);
     if (gKeyWindow == this)
         gKeyWindow = nullptr;
 }
@@ -85,6 +92,31 @@ bool Window::viewHasTouch(const View* view) const
 }
 
 void Window::sendPointerEvent(const PointerEvent& event)
+{
+    ++delivering_;
+    routePointerEvent(event);
+    if (--delivering_ == 0 && std::exchange(cancelAfterDelivery_, false))
+        cancelTouches();
+}
+
+void Window::cancelTouches()
+{
+    if (delivering_ > 0) {
+        cancelAfterDelivery_ = true;
+        return;
+    }
+    // Each cancel is a delivery of its own; a touch a handler ended meanwhile is not cancelled.
+    LMRef<Window> keep(this);
+    const std::vector<std::shared_ptr<ActiveTouch>> down = touches_;
+    for (const auto& active : down) {
+        const ViewTouch& touch = active->touch;
+        if (findTouch(touch.id) == active)
+            sendPointerEvent({PointerEvent::Phase::Cancelled, touch.id, touch.locationInWindow, touch.timestamp,
+                              touch.tapCount});
+    }
+}
+
+void Window::routePointerEvent(const PointerEvent& event)
 {
     if (event.phase == PointerEvent::Phase::Began) {
         touchBegan(event);

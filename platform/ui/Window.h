@@ -34,6 +34,11 @@ public:
     void sendPointerEvent(const PointerEvent& event);
     // Number of fingers down on this window.
     size_t activeTouchCount() const { return touches_.size(); }
+    // Every finger down is cancelled where it went (the observers and the view it landed on),
+    // and its later phases go nowhere. An alert or sheet coming on screen calls it; during a
+    // delivery the cancels wait until the delivery returns, so no view hears of them from inside
+    // its own touch handling.
+    void cancelTouches();
 
     bool isWindow() const override { return true; }
 
@@ -52,6 +57,7 @@ private:
         LMRef<View> claimedBy;               // the observer that took the touch over
     };
 
+    void routePointerEvent(const PointerEvent& event);
     void touchBegan(const PointerEvent& event);
     std::shared_ptr<ActiveTouch> findTouch(uint64_t id) const;
     bool viewHasTouch(const View* view) const;
@@ -63,4 +69,7 @@ private:
     LMRef<ViewController> rootViewController_;
     // Shared, so a delivery keeps its record while handlers send more events to this window.
     std::vector<std::shared_ptr<ActiveTouch>> touches_;
+    int delivering_ = 0;              // nesting of sendPointerEvent
+    bool cancelAfterDelivery_ = false;
+    uint64_t touchTracker_ = 0;       // the presentation registry's id of cancelTouches
 };

@@ -6,6 +6,7 @@
 #include "foundation/VisibleChanges.h"
 #include "gl/GLContext.h"
 #include "gl/GLES.h"
+#include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
 #include "ui/TextInputView.h"
 #include "ui/ViewController.h"
@@ -253,6 +254,8 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
     display->magnification_ = magnification;
     if (!display->createWindow(title))
         return nullptr;
+    SDLDisplay* tracker = display.get();
+    display->touchTracker_ = PresentationRegistry::shared().addTouchTracker([tracker] { tracker->letGoOfPresses(); });
     return display;
 }
 
@@ -319,6 +322,8 @@ bool SDLDisplay::setUpContext()
 
 SDLDisplay::~SDLDisplay()
 {
+    if (touchTracker_)
+        PresentationRegistry::shared().removeTouchTracker(touchTracker_);
     detachFromRunLoop();
     // The textures and the framebuffer go with the context they were made in.
     if (glContext_) {
@@ -726,6 +731,13 @@ void SDLDisplay::cancelMouse(double timestamp)
         return;
     mouseDown_ = false;
     pointer(PointerEvent::Phase::Cancelled, kMousePointerId, {}, timestamp);
+}
+
+void SDLDisplay::letGoOfPresses()
+{
+    barPressed_.reset();
+    panned_ = nullptr;
+    wheelPinch_.forget();
 }
 
 void SDLDisplay::handleWindowEvent(uint8_t what, double timestamp)

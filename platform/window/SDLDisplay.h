@@ -138,6 +138,9 @@ private:
     void requestClose();
     void pointer(PointerEvent::Phase phase, uint64_t id, Point location, double timestamp, int taps = 1);
     void cancelMouse(double timestamp);
+    // An alert or sheet came on screen: a bar button held, the right button's pan and the
+    // wheel's pinch let go (the root window cancels its own touches).
+    void letGoOfPresses();
     // Takes the presses of a navigation bar's buttons (answers true for those): a press released
     // over the same button runs its item, or goes back a screen for the back button.
     bool pressBarButton(const PointerEvent& event);
@@ -186,6 +189,7 @@ private:
     }};
     LMRef<ScrollView> panned_;
     Point panPoint_;
+    uint64_t touchTracker_ = 0;  // the presentation registry's id of letGoOfPresses
     bool hidden_ = false;
     bool quitRequested_ = false;
 };

@@ -33,14 +33,20 @@ void WheelPinch::turn(int notches, Point point, double timestamp)
 
 void WheelPinch::lift()
 {
+    const bool wasDown = down_;
+    forget();
+    if (!wasDown)
+        return;
+    const double timestamp = timestamp_ + kWheelPinchLift;
+    send_(PointerEvent::Phase::Ended, kSecondFinger, {point_.x + span_, point_.y}, timestamp);
+    send_(PointerEvent::Phase::Ended, kFirstFinger, point_, timestamp);
+}
+
+void WheelPinch::forget()
+{
     if (liftTimer_) {
         liftTimer_->invalidate();
         liftTimer_ = nullptr;
     }
-    if (!down_)
-        return;
     down_ = false;
-    const double timestamp = timestamp_ + kWheelPinchLift;
-    send_(PointerEvent::Phase::Ended, kSecondFinger, {point_.x + span_, point_.y}, timestamp);
-    send_(PointerEvent::Phase::Ended, kFirstFinger, point_, timestamp);
 }

@@ -28,6 +28,9 @@ public:
     void turn(int notches, Point point, double timestamp);
     // Lifts the fingers now when they are down (another touch is about to begin).
     void lift();
+    // The fingers' touches were cancelled: they are up, with nothing sent; the next notch lands
+    // them again.
+    void forget();
     bool isDown() const { return down_; }
 
     // The fingers' ids: above any id the mouse or a touch screen gives.

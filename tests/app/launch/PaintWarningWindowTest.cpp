@@ -1,6 +1,8 @@
 // Paint in a real window: the paint painted with the mouse stays visible around the paint
 // warning, whether a paper choice or a slider asked it; the undo sheet's "Undo" takes clicks
-// only while there is something to undo.
+// only while there is something to undo; an alert that comes up during a drag ends it (a slider
+// lets go, a stroke ends) and the lift after the answer acts nowhere; a photo picked through the
+// picker leaves nothing of the old photo's paint to undo.
 
 #include "LaunchFixture.h"
 
@@ -10,10 +12,22 @@
 #include "paper/PaperViewController.h"
 #include "scene/HelloWorld.h"
 
+#include "TempFolder.h"
+#include "services/ImagePickerController.h"
+#include "services/PhotoLibrary.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
 
+#include <chrono>
+#include <functional>
+
 namespace {
+
+Point centreOf(const View& view)
+{
+    const Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    return {RectGetMidX(frame), RectGetMidY(frame)};
+}
 
 class PaintWarningWindowTest : public LaunchFixture {
 protected:
@@ -39,16 +53,20 @@ protected:
 
     void TearDown() override
     {
+        PhotoLibrary::shared().setFolder({});
         if (window_)
             window_->setRootWindow(nullptr);
         window_ = nullptr;
         LaunchFixture::TearDown();
     }
 
+    // Also takes what the server sent since the window opened (the pointer entering it, which
+    // would count as a drag once a button is pressed).
     void waitForSketch()
     {
         for (int step = 0; step < 600 && (!layer_->finalSprite3() || layer_->sketching()); ++step)
             runFor(0.05);
+        window_->update();
         ASSERT_TRUE(layer_->finalSprite3());
     }
 
@@ -62,11 +80,60 @@ protected:
     // Paints a blue line across row `y` in paint mode and leaves it.
     void paintRow(int y)
     {
+        enterPaintMode();
+        drag({20, static_cast<double>(y)}, {300, static_cast<double>(y)});
+        ASSERT_TRUE(layer_->paintPresent());
+        leavePaintMode();
+    }
+
+    // Turns the loop (and the window) until `done`, for at most 10 s of real time.
+    bool turnUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            window_->update();
+            runFor(0.02);
+        }
+        return done();
+    }
+
+    void click(Point at)
+    {
+        synthetic::click(at);
+        window_->pumpEvents();
+    }
+
+    // Clicks the button of that title on the question on screen.
+    void answer(const std::string& title)
+    {
+        window_->update();
+        for (const QuestionPanel::Button& button : window_->questionPanel().buttons()) {
+            if (button.title == title)
+                return click({RectGetMidX(button.frame), RectGetMidY(button.frame)});
+        }
+        ADD_FAILURE() << "no button \"" << title << "\" on screen";
+    }
+
+    // Pixels of the paint layer carrying paint in rows [from, to).
+    int paintedPixels(int from, int to) const
+    {
+        LMRef<Image> paint = layer_->paintLayer()->getUIImageFromBuffer();
+        int painted = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < paint->pixelWidth(); ++x)
+                painted += paint->pixelAt(x, y).a != 0;
+        return painted;
+    }
+
+    void enterPaintMode()
+    {
         layer_->paintButton();
         runFor(HelloWorld::kPaintButtonLock + 0.05);
         ASSERT_EQ(layer_->currentMode(), 1);
-        drag({20, static_cast<double>(y)}, {300, static_cast<double>(y)});
-        ASSERT_TRUE(layer_->paintPresent());
+    }
+
+    void leavePaintMode()
+    {
         layer_->paintButton();
         runFor(HelloWorld::kPaintButtonLock + 0.05);
         ASSERT_EQ(layer_->currentMode(), 0);
@@ -167,6 +234,109 @@ TEST_F(PaintWarningWindowTest, TheUndoSheetsUndoTakesNoClickUntilThereIsAStrokeT
     EXPECT_FALSE(panel.isShown());
     EXPECT_FALSE(layer_->paintPresent()) << "the stroke was undone";
     EXPECT_FALSE(sheet->isButtonEnabled(0));
+}
+
+// The first move of a drag on the Blur thumb asks the paint warning; "No", then a click on empty
+// panel space below the slider: the thumb stays and nothing asks again.
+TEST_F(PaintWarningWindowTest, ASliderDragTheWarningInterruptsLetsGoOfTheThumb)
+{
+    layer_->setCurrentSketchEffect(1);  // the pencil, whose panel has the Blur slider
+    waitForSketch();
+    paintRow(370);
+    layer_->cogButton();
+    runFor(HelloWorld::kSettingsSlideDuration + 0.1);
+    window_->update();
+    Slider* blur = layer_->panelForEffect(1)->slider("blurRadius");
+    ASSERT_TRUE(blur);
+    const Rect thumb = blur->convertRectToView(blur->thumbRect(), nullptr);
+    const Point grab{RectGetMidX(thumb), RectGetMidY(thumb)};
+    ASSERT_EQ(delegate_->window()->hitTest(grab), blur) << "the thumb is on screen";
+
+    synthetic::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, grab);
+    synthetic::pushMotion({grab.x + 30, grab.y}, SDL_BUTTON_LMASK);
+    window_->pumpEvents();
+    ASSERT_EQ(PresentationRegistry::shared().count(), 1u) << "the warning at the first move";
+    EXPECT_FALSE(blur->isTracking());
+    synthetic::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {grab.x + 30, grab.y});
+    window_->pumpEvents();
+    answer("No");
+    ASSERT_EQ(PresentationRegistry::shared().count(), 0u);
+    const float value = blur->value();
+
+    const Rect slider = blur->convertRectToView(blur->bounds(), nullptr);
+    const Point below{RectGetMinX(slider) + 20, RectGetMidY(slider) + 74};
+    ASSERT_EQ(dynamic_cast<Control*>(delegate_->window()->hitTest(below)), nullptr) << "empty panel space";
+    click(below);
+    runFor(0.1);
+    EXPECT_EQ(blur->value(), value) << "the thumb stays";
+    EXPECT_EQ(PresentationRegistry::shared().count(), 0u) << "nothing asks again";
+    EXPECT_TRUE(layer_->paintPresent());
+}
+
+// A stroke an alert cuts off ends there: the next drag is a stroke of its own, with its own undo
+// level, and nothing joins it to the one cut off.
+TEST_F(PaintWarningWindowTest, AStrokeAnAlertCutsOffEndsThere)
+{
+    waitForSketch();
+    enterPaintMode();
+    synthetic::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {20, 150});
+    synthetic::pushMotion({150, 150}, SDL_BUTTON_LMASK);
+    window_->pumpEvents();
+    ASSERT_GT(paintedPixels(140, 160), 0);
+    layer_->showAlert("Saved");
+    synthetic::pushMotion({300, 150}, SDL_BUTTON_LMASK);
+    synthetic::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {300, 150});
+    window_->pumpEvents();
+    answer("OK");
+    ASSERT_EQ(PresentationRegistry::shared().count(), 0u);
+
+    drag({20, 350}, {300, 350});
+    EXPECT_EQ(layer_->undoCount(), 2);
+    const LMRef<Image> paint = layer_->paintLayer()->getUIImageFromBuffer();
+    EXPECT_EQ(paint->pixelAt(250, 150).a, 0) << "the cut-off stroke did not go on";
+    EXPECT_NE(paint->pixelAt(60, 350).a, 0) << "the new stroke starts where it was pressed";
+    EXPECT_EQ(paintedPixels(200, 300), 0) << "nothing joins the two strokes";
+}
+
+// Two strokes on the first photo; another photo picked through the picker; in paint mode again
+// "Undo" has nothing to bring back.
+TEST_F(PaintWarningWindowTest, APhotoPickedThroughThePickerLeavesTheOldPhotosPaintBehind)
+{
+    TempFolder library;
+    const int width = 200, height = 300;
+    std::vector<uint8_t> grey(static_cast<size_t>(width) * height * 4, 128);
+    LMRef<Image> photo = Image::imageWithPixels(width, height, 8, 32, static_cast<size_t>(width) * 4, ColorModel::RGB,
+                                                kImageAlphaNoneSkipLast, std::move(grey));
+    ASSERT_TRUE(photo && photo->writePNGToFile(library.file("grey.png")));
+    PhotoLibrary::shared().setFolder(library.path());
+
+    waitForSketch();
+    enterPaintMode();
+    drag({20, 150}, {300, 150});
+    drag({20, 250}, {300, 250});
+    ASSERT_EQ(layer_->undoCount(), 2);
+    leavePaintMode();
+
+    click(centreOf(*layer_->buttonWrapper("camera")->uiItem()));
+    answer("Use Photo from Library");
+    answer("Ok");  // the library's one-time explanation
+    ImagePickerController* picker = nullptr;
+    ASSERT_TRUE(turnUntil([&] {
+        picker = dynamic_cast<ImagePickerController*>(delegate_->viewController()->presentedViewController());
+        return picker && !picker->cells().empty() && picker->cells()[0]->imageForState(kControlStateNormal);
+    }));
+    window_->update();
+    click(centreOf(*picker->cells()[0]));
+    ASSERT_TRUE(turnUntil([&] { return !delegate_->viewController()->presentedViewController(); }));
+    waitForSketch();
+
+    enterPaintMode();
+    EXPECT_FALSE(layer_->undoEnabled()) << "the sheet's \"Undo\" is off";
+    ASSERT_EQ(paintedPixels(0, 480), 0);
+    layer_->undoButton();
+    EXPECT_EQ(paintedPixels(130, 170), 0) << "the first photo's first stroke came back";
+    layer_->undoButton();
+    EXPECT_EQ(paintedPixels(0, 480), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Rotate, centre, the sheets' answers by tag and mode, and the rating question after a save.
+// Rotate, centre, the sheets' answers by tag and mode, the rating question after a save and the
+// scene's own review request.
 
 #include "SceneControlsFixture.h"
 
@@ -213,6 +214,16 @@ TEST_F(HelloWorldControlsTest, TheFirstAlertAfterASaveAsksForARatingOnceWhenTheS
         ASSERT_TRUE(answer(0));
         EXPECT_EQ(StoreReviewController::requestCount(), c.requests) << "asked once per save";
     }
+}
+
+TEST_F(HelloWorldControlsTest, TheScenesRateButtonAsksTheStoreForItsReviewEachTime)
+{
+    ASSERT_EQ(StoreReviewController::requestCount(), 0);
+    layer_->rateButtonPressed2();
+    EXPECT_EQ(StoreReviewController::requestCount(), 1);
+    EXPECT_EQ(PresentationRegistry::shared().count(), 0u) << "the store decides on a prompt, not the scene";
+    layer_->rateButtonPressed2();
+    EXPECT_EQ(StoreReviewController::requestCount(), 2);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "UiTestFixture.h"
 
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ScrollView.h"
+#include "ui/Slider.h"
 #include "ui/ViewController.h"
 
 #include <string>
@@ -212,6 +214,82 @@ TEST_F(TouchDeliveryTest, ScrollViewZoomsItsViewWithinItsLimits)
     finger(*window, Phase::Began, {200, 200}, 2);
     finger(*window, Phase::Moved, {300, 200}, 2);
     EXPECT_EQ(scroll->zoomScale(), 1);
+}
+
+// What a control sent, in order.
+void recordEvents(Control& control, std::vector<std::string>& events)
+{
+    const std::pair<ControlEvents, const char*> named[] = {
+        {kControlEventTouchDown, "down"},         {kControlEventTouchDragInside, "drag"},
+        {kControlEventTouchUpInside, "up-in"},    {kControlEventTouchUpOutside, "up-out"},
+        {kControlEventTouchCancel, "cancel"},     {kControlEventValueChanged, "changed"}};
+    for (const auto& [event, name] : named)
+        control.addAction([&events, name](Control*) { events.push_back(name); }, event);
+}
+
+TEST_F(TouchDeliveryTest, AQuestionComingOnScreenCancelsEveryTouchInProgressAndTheirLaterPhasesGoNowhere)
+{
+    LMRef<Button> button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(RectMake(0, 0, 160, 100));
+    std::vector<std::string> events;
+    recordEvents(*button, events);
+    window->addSubview(button.get());
+    LMRef<ScrollView> pager = ScrollView::scrollViewWithFrame(RectMake(0, 100, 320, 100));
+    pager->setContentSize({1280, 100});
+    window->addSubview(pager.get());
+    LMRef<View> host = View::viewWithFrame(RectMake(0, 200, 320, 280));
+    std::vector<std::pair<Phase, Point>> received;
+    host->setExternalTouchHandler([&](const PointerEvent& e) { received.emplace_back(e.phase, e.location); });
+    window->addSubview(host.get());
+
+    finger(*window, Phase::Began, {50, 50}, 1);
+    finger(*window, Phase::Moved, {60, 50}, 1);
+    finger(*window, Phase::Began, {10, 250}, 2);
+    finger(*window, Phase::Moved, {20, 250}, 2);
+    finger(*window, Phase::Began, {200, 150}, 3);
+    finger(*window, Phase::Moved, {180, 150}, 3);
+    ASSERT_TRUE(pager->isDragging());
+
+    AlertView::alertView("Warning", "", nullptr, "No")->show();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "drag", "cancel"}));
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_FALSE(button->isTracking());
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2], std::make_pair(Phase::Cancelled, PointMake(20, 50))) << "where the finger was";
+    EXPECT_FALSE(pager->isDragging());
+    EXPECT_EQ(window->activeTouchCount(), 0u);
+
+    // The fingers lift after the answer: nobody hears of them.
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    finger(*window, Phase::Moved, {70, 50}, 1);
+    finger(*window, Phase::Ended, {70, 50}, 1);
+    finger(*window, Phase::Ended, {20, 250}, 2);
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(received.size(), 3u);
+    // The same id lands afresh.
+    tap(*window, {40, 40}, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "drag", "cancel", "down", "up-in"}));
+}
+
+TEST_F(TouchDeliveryTest, AQuestionAControlRaisesFromItsOwnDragCancelsTheTouchOnceTheDragIsHandled)
+{
+    LMRef<Slider> slider = Slider::sliderWithFrame(RectMake(0, 0, 200, 40));
+    std::vector<std::string> events;
+    recordEvents(*slider, events);
+    LMRef<AlertView> warning = AlertView::alertView("Warning", "", nullptr, "No", {"Yes"});
+    slider->addAction([&](Control*) { warning->show(); }, kControlEventValueChanged);
+    window->addSubview(slider.get());
+
+    finger(*window, Phase::Began, {14, 20});
+    finger(*window, Phase::Moved, {50, 20});
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "changed", "drag", "cancel"}));
+    EXPECT_FALSE(slider->isTracking());
+    const float value = slider->value();
+    EXPECT_GT(value, 0);
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    finger(*window, Phase::Ended, {180, 20});
+    EXPECT_EQ(slider->value(), value) << "the lift after the answer moves no thumb";
+    EXPECT_EQ(events.size(), 4u);
 }
 
 } // namespace

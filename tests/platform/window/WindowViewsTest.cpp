@@ -382,6 +382,88 @@ TEST_F(WindowViewsTest, TheNavigationBarsItemsShowAndRunOnAClick)
     EXPECT_EQ(pressed.size(), 2u);
 }
 
+// An alert that comes up while a press or gesture of the window's own is under way ends it: the
+// lift after the answer does not run a bar button, and the next click is not taken for it.
+TEST_F(WindowViewsTest, AQuestionLetsGoOfABarButtonHeldWhenItCameUp)
+{
+    LMRef<ViewController> first = ViewController::viewController();
+    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
+    window_->setRootViewController(navigation.get());
+    navigation->view()->setFrame({PointZero, kCanvas});
+    LMRef<ViewController> second = ViewController::viewController();
+    navigation->pushViewController(second.get(), false);
+    std::vector<std::string> pressed;
+    const auto item = [&](const std::string& title) {
+        return BarButtonItem::itemWithTitle(title, BarButtonItemStyle::Plain,
+                                            [&pressed, title](BarButtonItem*) { pressed.push_back(title); });
+    };
+    second->navigationItem().leftBarButtonItem = item("Close");
+    second->navigationItem().rightBarButtonItem = item("Hide");
+    display_->update();
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, {145, 22});
+    display_->pumpEvents();
+    AlertView::alertView("Warning", "", nullptr, "No")->show();
+    pushMouse(SDL_MOUSEBUTTONUP, {145, 22});
+    display_->pumpEvents();
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    click({20, 22});
+    display_->update();
+    EXPECT_EQ(pressed, std::vector<std::string>{"Close"});
+}
+
+TEST_F(WindowViewsTest, AQuestionEndsTheWheelsPinchAndTheRightButtonsPan)
+{
+    std::vector<PointerEvent::Phase> engine;
+    display_->setPointerListener([&](const PointerEvent& e) { engine.push_back(e.phase); });
+    const auto wheel = [&](Point at) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = 1;
+        event.wheel.mouseX = static_cast<int>(at.x * kScale);
+        event.wheel.mouseY = static_cast<int>(at.y * kScale);
+        ASSERT_EQ(pushEvent(event), 1);
+        display_->pumpEvents();
+    };
+    using Phase = PointerEvent::Phase;
+    wheel({30, 20});
+    AlertView::alertView("Warning", "", nullptr, "No")->show();
+    EXPECT_EQ(engine, (std::vector<Phase>{Phase::Began, Phase::Began, Phase::Moved, Phase::Cancelled, Phase::Cancelled}));
+    ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
+    engine.clear();
+    wheel({30, 20});
+    EXPECT_EQ(engine, (std::vector<Phase>{Phase::Began, Phase::Began, Phase::Moved})) << "a new pinch";
+
+    // The right button drags the zoomed canvas until the question comes up.
+    Recorder recorder;
+    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
+    glView_->removeFromSuperview();
+    scroll->addSubview(glView_.get());
+    recorder.zoomed = glView_.get();
+    scroll->setDelegate(&recorder);
+    scroll->setMaximumZoomScale(4);
+    scroll->setZoomScale(2);
+    window_->insertSubviewAtIndex(scroll.get(), 0);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.x = 60 * kScale;
+    press.button.y = 40 * kScale;
+    ASSERT_EQ(pushEvent(press), 1);
+    display_->pumpEvents();
+    const Point offset = scroll->contentOffset();
+    AlertView::alertView("Warning", "", nullptr, "No")->show();
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 40 * kScale;
+    motion.motion.y = 20 * kScale;
+    motion.motion.state = SDL_BUTTON_RMASK;
+    ASSERT_EQ(pushEvent(motion), 1);
+    display_->pumpEvents();
+    EXPECT_EQ(scroll->contentOffset(), offset);
+    scroll->setDelegate(nullptr);
+}
+
 TEST_F(WindowViewsTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     display_->update();
