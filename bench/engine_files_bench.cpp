@@ -10,6 +10,7 @@
 //
 // The files are written into a temporary folder of the bench's own.
 
+#include "CaseOptions.h"
 #include "Median.h"
 
 #include "content/tilemap/LMTMXMapInfo.h"
@@ -116,14 +117,7 @@ Sample runInChild(const Case& c)
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
-    std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--case") == 0)
-            only = argv[i + 1];
-    }
+    const CaseOptions options = parseCaseOptions(argc, argv, 3);
     char pattern[] = "/tmp/engine-files-bench-XXXXXX";
     if (!mkdtemp(pattern))
         return 1;
@@ -162,12 +156,12 @@ int main(int argc, char** argv)
     };
     std::printf("%-42s %12s %14s\n", "case", "median ms", "peak KiB");
     for (const Case& c : cases) {
-        if (!only.empty() && only != c.name)
+        if (options.skips(c.name))
             continue;
         std::vector<double> times;
         long peak = 0;
         bool hung = false;
-        for (int run = 0; run < runs && !hung; ++run) {
+        for (int run = 0; run < options.runs && !hung; ++run) {
             const Sample sample = runInChild(c);
             times.push_back(sample.milliseconds);
             peak = std::max(peak, sample.peakKilobytes);

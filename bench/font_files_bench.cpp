@@ -8,6 +8,7 @@
 // The files are written into a temporary folder of the bench's own. Files under the cap are
 // parsed from their bytes with a 2048-pixel texture limit, as no GL context is made.
 
+#include "CaseOptions.h"
 #include "Median.h"
 
 #include "content/labels/LMBMFontConfiguration.h"
@@ -90,14 +91,7 @@ void readFont(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    int runs = 5;
-    std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--case") == 0)
-            only = argv[i + 1];
-    }
+    const CaseOptions options = parseCaseOptions(argc, argv, 5);
     lmSetLogSink([](std::string_view) {});
     const std::vector<Case> cases = {
         {"20MB-newlines", [] { return std::string(20'000'000, '\n'); }},
@@ -112,11 +106,11 @@ int main(int argc, char** argv)
     const std::string path = (folder / "font.fnt").string();
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
     for (const Case& c : cases) {
-        if (!only.empty() && only != c.name)
+        if (options.skips(c.name))
             continue;
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes();
         std::vector<double> seconds;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < options.runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
             readFont(path);
             seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

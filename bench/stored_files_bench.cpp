@@ -11,6 +11,7 @@
 //
 // The files are written into a temporary folder of the bench's own.
 
+#include "CaseOptions.h"
 #include "Median.h"
 
 #include "foundation/PropertyList.h"
@@ -176,14 +177,7 @@ long peakResidentKilobytes()
 
 int main(int argc, char** argv)
 {
-    int runs = 5;
-    std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--case") == 0)
-            only = argv[i + 1];
-    }
+    const CaseOptions options = parseCaseOptions(argc, argv, 5);
     const std::vector<Case> cases = {
         storedListCase("deep-behind-comment", deepBehindAComment),
         storedListCase("million-keys", [] { return dictionaryOfKeys(1'000'000); }),
@@ -197,11 +191,11 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("stored-files-bench-" + std::to_string(getpid()));
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
     for (const Case& c : cases) {
-        if (!only.empty() && only != c.name)
+        if (options.skips(c.name))
             continue;
         std::filesystem::create_directories(folder);
         std::vector<double> seconds;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < options.runs; ++run) {
             c.setUp(folder.string());
             const auto start = std::chrono::steady_clock::now();
             c.run(folder.string());
