@@ -123,6 +123,31 @@ protected:
 
     void TearDown() override { PresentationRegistry::shared().clear(); }
 
+    // A navigation controller filling the window that shows a second screen, whose bar holds
+    // "Close" on the left and "Hide" on the right; each adds its title to pressed_ when run.
+    struct BarScreens {
+        LMRef<NavigationController> navigation;
+        LMRef<ViewController> second;
+    };
+    BarScreens showBarItems()
+    {
+        LMRef<ViewController> first = ViewController::viewController();
+        BarScreens screens{NavigationController::navigationControllerWithRootViewController(first.get()),
+                           ViewController::viewController()};
+        window_->setRootViewController(screens.navigation.get());
+        screens.navigation->view()->setFrame({PointZero, kCanvas});  // the bar's right end inside the window
+        screens.second->setTitle("Second");
+        screens.navigation->pushViewController(screens.second.get(), false);
+        const auto item = [this](const std::string& title) {
+            return BarButtonItem::itemWithTitle(title, BarButtonItemStyle::Plain,
+                                                [this, title](BarButtonItem*) { pressed_.push_back(title); });
+        };
+        screens.second->navigationItem().leftBarButtonItem = item("Close");
+        screens.second->navigationItem().rightBarButtonItem = item("Hide");
+        display_->update();
+        return screens;
+    }
+
     LMRef<SDLDisplay> display_;
     LMRef<Window> window_;
     LMRef<EAGLLayer> layer_;
@@ -131,6 +156,7 @@ protected:
     LMRef<Slider> slider_;
     int taps_ = 0;
     int changes_ = 0;
+    std::vector<std::string> pressed_;
 };
 
 TEST_F(WindowViewsTest, DrawsTheLayerFrameAndTheViewsAroundIt)
@@ -342,21 +368,7 @@ TEST_F(WindowViewsTest, TheNavigationBarsBackButtonGoesBackAScreen)
 // a left item takes the back button's place.
 TEST_F(WindowViewsTest, TheNavigationBarsItemsShowAndRunOnAClick)
 {
-    LMRef<ViewController> first = ViewController::viewController();
-    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
-    window_->setRootViewController(navigation.get());
-    navigation->view()->setFrame({PointZero, kCanvas});  // the bar's right end inside the window
-    LMRef<ViewController> second = ViewController::viewController();
-    second->setTitle("Second");
-    navigation->pushViewController(second.get(), false);
-    std::vector<std::string> pressed;
-    const auto item = [&](const std::string& title) {
-        return BarButtonItem::itemWithTitle(title, BarButtonItemStyle::Plain,
-                                            [&pressed, title](BarButtonItem*) { pressed.push_back(title); });
-    };
-    second->navigationItem().leftBarButtonItem = item("Close");
-    second->navigationItem().rightBarButtonItem = item("Hide");
-    display_->update();
+    const auto [navigation, second] = showBarItems();
     const auto tintedAt = [&](double from, double to) {
         const FrameImage shot = display_->screenshot();
         int tinted = 0;
@@ -371,7 +383,7 @@ TEST_F(WindowViewsTest, TheNavigationBarsItemsShowAndRunOnAClick)
     display_->update();
     click({145, 22});
     display_->update();
-    EXPECT_EQ(pressed, (std::vector<std::string>{"Close", "Hide"}));
+    EXPECT_EQ(pressed_, (std::vector<std::string>{"Close", "Hide"}));
     EXPECT_EQ(navigation->topViewController(), second.get()) << "the left item is not the back button";
 
     second->navigationItem().rightBarButtonItem->setEnabled(false);
@@ -379,27 +391,14 @@ TEST_F(WindowViewsTest, TheNavigationBarsItemsShowAndRunOnAClick)
     EXPECT_EQ(tintedAt(110, 152), 0) << "greyed";
     click({145, 22});
     display_->update();
-    EXPECT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed_.size(), 2u);
 }
 
 // An alert that comes up while a press or gesture of the window's own is under way ends it: the
 // lift after the answer does not run a bar button, and the next click is not taken for it.
 TEST_F(WindowViewsTest, AQuestionLetsGoOfABarButtonHeldWhenItCameUp)
 {
-    LMRef<ViewController> first = ViewController::viewController();
-    LMRef<NavigationController> navigation = NavigationController::navigationControllerWithRootViewController(first.get());
-    window_->setRootViewController(navigation.get());
-    navigation->view()->setFrame({PointZero, kCanvas});
-    LMRef<ViewController> second = ViewController::viewController();
-    navigation->pushViewController(second.get(), false);
-    std::vector<std::string> pressed;
-    const auto item = [&](const std::string& title) {
-        return BarButtonItem::itemWithTitle(title, BarButtonItemStyle::Plain,
-                                            [&pressed, title](BarButtonItem*) { pressed.push_back(title); });
-    };
-    second->navigationItem().leftBarButtonItem = item("Close");
-    second->navigationItem().rightBarButtonItem = item("Hide");
-    display_->update();
+    const BarScreens screens = showBarItems();
 
     pushMouse(SDL_MOUSEBUTTONDOWN, {145, 22});
     display_->pumpEvents();
@@ -409,7 +408,7 @@ TEST_F(WindowViewsTest, AQuestionLetsGoOfABarButtonHeldWhenItCameUp)
     ASSERT_TRUE(PresentationRegistry::shared().answerTop(0));
     click({20, 22});
     display_->update();
-    EXPECT_EQ(pressed, std::vector<std::string>{"Close"});
+    EXPECT_EQ(pressed_, std::vector<std::string>{"Close"});
 }
 
 TEST_F(WindowViewsTest, AQuestionEndsTheWheelsPinchAndTheRightButtonsPan)
