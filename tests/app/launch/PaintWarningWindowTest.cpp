@@ -64,10 +64,14 @@ protected:
     // would count as a drag once a button is pressed).
     void waitForSketch()
     {
-        for (int step = 0; step < 600 && (!layer_->finalSprite3() || layer_->sketching()); ++step)
-            runFor(0.05);
+        ASSERT_TRUE(turnUntil(
+            [&] {
+                // The run works on its own thread: wait for it rather than turn the loop meanwhile.
+                layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+                return layer_->finalSprite3() && !layer_->sketching();
+            },
+            std::chrono::seconds(60)));
         window_->update();
-        ASSERT_TRUE(layer_->finalSprite3());
     }
 
     // A left-button drag in window points.
@@ -86,10 +90,10 @@ protected:
         leavePaintMode();
     }
 
-    // Turns the loop (and the window) until `done`, for at most 10 s of real time.
-    bool turnUntil(const std::function<bool()>& done)
+    // Turns the loop (and the window) until `done`, for at most `limit` of real time.
+    bool turnUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             window_->update();
             runFor(0.02);

@@ -223,8 +223,10 @@ void recordEvents(Control& control, std::vector<std::string>& events)
         {kControlEventTouchDown, "down"},         {kControlEventTouchDragInside, "drag"},
         {kControlEventTouchUpInside, "up-in"},    {kControlEventTouchUpOutside, "up-out"},
         {kControlEventTouchCancel, "cancel"},     {kControlEventValueChanged, "changed"}};
-    for (const auto& [event, name] : named)
-        control.addAction([&events, name](Control*) { events.push_back(name); }, event);
+    for (const auto& entry : named) {
+        const char* name = entry.second;
+        control.addAction([&events, name](Control*) { events.push_back(name); }, entry.first);
+    }
 }
 
 TEST_F(TouchDeliveryTest, AQuestionComingOnScreenCancelsEveryTouchInProgressAndTheirLaterPhasesGoNowhere)

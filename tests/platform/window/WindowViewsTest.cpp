@@ -460,6 +460,7 @@ TEST_F(WindowViewsTest, AQuestionEndsTheWheelsPinchAndTheRightButtonsPan)
     ASSERT_EQ(pushEvent(motion), 1);
     display_->pumpEvents();
     EXPECT_EQ(scroll->contentOffset(), offset);
+    EXPECT_TRUE(PresentationRegistry::shared().answerTop(0));
     scroll->setDelegate(nullptr);
 }
 
