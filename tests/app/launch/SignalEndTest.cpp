@@ -47,7 +47,8 @@ protected:
         }
     }
 
-    // Starts the program in a window and answers once the window is shown.
+    // Starts the program in a window and answers once the window is shown (false when the program
+    // ended first).
     bool start()
     {
         char* argv[] = {const_cast<char*>(GRAFONA_PROGRAM), const_cast<char*>("--window"), nullptr};
@@ -56,7 +57,16 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         const bool spawned = posix_spawn(&pid_, GRAFONA_PROGRAM, &actions, nullptr, argv, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
-        return spawned && until([&] { return serverWindowMapped(kWidth, kHeight); });
+        if (!spawned)
+            return false;
+        bool ended = false;
+        const bool shown = until([&] {
+            ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+            return ended || serverWindowMapped(kWidth, kHeight);
+        });
+        if (ended)
+            pid_ = 0;
+        return shown && !ended;
     }
 
     // Waits for `done` (polled), at most kEndLimit.
