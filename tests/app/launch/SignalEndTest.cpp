@@ -107,8 +107,9 @@ TEST_F(SignalEndTest, EachTerminationSignalEndsTheProgramThroughItsOrdinaryPath)
     for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, true}}) {
         SCOPED_TRACE(strsignal(c.signal));
         ASSERT_TRUE(start());
-        if (c.minimised)
+        if (c.minimised) {
             ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));
+        }
         // Exit status 0: the run loop returned and the program ended as its window's close does
         // (killed by the signal it would be 128 + the signal; still waiting, -1).
         EXPECT_EQ(endWith(c.signal), 0);
