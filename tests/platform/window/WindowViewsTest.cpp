@@ -123,6 +123,20 @@ protected:
 
     void TearDown() override { PresentationRegistry::shared().clear(); }
 
+    // Puts the GL view in a scroll view that zooms it up to 4 times, at the back of the window,
+    // with `recorder` as its delegate.
+    LMRef<ScrollView> zoomingScrollView(Recorder& recorder)
+    {
+        LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
+        glView_->removeFromSuperview();
+        scroll->addSubview(glView_.get());
+        recorder.zoomed = glView_.get();
+        scroll->setDelegate(&recorder);
+        scroll->setMaximumZoomScale(4);
+        window_->insertSubviewAtIndex(scroll.get(), 0);
+        return scroll;
+    }
+
     // A navigation controller filling the window that shows a second screen, whose bar holds
     // "Close" on the left and "Hide" on the right; each adds its title to pressed_ when run.
     struct BarScreens {
@@ -435,14 +449,8 @@ TEST_F(WindowViewsTest, AQuestionEndsTheWheelsPinchAndTheRightButtonsPan)
 
     // The right button drags the zoomed canvas until the question comes up.
     Recorder recorder;
-    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
-    glView_->removeFromSuperview();
-    scroll->addSubview(glView_.get());
-    recorder.zoomed = glView_.get();
-    scroll->setDelegate(&recorder);
-    scroll->setMaximumZoomScale(4);
+    LMRef<ScrollView> scroll = zoomingScrollView(recorder);
     scroll->setZoomScale(2);
-    window_->insertSubviewAtIndex(scroll.get(), 0);
     SDL_Event press{};
     press.type = SDL_MOUSEBUTTONDOWN;
     press.button.button = SDL_BUTTON_RIGHT;
@@ -634,13 +642,7 @@ TEST_F(WindowViewsTest, FramePixelsCopiedAsTheyAreMatchAWholeRedraw)
 TEST_F(WindowViewsTest, TheWheelZoomsTheScrollViewUnderTheMouse)
 {
     Recorder recorder;
-    LMRef<ScrollView> scroll = ScrollView::scrollViewWithFrame({PointZero, {120, 80}});
-    glView_->removeFromSuperview();
-    scroll->addSubview(glView_.get());
-    recorder.zoomed = glView_.get();
-    scroll->setDelegate(&recorder);
-    scroll->setMaximumZoomScale(4);
-    window_->insertSubviewAtIndex(scroll.get(), 0);
+    LMRef<ScrollView> scroll = zoomingScrollView(recorder);
 
     SDL_Event event{};
     event.type = SDL_MOUSEWHEEL;
