@@ -147,13 +147,12 @@ bool LMBMFontConfiguration::parseConfigContents(std::string_view contents, const
     return !refusal;
 }
 
-// Prefixes are tested in this order: "chars c" before "char", "kernings" before "kerning".
+// Prefixes are tested in this order: "chars c" before "char", "kernings" before "kerning". The
+// "info face" line is ignored, as lines of any other prefix are.
 LMBMFontConfiguration::Refusal LMBMFontConfiguration::parseLine(std::string_view line, const std::string& fntFile,
                                                                 int64_t maxTextureSize, LMFileFaultLog& faults)
 {
-    if (startsWith(line, "info face"))
-        parseInfoArguments(line, faults);
-    else if (startsWith(line, "common lineHeight"))
+    if (startsWith(line, "common lineHeight"))
         return parseCommonArguments(line, maxTextureSize, faults);
     else if (startsWith(line, "page id"))
         return parseImageFileName(line, fntFile, faults);
@@ -168,8 +167,7 @@ LMBMFontConfiguration::Refusal LMBMFontConfiguration::parseLine(std::string_view
     return nullptr;
 }
 
-// The padding is the piece after the tenth "=" ("padding=1,2,3,4"): top, right, bottom, left. A
-// line without one leaves the padding zero.
+// "padding=1,2,3,4" is the tenth field of the info line as the font tools write it.
 void LMBMFontConfiguration::parseInfoArguments(std::string_view line, LMFileFaultLog& faults)
 {
     const size_t start = afterNth(line, '=', 10);

@@ -53,7 +53,7 @@ public:
     // Characters absent from the file have all-zero definitions.
     const lmBMFontDef& definition(uint32_t code) const { return BMFontArray_[code]; }
     uint64_t commonHeight() const { return commonHeight_; }
-    // From the "info face" line; zero when it gives none.
+    // Zero: no reader fills it in (see parseInfoArguments).
     const lmBMFontPadding& padding() const { return padding_; }
     const std::string& atlasName() const { return atlasName_; }
     // 0 when the pair has no entry.
@@ -61,6 +61,12 @@ public:
     size_t kerningCount() const { return kerningDictionary_.size(); }
 
     std::string description() const override;
+
+    // Reads the padding from an "info face" line: the piece after its tenth "=" split at ","
+    // into top, right, bottom and left (a line without one leaves it as it is). Reading a file
+    // ignores the info line, whose fields do not always stand in the same places (without
+    // "unicode=" the padding is the ninth), so nothing calls this while a file is read.
+    void parseInfoArguments(std::string_view line, LMFileFaultLog& faults);
 
 protected:
     LMBMFontConfiguration() = default;
@@ -74,7 +80,6 @@ private:
     // The line parsers log the faults of one file through `faults` and skip the broken line; a
     // line that makes the whole font unusable answers the refusal instead.
     Refusal parseLine(std::string_view line, const std::string& fntFile, int64_t maxTextureSize, LMFileFaultLog& faults);
-    void parseInfoArguments(std::string_view line, LMFileFaultLog& faults);
     Refusal parseCommonArguments(std::string_view line, int64_t maxTextureSize, LMFileFaultLog& faults);
     Refusal parseImageFileName(std::string_view line, const std::string& fntFile, LMFileFaultLog& faults);
     void parseCharacterDefinition(std::string_view line, LMFileFaultLog& faults);

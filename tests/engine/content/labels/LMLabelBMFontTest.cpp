@@ -243,13 +243,23 @@ struct InfoLine {
 
 class FntInfoTest : public ::testing::TestWithParam<InfoLine> {};
 
-// The padding is the piece after the tenth "=", split at "," into top, right, bottom, left.
-TEST_P(FntInfoTest, PaddingComesFromTheInfoLine)
+// A font the tools write, with this info line.
+std::string fontWithInfoLine(const std::string& line)
 {
-    CaptureLog log;
+    return line + "\ncommon lineHeight=16 base=1 scaleW=8 scaleH=8 pages=1\npage id=0 file=\"a.png\"\n";
+}
+
+// The padding is the piece after the tenth "=", split at "," into top, right, bottom, left.
+TEST_P(FntInfoTest, ParseInfoArgumentsReadsThePadding)
+{
     LMRef<LMBMFontConfiguration> font = LMBMFontConfiguration::configurationWithContents(
-        std::string(GetParam().line) + "\npage id=0 file=\"a.png\"\n", "f/font.fnt", 64);
+        fontWithInfoLine(""), "f/font.fnt", 64);
     ASSERT_TRUE(font);
+    CaptureLog log;
+    {
+        LMFileFaultLog faults("LabelBMFont");
+        font->parseInfoArguments(GetParam().line, faults);
+    }
     const lmBMFontPadding& padding = font->padding();
     const lmBMFontPadding& expected = GetParam().padding;
     EXPECT_EQ(padding.top, expected.top) << GetParam().line;
@@ -260,6 +270,21 @@ TEST_P(FntInfoTest, PaddingComesFromTheInfoLine)
         EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().line;
     else
         EXPECT_TRUE(log.lines().empty()) << GetParam().line;
+}
+
+// Reading a font ignores its info line: the padding stays zero and nothing is logged, whatever
+// the line holds (without "unicode=", the tenth field is the spacing).
+TEST_P(FntInfoTest, ReadingAFontIgnoresItsInfoLine)
+{
+    CaptureLog log;
+    LMRef<LMBMFontConfiguration> font =
+        LMBMFontConfiguration::configurationWithContents(fontWithInfoLine(GetParam().line), "f/font.fnt", 64);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->padding().top, 0);
+    EXPECT_EQ(font->padding().right, 0);
+    EXPECT_EQ(font->padding().bottom, 0);
+    EXPECT_EQ(font->padding().left, 0);
+    EXPECT_EQ(log.lines(), std::vector<std::string>()) << GetParam().line;
 }
 
 // An info line as the font tools write it, up to its padding (the tenth field).
@@ -275,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoLine{infoLine("-5,0,65536,7"), {7, -5, 0, 65536}, nullptr},
                       InfoLine{"info face=\"Test\" size=8", {}, nullptr},
                       InfoLine{infoLine("1,2 spacing=1,1"), {}, "truncated"},
-                      InfoLine{infoLine("1,2,3,65537"), {}, "beyond"}));
+                      InfoLine{infoLine("1,2,3,65537"), {}, "beyond"},
+                      InfoLine{"info face=\"Arial\" size=32 bold=0 italic=0 charset=\"\" stretchH=100 smooth=1 aa=1 "
+                               "padding=0,0,0,0 spacing=1,1",
+                               {}, "truncated"}));
 
 struct RefusedFont {
     std::string text;
