@@ -23,17 +23,47 @@ void swapRedAndBlue(uint8_t* pixel, size_t bytesPerPixel)
         std::swap(pixel[0], pixel[2]);
 }
 
-// Whether the bytes left can hold `pixels` pixels: stored ones take their whole size, and a
-// run-length packet of at least one header and one pixel yields at most 128. Checked before the
-// pixels are allocated, so a short file cannot claim gigabytes.
+// One run-length packet: `pixels` pixels, either one stored pixel repeated (a run) or each stored.
+struct RLEPacket {
+    size_t pixels = 0;
+    bool run = false;
+};
+
+// False at the end of the bytes.
+bool readPacketHeader(lmTGASource& source, RLEPacket& packet)
+{
+    uint8_t header = 0;
+    if (!source.read(&header, 1))
+        return false;
+    packet.run = header >= 128;
+    packet.pixels = packet.run ? header - 127u : header + 1u;
+    return true;
+}
+
+// Whether the packets from here on fill `pixels` pixels, walked without decoding them.
+bool packetsFill(lmTGASource source, size_t bytesPerPixel, size_t pixels)
+{
+    for (size_t filled = 0; filled < pixels;) {
+        RLEPacket packet;
+        if (!readPacketHeader(source, packet))
+            return false;
+        const size_t taken = std::min(packet.pixels, pixels - filled);
+        if (!source.skip((packet.run ? 1 : taken) * bytesPerPixel))
+            return false;
+        filled += taken;
+    }
+    return true;
+}
+
+// Whether the bytes left hold `pixels` pixels, stored or in run-length packets. Checked before
+// the pixels are allocated, so memory follows what the file holds: a few megabytes of packets
+// may claim gigabytes of pixels.
 bool sourceCanSupply(const lmTGASource& source, const sImageTGA& info, size_t pixels)
 {
     const size_t bytesPerPixel = info.bytesPerPixel();
-    if (info.type != 10)
-        return pixels <= source.remaining() / bytesPerPixel;
-    constexpr size_t kMostPixelsPerPacket = 128;
-    const size_t packets = (pixels + kMostPixelsPerPacket - 1) / kMostPixelsPerPacket;
-    return packets <= source.remaining() / (1 + bytesPerPixel);
+    if (info.type == 10)
+        return packetsFill(source, bytesPerPixel, pixels);
+    return pixels <= source.remaining() / bytesPerPixel;
 }
 
 } // namespace
@@ -89,26 +119,22 @@ bool lmTGALoadRLEImageData(lmTGASource& source, sImageTGA& info)
 {
     const size_t bytesPerPixel = info.bytesPerPixel();
     const size_t pixels = info.imageData.size() / bytesPerPixel;
-    uint8_t pixel[4] = {};
-    size_t left = 0;  // pixels still to come in the current packet
-    bool run = false;
-    for (size_t i = 0; i < pixels; ++i) {
-        if (left == 0) {
-            uint8_t packet = 0;
-            if (!source.read(&packet, 1))
-                return false;
-            run = packet >= 128;
-            left = run ? packet - 127u : packet + 1u;
-            if (!source.read(pixel, bytesPerPixel))
-                return false;
-            swapRedAndBlue(pixel, bytesPerPixel);
-        } else if (!run) {
-            if (!source.read(pixel, bytesPerPixel))
-                return false;
-            swapRedAndBlue(pixel, bytesPerPixel);
+    for (size_t filled = 0; filled < pixels;) {
+        RLEPacket packet;
+        if (!readPacketHeader(source, packet))
+            return false;
+        const size_t count = std::min(packet.pixels, pixels - filled);
+        uint8_t* out = &info.imageData[filled * bytesPerPixel];
+        if (!source.read(out, (packet.run ? 1 : count) * bytesPerPixel))
+            return false;
+        for (size_t at = 0; at < count; ++at) {
+            uint8_t* pixel = out + at * bytesPerPixel;
+            if (packet.run && at > 0)
+                std::memcpy(pixel, out, bytesPerPixel);
+            else
+                swapRedAndBlue(pixel, bytesPerPixel);
         }
-        std::memcpy(&info.imageData[i * bytesPerPixel], pixel, bytesPerPixel);
-        --left;
+        filled += count;
     }
     return true;
 }

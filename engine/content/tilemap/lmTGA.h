@@ -53,7 +53,8 @@ inline constexpr size_t kLMTGAMaxFileLength = size_t{64} << 20;
 // The file at `path`; never null. A file that cannot be read (not a regular file, larger than
 // kLMTGAMaxFileLength) gives lmTGAStatusCannotOpen, with the reason when asked; pixels of other
 // than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType; more than kImageMaxDecodePixels pixels
-// lmTGAStatusOutOfMemory, before any is allocated.
+// lmTGAStatusOutOfMemory, and fewer stored pixels or run-length packets than its size needs
+// lmTGAStatusReadError, both before any pixel is allocated.
 std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason = nullptr);
 // What a status says, for the log.
 const char* lmTGAStatusDescription(int32_t status);

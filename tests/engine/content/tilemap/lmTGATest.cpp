@@ -123,13 +123,15 @@ TEST(TGAReader, ARunLongerThanTheImageStopsAtItsEnd)
     EXPECT_EQ(image->imageData, (tga::Bytes{1, 2, 3, 1, 2, 3}));
 }
 
+// Packets that cannot fill the image are found before its pixels are allocated.
 TEST(TGAReader, APacketCutShortIsAReadError)
 {
-    // The raw packet promises three pixels and holds two.
-    EXPECT_EQ(load(tga::file({.type = 10, .width = 3, .height = 1}, {0x02, 3, 2, 1, 6, 5, 4}))->status,
-              lmTGAStatusReadError);
-    EXPECT_EQ(load(tga::file({.type = 10, .width = 3, .height = 1}, {0x80, 3, 2, 1}))->status,
-              lmTGAStatusReadError);
+    // The raw packet promises three pixels and holds two; the run gives one of three.
+    for (const tga::Bytes& packets : {tga::Bytes{0x02, 3, 2, 1, 6, 5, 4}, tga::Bytes{0x80, 3, 2, 1}}) {
+        const auto image = load(tga::file({.type = 10, .width = 3, .height = 1}, packets));
+        EXPECT_EQ(image->status, lmTGAStatusReadError);
+        EXPECT_EQ(image->imageData.capacity(), 0u);
+    }
 }
 
 TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
@@ -147,15 +149,18 @@ TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
 #endif
 #endif
 
-// A header may claim up to 10000 × 10000 pixels of 4 bytes; bytes that cannot hold them are
-// refused before the pixels are allocated. The load runs in a child whose address space is
-// capped at 256 MiB, where allocating first would fail as out of memory instead.
+// A header may claim up to 10000 × 10000 pixels of 4 bytes; bytes or packets that cannot fill
+// them are refused before the pixels are allocated. The load runs in a child whose address space
+// is capped at 256 MiB, where allocating first would fail as out of memory instead.
 TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
 {
 #ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap";
 #else
     // Plain pixels need every byte; a run-length packet of 1 + 4 bytes yields at most 128 pixels.
+    tga::Bytes onePixelRuns;
+    for (size_t i = 0; i < size_t{10000} * 10000 / 128; ++i)
+        onePixelRuns.insert(onePixelRuns.end(), {0x80, 3, 2, 1, 0});
     const struct {
         const char* what;
         tga::Bytes bytes;
@@ -163,6 +168,8 @@ TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
         {"plain", tga::file({.width = 10000, .height = 10000, .depth = 32}, tga::Bytes(4096, 0))},
         {"run-length", tga::file({.type = 10, .width = 10000, .height = 10000, .depth = 32}, tga::Bytes(4096, 0xff))},
         {"one packet short", tga::file({.type = 10, .width = 129, .height = 1}, {0xff, 3, 2, 1})},
+        // Enough packets to fill the size at 128 pixels each, but runs of one pixel.
+        {"runs too short", tga::file({.type = 10, .width = 10000, .height = 10000, .depth = 32}, onePixelRuns)},
     };
     const auto loadWithin256MiB = [](const tga::Bytes& bytes) {
         const rlimit cap{1u << 28, 1u << 28};
