@@ -65,6 +65,23 @@ TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneNullAndTheReason)
     EXPECT_LM_ASSERT(lmLoadFileIntoMemory("f", nullptr), "lmLoadFileIntoMemory: invalid 'out' parameter");
 }
 
+// A file that holds less than its size says, as one shrinking while read does: a kernel attribute
+// file states a page and holds a few bytes. Refused, not read for ever: a regression hangs in the
+// watchdog's child.
+TEST(LoadFileIntoMemory, AFileHoldingLessThanItsSizeIsRefused)
+{
+    const char* path = "/sys/devices/system/cpu/possible";
+    struct stat info {};
+    if (stat(path, &info) != 0 || info.st_size < 4096)
+        GTEST_SKIP() << path << " is not a kernel attribute file here";
+    unsigned char* out = nullptr;
+    ASSERT_RETURNS_WITHIN(10, (void)lmLoadFileIntoMemory(path, &out));
+    std::string reason;
+    EXPECT_EQ(lmLoadFileIntoMemory(path, &out, kLMMaxResourceFileLength, &reason), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(reason, "the file shrank while read");
+}
+
 TEST(RemoveHDSuffix, OnlyAtScaleTwoAndOnlyInTheLastComponent)
 {
     struct Case {

@@ -14,7 +14,8 @@ namespace {
 class TileMapAtlasTest : public LabelFixture {
 protected:
     // A 4 x 4 map, 24 bits, rows bottom first; `red` holds (x, y, tile) for the non-empty cells.
-    std::string writeMap(const std::vector<std::array<int, 3>>& red, uint8_t depth = 24)
+    std::string writeMap(const std::vector<std::array<int, 3>>& red, uint8_t depth = 24,
+                         const std::string& name = "map.tga")
     {
         const size_t bytesPerPixel = depth / 8u;
         tga::Bytes pixels(16 * bytesPerPixel, 0);
@@ -24,7 +25,7 @@ protected:
         const tga::Bytes bytes = tga::file({.type = static_cast<uint8_t>(depth == 8 ? 3 : 2), .width = 4,
                                             .height = 4, .depth = depth},
                                            pixels);
-        return writeText("map.tga", std::string(bytes.begin(), bytes.end()));
+        return writeText(name, std::string(bytes.begin(), bytes.end()));
     }
 
     // 256 x 64 pixels of 32 x 32 tiles: 8 per row.
@@ -107,7 +108,11 @@ TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises
         std::string logged;
     } cases[] = {
         {directory_ + "/missing.tga", "TileMapAtlas: cannot load " + directory_ + "/missing.tga: No such file or directory"},
-        {writeMap({{0, 0, 1}}, 8), "TileMapAtlas: cannot load " + directory_ + "/map.tga: its pixels hold no colour"},
+        // A cell is read as three bytes: the last of 8- or 16-bit pixels would reach past them.
+        {writeMap({{0, 0, 1}}, 8, "grey.tga"),
+         "TileMapAtlas: cannot load " + directory_ + "/grey.tga: its pixels hold no colour"},
+        {writeMap({{0, 0, 1}}, 16, "16-bit.tga"),
+         "TileMapAtlas: cannot load " + directory_ + "/16-bit.tga: its pixels hold no colour"},
         {writeText("indexed.tga", std::string(indexed.begin(), indexed.end())),
          "TileMapAtlas: cannot load " + directory_ + "/indexed.tga: indexed colour is not supported"},
         {writeText("big.tga", filledMap(513)), "TileMapAtlas: 262656 tiles, more than a map holds (262144)"},
