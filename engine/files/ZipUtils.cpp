@@ -68,74 +68,84 @@ private:
     size_t firstCapacity_;
 };
 
-size_t failInflate(z_stream& stream)
-{
-    inflateEnd(&stream);
-    return 0;
-}
-
-// Inflates the first `count` bytes of zlib or gzip data into `start`; answers how many it gave,
-// fewer when the data ends or is corrupt before.
-size_t inflateStart(const unsigned char* in, size_t inLength, unsigned char* start, size_t count)
-{
-    z_stream stream{};
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = static_cast<uInt>(std::min<size_t>(inLength, UINT_MAX));
-    stream.next_out = start;
-    stream.avail_out = static_cast<uInt>(count);
-    if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK)
-        return 0;
-    // With all the input at hand, one call runs until the output is full or the data ends.
-    (void)inflate(&stream, Z_NO_FLUSH);
-    const size_t produced = count - stream.avail_out;
-    inflateEnd(&stream);
-    return produced;
-}
-
-// Inflates only to count, into a scratch buffer: the length zlib or gzip data inflates to, or
-// nothing with the reason when it is corrupt, cut short or longer than `maxLength`. A bomb is
-// refused having cost time to scan, but no memory.
-std::optional<size_t> countInflated(const unsigned char* in, size_t inLength, size_t maxLength, std::string& why)
-{
-    z_stream stream{};
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = static_cast<uInt>(std::min<size_t>(inLength, UINT_MAX));
-    if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK) {
-        why = "not enough memory";
-        return std::nullopt;
+// Inflates zlib or gzip data piece by piece, the whole input at hand. With `allMembers`, gzip
+// members that follow one another are inflated in turn and whatever follows the last is
+// ignored, as zlib's own gzip file reader does.
+class InflateReader {
+public:
+    InflateReader(const unsigned char* in, size_t inLength, bool allMembers) : allMembers_(allMembers)
+    {
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = static_cast<uInt>(std::min<size_t>(inLength, UINT_MAX));
+        if (!in || inLength > UINT_MAX || inflateInit2(&stream_, kAutoDetectWindowBits) != Z_OK)
+            state_ = State::failed;
     }
-    unsigned char scratch[64 * 1024];
+    ~InflateReader() { inflateEnd(&stream_); }
+    InflateReader(const InflateReader&) = delete;
+    InflateReader& operator=(const InflateReader&) = delete;
+
+    // Up to `count` bytes into `out`; fewer only where the data ends or turns out corrupt or cut
+    // short.
+    size_t read(unsigned char* out, size_t count)
+    {
+        size_t produced = 0;
+        while (produced < count && state_ == State::reading) {
+            const size_t piece = std::min<size_t>(count - produced, UINT_MAX);
+            stream_.next_out = out + produced;
+            stream_.avail_out = static_cast<uInt>(piece);
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            produced += piece - stream_.avail_out;
+            if (status == Z_STREAM_END)
+                state_ = startNextMember() ? State::reading : State::ended;
+            // With all the input at hand, room left over means it ran out before the stream's end.
+            else if (status != Z_OK || stream_.avail_out > 0)
+                state_ = State::failed;
+        }
+        return produced;
+    }
+    bool ended() const { return state_ == State::ended; }
+    bool failed() const { return state_ == State::failed; }
+
+private:
+    bool startNextMember()
+    {
+        const bool gzipFollows = stream_.avail_in >= 2 && stream_.next_in[0] == 0x1F && stream_.next_in[1] == 0x8B;
+        return allMembers_ && gzipFollows && inflateReset(&stream_) == Z_OK;
+    }
+
+    enum class State { reading, ended, failed };
+    z_stream stream_{};
+    bool allMembers_;
+    State state_ = State::reading;
+};
+
+// How much of some compressed data is wanted: at most `length` bytes, and either whatever
+// follows them is ignored or data longer than them is refused.
+struct InflateLimit {
     size_t length = 0;
-    int status = Z_OK;
-    // A buffer left part empty means the input ran out: only the stream's end stops the count.
-    do {
-        stream.next_out = scratch;
-        stream.avail_out = sizeof scratch;
-        status = inflate(&stream, Z_NO_FLUSH);
-        length += sizeof scratch - stream.avail_out;
-    } while (status == Z_OK && stream.avail_out == 0 && length <= maxLength);
-    inflateEnd(&stream);
-    if (length > maxLength)
-        why = tooLong(maxLength);
-    else if (status != Z_STREAM_END)
+    bool restIgnored = false;
+};
+
+// Inflates only to count, into a scratch buffer: the length the data gives within the limit, or
+// nothing with the reason when it is corrupt, cut short or longer than a limit that refuses more.
+// A bomb is refused having cost time to scan, but no memory.
+std::optional<size_t> countInflated(const unsigned char* in, size_t inLength, bool allMembers, InflateLimit limit,
+                                    std::string& why)
+{
+    InflateReader reader(in, inLength, allMembers);
+    unsigned char scratch[64 * 1024];
+    // One byte beyond a limit that refuses more, so that data of exactly the limit is told from longer.
+    const size_t wanted = limit.restIgnored ? limit.length : limit.length + 1;
+    size_t length = 0;
+    while (length < wanted && !reader.ended() && !reader.failed())
+        length += reader.read(scratch, std::min(sizeof scratch, wanted - length));
+    if (reader.failed())
         why = "its compressed data is corrupt or cut short";
+    else if (length > limit.length)
+        why = tooLong(limit.length);
     else
         return length;
     return std::nullopt;
-}
-
-// The most data may inflate to, given its first `available` inflated bytes; 0 with the reason
-// when the start refuses it.
-size_t capForStart(const LMInflateCapFromStart& capFromStart, const unsigned char* start, size_t available,
-                   std::string& why)
-{
-    if (!capFromStart.cap)
-        return lmMaxInflatedLength();
-    if (available < capFromStart.startLength) {
-        why = "it ends within its header";
-        return 0;
-    }
-    return std::min(lmMaxInflatedLength(), capFromStart.cap(start, why));
 }
 
 uint16_t readBigEndian16(const unsigned char* bytes)
@@ -182,40 +192,77 @@ bool isGZip(const unsigned char* data, size_t length)
     return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
 }
 
-// Inflates data whose first inflated bytes may decide its cap (and that must inflate to exactly
-// `statedLength` when given): counted first, then inflated into one buffer of its length.
-int64_t inflateCapped(const unsigned char* in, size_t inLength, unsigned char** out, std::string* reason,
-                      const LMInflateCapFromStart& capFromStart, std::optional<uint32_t> statedLength)
+// The length the content states for itself, given its first `available` bytes: nothing when the
+// caller gives no way to tell; 0, with the reason, refuses it.
+std::optional<size_t> contentLength(const unsigned char* start, size_t available,
+                                    const LMInflatedLengthFromStart& lengthFromStart, std::string& why)
 {
-    std::string why;
-    std::vector<unsigned char> start(capFromStart.startLength);
-    const size_t started = capFromStart.cap ? inflateStart(in, inLength, start.data(), start.size()) : 0;
-    const size_t cap = capForStart(capFromStart, start.data(), started, why);
-    if (cap == 0)
-        return refuse(reason, why);
-    if (statedLength && *statedLength > cap)
-        return refuse(reason, lmFormat("its header states %u bytes, more than %zu", *statedLength, cap));
-    const std::optional<size_t> length = countInflated(in, inLength, statedLength ? size_t{*statedLength} : cap, why);
-    if (!length)
-        return refuse(reason, why);
-    if (statedLength && *length != *statedLength)
-        return refuse(reason, lmFormat("it inflates to %zu bytes, not the %u its header states", *length, *statedLength));
-    const size_t inflated = lmInflateMemoryWithHint(in, inLength, out, *length, *length);
-    return *out ? static_cast<int64_t>(inflated) : refuse(reason, "not enough memory");
+    if (!lengthFromStart.length)
+        return std::nullopt;
+    if (available < lengthFromStart.startLength) {
+        why = "it ends within its header";
+        return 0;
+    }
+    return lengthFromStart.length(start, why);
 }
 
-// A file that holds no gzip data is taken as it is, held to the same cap.
-int64_t takePlain(unsigned char*& file, size_t length, unsigned char** out, std::string* reason,
-                  const LMInflateCapFromStart& capFromStart)
+// What of the data to inflate: as much as its content states, where the caller can tell, and
+// what follows is ignored; otherwise it must end within the cap, or at exactly `statedLength`
+// when its container states one. Nothing for a content length of 0 (its reason already given).
+std::optional<InflateLimit> inflateLimit(std::optional<size_t> contentLength, std::optional<uint32_t> statedLength,
+                                         std::string& why)
+{
+    if (contentLength == size_t{0})
+        return std::nullopt;
+    InflateLimit limit{statedLength.value_or(lmMaxInflatedLength()), false};
+    if (contentLength && *contentLength < limit.length)
+        limit = {*contentLength, true};
+    if (limit.length <= lmMaxInflatedLength())
+        return limit;
+    why = lmFormat("its header states %zu bytes, more than %zu", limit.length, lmMaxInflatedLength());
+    return std::nullopt;
+}
+
+// Inflates data whose content may state its length in its first bytes: counted first, then
+// inflated into one buffer of its length.
+int64_t inflateCapped(const unsigned char* in, size_t inLength, bool allMembers, unsigned char** out,
+                      std::string* reason, const LMInflatedLengthFromStart& lengthFromStart,
+                      std::optional<uint32_t> statedLength)
 {
     std::string why;
-    const size_t cap = capForStart(capFromStart, file, length, why);
-    if (cap == 0)
+    std::vector<unsigned char> start(lengthFromStart.startLength);
+    const size_t started =
+        lengthFromStart.length ? InflateReader(in, inLength, allMembers).read(start.data(), start.size()) : 0;
+    const std::optional<size_t> stated = contentLength(start.data(), started, lengthFromStart, why);
+    const std::optional<InflateLimit> limit = inflateLimit(stated, statedLength, why);
+    if (!limit)
         return refuse(reason, why);
-    if (length > cap)
-        return refuse(reason, "it holds more than " + std::to_string(cap) + " bytes");
+    const std::optional<size_t> length = countInflated(in, inLength, allMembers, *limit, why);
+    if (!length)
+        return refuse(reason, why);
+    if (statedLength && !limit->restIgnored && *length != *statedLength)
+        return refuse(reason,
+                      lmFormat("it inflates to %zu bytes, not the %u its header states", *length, *statedLength));
+    *out = static_cast<unsigned char*>(std::malloc(std::max<size_t>(*length, 1)));
+    if (!*out)
+        return refuse(reason, "not enough memory");
+    (void)InflateReader(in, inLength, allMembers).read(*out, *length);
+    return static_cast<int64_t>(*length);
+}
+
+// A file that holds no gzip data is taken as it is, held to the same limit.
+int64_t takePlain(unsigned char*& file, size_t length, unsigned char** out, std::string* reason,
+                  const LMInflatedLengthFromStart& lengthFromStart)
+{
+    std::string why;
+    const std::optional<size_t> stated = contentLength(file, length, lengthFromStart, why);
+    const std::optional<InflateLimit> limit = inflateLimit(stated, std::nullopt, why);
+    if (!limit)
+        return refuse(reason, why);
+    if (!limit->restIgnored && length > limit->length)
+        return refuse(reason, "it holds more than " + std::to_string(limit->length) + " bytes");
     *out = std::exchange(file, nullptr);
-    return static_cast<int64_t>(length);
+    return static_cast<int64_t>(std::min(length, limit->length));
 }
 
 } // namespace
@@ -236,34 +283,16 @@ size_t lmInflateMemoryWithHint(const unsigned char* in, size_t inLength, unsigne
     if (!out)
         return 0;
     *out = nullptr;
-    if (!in || inLength > UINT_MAX)
-        return 0;
     maxLength = std::min(maxLength, lmMaxInflatedLength());
-    z_stream stream{};
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = static_cast<uInt>(inLength);
-    if (inflateInit2(&stream, kAutoDetectWindowBits) != Z_OK)
-        return 0;
-
+    InflateReader reader(in, inLength, false);
     GrowingBuffer buffer(std::max(outLengthHint, kLMMinInflateHint));
-    for (;;) {
-        // One byte beyond the cap, so that output of exactly the cap is told from output beyond it.
-        if (buffer.length == buffer.capacity && !buffer.grow(maxLength + 1))
-            return failInflate(stream);
-        stream.next_out = buffer.data + buffer.length;
-        stream.avail_out = static_cast<uInt>(buffer.capacity - buffer.length);
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        buffer.length = buffer.capacity - stream.avail_out;
-        if (status == Z_STREAM_END)
-            break;
-        if (status != Z_OK && status != Z_BUF_ERROR)
-            return failInflate(stream);
-        // Inflate stops short of a full buffer only when the input has run out before the
-        // end of the stream: the data is truncated, and more room would not help.
-        if (stream.avail_out > 0)
-            return failInflate(stream);
+    while (!reader.ended()) {
+        // One byte beyond the cap, so that output of exactly the cap is told from more.
+        if (reader.failed() || (buffer.length == buffer.capacity && !buffer.grow(maxLength + 1)))
+            return 0;
+        buffer.length += reader.read(buffer.data + buffer.length, buffer.capacity - buffer.length);
     }
-    if (inflateEnd(&stream) != Z_OK || buffer.length > maxLength)
+    if (buffer.length > maxLength)
         return 0;
     *out = buffer.release();
     return buffer.length;
@@ -275,7 +304,7 @@ size_t lmInflateMemory(const unsigned char* in, size_t inLength, unsigned char**
 }
 
 int64_t lmInflateGZipFile(const char* path, unsigned char** out, std::string* reason,
-                          const LMInflateCapFromStart& capFromStart)
+                          const LMInflatedLengthFromStart& lengthFromStart)
 {
     LMAssert(out, "lmInflateGZipFile: invalid 'out' parameter");
     *out = nullptr;
@@ -284,14 +313,16 @@ int64_t lmInflateGZipFile(const char* path, unsigned char** out, std::string* re
     if (fileLength < 0)
         return -1;
     const auto length = static_cast<size_t>(fileLength);
-    const int64_t result = isGZip(file, length) ? inflateCapped(file, length, out, reason, capFromStart, std::nullopt)
-                                                : takePlain(file, length, out, reason, capFromStart);
+    // Every gzip member in turn, as zlib's own gzip file reader reads them.
+    const int64_t result = isGZip(file, length)
+                               ? inflateCapped(file, length, true, out, reason, lengthFromStart, std::nullopt)
+                               : takePlain(file, length, out, reason, lengthFromStart);
     std::free(file);
     return result;
 }
 
 int64_t lmInflateLMZFile(const char* path, unsigned char** out, std::string* reason,
-                         const LMInflateCapFromStart& capFromStart)
+                         const LMInflatedLengthFromStart& lengthFromStart)
 {
     LMAssert(out, "lmInflateLMZFile: invalid 'out' parameter");
     *out = nullptr;
@@ -299,18 +330,19 @@ int64_t lmInflateLMZFile(const char* path, unsigned char** out, std::string* rea
     int64_t fileLength = lmLoadFileIntoMemory(path, &file, maxCompressedFileLength() + kLMZHeaderLength, reason);
     if (fileLength < 0)
         return -1;
-    int64_t length = lmInflateLMZData(file, static_cast<size_t>(fileLength), out, reason, capFromStart);
+    int64_t length = lmInflateLMZData(file, static_cast<size_t>(fileLength), out, reason, lengthFromStart);
     std::free(file);
     return length;
 }
 
 int64_t lmInflateLMZData(const unsigned char* data, size_t length, unsigned char** out, std::string* reason,
-                         const LMInflateCapFromStart& capFromStart)
+                         const LMInflatedLengthFromStart& lengthFromStart)
 {
     *out = nullptr;
     LMZHeader header;
     std::string why;
     if (!data || !readLMZHeader(data, length, header, why))
         return refuse(reason, data ? why : "no data");
-    return inflateCapped(data + kLMZHeaderLength, length - kLMZHeaderLength, out, reason, capFromStart, header.length);
+    return inflateCapped(data + kLMZHeaderLength, length - kLMZHeaderLength, false, out, reason, lengthFromStart,
+                         header.length);
 }

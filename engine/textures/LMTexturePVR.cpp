@@ -160,20 +160,20 @@ std::string lowercase(std::string text)
     return text;
 }
 
-// The file's content, inflated when its name says so: never longer than its header states, so
-// a bomb stops there. -1 with the reason.
+// The file's content, inflated when its name says so: no further than its header states, the
+// rest ignored as a plain file's is, so a bomb stops there. -1 with the reason.
 int64_t loadPVRFile(const std::string& path, const LMTextureSupport& support, unsigned char** data, std::string& why)
 {
-    const auto capFromHeader = [&](const unsigned char* start, std::string& refusal) {
+    const auto lengthFromHeader = [&](const unsigned char* start, std::string& refusal) {
         const std::optional<PVRHeader> header = readHeader(start, support, refusal);
         return header ? LMTexturePVR::kHeaderLength + header->dataLength : 0;
     };
-    const LMInflateCapFromStart capFromStart{LMTexturePVR::kHeaderLength, capFromHeader};
+    const LMInflatedLengthFromStart lengthFromStart{LMTexturePVR::kHeaderLength, lengthFromHeader};
     std::string lower = lowercase(path);
     if (lower.ends_with(".lmz"))
-        return lmInflateLMZFile(path.c_str(), data, &why, capFromStart);
+        return lmInflateLMZFile(path.c_str(), data, &why, lengthFromStart);
     if (lower.ends_with(".gz"))
-        return lmInflateGZipFile(path.c_str(), data, &why, capFromStart);
+        return lmInflateGZipFile(path.c_str(), data, &why, lengthFromStart);
     return lmLoadFileIntoMemory(path.c_str(), data, kLMMaxResourceFileLength, &why);
 }
 

@@ -194,13 +194,15 @@ TEST_F(CompressedFiles, LMZFileShorterThanItsHeaderOrCut)
     }
 }
 
-// A file whose first byte states how long the whole may be, as a PVR header does.
-const LMInflateCapFromStart kFirstByteIsTheCap{1, [](const unsigned char* start, std::string& reason) {
+// A file whose first byte states how long the whole is, as a PVR header does.
+const LMInflatedLengthFromStart kFirstByteIsTheLength{1, [](const unsigned char* start, std::string& reason) {
     reason = "its first byte is 0";
     return size_t{start[0]};
 }};
 
-TEST_F(CompressedFiles, TheStartOfTheDataCapsTheRest)
+// As much as the start states is read and the rest ignored; less is left for the content's reader
+// to judge.
+TEST_F(CompressedFiles, TheStartOfTheDataStatesHowMuchIsRead)
 {
     const struct {
         Bytes payload;
@@ -208,26 +210,78 @@ TEST_F(CompressedFiles, TheStartOfTheDataCapsTheRest)
         const char* reason;
     } cases[] = {
         {{5, 1, 2, 3, 4}, 5, ""},
-        {{4, 1, 2, 3, 4}, -1, "it inflates to more than 4 bytes"},
+        {{4, 1, 2, 3, 4}, 4, ""},
+        {{9, 1, 2}, 3, ""},
         {{0, 1}, -1, "its first byte is 0"},
         {{}, -1, "it ends within its header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payload.size());
+        const Bytes expected(c.payload.begin(), c.payload.begin() + std::max<int64_t>(c.expected, 0));
         Output gz;
         std::string gzReason;
-        EXPECT_EQ(lmInflateGZipFile(dir.write("t.gz", gzipBytes(c.payload)).c_str(), &gz.data, &gzReason,
-                                    kFirstByteIsTheCap),
+        ASSERT_EQ(lmInflateGZipFile(dir.write("t.gz", gzipBytes(c.payload)).c_str(), &gz.data, &gzReason,
+                                    kFirstByteIsTheLength),
                   c.expected);
         EXPECT_EQ(gzReason, c.reason);
         Output lmz;
         std::string lmzReason;
-        const int64_t lmzLength =
-            lmInflateLMZFile(dir.write("t.lmz", lmzFile(c.payload)).c_str(), &lmz.data, &lmzReason, kFirstByteIsTheCap);
-        EXPECT_EQ(lmzLength, c.expected);
-        if (c.expected > 0) {
-            EXPECT_EQ(gz.bytes(c.payload.size()), c.payload);
-            EXPECT_EQ(lmz.bytes(c.payload.size()), c.payload);
+        ASSERT_EQ(lmInflateLMZFile(dir.write("t.lmz", lmzFile(c.payload)).c_str(), &lmz.data, &lmzReason,
+                                   kFirstByteIsTheLength),
+                  c.expected);
+        EXPECT_EQ(lmzReason, c.reason);
+        if (c.expected >= 0) {
+            EXPECT_EQ(gz.bytes(expected.size()), expected);
+            EXPECT_EQ(lmz.bytes(expected.size()), expected);
+        }
+    }
+}
+
+// What follows the length the start states is never inflated: a stream cut short or corrupt
+// there is read as a whole one is.
+TEST_F(CompressedFiles, NothingPastTheStatedLengthIsInflated)
+{
+    const Bytes payload = patternBytes(100000);
+    Bytes content = payload;
+    content[0] = 200;
+    const Bytes stream = gzipBytes(content);
+    Bytes corrupt = stream;
+    corrupt[corrupt.size() / 2] ^= 0xFF;
+    for (const Bytes& gzip : {Bytes(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(stream.size() / 2)), corrupt}) {
+        Output out;
+        ASSERT_EQ(lmInflateGZipFile(dir.write("t.gz", gzip).c_str(), &out.data, nullptr, kFirstByteIsTheLength), 200);
+        EXPECT_EQ(out.bytes(200), Bytes(content.begin(), content.begin() + 200));
+    }
+}
+
+// Members that follow one another are one file, as zlib's own reader has it; what follows the last
+// member is ignored, and a member cut short is a corrupt file.
+TEST_F(CompressedFiles, GZipMembersAreInflatedInTurn)
+{
+    const Bytes first = patternBytes(70000), second = {1, 2, 3};
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    const auto joined = [](std::initializer_list<Bytes> parts) {
+        Bytes bytes;
+        for (const Bytes& part : parts)
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        return bytes;
+    };
+    const Bytes secondMember = gzipBytes(second);
+    const struct {
+        const char* name;
+        Bytes file;
+        int64_t expected;
+    } cases[] = {
+        {"two members", joined({gzipBytes(first), secondMember}), static_cast<int64_t>(both.size())},
+        {"then garbage", joined({gzipBytes(first), Bytes{'x', 'y', 'z'}}), static_cast<int64_t>(first.size())},
+        {"second cut short", joined({gzipBytes(first), Bytes(secondMember.begin(), secondMember.end() - 4)}), -1},
+    };
+    for (const auto& c : cases) {
+        Output out;
+        ASSERT_EQ(lmInflateGZipFile(dir.write("t.gz", c.file).c_str(), &out.data), c.expected) << c.name;
+        if (c.expected >= 0) {
+            EXPECT_EQ(out.bytes(static_cast<size_t>(c.expected)), Bytes(both.begin(), both.begin() + c.expected)) << c.name;
         }
     }
 }

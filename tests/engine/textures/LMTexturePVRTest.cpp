@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -51,6 +50,43 @@ TEST_F(PVRFiles, PlainGZipAndLMZFilesGiveTheSameTexture)
     }
 }
 
+// The first half of the file's gzip stream.
+Bytes gzipHalf(const Bytes& file)
+{
+    Bytes stream = gzipBytes(file);
+    stream.resize(stream.size() / 2);
+    return stream;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// Bytes after the pixel data the header states are ignored, compressed or not: they are never
+// inflated, so a stream cut short there reads as a whole one. A gzip file of several members is
+// read as one.
+TEST_F(PVRFiles, WhatFollowsTheStatedDataIsIgnored)
+{
+    const Bytes withTail = joined({plain, patternBytes(64 * 1024)});
+    const Bytes lmzCut = lmzFile(withTail);
+    const std::string paths[] = {
+        dir.write("tail.pvr", withTail),
+        dir.write("tail.pvr.gz", gzipHalf(withTail)),
+        dir.write("tail.pvr.lmz", Bytes(lmzCut.begin(), lmzCut.begin() + static_cast<ptrdiff_t>(lmzCut.size() / 2))),
+        dir.write("members.pvr.gz", joined({gzipBytes(Bytes(plain.begin(), plain.begin() + 30)),
+                                            gzipBytes(Bytes(plain.begin() + 30, plain.end()))})),
+    };
+    for (const std::string& path : paths) {
+        LMRef<LMTexture2D> texture = LMTexture2D::textureWithPVRFile(path);
+        ASSERT_TRUE(texture) << path;
+        EXPECT_EQ(drawn(*texture), kTopRowFirst) << path;
+    }
+}
+
 TEST_F(PVRFiles, AReaderThatKeepsNoNameDeletesItsTexture)
 {
     LMRef<LMTexturePVR> reader = LMTexturePVR::pvrTextureWithContentsOfFile(dir.write("a.pvr", plain));
@@ -84,25 +120,6 @@ TEST_F(PVRFiles, FileURLs)
     EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfURL(path));
 }
 
-// A PVR header stating its `dataLength` of pixels, 16 bytes of them and then `zeros` zero bytes,
-// gzip-compressed as it is made: the stream inflates far beyond what the header states.
-Bytes gzipBomb(size_t zeros, pvr::Header header = {2, 2, pvr::kRGBA8888, 16})
-{
-    const Bytes start = pvr::file(header, Bytes(kPixels.begin(), kPixels.begin() + 16));
-    size_t offset = 0;
-    return deflateFrom(start.size() + zeros, 31, [&](uint8_t* chunk, size_t n) {
-        for (size_t i = 0; i < n; ++i, ++offset)
-            chunk[i] = offset < start.size() ? start[offset] : 0;
-    });
-}
-
-long peakResidentKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Every refusal is one log line naming the file and the reason.
 TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
 {
@@ -125,8 +142,9 @@ TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
         {dir.write("short.pvr.gz", gzipBytes(shortHeader)), "it ends within its header"},
         {dir.write("short.pvr.lmz", lmzFile(shortHeader)), "it ends within its header"},
         {dir.write("wide.pvr.gz", gzipBytes(pvr::file({tooWide, 1, pvr::kA8, tooWide}))), "is not within the largest texture"},
-        {dir.write("bomb.pvr.gz", gzipBomb(1 << 20)), "it inflates to more than 68 bytes"},
-        {dir.write("bomb.pvr.lmz", lmzFile(plain, {.length = 64 << 20})), "its header states 67108864 bytes, more than 72"},
+        // Refused on its header: the stream is cut short just past it, which inflating would find.
+        {dir.write("claim.pvr.gz", gzipHalf(pvr::file({1, 1, pvr::kA8, 64u << 20}, patternBytes(64 << 10)))),
+         "its header states 67108864 bytes of pixels, which its size cannot hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -136,20 +154,6 @@ TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
         EXPECT_TRUE(log.contains("TexturePVR: cannot load " + c.path + ": ")) << log.lines()[0];
         EXPECT_TRUE(log.contains(c.reason)) << log.lines()[0];
     }
-}
-
-// 48 MiB of zeros after a header that states 32 MiB of pixels: the data is counted in a scratch
-// buffer, and refused a byte past what the header states before any output is allocated. Were
-// it inflated as it is read, the peak would rise by 32 MiB.
-TEST_F(PVRFiles, AGZipBombIsRefusedBeforeItsOutputIsAllocated)
-{
-    const std::string path =
-        dir.write("bomb.pvr.gz", gzipBomb(size_t{48} << 20, {4096, 2048, pvr::kRGBA8888, 32u << 20}));
-    const long peakBefore = peakResidentKilobytes();
-    CaptureLog log;
-    EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path));
-    EXPECT_TRUE(log.contains("it inflates to more than 33554484 bytes"));
-    EXPECT_LT(peakResidentKilobytes() - peakBefore, 16 * 1024);
 }
 
 // Opening a FIFO for reading would wait for a writer that never comes; a regression fails in
