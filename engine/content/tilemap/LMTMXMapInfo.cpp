@@ -100,41 +100,69 @@ ssize_t readPiece(int fd, void* piece, size_t length)
     return count;
 }
 
-// Feeds the file to the parser a piece at a time. False, with the reason, when it cannot be read,
-// holds more than kLMTMXMaxFileLength bytes or is not well-formed XML (or the parser was stopped).
-bool feedXML(XML_Parser parser, int fd, std::string& why)
+// Feeds the file to the parser a piece at a time, counting what it reads off `bytesLeft` before
+// the parser sees it (files the parser reads meanwhile count theirs too). Answers the bytes the
+// file held; nothing, with the reason, when it cannot be read, holds more than `bytesLeft` bytes
+// (the reason is then `tooLarge`) or is not well-formed XML (or the parser was stopped).
+std::optional<size_t> feedXML(XML_Parser parser, int fd, size_t& bytesLeft, const std::string& tooLarge,
+                              std::string& why)
 {
     struct stat info {};
     const size_t fileLength = ::fstat(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
-    if (fileLength > kLMTMXMaxFileLength) {
-        why = lmFormat("larger than %zu bytes", kLMTMXMaxFileLength);
-        return false;
+    if (fileLength > bytesLeft) {
+        why = tooLarge;
+        return std::nullopt;
     }
     size_t total = 0;
     for (size_t length = fileLength + 1;; length = nextPieceLength(length)) {
         void* piece = XML_GetBuffer(parser, static_cast<int>(length));
         if (!piece) {
             why = "not enough memory";
-            return false;
+            return std::nullopt;
         }
         const ssize_t count = readPiece(fd, piece, length);
         if (count < 0) {
             why = std::strerror(errno);
-            return false;
+            return std::nullopt;
         }
+        if (static_cast<size_t>(count) > bytesLeft) {
+            why = tooLarge;
+            return std::nullopt;
+        }
+        bytesLeft -= static_cast<size_t>(count);
         total += static_cast<size_t>(count);
-        if (total > kLMTMXMaxFileLength) {
-            why = lmFormat("larger than %zu bytes", kLMTMXMaxFileLength);
-            return false;
-        }
         if (XML_ParseBuffer(parser, static_cast<int>(count), count == 0) != XML_STATUS_OK) {
             why = lmFormat("%s at line %lu", XML_ErrorString(XML_GetErrorCode(parser)),
                            static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
-            return false;
+            return std::nullopt;
         }
         if (count == 0)
-            return true;
+            return total;
     }
+}
+
+// Parser events kept one after another: 'S', the element's name, and each attribute's name and
+// value; 'E' and the name; 'T' and the text. Every string ends in a zero byte (XML holds none),
+// and an empty string follows the last attribute (an attribute's name is never empty).
+void recordStart(std::string& events, const char* name, const char** attributes)
+{
+    events += 'S';
+    events.append(name).push_back('\0');
+    for (const char** text = attributes; *text; ++text)
+        events.append(*text).push_back('\0');
+    events.push_back('\0');
+}
+
+void recordEnd(std::string& events, const char* name)
+{
+    events += 'E';
+    events.append(name).push_back('\0');
+}
+
+void recordText(std::string& events, const char* text, size_t length)
+{
+    events += 'T';
+    events.append(text, length).push_back('\0');
 }
 
 void XMLCALL onStartElement(void* info, const XML_Char* name, const XML_Char** attributes);
@@ -147,18 +175,27 @@ void XMLCALL onCharacters(void* info, const XML_Char* text, int length);
 struct LMTMXParserHandlers {
     static void start(LMTMXMapInfo& info, const char* name, const char** attributes)
     {
-        if (!info.failed_)
-            info.startElement(name, attributes);
+        if (info.failed_)
+            return;
+        if (info.recording_)
+            recordStart(*info.recording_, name, attributes);
+        info.startElement(name, attributes);
     }
     static void end(LMTMXMapInfo& info, const char* name)
     {
-        if (!info.failed_)
-            info.endElement(name);
+        if (info.failed_)
+            return;
+        if (info.recording_)
+            recordEnd(*info.recording_, name);
+        info.endElement(name);
     }
     static void text(LMTMXMapInfo& info, const char* text, int length)
     {
-        if (!info.failed_)
-            info.characters(text, static_cast<size_t>(length));
+        if (info.failed_)
+            return;
+        if (info.recording_)
+            recordText(*info.recording_, text, static_cast<size_t>(length));
+        info.characters(text, static_cast<size_t>(length));
     }
 };
 
@@ -192,15 +229,24 @@ bool LMTMXMapInfo::initWithTMXFile(const std::string& tmxFile)
     tilesets_.reserve(4);
     objectGroups_.reserve(4);
     filename_ = tmxFile;
-    return parseXMLFile(filename_);
+    const bool parsed = parseXMLFile(filename_);
+    externalTilesets_.clear();
+    return parsed;
 }
 
 bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
-    const std::string path = LMFileUtils::fullPathFromRelativePath(xmlFilename);
+    size_t bytesLeft = kLMTMXMaxFileLength;
+    return parseFile(LMFileUtils::fullPathFromRelativePath(xmlFilename), bytesLeft,
+                     lmFormat("larger than %zu bytes", kLMTMXMaxFileLength))
+        .has_value();
+}
+
+std::optional<size_t> LMTMXMapInfo::parseFile(const std::string& path, size_t& bytesLeft, const std::string& tooLarge)
+{
     const auto refuse = [&](const std::string& why) {
         fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str()));
-        return false;
+        return std::nullopt;
     };
     std::string why;
     // A FIFO or device is refused at once, never waited on.
@@ -219,17 +265,19 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
     void* outerParser = std::exchange(activeParser_, parser);
-    const bool parsed = feedXML(parser, fd, why);
+    const std::optional<size_t> length = feedXML(parser, fd, bytesLeft, tooLarge, why);
     activeParser_ = outerParser;
     XML_ParserFree(parser);
     ::close(fd);
 
     // A failed external tileset also stops the file that named it.
-    if (!parsed && !failed_)
+    if (!length && !failed_)
         return refuse(why);
     if (failed_ && activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
-    return !failed_;
+    if (failed_)
+        return std::nullopt;
+    return length;
 }
 
 void LMTMXMapInfo::fail(const std::string& reason)
@@ -293,23 +341,7 @@ void LMTMXMapInfo::startMap(Attributes attributes)
 void LMTMXMapInfo::startTileset(Attributes attributes)
 {
     if (const char* source = attribute(attributes, "source")) {
-        std::optional<std::string> path = pathBesideMap(source);
-        if (!path)
-            return;
-        if (nesting_ >= kLMTMXMaxNesting) {
-            fail(lmFormat("TMX: external tileset %s nested too deeply", lmLoggablePath(source).c_str()));
-            return;
-        }
-        if (++externalTilesetsRead_ > kLMTMXMaxExternalTilesets) {
-            fail("TMX: too many external tilesets");
-            return;
-        }
-        const std::optional<uint32_t> outerFirstGid = externalFirstGid_;
-        externalFirstGid_ = static_cast<uint32_t>(intAttribute(attributes, "firstgid"));
-        ++nesting_;
-        (void)parseXMLFile(*path);
-        --nesting_;
-        externalFirstGid_ = outerFirstGid;
+        readExternalTileset(source, static_cast<uint32_t>(intAttribute(attributes, "firstgid")));
         return;
     }
     if (!hasRoom(tilesets_.size(), kLMTMXMaxTilesets, "tilesets"))
@@ -324,6 +356,84 @@ void LMTMXMapInfo::startTileset(Attributes attributes)
     tileset->setMargin(static_cast<uint32_t>(intAttribute(attributes, "margin")));
     tileset->setTileSize(SizeMake(intAttribute(attributes, "tilewidth"), intAttribute(attributes, "tileheight")));
     tilesets_.push_back(std::move(tileset));
+}
+
+// A tileset file is held to the file cap through the bytes all of them may take.
+static_assert(kLMTMXMaxExternalTilesetBytes <= kLMTMXMaxFileLength);
+
+void LMTMXMapInfo::readExternalTileset(const std::string& source, uint32_t firstGid)
+{
+    const std::optional<std::string> pathInBundle = pathBesideMap(source);
+    if (!pathInBundle)
+        return;
+    if (nesting_ >= kLMTMXMaxNesting) {
+        fail(lmFormat("TMX: external tileset %s nested too deeply", lmLoggablePath(source).c_str()));
+        return;
+    }
+    if (++externalTilesetReferences_ > kLMTMXMaxExternalTilesets) {
+        fail("TMX: too many external tilesets");
+        return;
+    }
+    const std::optional<uint32_t> outerFirstGid = std::exchange(externalFirstGid_, firstGid);
+    std::string* outerRecording = recording_;
+    ++nesting_;
+    takeTilesetFile(LMFileUtils::fullPathFromRelativePath(*pathInBundle));
+    --nesting_;
+    recording_ = outerRecording;
+    externalFirstGid_ = outerFirstGid;
+}
+
+// The file is read the first time the map names it, and what the parser hands over recorded;
+// each later reference replays that under its own first GID, counting the file's bytes again.
+void LMTMXMapInfo::takeTilesetFile(const std::string& path)
+{
+    const std::string tooLarge =
+        lmFormat("larger than the %zu bytes its map's tilesets may still take", tilesetBytesLeft_);
+    const auto known = externalTilesets_.find(path);
+    if (known == externalTilesets_.end()) {
+        RecordedTileset recorded;
+        recording_ = &recorded.events;
+        if (const std::optional<size_t> length = parseFile(path, tilesetBytesLeft_, tooLarge)) {
+            recorded.fileLength = *length;
+            externalTilesets_.emplace(path, std::move(recorded));
+        }
+        return;
+    }
+    if (known->second.fileLength > tilesetBytesLeft_) {
+        fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), tooLarge.c_str()));
+        return;
+    }
+    tilesetBytesLeft_ -= known->second.fileLength;
+    recording_ = nullptr;
+    replay(known->second.events);
+}
+
+void LMTMXMapInfo::replay(const std::string& events)
+{
+    const auto next = [&](size_t& at) {
+        const char* text = events.data() + at;
+        at += std::strlen(text) + 1;
+        return text;
+    };
+    std::vector<const char*> attributes;
+    for (size_t at = 0; at < events.size() && !failed_;) {
+        const char kind = events[at++];
+        const char* text = next(at);
+        if (kind == 'E') {
+            LMTMXParserHandlers::end(*this, text);
+        } else if (kind == 'T') {
+            LMTMXParserHandlers::text(*this, text, static_cast<int>(std::strlen(text)));
+        } else {
+            attributes.clear();
+            while (events[at] != '\0') {
+                attributes.push_back(next(at));
+                attributes.push_back(next(at));
+            }
+            ++at;
+            attributes.push_back(nullptr);
+            LMTMXParserHandlers::start(*this, text, attributes.data());
+        }
+    }
 }
 
 void LMTMXMapInfo::startTile(Attributes attributes)

@@ -7,8 +7,8 @@
 // folder).
 //
 // Bad input (malformed XML, an unsupported encoding or compression, a negative layer size, more
-// than kLMTileMapMaxTiles tiles or more layers, tilesets, object groups, objects or properties
-// than the caps below, layer data that does not hold exactly
+// than kLMTileMapMaxTiles tiles or more layers, tilesets, object groups, objects, properties or
+// tileset bytes than the caps below, layer data that does not hold exactly
 // width x height GIDs, paths that leave the map's bundle) makes the factory answer null after
 // logging the reason; nothing is allocated from sizes the file claims before they are checked.
 // Layer sizes are checked as each layer starts.
@@ -73,9 +73,14 @@ inline constexpr size_t kLMTMXMaxFileLength = size_t{16} << 20;
 // External tilesets may name further external tilesets only this deep (a file naming itself
 // would otherwise recurse for ever).
 inline constexpr int kLMTMXMaxNesting = 4;
-// At most this many external tileset files are read for one map, so a map naming the same file
-// many times over cannot multiply the work.
+// At most this many references to external tileset files are followed for one map.
 inline constexpr int kLMTMXMaxExternalTilesets = 64;
+// The bytes of external tileset files one map may take in, all its references together: a file
+// is read once per map, but each reference to it counts its bytes again, as it takes in what the
+// file describes again. As many bytes as one map file may hold: all the tilesets, tiles,
+// properties and objects the caps above let a map hold, with texts of a hundred bytes, take
+// some 6 MiB.
+inline constexpr size_t kLMTMXMaxExternalTilesetBytes = kLMTMXMaxFileLength;
 
 class LMTMXMapInfo : public LMObject {
     friend struct LMTMXParserHandlers;
@@ -109,7 +114,7 @@ public:
     const TileProperties& tileProperties() const { return tileProperties_; }
     void setTileProperties(TileProperties properties) { tileProperties_ = std::move(properties); }
 
-    // Parses one XML file into this info (the map itself, or an external tileset of it).
+    // Parses the map's XML file into this info, reading the external tilesets it names.
     [[nodiscard]] bool parseXMLFile(const std::string& xmlFilename);
 
 protected:
@@ -125,6 +130,14 @@ private:
 
     void startMap(Attributes attributes);
     void startTileset(Attributes attributes);
+    void readExternalTileset(const std::string& source, uint32_t firstGid);
+    void takeTilesetFile(const std::string& path);
+    // Hands recorded events to the element handlers, as parsing their file did.
+    void replay(const std::string& events);
+    // Parses one resolved file, counting the bytes it reads off `bytesLeft` and refusing it, with
+    // `tooLarge` as the reason, when it holds more; answers the bytes the file held (files it
+    // names count their own), or nothing having failed.
+    std::optional<size_t> parseFile(const std::string& path, size_t& bytesLeft, const std::string& tooLarge);
     void startTile(Attributes attributes);
     void startLayer(Attributes attributes);
     // Counts a layer of this size against the map's limits; false, having failed, past them.
@@ -164,7 +177,17 @@ private:
     size_t objectCount_ = 0;
     size_t propertyCount_ = 0;
     int nesting_ = 0;
-    int externalTilesetsRead_ = 0;
+    int externalTilesetReferences_ = 0;
+    size_t tilesetBytesLeft_ = kLMTMXMaxExternalTilesetBytes;
+    // An external tileset file as the parser handed it to the element handlers, kept while the
+    // map is read, so that naming it again replays it instead of reading it again.
+    struct RecordedTileset {
+        size_t fileLength = 0;
+        std::string events;
+    };
+    std::map<std::string, RecordedTileset> externalTilesets_;
+    // Where the events of the external tileset file being read go; null for the map's own.
+    std::string* recording_ = nullptr;
     // The first GID the map gives an external tileset whose own file names none.
     std::optional<uint32_t> externalFirstGid_;
 };

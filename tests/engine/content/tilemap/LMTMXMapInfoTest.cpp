@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +199,76 @@ TEST_F(TMXMapInfoTest, ExternalTilesetIsReadBesideTheMap)
     EXPECT_EQ(tileset.sourceImage(), (directory_ / "maps" / "ground.png").string());
     EXPECT_EQ(info->tileProperties().at(12).at("kind"), PropertyValue("water"));
     EXPECT_EQ(gidsOf(*info->layers()[0]), (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+// Counts the times a file is opened while it lives. Closes are watched too, since the kernel
+// merges an event into the same one unread before it.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK))
+    {
+        EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0) << path;
+    }
+    ~OpenCounter() { ::close(fd_); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    int opens() const
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+// A file the map names again is read once: the later reference gives what reading it again
+// would, under its own first GID.
+TEST_F(TMXMapInfoTest, AnExternalTilesetNamedTwiceIsReadOnce)
+{
+    const std::string ground = write("ground.tsx", R"(<tileset name="ground" tilewidth="16" tileheight="16">
+  <image source="ground.png"/>
+  <tile id="2"><properties><property name="kind" value="water"/></properties></tile>
+</tileset>)");
+    const OpenCounter counter(ground);
+    LMRef<LMTMXMapInfo> info =
+        parse(map(R"(<tileset firstgid="10" source="ground.tsx"/><tileset firstgid="50" source="ground.tsx"/>)"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(counter.opens(), 1);
+    ASSERT_EQ(info->tilesets().size(), 2u);
+    for (const auto& [index, firstGid] : {std::pair{0, 10u}, std::pair{1, 50u}}) {
+        const LMTMXTilesetInfo& tileset = *info->tilesets()[static_cast<size_t>(index)];
+        EXPECT_EQ(tileset.name(), "ground");
+        EXPECT_EQ(tileset.firstGid(), firstGid);
+        EXPECT_EQ(tileset.tileSize(), SizeMake(16, 16));
+        EXPECT_EQ(tileset.sourceImage(), (directory_ / "maps" / "ground.png").string());
+        ASSERT_EQ(info->tileProperties().count(firstGid + 2), 1u);
+        EXPECT_EQ(info->tileProperties().at(firstGid + 2).at("kind"), PropertyValue("water"));
+    }
+}
+
+// Every reference counts its file's bytes against what a map's tilesets may take, read or
+// replayed: a 6 MiB file named three times is refused at the third, the first two taken.
+TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
+{
+    const std::string open = R"(<tileset name=")", close = R"("/>)";
+    const size_t length = size_t{6} << 20;
+    const std::string big = write("big.tsx", open + std::string(length - open.size() - close.size(), 'n') + close);
+    const std::string reference = R"(<tileset firstgid="1" source="big.tsx"/>)";
+    CaptureLog log;
+    EXPECT_FALSE(parse(map(reference + reference + reference)));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + big + ": larger than the " +
+                                                    std::to_string(kLMTMXMaxExternalTilesetBytes - 2 * length) +
+                                                    " bytes its map's tilesets may still take."});
 }
 
 struct BadMap {
