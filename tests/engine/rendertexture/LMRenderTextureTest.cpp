@@ -66,11 +66,13 @@ void expectSolid(const Image& image, PixelRGBA colour, int tolerance = 0)
 
 class LMRenderTextureTest : public DirectorFixture {
 protected:
-    // A transparent canvas with a 4 x 4 red square in its bottom-left corner.
+    // A transparent canvas with a 4 x 4 red square in its bottom-left corner; null when no canvas
+    // could be made, for the caller to assert.
     static LMRef<LMRenderTexture> canvasWithRedCorner(double width, double height)
     {
         auto canvas = LMRenderTexture::renderTextureWithWidth(width, height);
-        EXPECT_TRUE(canvas);
+        if (!canvas)
+            return canvas;
         canvas->clear(0, 0, 0, 0);
         auto square = LMLayerColor::layerWithColor(kRedColor, 4, 4);
         canvas->begin();
@@ -205,6 +207,7 @@ TEST_F(LMRenderTextureTest, SquareDrawnAtTheBottomLeftIsAtTheBottomLeftOfEverySn
         SCOPED_TRACE(projection);
         director_->setProjection(projection);
         auto canvas = canvasWithRedCorner(20, 10);
+        ASSERT_TRUE(canvas);
 
         auto image = canvas->getUIImageFromBuffer();
         ASSERT_TRUE(image);
@@ -302,6 +305,7 @@ TEST_F(SnapshotSpriteTest, SpriteShowsAnOpaqueUprightCopyKeptInTheCache)
 {
     director_->setProjection(kLMDirectorProjection2D);
     auto canvas = canvasWithRedCorner(8, 8);
+    ASSERT_TRUE(canvas);
     auto sprite = canvas->getUIImageFromBufferNew();
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->blendFunc(), kStraight);

@@ -105,6 +105,12 @@ protected:
         return path.string();
     }
     LMRef<LMTMXTiledMap> load(const MapSpec& spec) const { return LMTMXTiledMap::tiledMapWithTMXFile(write(spec)); }
+    // The map's layer of that name, its map kept for the test; null when either is missing.
+    LMTMXLayer* loadLayer(const MapSpec& spec, const char* name)
+    {
+        loaded_.push_back(load(spec));
+        return loaded_.back() ? loaded_.back()->layerNamed(name) : nullptr;
+    }
 
     // The 3 × 2 orthogonal map of 16-pixel tiles: red green blue / white (empty) green.
     LMRef<LMTMXTiledMap> smallMap() const
@@ -146,6 +152,7 @@ protected:
     }
 
     std::filesystem::path directory_;
+    std::vector<LMRef<LMTMXTiledMap>> loaded_;
 };
 
 TEST_F(TMXTiledMapTest, ARendered3x2OrthogonalMapShowsEachCellsTile)
@@ -184,9 +191,8 @@ TEST_F(TMXTiledMapTest, TilePositionsFollowTheMapOrientation)
         SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(c.cell.x) + ", " + std::to_string(c.cell.y));
         MapSpec spec{c.orientation, c.width, c.height, c.tileWidth, c.tileHeight, 1, "", ""};
         spec.body = layerXml("l", c.width, c.height, std::vector<uint32_t>(static_cast<size_t>(c.width * c.height), 1));
-        LMRef<LMTMXTiledMap> map = load(spec);
-        ASSERT_TRUE(map);
-        LMTMXLayer* layer = map->layerNamed("l");
+        LMTMXLayer* layer = loadLayer(spec, "l");
+        ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->positionAt(c.cell), c.expected);
         // The cell's quad starts there too.
         const uint64_t z = static_cast<uint64_t>(c.cell.x + c.cell.y * c.width);
@@ -198,15 +204,21 @@ TEST_F(TMXTiledMapTest, TilePositionsFollowTheMapOrientation)
 TEST_F(TMXTiledMapTest, LayerOffsetsPlaceTheLayerByOrientation)
 {
     MapSpec iso{"isometric", 4, 4, 64, 32, 1, layerXml("l", 4, 4, std::vector<uint32_t>(16, 1), "x=\"1\" y=\"2\""), ""};
-    EXPECT_EQ(load(iso)->layerNamed("l")->position(), (Point{-32, -48}));
     MapSpec ortho{"orthogonal", 3, 2, 16, 16, 1, layerXml("l", 3, 2, std::vector<uint32_t>(6, 1), "x=\"1\" y=\"2\""), ""};
-    EXPECT_EQ(load(ortho)->layerNamed("l")->position(), (Point{16, -32}));
+    LMTMXLayer* isoLayer = loadLayer(iso, "l");
+    LMTMXLayer* orthoLayer = loadLayer(ortho, "l");
+    ASSERT_NE(isoLayer, nullptr);
+    ASSERT_NE(orthoLayer, nullptr);
+    EXPECT_EQ(isoLayer->position(), (Point{-32, -48}));
+    EXPECT_EQ(orthoLayer->position(), (Point{16, -32}));
 }
 
 TEST_F(TMXTiledMapTest, SettingInsertingAndRemovingTilesKeepsTheAtlasInCellOrder)
 {
     LMRef<LMTMXTiledMap> map = smallMap();
+    ASSERT_TRUE(map);
     LMTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_NE(layer, nullptr);
     LMSprite* last = layer->tileAt({2, 1});
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(layer->tileAt({2, 1}), last);
@@ -278,7 +290,9 @@ TEST_F(TMXTiledMapTest, ALayerBeyondOneDrawsQuadsLoadsAndDrawsEveryTile)
 TEST_F(TMXTiledMapTest, SettingTheCurrentGIDChangesNothingAndRemovingATileSpriteEmptiesItsCell)
 {
     LMRef<LMTMXTiledMap> map = smallMap();
+    ASSERT_TRUE(map);
     LMTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_NE(layer, nullptr);
     const std::vector<lmV3F_C4B_T2F_Quad> before(layer->textureAtlas()->quads(), layer->textureAtlas()->quads() + 5);
     layer->setTileGID(2, {1, 0});
     EXPECT_EQ(std::memcmp(before.data(), layer->textureAtlas()->quads(), before.size() * sizeof(before[0])), 0);
@@ -296,17 +310,21 @@ TEST_F(TMXTiledMapTest, AutomaticVertexZCountsRowsFromTheBack)
     MapSpec ortho{"orthogonal", 1, 10, 16, 16, 1, "", ""};
     ortho.body = layerXml("l", 1, 10, std::vector<uint32_t>(10, 1));
     ortho.body.insert(ortho.body.find("<data"), R"(<properties><property name="lm_vertexz" value="automatic"/></properties>)");
-    LMRef<LMTMXTiledMap> map = load(ortho);
-    LMTMXLayer* layer = map->layerNamed("l");
+    LMTMXLayer* layer = loadLayer(ortho, "l");
+    ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->vertexZForPos({0, 0}), -10);
     EXPECT_EQ(layer->vertexZForPos({0, 9}), -1);
     EXPECT_EQ(layer->textureAtlas()->quads()[0].bl.vertices.z, -10);
 
     MapSpec iso{"isometric", 4, 4, 64, 32, 1, layerXml("l", 4, 4, std::vector<uint32_t>(16, 1)), ""};
     iso.body.insert(iso.body.find("<data"), R"(<properties><property name="lm_vertexz" value="-3"/></properties>)");
-    EXPECT_EQ(load(iso)->layerNamed("l")->vertexZForPos({3, 3}), -3);
+    LMTMXLayer* fixedZ = loadLayer(iso, "l");
+    ASSERT_NE(fixedZ, nullptr);
+    EXPECT_EQ(fixedZ->vertexZForPos({3, 3}), -3);
     iso.body.replace(iso.body.find("-3"), 2, "automatic");
-    EXPECT_EQ(load(iso)->layerNamed("l")->vertexZForPos({1, 2}), -(8 - 3));
+    LMTMXLayer* automaticZ = loadLayer(iso, "l");
+    ASSERT_NE(automaticZ, nullptr);
+    EXPECT_EQ(automaticZ->vertexZForPos({1, 2}), -(8 - 3));
 }
 
 TEST_F(TMXTiledMapTest, VisibleLayersBecomeChildrenTaggedInOrderBesideGroupsAndProperties)
@@ -320,7 +338,7 @@ TEST_F(TMXTiledMapTest, VisibleLayersBecomeChildrenTaggedInOrderBesideGroupsAndP
     ASSERT_TRUE(map);
     ASSERT_EQ(map->children()->count(), 2u);
     EXPECT_EQ(map->getChildByTag(0), map->layerNamed("a"));
-    EXPECT_EQ(map->getChildByTag(1), map->layerNamed("b"));
+    ASSERT_EQ(map->getChildByTag(1), map->layerNamed("b"));
     EXPECT_EQ(map->layerNamed("b")->zOrder(), 1);
     EXPECT_EQ(map->layerNamed("hidden"), nullptr);
 
@@ -357,17 +375,20 @@ TEST_F(TMXTiledMapTest, LayersWithoutDataOrWithOnlyEmptyTilesDrawNothing)
 TEST_F(TMXTiledMapTest, MisuseFailsItsAssertion)
 {
     LMRef<LMTMXTiledMap> map = smallMap();
+    ASSERT_TRUE(map);
     LMTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_NE(layer, nullptr);
     LMRef<LMSprite> stranger = LMSprite::spriteWithTexture(layer->texture());
     MapSpec laterFirst;
     laterFirst.firstGid = 3;
     laterFirst.body = layerXml("l", 3, 2, {3, 4, 5, 6, 3, 3});
-    LMRef<LMTMXTiledMap> offsetMap = load(laterFirst);
+    LMTMXLayer* offsetLayer = loadLayer(laterFirst, "l");
+    ASSERT_NE(offsetLayer, nullptr);
     CaptureLog quiet;
     EXPECT_LM_ASSERT(layer->tileAt({3, 0}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(layer->tileGIDAt({0, -1}), "TMXLayer: invalid position");
     EXPECT_LM_ASSERT(layer->setTileGID(1, {0, 2}), "TMXLayer: invalid position");
-    EXPECT_LM_ASSERT(offsetMap->layerNamed("l")->setTileGID(2, {0, 0}), "TMXLayer: invalid gid");
+    EXPECT_LM_ASSERT(offsetLayer->setTileGID(2, {0, 0}), "TMXLayer: invalid gid");
     EXPECT_LM_ASSERT(layer->addChild(stranger.get(), 0, 0),
                      "addChild: is not supported on LMTMXLayer. Instead use setTileGID:at:/tileAt:");
     EXPECT_LM_ASSERT(layer->removeChild(stranger.get(), true), "Tile does not belong to TMXLayer");
