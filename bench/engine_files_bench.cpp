@@ -1,7 +1,9 @@
 // Hostile engine resources, loaded the way the engine loads them: a FIFO named as a PVR texture,
 // as a tile map and as the tileset a map names, /dev/zero as a gzipped texture, a texture cut in
 // its header, gzip bombs of a gibibyte (zeros only, or behind a small and a large PVR header),
-// and a tile map just under its size cap holding one long comment. Each case runs in a child
+// a tile map just under its size cap holding one long comment, a small map naming one large
+// tileset file 64 times, and a run-length TGA claiming 10000 x 10000 pixels of 32 bits whose
+// packets cannot fill them. Each case runs in a child
 // process of its own, so that its time and peak resident size are its own and a load that
 // hangs is ended after a few seconds and reported as such; the first line is a valid 2 x 2
 // texture, the floor of the child's peak (GL driver included).
@@ -14,6 +16,7 @@
 #include "Median.h"
 
 #include "content/tilemap/LMTMXMapInfo.h"
+#include "content/tilemap/lmTGA.h"
 #include "gl/GLContext.h"
 #include "textures/LMTexturePVR.h"
 
@@ -67,6 +70,30 @@ void writeGZip(const std::string& path, const Bytes& start, size_t zeros)
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A tileset file of `length` bytes, nearly all of them its name, and a map naming it 64 times.
+void writeMapNamingOneTileset(const std::string& mapPath, const std::string& tilesetPath, size_t length)
+{
+    const std::string open = R"(<tileset name=")", close = R"(" tilewidth="32" tileheight="32"/>)";
+    writeFile(tilesetPath, open + std::string(length - open.size() - close.size(), 'n') + close);
+    std::string map = R"(<map width="2" height="2" tilewidth="32" tileheight="32">)";
+    for (int i = 0; i < 64; ++i)
+        map += R"(<tileset firstgid=")" + std::to_string(1 + 100 * i) + R"(" source="big.tsx"/>)";
+    writeFile(mapPath, map + "</map>");
+}
+
+// A run-length TGA whose header claims 10000 x 10000 pixels of 32 bits, followed by as many
+// packets as could fill them at 128 pixels each, but each a run of one pixel.
+void writeShortRunLengthTGA(const std::string& path)
+{
+    const int side = 10000;
+    std::string bytes = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, char(side & 0xFF), char(side >> 8),
+                         char(side & 0xFF), char(side >> 8), 32, 0};
+    const size_t packets = size_t{side} * side / 128;
+    for (size_t i = 0; i < packets; ++i)
+        bytes += std::string{char(0x80), 1, 2, 3, 4};
+    writeFile(path, bytes);
 }
 
 struct Case {
@@ -139,6 +166,8 @@ int main(int argc, char** argv)
     writeFile(path("tileset-fifo.tmx"), R"(<map width="2" height="2"><tileset firstgid="1" source="t.tsx"/></map>)");
     const std::string open = R"(<map width="2" height="2"><!--)", close = "--></map>";
     writeFile(path("long-comment.tmx"), open + std::string(kLMTMXMaxFileLength - open.size() - close.size(), ' ') + close);
+    writeMapNamingOneTileset(path("one-tileset-64-times.tmx"), path("big.tsx"), 16'600'000);
+    writeShortRunLengthTGA(path("short-packets.tga"));
 
     const auto texture = [&](const char* name) { return [=] { (void)LMTexturePVR::pvrTextureWithContentsOfFile(path(name)); }; };
     const auto map = [&](const char* name) { return [=] { (void)LMTMXMapInfo::formatWithTMXFile(path(name)); }; };
@@ -153,6 +182,8 @@ int main(int argc, char** argv)
         {"FIFO named .tmx", map("fifo.tmx")},
         {"map naming a FIFO tileset", map("tileset-fifo.tmx")},
         {"16 MiB map of one comment", map("long-comment.tmx")},
+        {"map naming a 16.6 MB tileset 64 times", map("one-tileset-64-times.tmx")},
+        {"RLE TGA of 10000x10000 short packets", [=] { (void)lmTGALoad(path("short-packets.tga")); }},
     };
     std::printf("%-42s %12s %14s\n", "case", "median ms", "peak KiB");
     for (const Case& c : cases) {
