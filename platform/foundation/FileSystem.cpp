@@ -415,19 +415,22 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const int fd = openFileForReading(path, reason);
     if (fd < 0)
         return false;
-    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
-        return refuse(fd, tooLarge);
+    if (::fstat(fd, &info) != 0)
+        return refuse(fd, std::strerror(errno));
+    const auto stated = static_cast<uint64_t>(info.st_size);
+    if (stated > maxBytes)
+        return refuse(fd, "larger than " + std::to_string(maxBytes) + " bytes");
     std::string content;
     // Grown a piece at a time, a large file would be copied over and over.
-    content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    content.reserve(static_cast<size_t>(stated) + 1);
     std::string why;
-    // One byte past the limit tells a file that grew too large from one that just fits.
-    if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))
+    // One byte past the stated size tells a whole file from one that yields more than it states: a
+    // pseudo-file of the system (stated as empty, yielding without end) or one still being written.
+    if (!readUpTo(fd, static_cast<size_t>(stated) + 1, content, &why))
         return refuse(fd, why);
-    if (content.size() > maxBytes)
-        return refuse(fd, tooLarge);
+    if (content.size() > stated)
+        return refuse(fd, "yields more than the " + std::to_string(stated) + " bytes it states");
     ::close(fd);
     bytes = std::move(content);
     return true;

@@ -76,7 +76,8 @@ void removeUnfinishedSaves(const std::string& folder);
                                  std::string* reason = nullptr);
 
 // Reads a whole regular file (see openFileForReading); answers false, with the reason when asked,
-// when it cannot be opened or read, or holds more than `maxBytes`.
+// when it cannot be opened or read, holds more than `maxBytes`, or yields more bytes than its size
+// states (a pseudo-file of the system, which states none, is read no further than one byte).
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
                                  size_t maxBytes = SIZE_MAX);
 

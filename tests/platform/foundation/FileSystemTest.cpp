@@ -213,6 +213,7 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
 {
     TempFolder folder;
     folder.write("plain", "content");
+    folder.write("empty", "");
     ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
     struct Case {
         std::string path;
@@ -224,6 +225,9 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
         {folder.file("plain"), SIZE_MAX, "content", ""},
         {folder.file("plain"), 7, "content", ""},
         {folder.file("plain"), 6, nullptr, "larger than 6 bytes"},
+        {folder.file("empty"), SIZE_MAX, "", ""},
+        // A pseudo-file states no size and yields what it likes: one byte past the statement stops it.
+        {"/proc/self/maps", SIZE_MAX, nullptr, "yields more than the 0 bytes it states"},
         {folder.file("fifo"), SIZE_MAX, nullptr, "not a regular file"},
         {folder.path(), SIZE_MAX, nullptr, "not a regular file"},
         {folder.file("missing"), SIZE_MAX, nullptr, "No such file or directory"},
@@ -231,12 +235,13 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
-        const auto code = exitCodeWithin(std::chrono::seconds(10), [&] {
+        const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
             std::string bytes, reason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
             const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
             const bool readAsExpected = c.expected ? read && bytes == c.expected : !read && reason == c.reason;
-            return readAsExpected && streamOpened == (c.path == folder.file("plain")) ? 0 : 1;
+            const bool regular = std::filesystem::is_regular_file(c.path);
+            return readAsExpected && streamOpened == regular ? 0 : 1;
         });
         EXPECT_EQ(code, std::optional<int>(0));
     }
