@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// The user's home folder: $HOME if set, else the one the user database gives the user, else the
+// current folder (logged once). The folders below that default to places under it use this one.
+std::string homeDirectory();
+
 // The folder for the user's data: $GRAFONA_DATA_DIR if set, else $XDG_DATA_HOME/grafona, else
 // ~/.local/share/grafona. Read from the environment on every call; not created here.
 std::string userDataDirectory();

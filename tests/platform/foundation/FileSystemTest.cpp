@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -111,6 +112,40 @@ TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolderAndTheMakersSharedFolder)
         EXPECT_EQ(userDataDirectory(), c.expectedData);
         EXPECT_EQ(sharedDataDirectory(), c.expectedShared);
     }
+}
+
+TEST(UserDataDirectoryTest, WithoutHomeTheUserDatabaseGivesTheHomeFolderAndWithoutEitherTheLogSaysWhere)
+{
+    TempFolder config, current;
+    ScopedEnvironment environment;
+    for (const char* name : {"HOME", "GRAFONA_DATA_DIR", "GRAFONA_SHARED_DIR", "XDG_DATA_HOME", "GRAFONA_PICTURES_DIR",
+                             "XDG_PICTURES_DIR"})
+        environment.set(name, nullptr);
+    environment.set("XDG_CONFIG_HOME", config.path().c_str());  // no user-dirs file
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir && user->pw_dir[0] == '/') << "the tests run as a user the database knows";
+    const std::string home = user->pw_dir;
+    EXPECT_EQ(homeDirectory(), home);
+    EXPECT_EQ(userDataDirectory(), home + "/.local/share/grafona");
+    EXPECT_EQ(sharedDataDirectory(), home + "/.local/share/ostrevan");
+    EXPECT_EQ(userPicturesDirectory(), home + "/Pictures");
+
+    // A user the database does not know (only root may become one): the current folder, logged.
+    if (::geteuid() != 0)
+        return;
+    uid_t unknown = 0x7ffe0000;
+    while (::getpwuid(unknown))
+        ++unknown;
+    const std::string here = std::filesystem::canonical(current.path()).string();
+    const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+        if (::chdir(here.c_str()) != 0 || ::setresuid(unknown, unknown, unknown) != 0)
+            return 2;
+        CaptureLog log;
+        const bool placed = userDataDirectory() == here + "/.local/share/grafona";
+        const bool said = log.lines().size() == 1 && log.contains("no home folder") && log.contains(here);
+        return placed && said ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
 }
 
 TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
