@@ -3,12 +3,14 @@
 #include "Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <random>
 #include <sstream>
 #include <sys/file.h>
@@ -26,6 +28,9 @@ constexpr int kMaxTemporaryAttempts = 100;
 constexpr size_t kMaxLoggedRemovals = 5;
 // The user-dirs file holds a few lines; a larger file is none, and is not read on every call.
 constexpr size_t kMaxUserDirsBytes = size_t(1) << 20;
+// A user database entry takes a few hundred bytes; the buffer grows as the database asks.
+constexpr size_t kUserEntryBytes = 4096;
+constexpr size_t kMaxUserEntryBytes = size_t(1) << 20;
 
 bool isTemporaryName(std::string_view name)
 {
@@ -193,10 +198,33 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-std::string homeDirectory()
+// The home folder the user database gives the user running the program, or "".
+std::string userDatabaseHome()
 {
-    std::string home = environment("HOME");
-    return home.empty() ? std::string(".") : home;
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? size_t(suggested) : kUserEntryBytes);
+    passwd entry {};
+    passwd* found = nullptr;
+    int error;
+    while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < kMaxUserEntryBytes)
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+// Without any home folder, the folders under it lie in the current one; said once, with where.
+std::string currentFolderAsHome()
+{
+    static std::atomic_flag told = ATOMIC_FLAG_INIT;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    const std::string folder = error ? std::string(".") : current.string();
+    if (!told.test_and_set())
+        lmLog("FileSystem: no home folder (HOME is unset and the user database names none): the user's data "
+              "and settings go under %s", lmLoggablePath(folder).c_str());
+    return folder;
 }
 
 // The value of one `NAME="$HOME/path"` or `NAME="/path"` line of the user-dirs file, or "".
@@ -234,6 +262,15 @@ std::string dataHomeFolder(const char* own, const char* name)
 }
 
 } // namespace
+
+std::string homeDirectory()
+{
+    if (std::string home = environment("HOME"); !home.empty())
+        return home;
+    if (std::string home = userDatabaseHome(); !home.empty())
+        return home;
+    return currentFolderAsHome();
+}
 
 std::string userDataDirectory()
 {
@@ -415,19 +452,22 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const int fd = openFileForReading(path, reason);
     if (fd < 0)
         return false;
-    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
-        return refuse(fd, tooLarge);
+    if (::fstat(fd, &info) != 0)
+        return refuse(fd, std::strerror(errno));
+    const auto stated = static_cast<uint64_t>(info.st_size);
+    if (stated > maxBytes)
+        return refuse(fd, "larger than " + std::to_string(maxBytes) + " bytes");
     std::string content;
     // Grown a piece at a time, a large file would be copied over and over.
-    content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    content.reserve(static_cast<size_t>(stated) + 1);
     std::string why;
-    // One byte past the limit tells a file that grew too large from one that just fits.
-    if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))
+    // One byte past the stated size tells a whole file from one that yields more than it states: a
+    // pseudo-file of the system (stated as empty, yielding without end) or one still being written.
+    if (!readUpTo(fd, static_cast<size_t>(stated) + 1, content, &why))
         return refuse(fd, why);
-    if (content.size() > maxBytes)
-        return refuse(fd, tooLarge);
+    if (content.size() > stated)
+        return refuse(fd, "yields more than the " + std::to_string(stated) + " bytes it states");
     ::close(fd);
     bytes = std::move(content);
     return true;

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+// The user's home folder: $HOME if set, else the one the user database gives the user, else the
+// current folder (logged once). The folders below that default to places under it use this one.
+std::string homeDirectory();
+
 // The folder for the user's data: $GRAFONA_DATA_DIR if set, else $XDG_DATA_HOME/grafona, else
 // ~/.local/share/grafona. Read from the environment on every call; not created here.
 std::string userDataDirectory();
@@ -76,7 +80,8 @@ void removeUnfinishedSaves(const std::string& folder);
                                  std::string* reason = nullptr);
 
 // Reads a whole regular file (see openFileForReading); answers false, with the reason when asked,
-// when it cannot be opened or read, or holds more than `maxBytes`.
+// when it cannot be opened or read, holds more than `maxBytes`, or yields more bytes than its size
+// states (a pseudo-file of the system, which states none, is read no further than one byte).
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
                                  size_t maxBytes = SIZE_MAX);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -20,33 +21,47 @@ public:
     FileLock(const std::string& path, int operation)
     {
         // Read access is enough for flock, and opens a lock file that is already there in a folder
-        // the user may not write.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            problem_ = "cannot open the lock " + lmLoggablePath(path) + ": " + std::strerror(errno);
+        // the user may not write. Without O_NONBLOCK a FIFO in its place would hold the open for ever.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        const int openError = errno;
+        // A symbolic link (ELOOP), folder, FIFO or device is no lock file of ours.
+        struct stat info {};
+        notRegular_ = fd_ < 0 ? openError == ELOOP || openError == EISDIR
+                              : ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode);
+        if (notRegular_)
+            problem_ = "the lock " + lmLoggablePath(path) + " is not a regular file";
+        else if (fd_ < 0)
+            problem_ = "cannot open the lock " + lmLoggablePath(path) + ": " + std::strerror(openError);
+        if (!problem_.empty()) {
+            release();
             return;
         }
         int result;
         while ((result = ::flock(fd_, operation)) != 0 && errno == EINTR) {}
         if (result != 0) {
             problem_ = "cannot lock " + lmLoggablePath(path) + ": " + std::strerror(errno);
-            ::close(std::exchange(fd_, -1));
+            release();
         }
     }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);  // closing releases the lock
-    }
+    ~FileLock() { release(); }  // closing releases the lock
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return fd_ >= 0; }
     // Why the lock is not held.
     const std::string& problem() const { return problem_; }
+    // Whether something other than a lock file stands at its name, which only a person can mend.
+    bool notRegular() const { return notRegular_; }
 
 private:
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
+    }
+
     int fd_ = -1;
     std::string problem_;
+    bool notRegular_ = false;
 };
 
 } // namespace
@@ -63,6 +78,9 @@ std::optional<PropertyValue::Dictionary> SharedPropertyListFile::read() const
         // Where the lock cannot be had (a folder the user may not write, or none yet) the file is
         // read all the same: saves replace it whole, so no read sees half of one.
         const FileLock shared(path_ + ".lock", LOCK_SH);
+        if (shared.notRegular())
+            lmLog("%s: reading %s without a lock: %s", logTag_.c_str(), lmLoggablePath(path_).c_str(),
+                  shared.problem().c_str());
         stored = readStoredDictionary(path_);
     }
     if (stored.state == StoredDictionary::State::Read)

@@ -3,7 +3,9 @@
 // change holds an exclusive lock (flock on "<file>.lock" beside it, owner-only), reads what is on
 // disk, applies itself to that and replaces the file atomically, so no process loses what another
 // wrote. A read holds a shared lock when it can, and reads without one where the lock file cannot
-// be made (a folder the user may not write, or none yet). Safe from any thread.
+// be made (a folder the user may not write, or none yet) or where something other than a regular
+// file stands at its name (logged; a FIFO there never holds the caller up, and changes then fail).
+// Safe from any thread.
 
 #include "PropertyValue.h"
 

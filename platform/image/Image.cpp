@@ -19,6 +19,29 @@ bool hasImageSignature(const std::string& start)
     return image_codecs::isPng(bytes, start.size()) || image_codecs::isJpeg(bytes, start.size());
 }
 
+// Reads a picture file whole only once its first bytes showed a PNG or JPEG signature: a file that
+// is no picture costs a few bytes, however large it is. False, logged with the file and the reason
+// (`error`, when given, receives it in words a user can be shown).
+bool readPictureFile(const std::string& path, std::string& bytes, std::string* error)
+{
+    std::string reason;
+    const bool read = readFileStart(path, kSignatureBytes, bytes, &reason)
+                      && (!hasImageSignature(bytes) || readWholeFile(path, bytes, &reason, kMaxFileBytes));
+    if (!read) {
+        lmLog("Image: cannot read %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+        if (error)
+            *error = "the file cannot be read";
+        return false;
+    }
+    if (!hasImageSignature(bytes)) {
+        lmLog("Image: %s is %s", lmLoggablePath(path).c_str(), kUnknownFormat);
+        if (error)
+            *error = kUnknownFormat;
+        return false;
+    }
+    return true;
+}
+
 uint8_t premultiply(unsigned colour, unsigned alpha) { return uint8_t((colour * alpha + 127) / 255); }
 
 // Where the colour and alpha bytes of a 32-bit pixel sit, and how alpha reads.
@@ -86,33 +109,16 @@ ImageOrientation imageOrientationFromExif(int exifOrientation)
 LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scale)
 {
     std::string bytes;
-    std::string reason;
-    if (!readWholeFile(path, bytes, &reason, kMaxFileBytes)) {
-        lmLog("Image: cannot read %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+    if (!readPictureFile(path, bytes, nullptr))
         return nullptr;
-    }
     return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale);
 }
 
 LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarget target, std::string* error)
 {
     std::string bytes;
-    std::string reason;
-    // A folder of large files that are no pictures costs a few bytes each.
-    const bool read = readFileStart(path, kSignatureBytes, bytes, &reason)
-                      && (!hasImageSignature(bytes) || readWholeFile(path, bytes, &reason, kMaxFileBytes));
-    if (!read) {
-        lmLog("Image: cannot read %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
-        if (error)
-            *error = "the file cannot be read";
+    if (!readPictureFile(path, bytes, error))
         return nullptr;
-    }
-    if (!hasImageSignature(bytes)) {
-        lmLog("Image: %s is %s", lmLoggablePath(path).c_str(), kUnknownFormat);
-        if (error)
-            *error = kUnknownFormat;
-        return nullptr;
-    }
     return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), target, error);
 }
 

@@ -57,8 +57,7 @@ std::string homeFolder(const char* variable, const char* fallback)
 {
     if (std::string value = environment(variable); !value.empty())
         return value;
-    const std::string home = environment("HOME");
-    return (home.empty() ? std::string(".") : home) + fallback;
+    return homeDirectory() + fallback;
 }
 
 std::vector<std::string> folderList(const char* variable, const char* fallback)

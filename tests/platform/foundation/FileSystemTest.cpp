@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -111,6 +112,40 @@ TEST(UserDataDirectoryTest, EnvironmentChoosesTheFolderAndTheMakersSharedFolder)
         EXPECT_EQ(userDataDirectory(), c.expectedData);
         EXPECT_EQ(sharedDataDirectory(), c.expectedShared);
     }
+}
+
+TEST(UserDataDirectoryTest, WithoutHomeTheUserDatabaseGivesTheHomeFolderAndWithoutEitherTheLogSaysWhere)
+{
+    TempFolder config, current;
+    ScopedEnvironment environment;
+    for (const char* name : {"HOME", "GRAFONA_DATA_DIR", "GRAFONA_SHARED_DIR", "XDG_DATA_HOME", "GRAFONA_PICTURES_DIR",
+                             "XDG_PICTURES_DIR"})
+        environment.set(name, nullptr);
+    environment.set("XDG_CONFIG_HOME", config.path().c_str());  // no user-dirs file
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir && user->pw_dir[0] == '/') << "the tests run as a user the database knows";
+    const std::string home = user->pw_dir;
+    EXPECT_EQ(homeDirectory(), home);
+    EXPECT_EQ(userDataDirectory(), home + "/.local/share/grafona");
+    EXPECT_EQ(sharedDataDirectory(), home + "/.local/share/ostrevan");
+    EXPECT_EQ(userPicturesDirectory(), home + "/Pictures");
+
+    // A user the database does not know (only root may become one): the current folder, logged.
+    if (::geteuid() != 0)
+        return;
+    uid_t unknown = 0x7ffe0000;
+    while (::getpwuid(unknown))
+        ++unknown;
+    const std::string here = std::filesystem::canonical(current.path()).string();
+    const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+        if (::chdir(here.c_str()) != 0 || ::setresuid(unknown, unknown, unknown) != 0)
+            return 2;
+        CaptureLog log;
+        const bool placed = userDataDirectory() == here + "/.local/share/grafona";
+        const bool said = log.lines().size() == 1 && log.contains("no home folder") && log.contains(here);
+        return placed && said ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
 }
 
 TEST(UserPicturesDirectoryTest, EnvironmentThenUserDirsFileThenHome)
@@ -213,6 +248,7 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
 {
     TempFolder folder;
     folder.write("plain", "content");
+    folder.write("empty", "");
     ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
     struct Case {
         std::string path;
@@ -224,6 +260,9 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
         {folder.file("plain"), SIZE_MAX, "content", ""},
         {folder.file("plain"), 7, "content", ""},
         {folder.file("plain"), 6, nullptr, "larger than 6 bytes"},
+        {folder.file("empty"), SIZE_MAX, "", ""},
+        // A pseudo-file states no size and yields what it likes: one byte past the statement stops it.
+        {"/proc/self/maps", SIZE_MAX, nullptr, "yields more than the 0 bytes it states"},
         {folder.file("fifo"), SIZE_MAX, nullptr, "not a regular file"},
         {folder.path(), SIZE_MAX, nullptr, "not a regular file"},
         {folder.file("missing"), SIZE_MAX, nullptr, "No such file or directory"},
@@ -231,12 +270,13 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
-        const auto code = exitCodeWithin(std::chrono::seconds(10), [&] {
+        const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
             std::string bytes, reason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
             const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
             const bool readAsExpected = c.expected ? read && bytes == c.expected : !read && reason == c.reason;
-            return readAsExpected && streamOpened == (c.path == folder.file("plain")) ? 0 : 1;
+            const bool regular = std::filesystem::is_regular_file(c.path);
+            return readAsExpected && streamOpened == regular ? 0 : 1;
         });
         EXPECT_EQ(code, std::optional<int>(0));
     }

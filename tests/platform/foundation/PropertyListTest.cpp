@@ -206,6 +206,9 @@ TEST(PropertyListTest, AListLargerOnceReadThanAListFileMayBeIsRefused)
     EXPECT_FALSE(parsePropertyList("<plist><string>" + text + "</string></plist>", &error));
     EXPECT_EQ(error, tooLarge);
     EXPECT_TRUE(parsePropertyList("<plist><string>" + text.substr(0, text.size() - 100) + "</string></plist>"));
+    // A key is a string of the binary form too: a list of huge keys read would be one no save takes.
+    EXPECT_FALSE(parsePropertyList("<plist><dict><key>" + text + "</key><true/></dict></plist>", &error));
+    EXPECT_EQ(error, tooLarge);
 }
 
 std::string repeated(std::string_view text, int count)

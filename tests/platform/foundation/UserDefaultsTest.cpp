@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -394,6 +395,40 @@ TEST_F(UserDefaultsTest, AFIFOInPlaceOfTheFileIsRefusedWithoutWaiting)
     struct stat info {};
     ASSERT_EQ(::lstat(other.file(UserDefaults::kFileName).c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(UserDefaultsTest, SomethingElseThanAFileAtTheLockIsReadAroundWithoutWaitingAndSavesFail)
+{
+    const std::string stored = serializePropertyList(PropertyValue::Dictionary{{"volume", PropertyValue(7)}});
+    other.write(UserDefaults::kFileName, stored);
+    other.write("elsewhere", "");
+    const std::string lock = other.file(std::string(UserDefaults::kFileName) + ".lock");
+    const std::pair<const char*, std::function<int()>> cases[] = {
+        {"FIFO", [&] { return ::mkfifo(lock.c_str(), 0600); }},
+        {"symbolic link", [&] { return ::symlink(other.file("elsewhere").c_str(), lock.c_str()); }},
+        {"folder", [&] { return ::mkdir(lock.c_str(), 0700); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(lock);
+        ASSERT_EQ(make(), 0);
+        // A lock opened blocking would wait on the FIFO for ever: the child is killed and the case fails.
+        const auto code = exitCodeWithin(std::chrono::minutes(1), [this] {
+            CaptureLog log;
+            UserDefaults::resetStandardUserDefaults(other.path());
+            if (defaults().objectForKey("volume") != PropertyValue(7)
+                || !log.contains("without a lock: the lock " + other.path()))
+                return 1;
+            defaults().setInteger("new", 2);
+            if (defaults().synchronize() || !log.contains("cannot save"))
+                return 2;
+            UserDefaults::resetStandardUserDefaults(folder.path());
+            return 0;
+        });
+        EXPECT_EQ(code, std::optional<int>(0));
+        EXPECT_EQ(other.read(UserDefaults::kFileName), stored);
+        EXPECT_EQ(other.read("elsewhere"), "");
+    }
 }
 
 TEST_F(UserDefaultsTest, FailedWriteKeepsChangesPending)

@@ -425,13 +425,29 @@ TEST(ImageReducedDecode, AFileThatIsNoPictureIsRefusedAfterItsFirstBytes)
     TempFolder folder;
     folder.write("large.jpg", "");
     std::filesystem::resize_file(folder.file("large.jpg"), 64u << 20);  // zeros: no signature
-    CaptureLog log;
-    std::string error;
-    const uint64_t before = bytesReadByProcess();
-    EXPECT_FALSE(Image::imageWithContentsOfFile(folder.file("large.jpg"), DecodeTarget{0, 64}, &error));
-    EXPECT_LT(bytesReadByProcess() - before, 1u << 20) << "the whole file was read";
-    EXPECT_EQ(error, "not a PNG or JPEG picture");
-    EXPECT_TRUE(log.contains("large.jpg is not a PNG or JPEG picture"));
+    struct Loader {
+        const char* what;
+        std::function<bool(std::string& error)> load;
+        const char* error;  // what the user is told
+    };
+    const Loader loaders[] = {
+        {"whole", [&](std::string&) { return bool(Image::imageWithContentsOfFile(folder.file("large.jpg"))); }, ""},
+        {"reduced",
+         [&](std::string& error) {
+             return bool(Image::imageWithContentsOfFile(folder.file("large.jpg"), DecodeTarget{0, 64}, &error));
+         },
+         "not a PNG or JPEG picture"},
+    };
+    for (const Loader& loader : loaders) {
+        SCOPED_TRACE(loader.what);
+        CaptureLog log;
+        std::string error;
+        const uint64_t before = bytesReadByProcess();
+        EXPECT_FALSE(loader.load(error));
+        EXPECT_LT(bytesReadByProcess() - before, 1u << 20) << "the whole file was read";
+        EXPECT_EQ(error, loader.error);
+        EXPECT_TRUE(log.contains("large.jpg is not a PNG or JPEG picture"));
+    }
 }
 
 struct ReducedSizeCase {

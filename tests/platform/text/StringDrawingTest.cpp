@@ -1,8 +1,18 @@
 #include "text/StringDrawing.h"
 
+#include "foundation/FileSystem.h"
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +79,44 @@ TEST(Font, FontsOfOneFileAndSizeShareTheirFace)
     helvetica = nullptr;
     EXPECT_EQ(arial->lineHeight(), lineHeight);
     EXPECT_GT(stringSizeWithFont("Shared", *arial).width, 0);
+}
+
+// The face with a family of its own: every "DejaVu" in its names, in their single-byte and UTF-16
+// records alike, becomes "Trunca" (as long, so no offset in the file moves).
+std::string renamedFace(std::string face)
+{
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, std::string_view> renames[] = {
+        {"DejaVu"sv, "Trunca"sv}, {"\0D\0e\0j\0a\0V\0u"sv, "\0T\0r\0u\0n\0c\0a"sv}};
+    for (const auto& [from, to] : renames)
+        for (size_t at = face.find(from); at != std::string::npos; at = face.find(from, at))
+            face.replace(at, from.size(), to);
+    return face;
+}
+
+TEST(Font, AFontFileCutShortAfterItWasFoundIsRefusedWithoutWaiting)
+{
+    const LMRef<Font> installed = Font::fontWithName("DejaVu Sans", 12);
+    ASSERT_TRUE(installed);
+    std::string face;
+    ASSERT_TRUE(readWholeFile(installed->filePath(), face));
+    TempFolder folder;
+    const std::string path = folder.file("Cut.ttf");
+    folder.write("Cut.ttf", renamedFace(face));
+    // A reader that takes the end of the file for a pause would wait for ever: the child is killed
+    // and the test fails.
+    const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
+            return 2;
+        // Cut inside the table directory once fontconfig has read the names: its sixth entry runs
+        // past the end.
+        constexpr off_t kCut = 12 + 16 * 5 + 8;
+        if (::truncate(path.c_str(), kCut) != 0)
+            return 3;
+        CaptureLog log;
+        return !Font::fontWithName("Trunca Sans", 12) && log.contains("Cut.ttf") ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
 }
 
 TEST(StringSize, SingleLineAndConstrainedLayouts)
