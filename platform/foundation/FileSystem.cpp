@@ -27,6 +27,11 @@ constexpr size_t kMaxLoggedRemovals = 5;
 // The user-dirs file holds a few lines; a larger file is none, and is not read on every call.
 constexpr size_t kMaxUserDirsBytes = size_t(1) << 20;
 
+std::string largerThan(size_t maxBytes)
+{
+    return "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
 bool isTemporaryName(std::string_view name)
 {
     const size_t tail = kTemporaryMarker.size() + kTemporaryUniqueLength;
@@ -357,11 +362,11 @@ void removeUnfinishedSaves(const std::string& folder)
               lmLoggablePath(folder).c_str());
 }
 
-int openFileForReading(const std::string& path, std::string* reason)
+int openFileForReading(const std::string& path, std::string* reason, size_t maxBytes)
 {
-    auto refuse = [&](const char* why) {
+    auto refuse = [&](std::string why) {
         if (reason)
-            *reason = why;
+            *reason = std::move(why);
         return -1;
     };
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
@@ -374,12 +379,16 @@ int openFileForReading(const std::string& path, std::string* reason)
         ::close(fd);
         return refuse("not a regular file");
     }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse(largerThan(maxBytes));
+    }
     return fd;
 }
 
-std::FILE* openFileStreamForReading(const std::string& path, std::string* reason)
+std::FILE* openFileStreamForReading(const std::string& path, std::string* reason, size_t maxBytes)
 {
-    const int fd = openFileForReading(path, reason);
+    const int fd = openFileForReading(path, reason, maxBytes);
     if (fd < 0)
         return nullptr;
     std::FILE* stream = ::fdopen(fd, "rb");
@@ -412,22 +421,20 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
         ::close(fd);
         return false;
     };
-    const int fd = openFileForReading(path, reason);
+    const int fd = openFileForReading(path, reason, maxBytes);
     if (fd < 0)
         return false;
-    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes)
-        return refuse(fd, tooLarge);
     std::string content;
     // Grown a piece at a time, a large file would be copied over and over.
-    content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    if (::fstat(fd, &info) == 0)
+        content.reserve(static_cast<size_t>(std::max<off_t>(info.st_size, 0)) + 1);
     std::string why;
     // One byte past the limit tells a file that grew too large from one that just fits.
     if (!readUpTo(fd, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1, content, &why))
         return refuse(fd, why);
     if (content.size() > maxBytes)
-        return refuse(fd, tooLarge);
+        return refuse(fd, largerThan(maxBytes));
     ::close(fd);
     bytes = std::move(content);
     return true;

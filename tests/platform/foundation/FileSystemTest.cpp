@@ -232,11 +232,13 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
         const auto code = exitCodeWithin(std::chrono::seconds(10), [&] {
-            std::string bytes, reason;
+            std::string bytes, reason, streamReason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
-            const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
-            const bool readAsExpected = c.expected ? read && bytes == c.expected : !read && reason == c.reason;
-            return readAsExpected && streamOpened == (c.path == folder.file("plain")) ? 0 : 1;
+            const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(
+                                          openFileStreamForReading(c.path, &streamReason, c.maxBytes), std::fclose) != nullptr;
+            if (c.expected)
+                return read && bytes == c.expected && streamOpened ? 0 : 1;
+            return !read && reason == c.reason && !streamOpened && streamReason == c.reason ? 0 : 1;
         });
         EXPECT_EQ(code, std::optional<int>(0));
     }
