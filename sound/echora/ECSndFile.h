@@ -12,8 +12,8 @@ public:
     // Opens the file through the checked opener; `handle` is null when it cannot be opened, holds
     // more than `maxBytes`, or libsndfile refuses it, and when it starts with an Ogg page ("OggS").
     // The check reads the same open file that libsndfile then reads, so a file swapped in between
-    // cannot slip past it. libsndfile holds no more of a file than a piece being read, so the cap
-    // bounds time rather than memory, and a file growing while open is no threat.
+    // cannot slip past it. The cap bounds the time a file may take; what its samples may take
+    // is bounded by each reader, so a file that grows while open is no threat.
     ECSndFile(const std::string& path, size_t maxBytes);
     ~ECSndFile();
     ECSndFile(const ECSndFile&) = delete;
