@@ -2,8 +2,9 @@
 // The sound files an engine's reader refused, each as it stood on disk then (device, inode, size,
 // modification and change times; a missing file stands as missing). Asking for one again answers
 // at once, without reading the file or logging its refusal again, until it changes: a file put
-// right, or one that appears, is read anew. One stat a call costs microseconds, where reading a
-// long file again cost tens of milliseconds. Thread-safe; files are read outside its lock.
+// right, or one that appears, is read anew. One stat a call costs microseconds; a file refused
+// only at its end would cost as long as reading it whole. Thread-safe; files are read outside
+// its lock.
 #include "LMMutex.h"
 
 #include <sys/stat.h>
