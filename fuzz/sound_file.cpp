@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,20 +31,23 @@ unsigned checksum(const void* bytes, size_t size)
     return sum;
 }
 
-void checkEngineRead(const ECSoundFileData& read)
+// Small caps keep every input quick: a cap is found the same way at any size.
+constexpr ECEffectLimits kLimits{size_t(1) << 20, size_t(1) << 20};
+
+void checkEngineRead(const std::optional<ECSoundFileData>& read)
 {
-    if (read.data.empty())
+    if (!read)
         return;
-    if (!isPCMFormat(read.format) || read.data.size() > kECMaxEffectBytes)
+    if (!isPCMFormat(read->format) || read->data.size() > kLimits.sampleBytes)
         std::abort();
-    (void)checksum(read.data.data(), read.data.size());
+    (void)checksum(read->data.data(), read->data.size());
 }
 
 void checkManagerRead(bool ok, const NVAudioData& read)
 {
     if (!ok)
         return;
-    if (!isPCMFormat(read.format) || read.rate < 0 || read.bytes.size() > kECMaxEffectBytes)
+    if (!isPCMFormat(read.format) || read.rate < 0 || read.bytes.size() > kLimits.sampleBytes)
         std::abort();
     (void)checksum(read.bytes.data(), read.bytes.size());
 }
@@ -56,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = fuzz::scratchPath("sound");
     fuzz::writeFile(path, data, size);
 
-    checkEngineRead(ECLoadWavData(path));
-    checkEngineRead(ECLoadExtAudioFileData(path));
+    checkEngineRead(ECLoadWavData(path, kLimits));
+    checkEngineRead(ECLoadExtAudioFileData(path, kLimits));
     NVAudioData pcm;
-    checkManagerRead(MyGetOpenALAudioData(path, pcm), pcm);
+    checkManagerRead(MyGetOpenALAudioData(path, pcm, kLimits), pcm);
     NVAudioData ogg;
     NVLoadFailure failure;
-    checkManagerRead(NVDecodeOggFile(path, ogg, failure), ogg);
+    checkManagerRead(NVDecodeOggFile(path, ogg, failure, kLimits), ogg);
     return 0;
 }

@@ -32,6 +32,11 @@ constexpr size_t kMaxUserDirsBytes = size_t(1) << 20;
 constexpr size_t kUserEntryBytes = 4096;
 constexpr size_t kMaxUserEntryBytes = size_t(1) << 20;
 
+std::string largerThan(size_t maxBytes)
+{
+    return "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
 bool isTemporaryName(std::string_view name)
 {
     const size_t tail = kTemporaryMarker.size() + kTemporaryUniqueLength;
@@ -394,11 +399,11 @@ void removeUnfinishedSaves(const std::string& folder)
               lmLoggablePath(folder).c_str());
 }
 
-int openFileForReading(const std::string& path, std::string* reason)
+int openFileForReading(const std::string& path, std::string* reason, size_t maxBytes)
 {
-    auto refuse = [&](const char* why) {
+    auto refuse = [&](std::string why) {
         if (reason)
-            *reason = why;
+            *reason = std::move(why);
         return -1;
     };
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
@@ -411,12 +416,16 @@ int openFileForReading(const std::string& path, std::string* reason)
         ::close(fd);
         return refuse("not a regular file");
     }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return refuse(largerThan(maxBytes));
+    }
     return fd;
 }
 
-std::FILE* openFileStreamForReading(const std::string& path, std::string* reason)
+std::FILE* openFileStreamForReading(const std::string& path, std::string* reason, size_t maxBytes)
 {
-    const int fd = openFileForReading(path, reason);
+    const int fd = openFileForReading(path, reason, maxBytes);
     if (fd < 0)
         return nullptr;
     std::FILE* stream = ::fdopen(fd, "rb");
@@ -449,15 +458,14 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
         ::close(fd);
         return false;
     };
-    const int fd = openFileForReading(path, reason);
+    const int fd = openFileForReading(path, reason, maxBytes);
     if (fd < 0)
         return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return refuse(fd, std::strerror(errno));
+    // The opener has refused a file stated larger than maxBytes.
     const auto stated = static_cast<uint64_t>(info.st_size);
-    if (stated > maxBytes)
-        return refuse(fd, "larger than " + std::to_string(maxBytes) + " bytes");
     std::string content;
     // Grown a piece at a time, a large file would be copied over and over.
     content.reserve(static_cast<size_t>(stated) + 1);

@@ -66,13 +66,16 @@ enum class NewFileMode {
 // in progress holds a lock on its temporary file, so other processes' live saves keep theirs.
 void removeUnfinishedSaves(const std::string& folder);
 
-// Opens a file from outside for reading: only a regular file is opened, and a FIFO or device at
-// the path never blocks the caller. Answers the descriptor (blocking, close-on-exec), or -1 with
-// the reason when asked ("not a regular file" or the system's words for the error).
-[[nodiscard]] int openFileForReading(const std::string& path, std::string* reason = nullptr);
+// Opens a file from outside for reading: only a regular file of at most `maxBytes` is opened, and
+// a FIFO or device at the path never blocks the caller. Answers the descriptor (blocking,
+// close-on-exec), or -1 with the reason when asked ("not a regular file", "larger than N bytes"
+// or the system's words for the error). A reader that must not go past `maxBytes` in a file that
+// grows while open stops there itself.
+[[nodiscard]] int openFileForReading(const std::string& path, std::string* reason = nullptr, size_t maxBytes = SIZE_MAX);
 
 // The same, as a stdio stream for libraries that read one; null with the reason.
-[[nodiscard]] std::FILE* openFileStreamForReading(const std::string& path, std::string* reason = nullptr);
+[[nodiscard]] std::FILE* openFileStreamForReading(const std::string& path, std::string* reason = nullptr,
+                                                  size_t maxBytes = SIZE_MAX);
 
 // Reads the first `count` bytes of a regular file (see openFileForReading), fewer when the file is
 // shorter; answers false, with the reason when asked, when it cannot be opened or read.

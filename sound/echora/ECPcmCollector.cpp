@@ -6,23 +6,23 @@ namespace {
 
 // Room for one more piece: doubling keeps appends amortised, the cap keeps the block bounded.
 // The exact reserve stops the vector from rounding the capacity up past the cap.
-void makeRoom(std::vector<uint8_t>& bytes, size_t filled, size_t pieceBytes)
+void makeRoom(std::vector<uint8_t>& bytes, size_t filled, size_t pieceBytes, size_t maxBytes)
 {
     if (bytes.size() - filled >= pieceBytes)
         return;
-    const size_t target = std::min(std::max(bytes.size() * 2, filled + pieceBytes), kECMaxEffectBytes + pieceBytes);
+    const size_t target = std::min(std::max(bytes.size() * 2, filled + pieceBytes), maxBytes + pieceBytes);
     bytes.reserve(target);
     bytes.resize(target);
 }
 
 }  // namespace
 
-ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const ECPieceReader& readPiece)
+ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, size_t maxBytes, const ECPieceReader& readPiece)
 {
     bytes.clear();
     size_t filled = 0;
     for (;;) {
-        makeRoom(bytes, filled, pieceBytes);
+        makeRoom(bytes, filled, pieceBytes, maxBytes);
         const int64_t got = readPiece(bytes.data() + filled, pieceBytes);
         if (got == 0)
             break;
@@ -31,7 +31,7 @@ ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const 
             return ECCollectEnd::ReadError;
         }
         filled += std::min(size_t(got), pieceBytes);
-        if (filled > kECMaxEffectBytes) {
+        if (filled > maxBytes) {
             bytes = {};
             return ECCollectEnd::OverCap;
         }
@@ -40,7 +40,7 @@ ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const 
     return ECCollectEnd::Whole;
 }
 
-const char* ECCollectFailure(ECCollectEnd end)
+std::string ECCollectFailure(ECCollectEnd end, size_t maxBytes)
 {
     switch (end) {
     case ECCollectEnd::Whole:
@@ -48,8 +48,7 @@ const char* ECCollectFailure(ECCollectEnd end)
     case ECCollectEnd::ReadError:
         return "a read error";
     case ECCollectEnd::OverCap:
-        static_assert(kECMaxEffectBytes == 8 << 20, "the words below name the cap");
-        return "more than 8 MiB of samples, too long for a sound effect";
+        return "more than " + std::to_string(maxBytes) + " bytes of samples, too long for a sound effect";
     }
     return "";
 }

@@ -5,17 +5,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-// The most decoded PCM one sound effect may hold: 8 MiB, 47 s of 16-bit stereo at 44.1 kHz.
-// Effects are short (the program's own four are under 25 KB each); music is streamed in pieces
-// and never read whole, so no honest effect comes near it.
-inline constexpr size_t kECMaxEffectBytes = size_t(8) << 20;
+// The most decoded PCM one sound effect may hold: 64 MiB, 6 min 20 s of 16-bit stereo at
+// 44.1 kHz. The program's own effects are under 25 KB each and music is streamed, but a host may
+// play a long jingle or ambience as an effect.
+inline constexpr size_t kECMaxEffectBytes = size_t(64) << 20;
+// The largest file read whole as an effect: a 16-bit WAV holding kECMaxEffectBytes of samples
+// with up to 1 MiB of header and tags. Every compressed form of those samples is smaller, and a
+// 24-bit file of this size still holds over 4 minutes of stereo at 44.1 kHz.
+inline constexpr size_t kECMaxEffectFileBytes = kECMaxEffectBytes + (size_t(1) << 20);
+
+// What reading one effect may take; the whole-file readers hold to these caps.
+struct ECEffectLimits {
+    size_t fileBytes = kECMaxEffectFileBytes;
+    size_t sampleBytes = kECMaxEffectBytes;
+};
 
 enum class ECCollectEnd {
     Whole,      // every sample is in the block
     ReadError,  // the decoder failed part way
-    OverCap,    // the samples go on past kECMaxEffectBytes
+    OverCap,    // the samples go on past the cap
 };
 
 // Writes at most `most` bytes at `into`; answers how many, 0 at the end of the samples, or a
@@ -23,9 +34,9 @@ enum class ECCollectEnd {
 using ECPieceReader = std::function<int64_t(uint8_t* into, size_t most)>;
 
 // Calls `readPiece` for up to `pieceBytes` at a time until the samples end, then trims `bytes`
-// to them. The block grows geometrically, holding at most kECMaxEffectBytes plus one piece; it
-// is emptied when the read fails or passes the cap, which is found after one piece past it.
-ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, const ECPieceReader& readPiece);
+// to them. The block grows geometrically, holding at most `maxBytes` plus one piece; it is
+// emptied when the read fails or passes the cap, which is found after one piece past it.
+ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, size_t maxBytes, const ECPieceReader& readPiece);
 
-// Words for the log line of a refusal: "a read error", "more than 8 MiB of samples".
-const char* ECCollectFailure(ECCollectEnd end);
+// Words for the log line of a refusal: "a read error", "more than N bytes of samples, ...".
+std::string ECCollectFailure(ECCollectEnd end, size_t maxBytes);

@@ -15,9 +15,9 @@ bool startsWithOggPage(int descriptor)
 
 }  // namespace
 
-ECSndFile::ECSndFile(const std::string& path)
+ECSndFile::ECSndFile(const std::string& path, size_t maxBytes)
 {
-    descriptor_ = openFileForReading(path, &openFailure_);
+    descriptor_ = openFileForReading(path, &openFailure_, maxBytes);
     if (descriptor_ < 0) {
         openError_ = SF_ERR_SYSTEM;
         return;

@@ -4,14 +4,17 @@
 // functions (they misbehave and leak), so Ogg is left to the Tremor decoder.
 #include <sndfile.h>
 
+#include <cstddef>
 #include <string>
 
 class ECSndFile {
 public:
-    // Opens the file through the checked opener; `handle` is null when it cannot be opened or
-    // libsndfile refuses it, and when it starts with an Ogg page ("OggS"). The check reads the
-    // same open file that libsndfile then reads, so a file swapped in between cannot slip past it.
-    explicit ECSndFile(const std::string& path);
+    // Opens the file through the checked opener; `handle` is null when it cannot be opened, holds
+    // more than `maxBytes`, or libsndfile refuses it, and when it starts with an Ogg page ("OggS").
+    // The check reads the same open file that libsndfile then reads, so a file swapped in between
+    // cannot slip past it. The cap bounds the time a file may take; what its samples may take
+    // is bounded by each reader, so a file that grows while open is no threat.
+    ECSndFile(const std::string& path, size_t maxBytes);
     ~ECSndFile();
     ECSndFile(const ECSndFile&) = delete;
     ECSndFile& operator=(const ECSndFile&) = delete;

@@ -548,9 +548,13 @@ bool ECSoundEngine::loadBuffer(int32_t soundId, const std::string& filePath)
     std::string path = ECUtilities::fullPathFromRelativePath(filePath);
     if (path.empty())
         return false;
-    ECSoundFileData file = ECLoadSoundFileData(path);
-    return loadBufferFromData(soundId, file.data.empty() ? nullptr : file.data.data(), file.format, int32_t(file.data.size()),
-                              int32_t(file.frequency));
+    std::optional<ECSoundFileData> file;
+    if (!refusedFiles_.readUnlessRefused(path, [&] { return (file = ECLoadSoundFileData(path)).has_value(); }))
+        return loadBufferFromData(soundId, nullptr, 0, 0, 0);
+    // A file without samples loads as an empty buffer: only a null block marks the slot failed.
+    static constexpr uint8_t kNoSamples = 0;
+    return loadBufferFromData(soundId, file->data.empty() ? &kNoSamples : file->data.data(), file->format,
+                              int32_t(file->data.size()), int32_t(file->frequency));
 }
 
 ECWorkerQueue& ECSoundEngine::workerQueue()

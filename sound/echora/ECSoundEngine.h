@@ -4,6 +4,7 @@
 // Failures are answered by return values and `lastErrorCode`, never thrown.
 #include "echora/ECAudioInterrupt.h"
 #include "echora/ECDevicePause.h"
+#include "echora/ECRefusedSoundFiles.h"
 #include "LMObject.h"
 #include "LMMutex.h"
 
@@ -78,7 +79,8 @@ public:
     int32_t bufferFrequencyInHertz(int32_t soundId) const;
     int32_t bufferTotal() const;
 
-    // Reads and uploads a sound file; a relative path is looked up in the main bundle.
+    // Reads and uploads a sound file; a relative path is looked up in the main bundle. A file
+    // refused once is not read again until it changes: the slot is marked failed at once.
     bool loadBuffer(int32_t soundId, const std::string& filePath);
     // Loads the requests one by one on the engine's worker thread; progress runs from 0 to 1,
     // then kECN_AsynchLoadComplete is posted on the main run loop.
@@ -178,6 +180,7 @@ private:
     int32_t sourceTotal_ = 0;
     int32_t bufferTotal_ = 0;
     LMMutex asynchLoadStart_;
+    ECRefusedSoundFiles refusedFiles_;
     std::unique_ptr<ECWorkerQueue> workerQueue_;  // joined before the device closes
     std::unique_ptr<ECDevicePause> devicePause_;
     ECDevicePause::Watch sourcesWatch_;  // ended first: it looks at the sources

@@ -38,10 +38,10 @@ bool hasWavExtension(const std::string& path)
     return extension == ".wav";
 }
 
-ECSoundFileData refuse(const std::string& path, const std::string& reason)
+std::nullopt_t refuse(const std::string& path, const std::string& reason)
 {
     lmLog("Echora: cannot load the sound %s: %s", lmLoggablePath(path).c_str(), lmLoggable(reason).c_str());
-    return {};
+    return std::nullopt;
 }
 
 // Why the file cannot give an effect OpenAL plays, or "" when it can. libsndfile itself refuses
@@ -57,14 +57,13 @@ std::string layoutProblem(const ECSndFile& file)
 }
 
 // The samples `readPiece` yields, with the file's rate and OpenAL's format for them, or a refusal.
-ECSoundFileData collect(const std::string& path, const ECSndFile& file, int32_t format, const ECPieceReader& readPiece)
+std::optional<ECSoundFileData> collect(const std::string& path, const ECSndFile& file, int32_t format,
+                                       const ECEffectLimits& limits, const ECPieceReader& readPiece)
 {
     ECSoundFileData result;
-    const ECCollectEnd end = ECCollectPcm(result.data, kPieceBytes, readPiece);
+    const ECCollectEnd end = ECCollectPcm(result.data, kPieceBytes, limits.sampleBytes, readPiece);
     if (end != ECCollectEnd::Whole)
-        return refuse(path, ECCollectFailure(end));
-    if (result.data.empty())
-        return refuse(path, "no samples");
+        return refuse(path, ECCollectFailure(end, limits.sampleBytes));
     result.format = format;
     result.frequency = uint32_t(file.info().samplerate);
     return result;
@@ -72,37 +71,38 @@ ECSoundFileData collect(const std::string& path, const ECSndFile& file, int32_t 
 
 }  // namespace
 
-ECSoundFileData ECLoadSoundFileData(const std::string& path)
+std::optional<ECSoundFileData> ECLoadSoundFileData(const std::string& path, const ECEffectLimits& limits)
 {
-    return hasWavExtension(path) ? ECLoadWavData(path) : ECLoadExtAudioFileData(path);
+    return hasWavExtension(path) ? ECLoadWavData(path, limits) : ECLoadExtAudioFileData(path, limits);
 }
 
-ECSoundFileData ECLoadWavData(const std::string& path)
+std::optional<ECSoundFileData> ECLoadWavData(const std::string& path, const ECEffectLimits& limits)
 {
-    ECSndFile file(path);
+    ECSndFile file(path, limits.fileBytes);
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
     if (!isLittleEndianPcm(file))
         return refuse(path, "not 8- or 16-bit little-endian PCM");
     const int channels = file.info().channels;
     const int subtype = file.info().format & SF_FORMAT_SUBMASK;
-    ECSoundFileData result = collect(path, file, AL_FORMAT_MONO8 + (channels > 1 ? 2 : 0) + (isEightBit(subtype) ? 0 : 1),
-                                     [&](uint8_t* into, size_t most) { return sf_read_raw(file.handle(), into, sf_count_t(most)); });
+    std::optional<ECSoundFileData> result =
+        collect(path, file, AL_FORMAT_MONO8 + (channels > 1 ? 2 : 0) + (isEightBit(subtype) ? 0 : 1), limits,
+                [&](uint8_t* into, size_t most) { return sf_read_raw(file.handle(), into, sf_count_t(most)); });
     // OpenAL's 8-bit formats are unsigned; signed 8-bit samples would play as noise.
-    if (subtype == SF_FORMAT_PCM_S8)
-        for (uint8_t& sample : result.data)
+    if (result && subtype == SF_FORMAT_PCM_S8)
+        for (uint8_t& sample : result->data)
             sample ^= 0x80;
     return result;
 }
 
-ECSoundFileData ECLoadExtAudioFileData(const std::string& path)
+std::optional<ECSoundFileData> ECLoadExtAudioFileData(const std::string& path, const ECEffectLimits& limits)
 {
-    ECSndFile file(path);
+    ECSndFile file(path, limits.fileBytes);
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
     const int channels = file.info().channels;
     const size_t bytesPerFrame = 2 * size_t(channels);
-    return collect(path, file, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, [&](uint8_t* into, size_t most) -> int64_t {
+    return collect(path, file, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, limits, [&](uint8_t* into, size_t most) -> int64_t {
         const sf_count_t frames = sf_readf_short(file.handle(), reinterpret_cast<short*>(into), sf_count_t(most / bytesPerFrame));
         return sf_error(file.handle()) == SF_ERR_NO_ERROR ? frames * sf_count_t(bytesPerFrame) : -1;
     });

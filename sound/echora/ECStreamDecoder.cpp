@@ -1,19 +1,16 @@
 #include "echora/ECStreamDecoder.h"
 
+#include "echora/ECOggFile.h"
 #include "echora/ECSndFile.h"
 #include "Log.h"
-#include "foundation/FileSystem.h"
-
-#include <tremor/ivorbisfile.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 class ECSndFileStream final : public ECStreamDecoder {
 public:
-    explicit ECSndFileStream(const std::string& path) : file_(path) {}
+    explicit ECSndFileStream(const std::string& path) : file_(path, kMaxFileBytes) {}
 
     // Answers why the file cannot be streamed, or "" when it can.
     std::string open()
@@ -38,28 +35,19 @@ private:
 
 class ECOggStream final : public ECStreamDecoder {
 public:
-    ~ECOggStream() override
-    {
-        if (open_)
-            ov_clear(&vorbis_);  // closes the FILE too
-    }
+    explicit ECOggStream(const std::string& path) : file_(path, kMaxOggFileBytes), vorbis_(file_.vorbis()) {}
 
     // Answers why the file cannot be streamed, or "" when it can.
-    std::string open(const std::string& path)
+    std::string open()
     {
-        std::string reason;
-        FILE* stream = openFileStreamForReading(path, &reason);
-        if (!stream)
-            return reason;
-        if (ov_open(stream, &vorbis_, nullptr, 0) < 0) {
-            std::fclose(stream);  // a refused stream stays ours to close
+        if (!file_.openFailure().empty())
+            return file_.openFailure();
+        if (!vorbis_)
             return "not an Ogg Vorbis stream";
-        }
-        open_ = true;
-        const vorbis_info* info = ov_info(&vorbis_, -1);
+        const vorbis_info* info = ov_info(vorbis_, -1);
         if (!info)
             return "an Ogg stream with no Vorbis header";
-        return setFormat(info->channels, info->rate, ov_pcm_total(&vorbis_, -1));
+        return setFormat(info->channels, info->rate, ov_pcm_total(vorbis_, -1));
     }
 
     int64_t read(int16_t* out, int64_t frames) override
@@ -70,7 +58,7 @@ public:
         const int64_t wanted = frames * frameBytes;
         while (filled < wanted) {
             int section = 0;
-            long got = ov_read(&vorbis_, bytes + filled, int(std::min<int64_t>(wanted - filled, 1 << 16)), &section);
+            long got = ov_read(vorbis_, bytes + filled, int(std::min<int64_t>(wanted - filled, 1 << 16)), &section);
             if (got < 0)
                 return -1;
             if (got == 0)
@@ -80,11 +68,11 @@ public:
         return filled / frameBytes;
     }
 
-    bool seek(int64_t frame) override { return ov_pcm_seek(&vorbis_, std::clamp<int64_t>(frame, 0, frames())) == 0; }
+    bool seek(int64_t frame) override { return ov_pcm_seek(vorbis_, std::clamp<int64_t>(frame, 0, frames())) == 0; }
 
 private:
-    OggVorbis_File vorbis_{};
-    bool open_ = false;
+    ECOggFile file_;
+    OggVorbis_File* const vorbis_;
 };
 
 }  // namespace
@@ -110,8 +98,8 @@ std::unique_ptr<ECStreamDecoder> ECStreamDecoder::open(const std::string& path)
     std::string reason = pcm->open();
     if (reason.empty())
         return pcm;
-    auto ogg = std::make_unique<ECOggStream>();
-    std::string oggReason = ogg->open(path);
+    auto ogg = std::make_unique<ECOggStream>(path);
+    std::string oggReason = ogg->open();
     if (oggReason.empty())
         return ogg;
     // Tremor's word counts only for what libsndfile left to it.

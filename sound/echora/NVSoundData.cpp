@@ -1,14 +1,9 @@
 #include "echora/NVSoundData.h"
 
-#include "echora/ECPcmCollector.h"
+#include "echora/ECOggFile.h"
 #include "echora/ECSndFile.h"
 
 #include "Log.h"
-#include "foundation/FileSystem.h"
-
-#include <tremor/ivorbisfile.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -85,16 +80,6 @@ int64_t readSamples(SNDFILE* file, int subtype, uint8_t* into, size_t most)
     return read;
 }
 
-struct OggFile {
-    OggVorbis_File vorbis{};
-    bool open = false;
-    ~OggFile()
-    {
-        if (open)
-            ov_clear(&vorbis);  // closes the FILE too
-    }
-};
-
 bool fail(NVLoadFailure& failure, const char* name, const char* reason)
 {
     failure = {name, reason};
@@ -103,10 +88,10 @@ bool fail(NVLoadFailure& failure, const char* name, const char* reason)
 
 } // namespace
 
-bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
+bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data, const ECEffectLimits& limits)
 {
     data.bytes.clear();
-    ECSndFile file(path);
+    ECSndFile file(path, limits.fileBytes);
     if (!file.handle()) {
         lmLog("MyGetOpenALAudioData: AudioFileOpenURL FAILED, Error = %ld: %s: %s", static_cast<long>(file.openError()),
               lmLoggablePath(path).c_str(), lmLoggable(file.openFailure()).c_str());
@@ -116,11 +101,12 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
     if (!checkFormat(info, path))
         return false;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
-    const ECCollectEnd end = ECCollectPcm(data.bytes, kPcmPieceBytes, [&](uint8_t* into, size_t most) {
+    const ECCollectEnd end = ECCollectPcm(data.bytes, kPcmPieceBytes, limits.sampleBytes, [&](uint8_t* into, size_t most) {
         return readSamples(file.handle(), subtype, into, most);
     });
     if (end != ECCollectEnd::Whole) {
-        lmLog("NVSoundEngine#MyGetOpenALAudioData: cannot read %s: %s", lmLoggablePath(path).c_str(), ECCollectFailure(end));
+        lmLog("NVSoundEngine#MyGetOpenALAudioData: cannot read %s: %s", lmLoggablePath(path).c_str(),
+              ECCollectFailure(end, limits.sampleBytes).c_str());
         return false;
     }
     data.rate = info.samplerate;
@@ -128,24 +114,21 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data)
     return true;
 }
 
-bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure)
+bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure, const ECEffectLimits& limits)
 {
     data.bytes.clear();
     const std::string file = lmLoggablePath(path);
-    std::string reason;
-    FILE* stream = openFileStreamForReading(path, &reason);
-    if (!stream) {
-        lmLog("NVSoundEngine: Could not open file %s: %s", file.c_str(), lmLoggable(reason).c_str());
+    ECOggFile ogg(path, limits.fileBytes);
+    if (!ogg.openFailure().empty()) {
+        lmLog("NVSoundEngine: Could not open file %s: %s", file.c_str(), lmLoggable(ogg.openFailure()).c_str());
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
     }
-    OggFile ogg;
-    if (ov_open(stream, &ogg.vorbis, nullptr, 0) < 0) {
-        std::fclose(stream);  // a refused stream stays ours to close
+    OggVorbis_File* vorbis = ogg.vorbis();
+    if (!vorbis) {
         lmLog("NVSoundEngine: Input does not appear to be an Ogg bitstream: %s", file.c_str());
         return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
     }
-    ogg.open = true;
-    const vorbis_info* info = ov_info(&ogg.vorbis, -1);
+    const vorbis_info* info = ov_info(vorbis, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > 0x7FFFFFFF) {
         lmLog("NVSoundEngine: Unsupported Ogg stream: %d channels at %ld Hz: %s", info ? info->channels : 0,
               info ? info->rate : 0L, file.c_str());
@@ -154,16 +137,16 @@ bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& 
     data.format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     data.rate = static_cast<ALsizei>(info->rate);
 
-    const ECCollectEnd end = ECCollectPcm(data.bytes, kOggChunkBytes, [&](uint8_t* into, size_t most) -> int64_t {
+    const ECCollectEnd end = ECCollectPcm(data.bytes, kOggChunkBytes, limits.sampleBytes, [&](uint8_t* into, size_t most) -> int64_t {
         int section = 0;
-        return ov_read(&ogg.vorbis, reinterpret_cast<char*>(into), static_cast<int>(most), &section);
+        return ov_read(vorbis, reinterpret_cast<char*>(into), static_cast<int>(most), &section);
     });
     if (end == ECCollectEnd::ReadError) {
         lmLog("NVSoundEngine:Error reading buffer: %s", file.c_str());
         return fail(failure, "NVSoundEngine:Error reading file", "Error reading file");
     }
     if (end == ECCollectEnd::OverCap) {
-        lmLog("NVSoundEngine: Not enough memory: %s holds %s", file.c_str(), ECCollectFailure(end));
+        lmLog("NVSoundEngine: Not enough memory: %s holds %s", file.c_str(), ECCollectFailure(end, limits.sampleBytes).c_str());
         return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
     }
     return true;

@@ -2,6 +2,8 @@
 // Decoding whole sound files into PCM that OpenAL takes as it is: the WAV road (8 or 16-bit
 // little-endian PCM, mono or stereo) and the Ogg Vorbis road through Tremor (16-bit PCM).
 
+#include "echora/ECPcmCollector.h"
+
 #include <AL/al.h>
 
 #include <cstdint>
@@ -21,11 +23,12 @@ struct NVLoadFailure {
     const char* reason = "";
 };
 
-// Reads a PCM file (WAV, or CAF with little-endian samples; never Ogg) in pieces, up to the cap
+// Reads a PCM file (WAV, or CAF with little-endian samples; never Ogg) in pieces, up to the caps
 // of ECPcmCollector.h. Each refusal logs its reason and the file, and answers false with `data`
-// left empty; the file is closed on every road.
-[[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data);
+// left empty; the file is closed on every road. A file without samples answers true, empty.
+[[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data, const ECEffectLimits& limits = {});
 
-// Decodes a whole Ogg Vorbis file with Tremor, up to the same cap. Answers true, or false with
+// Decodes a whole Ogg Vorbis file with Tremor, up to the same caps. Answers true, or false with
 // `failure` set after logging the reason; nothing is kept open or allocated after a failure.
-[[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure);
+[[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure,
+                                   const ECEffectLimits& limits = {});

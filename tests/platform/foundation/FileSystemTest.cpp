@@ -271,12 +271,16 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
         const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
-            std::string bytes, reason;
+            std::string bytes, reason, streamReason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
-            const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
+            const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(
+                                          openFileStreamForReading(c.path, &streamReason, c.maxBytes), std::fclose) != nullptr;
             const bool readAsExpected = c.expected ? read && bytes == c.expected : !read && reason == c.reason;
-            const bool regular = std::filesystem::is_regular_file(c.path);
-            return readAsExpected && streamOpened == regular ? 0 : 1;
+            // The stream opener looks only at what the file states: a pseudo-file opens.
+            std::error_code error;
+            const bool opens = std::filesystem::is_regular_file(c.path, error) && std::filesystem::file_size(c.path, error) <= c.maxBytes;
+            const bool openedAsExpected = opens ? streamOpened : !streamOpened && streamReason == c.reason;
+            return readAsExpected && openedAsExpected ? 0 : 1;
         });
         EXPECT_EQ(code, std::optional<int>(0));
     }

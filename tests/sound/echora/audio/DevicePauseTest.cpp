@@ -8,6 +8,8 @@
 
 #include "echora/ECSoundSource.h"
 
+#include <utility>
+
 namespace {
 
 constexpr double kSpell = ECDevicePause::kQuietSpell;
@@ -88,6 +90,26 @@ TEST_F(DevicePauseTest, PlayingMusicKeepsItAwakeAndItsStartWakesIt)
     EXPECT_FALSE(pausedAfterASpellFrom(start + 20)) << "the stream's source is not one of the effects'";
     audio->pauseBackgroundMusic();
     EXPECT_TRUE(pausedAfterASpellFrom(start + 30));
+}
+
+// A sound that starts while a check looks at what plays (the look came before it) is not taken
+// for quiet: the spell counts from a check after the start.
+TEST_F(DevicePauseTest, ASoundStartedDuringACheckIsNotTakenForQuiet)
+{
+    bool startDuringLook = false;
+    ECDevicePause::Watch startingSound = pause->watch([&] {
+        if (std::exchange(startDuringLook, false))
+            pause->willPlay();
+        return false;
+    });
+    pause->checkQuiet(start);
+    startDuringLook = true;
+    pause->checkQuiet(start + kSpell);
+    EXPECT_FALSE(pause->paused());
+    pause->checkQuiet(start + 2 * kSpell);
+    EXPECT_FALSE(pause->paused()) << "quiet only from this check, the first after the start";
+    pause->checkQuiet(start + 3 * kSpell);
+    EXPECT_TRUE(pause->paused());
 }
 
 // The table's rows: where the device stands when the application leaves, and whether a sound is

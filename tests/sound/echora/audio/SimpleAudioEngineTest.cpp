@@ -44,6 +44,29 @@ TEST_F(SimpleAudioEngineTest, AMissingEffectAnswersTheMarkerAndIsTriedAgain)
     EXPECT_NE(played, ECNoSource);
 }
 
+// A refused effect is read and logged once: later plays answer at once, until the file changes.
+TEST_F(SimpleAudioEngineTest, ARefusedEffectIsReadOnceUntilItChanges)
+{
+    SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+    const std::string path = files.writeShorts("surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050, 100);
+    {
+        CaptureLog log;
+        EXPECT_EQ(audio->playEffect(path), ECPlayMuted);
+        EXPECT_EQ(audio->playEffect(path), ECPlayMuted);
+        audio->preloadEffect(path);
+        EXPECT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+    }
+    tone("surround.wav", 0.1);  // put right: mono, and a new size
+    EXPECT_LT(audio->playEffect(path), ECPlayMuted);
+}
+
+// A file without samples is an empty effect, not a failure: playing it takes a source.
+TEST_F(SimpleAudioEngineTest, AnEffectWithoutSamplesStillPlays)
+{
+    SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();
+    EXPECT_LT(audio->playEffect(tone("silent.wav", 0)), ECPlayMuted);
+}
+
 TEST_F(SimpleAudioEngineTest, MuteAndEnableGoThroughTheManagerOnlyWhenChanged)
 {
     SimpleAudioEngine* audio = SimpleAudioEngine::sharedEngine();

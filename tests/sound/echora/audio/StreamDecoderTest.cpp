@@ -55,6 +55,9 @@ TEST(StreamDecoderTest, RefusesWhatItCannotPlay)
         {files.writeBytes("junk.ogg", {'O', 'g', 'g', 'S', 0, 0, 0, 0}), "not an Ogg Vorbis stream"},
         {files.writeBytes("junk.wav", {'R', 'I', 'F', 'F'}), "Format not recognised"},
         {files.path("missing.wav"), "No such file"},
+        // Caps on the file's size, found before a byte is read: no file is written out here.
+        {files.writeSparse("long.wav", {}, ECStreamDecoder::kMaxFileBytes + 1), "larger than 2147483648 bytes"},
+        {files.writeSparse("long.ogg", {'O', 'g', 'g', 'S'}, ECStreamDecoder::kMaxOggFileBytes + 1), "larger than 67108864 bytes"},
     };
     for (const auto& [path, reason] : refused) {
         CaptureLog log;

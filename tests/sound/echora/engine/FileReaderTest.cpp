@@ -16,19 +16,27 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 namespace {
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
+// The bytes a reader took, 0 when it refused the file.
+size_t bytesRead(const std::optional<ECSoundFileData>& read)
+{
+    return read ? read->data.size() : 0;
+}
+
 TEST(SoundFileReader, EightBitMonoWavKeepsItsSamples)
 {
     SoundFixtures files;
     std::vector<uint8_t> bytes = {0, 1, 127, 128, 200, 255};
-    ECSoundFileData data = ECLoadWavData(files.writeRaw("click.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025, bytes));
-    EXPECT_EQ(data.format, AL_FORMAT_MONO8);
-    EXPECT_EQ(data.frequency, 11025u);
-    EXPECT_EQ(data.data, bytes);
+    std::optional<ECSoundFileData> data = ECLoadWavData(files.writeRaw("click.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025, bytes));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->format, AL_FORMAT_MONO8);
+    EXPECT_EQ(data->frequency, 11025u);
+    EXPECT_EQ(data->data, bytes);
 }
 
 struct FormatCase {
@@ -52,7 +60,7 @@ TEST(SoundFileReader, FormatsAndRefusals)
         {"stereo.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, AL_FORMAT_STEREO16},
         {"deep.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, AL_FORMAT_MONO16},
         {"mono.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1, AL_FORMAT_MONO16},
-        {"surround.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 6, 0},
+        {"surround.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 3, 0},
         {"Click.WAV", kWav16, 1, AL_FORMAT_MONO16},
         // No extension: the WAV reader, which refuses the big-endian samples of an AIFF file.
         {"aiff-without-extension", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 0},
@@ -62,15 +70,16 @@ TEST(SoundFileReader, FormatsAndRefusals)
         SCOPED_TRACE(c.name);
         std::string path = files.writeShorts(c.name, c.format, c.channels, 22050, 100);
         ASSERT_FALSE(path.empty());
-        ECSoundFileData data = ECLoadSoundFileData(path);
+        std::optional<ECSoundFileData> data = ECLoadSoundFileData(path);
         if (c.alFormat == 0) {
-            EXPECT_TRUE(data.data.empty());
+            EXPECT_FALSE(data);
             continue;
         }
-        EXPECT_EQ(data.format, c.alFormat);
-        EXPECT_EQ(data.frequency, 22050u);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->format, c.alFormat);
+        EXPECT_EQ(data->frequency, 22050u);
         size_t bytesPerSample = c.alFormat == AL_FORMAT_STEREO8 ? 1 : 2;
-        EXPECT_EQ(data.data.size(), 100 * size_t(c.channels) * bytesPerSample);
+        EXPECT_EQ(data->data.size(), 100 * size_t(c.channels) * bytesPerSample);
     }
 }
 
@@ -78,9 +87,9 @@ TEST(SoundFileReader, ConvertedSamplesMatchTheFile)
 {
     SoundFixtures files;
     std::vector<uint8_t> bigEndian = {0x12, 0x34, 0xFE, 0xDC};
-    ECSoundFileData data = ECLoadSoundFileData(files.writeRaw("two.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, bigEndian));
-    ASSERT_EQ(data.data.size(), 4u);
-    const auto* samples = reinterpret_cast<const int16_t*>(data.data.data());
+    std::optional<ECSoundFileData> data = ECLoadSoundFileData(files.writeRaw("two.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, bigEndian));
+    ASSERT_EQ(bytesRead(data), 4u);
+    const auto* samples = reinterpret_cast<const int16_t*>(data->data.data());
     EXPECT_EQ(samples[0], 0x1234);
     EXPECT_EQ(samples[1], int16_t(0xFEDC));
 }
@@ -128,7 +137,7 @@ TEST(SoundFileReader, RefusalsLogTheFileAndTheReason)
         {files.writeBytes("noise.caf", std::vector<char>(300, '\x5a')), "Format not recognised"},
         {files.writeBytes("truncated.wav", header), "Malformed 'fmt ' chunk"},
         {files.writeBytes("empty.aiff", {}), "Format not recognised"},
-        {files.writeBytes("silent.wav", wavFile(1, 8000, 0)), "no samples"},
+        {files.writeSparse("huge.wav", {}, kECMaxEffectFileBytes + 1), "larger than 68157440 bytes"},
         {files.writeBytes("rate0.wav", wavFile(1, 0, 100)), "SF_INFO struct incomplete"},  // libsndfile's words
         {files.writeBytes("no-channels.wav", wavFile(0, 8000, 100)), "Channel count is zero"},
         {files.writeShorts("surround.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 6, 22050, 10), "6 channels, not mono or stereo"},
@@ -136,7 +145,7 @@ TEST(SoundFileReader, RefusalsLogTheFileAndTheReason)
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         CaptureLog log;
-        EXPECT_TRUE(ECLoadSoundFileData(path).data.empty());
+        EXPECT_FALSE(ECLoadSoundFileData(path));
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(log.contains(path)) << log.lines()[0];
         EXPECT_TRUE(log.contains(reason)) << log.lines()[0];
@@ -229,11 +238,11 @@ TEST(SoundFileReaderDeathTest, LengthsAHeaderClaimsAreNeverAllocated)
         std::function<size_t()> read;
         size_t least, most;
     } cases[] = {
-        {[&] { return ECLoadSoundFileData(lyingFlac).data.size(); }, flacBytes, flacBytes},
+        {[&] { return bytesRead(ECLoadSoundFileData(lyingFlac)); }, flacBytes, flacBytes},
         {[&] { return managerRead(lyingFlac); }, flacBytes, flacBytes},
-        {[&] { return ECLoadWavData(lyingFlac).data.size(); }, 0, flacBytes},
-        {[&] { return ECLoadSoundFileData(lyingMp3).data.size(); }, mp3Least, mp3Most},
-        {[&] { return ECLoadSoundFileData(headerOnly).data.size(); }, 0, 0},
+        {[&] { return bytesRead(ECLoadWavData(lyingFlac)); }, 0, flacBytes},
+        {[&] { return bytesRead(ECLoadSoundFileData(lyingMp3)); }, mp3Least, mp3Most},
+        {[&] { return bytesRead(ECLoadSoundFileData(headerOnly)); }, 0, 0},
     };
     // One child for all: the exit code has a bit for each case that gave the wrong size.
     const auto readAllWithinCap = [&cases] {
@@ -250,30 +259,70 @@ TEST(SoundFileReaderDeathTest, LengthsAHeaderClaimsAreNeverAllocated)
 #endif
 }
 
-// Decoded samples stop at the cap on a sound effect: a file holding exactly the cap loads, one
-// holding a frame more is refused with the reason, by each reader that reads files whole.
+// Decoded samples stop at the cap: a file holding exactly the cap loads, one holding a frame more
+// is refused with the reason, by each reader that reads files whole.
 TEST(SoundFileReader, SamplesPastTheCapAreRefused)
 {
     SoundFixtures files;
-    const std::string path = files.writeShorts("long.wav", kWav16, 1, 44100, int(kECMaxEffectBytes / 2) + 1);
+    // Not a whole number of pieces: the cap is found inside one.
+    const ECEffectLimits limits{kECMaxEffectFileBytes, 100000};
+    const std::string path = files.writeShorts("long.wav", kWav16, 1, 44100, int(limits.sampleBytes / 2) + 1);
     const std::function<size_t()> readers[] = {
-        [&] { return ECLoadWavData(path).data.size(); },
-        [&] { return ECLoadExtAudioFileData(path).data.size(); },
+        [&] { return bytesRead(ECLoadWavData(path, limits)); },
+        [&] { return bytesRead(ECLoadExtAudioFileData(path, limits)); },
         [&] {
             NVAudioData data;
-            return MyGetOpenALAudioData(path, data) ? data.bytes.size() : 0;
+            return MyGetOpenALAudioData(path, data, limits) ? data.bytes.size() : 0;
         },
     };
     for (const auto& read : readers) {
         CaptureLog log;
         EXPECT_EQ(read(), 0u);
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains(path + ": more than 8 MiB of samples")) << log.lines()[0];
+        EXPECT_TRUE(log.contains(path + ": more than 100000 bytes of samples")) << log.lines()[0];
     }
     // The header still counts the last frame; libsndfile stops where the file does.
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2);
     for (const auto& read : readers)
-        EXPECT_EQ(read(), kECMaxEffectBytes);
+        EXPECT_EQ(read(), limits.sampleBytes);
+}
+
+// A file holding no samples is no error: it loads as an empty effect, which OpenAL takes.
+TEST(SoundFileReader, AFileWithoutSamplesLoadsEmpty)
+{
+    SoundFixtures files;
+    const std::string wav = files.writeBytes("silent.wav", wavFile(1, 8000, 0));
+    const std::string aiff = files.writeShorts("silent.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 8000, 0);
+    const struct {
+        std::string path;
+        int32_t format;
+    } cases[] = {{wav, AL_FORMAT_MONO16}, {aiff, AL_FORMAT_STEREO16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CaptureLog log;
+        const std::optional<ECSoundFileData> data = ECLoadSoundFileData(c.path);
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->data.empty());
+        EXPECT_EQ(data->format, c.format);
+        EXPECT_EQ(data->frequency, 8000u);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    NVAudioData data;
+    EXPECT_TRUE(MyGetOpenALAudioData(wav, data));
+    EXPECT_TRUE(data.bytes.empty());
+}
+
+// A compressed file damaged part way decodes its first frames, then fails: nothing of it is kept.
+TEST(SoundFileReader, AFileDamagedPartWayIsRefusedWhole)
+{
+    SoundFixtures files;
+    std::vector<char> flac = fileBytes(files.writeShorts("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, 8000));
+    for (size_t i = flac.size() / 2; i < flac.size() / 2 + 64; ++i)
+        flac[i] = char(~flac[i]);
+    const std::string path = files.writeBytes("damaged.flac", flac);
+    CaptureLog log;
+    EXPECT_FALSE(ECLoadSoundFileData(path));
+    EXPECT_TRUE(log.contains(path + ": a read error")) << testing::PrintToString(log.lines());
 }
 
 // libsndfile's Vorbis calls would run Tremor's functions: no reader lets it open an Ogg file,
@@ -286,7 +335,7 @@ TEST(SoundFileReader, OggNeverReachesLibsndfile)
     int before = sndFileOggOpens();
     for (const char* name : {"a.ogg", "a.wav", "a", "a.caf"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(ECLoadSoundFileData(files.writeBytes(name, ogg)).data.empty());
+        EXPECT_FALSE(ECLoadSoundFileData(files.writeBytes(name, ogg)));
     }
     NVAudioData data;
     CaptureLog log;
@@ -294,7 +343,7 @@ TEST(SoundFileReader, OggNeverReachesLibsndfile)
     EXPECT_TRUE(log.contains("MyGetOpenALAudioData: AudioFileOpenURL FAILED"));
     EXPECT_EQ(sndFileOggOpens(), before);
 
-    ECSndFile wav(files.writeShorts("real.wav", kWav16, 1, 8000, 10));
+    ECSndFile wav(files.writeShorts("real.wav", kWav16, 1, 8000, 10), kECMaxEffectFileBytes);
     EXPECT_NE(wav.handle(), nullptr) << "other files still open";
 }
 

@@ -12,7 +12,7 @@ TEST(PcmCollector, AReadErrorPartWayKeepsNothing)
 {
     int calls = 0;
     std::vector<uint8_t> bytes;
-    const ECCollectEnd end = ECCollectPcm(bytes, 8, [&calls](uint8_t* into, size_t most) -> int64_t {
+    const ECCollectEnd end = ECCollectPcm(bytes, 8, 1000, [&calls](uint8_t* into, size_t most) -> int64_t {
         if (++calls > 2)
             return -1;
         std::memset(into, calls, most);
@@ -20,7 +20,7 @@ TEST(PcmCollector, AReadErrorPartWayKeepsNothing)
     });
     EXPECT_EQ(end, ECCollectEnd::ReadError);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_STREQ(ECCollectFailure(end), "a read error");
+    EXPECT_EQ(ECCollectFailure(end, 1000), "a read error");
 }
 
 }  // namespace

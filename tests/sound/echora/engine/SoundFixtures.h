@@ -66,6 +66,15 @@ public:
         return file;
     }
 
+    // A file of `size` bytes that starts with `start`; the rest is a hole the system reads as
+    // zeros without anything being written, so a long file costs nothing to make.
+    std::string writeSparse(const std::string& name, const std::vector<char>& start, uintmax_t size) const
+    {
+        std::string file = writeBytes(name, start);
+        std::filesystem::resize_file(file, size);
+        return file;
+    }
+
 private:
     static inline int counter_ = 0;
     std::filesystem::path folder_;

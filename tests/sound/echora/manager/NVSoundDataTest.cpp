@@ -4,6 +4,7 @@
 #include "SoundFixtures.h"
 #include "TestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -165,5 +166,51 @@ TEST(OggDecoding, RefusesWhatIsNotAnOggStream)
         EXPECT_STREQ(failure.reason, "InvalidOggFormat");
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_TRUE(log.contains(c.path));
+    }
+}
+
+// The second manager's Ogg decoder holds to both caps, each refusal with its own failure and a log
+// line naming the file: samples past the cap are not enough memory, a file past the file cap is
+// not opened. Caps set just below a short file's stand for the real ones.
+TEST(OggDecoding, CapsRefuseWithTheirReasons)
+{
+    ResourceFolder folder;
+    const std::string path = folder.file("tone.ogg");
+    ASSERT_TRUE(writeOggFixture(path, 2, 22050, 0.5));
+    NVAudioData whole;
+    NVLoadFailure failure;
+    ASSERT_TRUE(NVDecodeOggFile(path, whole, failure));
+    const size_t sampleBytes = whole.bytes.size(), fileBytes = size_t(std::filesystem::file_size(path));
+    ASSERT_GT(sampleBytes, 0u);
+
+    struct Case {
+        const char* name;
+        ECEffectLimits limits;
+        const char* failure;  // "": loads
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"both caps just held", {fileBytes, sampleBytes}, "", ""},
+        {"a byte of samples too many", {fileBytes, sampleBytes - 1}, "NVSoundEngine:NotEnoughMemory",
+         path + " holds more than " + std::to_string(sampleBytes - 1) + " bytes of samples"},
+        {"a byte of file too many", {fileBytes - 1, sampleBytes}, "NVSoundEngine:InvalidOggFormat",
+         path + ": larger than " + std::to_string(fileBytes - 1) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NVAudioData data;
+        NVLoadFailure refusal;
+        CaptureLog log;
+        const bool loaded = NVDecodeOggFile(path, data, refusal, c.limits);
+        if (!*c.failure) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(data.bytes, whole.bytes);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_STREQ(refusal.name, c.failure);
+        EXPECT_TRUE(data.bytes.empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(c.logged)) << log.lines()[0];
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+// An Ogg Vorbis file opened for Tremor through the checked opener. Tremor keeps a stream's
+// headers in memory however long they are, so the file is refused past a size cap and is read
+// no further than the cap even when it grows while open.
+#include <tremor/ivorbisfile.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class ECOggFile {
+public:
+    ECOggFile(const std::string& path, size_t maxBytes);
+    ~ECOggFile();
+    ECOggFile(const ECOggFile&) = delete;
+    ECOggFile& operator=(const ECOggFile&) = delete;
+
+    // The decoder; null when the file did not open, or held no Ogg Vorbis stream.
+    OggVorbis_File* vorbis() { return vorbisOpen_ ? &vorbis_ : nullptr; }
+    // Why the file could not be opened: the checked opener's words ("larger than N bytes", ...),
+    // or "" when it opened, whatever Tremor then made of it.
+    const std::string& openFailure() const { return openFailure_; }
+
+private:
+    static size_t read(void* into, size_t size, size_t count, void* file);
+    static int seek(void* file, ogg_int64_t offset, int whence);
+    static long tell(void* file);
+
+    std::FILE* stream_ = nullptr;
+    size_t maxBytes_ = 0;
+    long position_ = 0;
+    std::string openFailure_;
+    OggVorbis_File vorbis_{};
+    bool vorbisOpen_ = false;
+};

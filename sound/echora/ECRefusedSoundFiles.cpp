@@ -1,0 +1,42 @@
+#include "echora/ECRefusedSoundFiles.h"
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool ECRefusedSoundFiles::Stamp::operator==(const Stamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && sameTime(modified, other.modified)
+        && sameTime(changed, other.changed);
+}
+
+std::optional<ECRefusedSoundFiles::Stamp> ECRefusedSoundFiles::stampOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool ECRefusedSoundFiles::readUnlessRefused(const std::string& path, const std::function<bool()>& read)
+{
+    // Taken before the read: a file changed while read is read again the next time.
+    const std::optional<Stamp> now = stampOf(path);
+    {
+        LMLockGuard lock(mutex_);
+        if (const auto found = refused_.find(path); found != refused_.end() && found->second == now)
+            return false;
+    }
+    const bool taken = read();
+    LMLockGuard lock(mutex_);
+    if (taken)
+        refused_.erase(path);
+    else
+        refused_[path] = now;
+    return taken;
+}

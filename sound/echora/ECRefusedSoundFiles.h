@@ -1,0 +1,37 @@
+#pragma once
+// The sound files an engine's reader refused, each as it stood on disk then (device, inode, size,
+// modification and change times; a missing file stands as missing). Asking for one again answers
+// at once, without reading the file or logging its refusal again, until it changes: a file put
+// right, or one that appears, is read anew. One stat a call costs microseconds; a file refused
+// only at its end would cost as long as reading it whole. Thread-safe; files are read outside
+// its lock.
+#include "LMMutex.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class ECRefusedSoundFiles {
+public:
+    // `read` reads the file at `path` and answers whether it took it. It is not called for a
+    // file refused before and unchanged since; that answers false. A refusal is remembered.
+    bool readUnlessRefused(const std::string& path, const std::function<bool()>& read);
+
+private:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Stamp& other) const;
+    };
+    static std::optional<Stamp> stampOf(const std::string& path);
+
+    LMMutex mutex_;
+    std::unordered_map<std::string, std::optional<Stamp>> refused_ LM_GUARDED_BY(mutex_);
+};
