@@ -79,17 +79,17 @@ int workerCount()
 }
 
 // 0 for a cheap decode (or a file whose header cannot be read: its decode fails at once), then
-// one more for each doubling of the samples past the costly mark.
-int costClass(const std::string& path)
+// 1 past the costly mark and one more for each doubling of the samples beyond it.
+int estimateCostClass(const std::string& path)
 {
     const std::optional<ImageFileHeader> header = readImageFileHeader(path);
     if (!header)
         return 0;
     const uint64_t bytes = header->sampleBytes();
-    int costClass = 0;
+    int doublings = 0;
     for (uint64_t mark = ThumbnailLoader::kCostlySampleBytes; bytes > mark && mark <= UINT64_MAX / 2; mark *= 2)
-        ++costClass;
-    return costClass;
+        ++doublings;
+    return doublings;
 }
 
 } // namespace
@@ -130,33 +130,34 @@ struct ThumbnailLoader::Work {
     bool stop LM_GUARDED_BY(mutex) = false;
 
 private:
-    // Reads the header of the first picture not estimated yet, without the lock; false when all are.
-    bool estimateOne(LMUniqueLock& lock) LM_REQUIRES(mutex);
+    // The first picture whose header is to be read, marked as being read; none when all are.
+    std::optional<size_t> beginEstimate() LM_REQUIRES(mutex);
+    void finishEstimate(size_t index, int costClass) LM_REQUIRES(mutex);
     // The cheapest picture, the first asked among equals; a costly one only while a worker stays free.
     std::optional<Taken> takeBest() LM_REQUIRES(mutex);
 };
 
-bool ThumbnailLoader::Work::estimateOne(LMUniqueLock& lock)
+std::optional<size_t> ThumbnailLoader::Work::beginEstimate()
 {
     const auto waiting = std::find_if(queue.begin(), queue.end(), [](const Job& job) {
         return job.costClass == kNotEstimated && !job.estimating;
     });
     if (waiting == queue.end())
-        return false;
+        return std::nullopt;
     waiting->estimating = true;
-    const size_t index = waiting->index;
-    lock.unlock();
-    const int estimate = costClass(pathOf(index));
-    lock.lock();
+    return waiting->index;
+}
+
+void ThumbnailLoader::Work::finishEstimate(size_t index, int costClass)
+{
     // Taken back meanwhile, perhaps asked for again: the estimate holds for the same file.
     for (Job& job : queue) {
         if (job.index == index) {
-            job.costClass = estimate;
+            job.costClass = costClass;
             job.estimating = false;
         }
     }
     changed.notify_all();  // a worker may be waiting for a picture to take
-    return true;
 }
 
 std::optional<ThumbnailLoader::Work::Taken> ThumbnailLoader::Work::takeBest()
@@ -181,8 +182,13 @@ std::optional<ThumbnailLoader::Work::Taken> ThumbnailLoader::Work::next()
     for (;;) {
         if (stop)
             return std::nullopt;
-        if (estimateOne(lock))
+        if (const std::optional<size_t> index = beginEstimate()) {
+            lock.unlock();  // reading a header is a file's work, as decoding is
+            const int estimate = estimateCostClass(pathOf(*index));
+            lock.lock();
+            finishEstimate(*index, estimate);
             continue;
+        }
         if (std::optional<Taken> taken = takeBest())
             return taken;
         lock.wait(changed);

@@ -266,8 +266,10 @@ TEST(Thumbnail, PicturesSlowToDecodeHoldBackNoOther)
     paths.push_back(folder.file("photo.jpg"));
     CaptureLog log;  // the slow pictures fail at last: their data is missing
     RecordedLoader recorded(paths, gated.maker());
-    for (size_t i = 0; i < paths.size(); ++i)
-        recorded.loader().want(i);
+    for (int i = 0; i < kSlow; ++i)
+        recorded.loader().want(static_cast<size_t>(i));
+    ASSERT_TRUE(opener.gate->waitUntilHolding(ThumbnailLoader::kCostlyWorkers));
+    recorded.loader().want(kSlow);
 
     ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
     EXPECT_EQ(recorded.delivered, std::vector<std::string>{std::to_string(kSlow) + " ok"});
