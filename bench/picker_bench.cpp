@@ -1,14 +1,18 @@
 // The photo picker on a large folder, in a window under Xvfb (started here when DISPLAY is not
 // set), driven by the window's own 60-a-second tick as in the program: the picker opens, the grid
 // scrolls from top to bottom a row per frame, waits there for the thumbnails on screen, and is
-// cancelled, the delegate dismissing it as the program's does. Prints the process's resident size
-// and heap in use (malloc's count) before the picker opens, at the most while browsing, at the
-// bottom, and after Cancel, plus the time until the first screen of thumbnails shows and the
-// time Cancel and the picker's release take on the main thread: at the bottom, with nothing left
-// to make, and in a second picker cancelled while its first screen is being made. Also the main
-// thread's CPU time for a frame of the scroll (the window's drawing of the grid).
+// cancelled, the delegate dismissing it as the program's does. Prints the time the picker takes
+// to show, until half of its first screen of thumbnails shows and all of it, and the peak
+// resident size until then; the process's resident size and heap in use (malloc's count) before
+// the picker opens, at the most while browsing, at the bottom, and after Cancel; the time Cancel
+// and the picker's release take on the main thread: at the bottom, with nothing left to make,
+// and in a second picker cancelled while its first screen is being made. Also the main thread's
+// CPU time for a frame of the scroll (the window's drawing of the grid).
 //
-//   picker_bench [--count N] [--width W] [--height H] [--folder DIR]
+//   picker_bench [--count N] [--width W] [--height H] [--folder DIR] [--open-only]
+//
+// --open-only stops after the first screen: the time the picker takes to show and its peak
+// resident size, for folders too large to scroll through a row a frame.
 //
 // The pictures are JPEGs this bench writes itself (a gradient with noise, so that they compress
 // as photos do); a folder that already holds N of them at that size is used again.
@@ -38,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +59,7 @@ struct Options {
     int width = 1600;
     int height = 1000;
     std::string folder;
+    bool openOnly = false;  // only opens the picker, waits for its first screen and cancels
 };
 
 struct Memory {
@@ -68,6 +74,22 @@ Memory memoryNow()
     const struct mallinfo2 heap = mallinfo2();
     return {static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20),
             static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20)};
+}
+
+// The process's resident size at its most since the last reset (the kernel's high-water mark).
+double peakResidentMB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024;  // in kB
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 Memory larger(const Memory& a, const Memory& b)
@@ -133,29 +155,51 @@ private:
     ViewController& presenter_;
 };
 
-// Every picture cell the grid shows has its thumbnail or its mark.
-bool screenIsLoaded(const ImagePickerController& picker, const ScrollView& grid)
+// The picture cells the grid shows, and those of them that have their thumbnail or their mark.
+struct ScreenCount {
+    size_t shown = 0;
+    size_t loaded = 0;
+};
+
+ScreenCount countScreen(const ImagePickerController& picker, const ScrollView& grid)
 {
     const double top = grid.bounds().origin.y, bottom = top + grid.bounds().size.height;
-    for (size_t i = 0; i < picker.cells().size(); ++i) {
-        const Button& cell = *picker.cells()[i];
-        const bool shown = RectGetMaxY(cell.frame()) > top && RectGetMinY(cell.frame()) < bottom;
-        if (shown && !cell.imageForState(kControlStateNormal) && picker.cellError(i).empty())
-            return false;
+    ScreenCount count;
+    for (const LMRef<View>& view : grid.subviews()) {
+        const auto* cell = dynamic_cast<const Button*>(view.get());
+        if (!cell || cell->isHidden() || static_cast<size_t>(cell->tag()) < picker.albumCount())
+            continue;
+        if (RectGetMaxY(cell->frame()) <= top || RectGetMinY(cell->frame()) >= bottom)
+            continue;
+        const size_t index = static_cast<size_t>(cell->tag()) - picker.albumCount();
+        ++count.shown;
+        count.loaded += cell->imageForState(kControlStateNormal) || !picker.cellError(index).empty() ? 1 : 0;
     }
-    return true;
+    return count;
 }
 
-// Runs the loop a frame at a time until the screen's thumbnails show; answers the seconds taken.
-double waitForScreen(const ImagePickerController& picker, const ScrollView& grid, Memory& peak)
+bool screenIsLoaded(const ImagePickerController& picker, const ScrollView& grid)
+{
+    const ScreenCount count = countScreen(picker, grid);
+    return count.loaded == count.shown;
+}
+
+// Runs the loop a frame at a time until `done`; answers the seconds taken.
+double waitFor(const std::function<bool()>& done, Memory& peak)
 {
     const auto start = std::chrono::steady_clock::now();
     const LMRef<RunLoop> loop = RunLoop::main();
-    while (!screenIsLoaded(picker, grid) && Seconds(std::chrono::steady_clock::now() - start).count() < kWaitLimit) {
+    while (!done() && Seconds(std::chrono::steady_clock::now() - start).count() < kWaitLimit) {
         loop->runUntilDate(loop->now() + kFrame);
         peak = larger(peak, memoryNow());
     }
     return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+// Until the screen's thumbnails show.
+double waitForScreen(const ImagePickerController& picker, const ScrollView& grid, Memory& peak)
+{
+    return waitFor([&] { return screenIsLoaded(picker, grid); }, peak);
 }
 
 LMRef<ImagePickerController> openPicker(ViewController& root, ImagePickerControllerDelegate& delegate)
@@ -185,11 +229,64 @@ void settle(double seconds)
     loop->runUntilDate(loop->now() + seconds);
 }
 
+void printRow(const char* stage, const Memory& memory)
+{
+    std::printf("%-30s %10.1f %10.1f\n", stage, memory.residentMB, memory.heapMB);
+}
+
+// Scrolls a row a frame to the bottom, as a steady drag would, waits there for the last screen
+// and cancels; then cancels a second picker while it makes its first screen. Prints what it saw.
+void browseAndCancel(ViewController& root, ImagePickerControllerDelegate& delegate,
+                     LMRef<ImagePickerController>& picker, const Memory& before, Memory& peak)
+{
+    ScrollView* grid = picker->grid();
+    const double pitch = picker->cell(0)->frame().size.height + ImagePickerController::kCellSpacing;
+    const double bottom = std::max(0.0, grid->contentSize().height - grid->bounds().size.height);
+    std::vector<double> frameCpu;
+    for (double y = pitch;; y += pitch) {
+        grid->setContentOffset({0, std::min(bottom, y)});
+        const double cpu = threadCpuMilliseconds();
+        settle(kFrame);
+        frameCpu.push_back(threadCpuMilliseconds() - cpu);
+        peak = larger(peak, memoryNow());
+        if (y >= bottom)
+            break;
+    }
+    const double lastScreen = waitForScreen(*picker, *grid, peak);
+    settle(0.5);
+    const Memory atBottom = memoryNow();
+    peak = larger(peak, atBottom);
+
+    const double cancelTime = cancelAndRelease(picker);
+    settle(1.0);
+    const Memory after = memoryNow();
+
+    // The first thumbnail has come and the workers are on the next ones.
+    picker = openPicker(root, delegate);
+    while (!picker->cell(0)->imageForState(kControlStateNormal) && picker->cellError(0).empty())
+        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.001);
+    const double cancelWhileMaking = cancelAndRelease(picker);
+
+    std::printf("%-30s %10s %10s\n", "stage", "RSS MB", "heap MB");
+    printRow("before the picker", before);
+    printRow("browsing, at the most", peak);
+    printRow("browsing, at the bottom", atBottom);
+    printRow("after Cancel", after);
+    std::printf("last screen, after the scroll: %.0f ms\n", lastScreen * 1000);
+    std::printf("main thread per scrolled frame: %.2f ms (median of %zu)\n", median(frameCpu), frameCpu.size());
+    std::printf("Cancel and release on the main thread: %.2f ms at the bottom, %.2f ms while making thumbnails\n",
+                cancelTime * 1000, cancelWhileMaking * 1000);
+}
+
 Options parse(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--count") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--open-only") == 0)
+            options.openOnly = true;
+        else if (i + 1 == argc)
+            break;
+        else if (std::strcmp(argv[i], "--count") == 0)
             options.count = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--width") == 0)
             options.width = std::max(16, std::atoi(argv[++i]));
@@ -204,11 +301,6 @@ Options parse(int argc, char** argv)
                            "x" + std::to_string(options.height)))
                              .string();
     return options;
-}
-
-void printRow(const char* stage, const Memory& memory)
-{
-    std::printf("%-30s %10.1f %10.1f\n", stage, memory.residentMB, memory.heapMB);
 }
 
 } // namespace
@@ -249,51 +341,29 @@ int main(int argc, char** argv)
     const Memory before = memoryNow();
 
     DismissingDelegate delegate(*root);
+    resetPeakResident();
     const auto opening = std::chrono::steady_clock::now();
     LMRef<ImagePickerController> picker = openPicker(*root, delegate);
-    auto* grid = static_cast<ScrollView*>(picker->cells().front()->superview());
+    const double shown = Seconds(std::chrono::steady_clock::now() - opening).count();
     Memory peak = memoryNow();
-    waitForScreen(*picker, *grid, peak);
+    const auto loadedShare = [&](double share) {
+        const ScreenCount count = countScreen(*picker, *picker->grid());
+        return static_cast<double>(count.loaded) >= share * static_cast<double>(count.shown);
+    };
+    waitFor([&] { return loadedShare(0.5); }, peak);
+    const double halfScreen = Seconds(std::chrono::steady_clock::now() - opening).count();
+    waitFor([&] { return loadedShare(1); }, peak);
     const double firstScreen = Seconds(std::chrono::steady_clock::now() - opening).count();
-
-    // A row a frame, as a steady drag would; then the user waits for the last screen.
-    const double pitch = picker->cells().front()->frame().size.height + ImagePickerController::kCellSpacing;
-    const double bottom = std::max(0.0, grid->contentSize().height - grid->bounds().size.height);
-    std::vector<double> frameCpu;
-    for (double y = pitch;; y += pitch) {
-        grid->setContentOffset({0, std::min(bottom, y)});
-        const double cpu = threadCpuMilliseconds();
-        settle(kFrame);
-        frameCpu.push_back(threadCpuMilliseconds() - cpu);
-        peak = larger(peak, memoryNow());
-        if (y >= bottom)
-            break;
-    }
-    const double lastScreen = waitForScreen(*picker, *grid, peak);
-    settle(0.5);
-    const Memory atBottom = memoryNow();
-    peak = larger(peak, atBottom);
-
-    const double cancelTime = cancelAndRelease(picker);
-    settle(1.0);
-    const Memory after = memoryNow();
-
-    // The first thumbnail has come and the worker is on the next ones.
-    picker = openPicker(*root, delegate);
-    while (!picker->cells().front()->imageForState(kControlStateNormal) && picker->cellError(0).empty())
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.001);
-    const double cancelWhileMaking = cancelAndRelease(picker);
-
-    std::printf("%-30s %10s %10s\n", "stage", "RSS MB", "heap MB");
-    printRow("before the picker", before);
-    printRow("browsing, at the most", peak);
-    printRow("browsing, at the bottom", atBottom);
-    printRow("after Cancel", after);
-    std::printf("first screen of thumbnails: %.0f ms\n", firstScreen * 1000);
-    std::printf("last screen, after the scroll: %.0f ms\n", lastScreen * 1000);
-    std::printf("main thread per scrolled frame: %.2f ms (median of %zu)\n", median(frameCpu), frameCpu.size());
-    std::printf("Cancel and release on the main thread: %.2f ms at the bottom, %.2f ms while making thumbnails\n",
-                cancelTime * 1000, cancelWhileMaking * 1000);
+    const double openingPeakMB = peakResidentMB();
+    std::printf("picker shown (folder listed, grid laid out): %.0f ms\n", shown * 1000);
+    std::printf("first screen of thumbnails, half of it and all: %.0f ms, %.0f ms\n", halfScreen * 1000,
+                firstScreen * 1000);
+    std::printf("resident size before the picker, at the most until its first screen: %.1f MB, %.1f MB\n",
+                before.residentMB, openingPeakMB);
+    if (options.openOnly)
+        cancelAndRelease(picker);
+    else
+        browseAndCancel(*root, delegate, picker, before, peak);
 
     display = nullptr;
     window = nullptr;

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <pwd.h>
 #include <random>
 #include <sstream>
@@ -481,18 +483,50 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
     return true;
 }
 
-std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* problem)
+FolderEntry::FolderEntry(int folder, const char* name, unsigned char listedType) : folder_(folder), name_(name)
 {
-    std::vector<FolderEntry> entries;
-    std::error_code error;
-    std::filesystem::directory_iterator listing(folder, error);
-    if (problem)
-        *problem = error && error != std::errc::no_such_file_or_directory ? error.message() : std::string();
-    for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
-        std::error_code typeError;
-        const std::filesystem::directory_entry& entry = *listing;
-        entries.push_back({entry.path().filename().string(), entry.path().string(), entry.is_directory(typeError),
-                           entry.is_regular_file(typeError)});
+    switch (listedType) {
+    case DT_DIR: kind_ = Kind::Directory; break;
+    case DT_REG: kind_ = Kind::RegularFile; break;
+    case DT_LNK:
+    case DT_UNKNOWN: break;  // a link's target, or a file system that does not say: looked at when asked
+    default: kind_ = Kind::Other; break;
     }
-    return entries;
+}
+
+FolderEntry::Kind FolderEntry::kind() const
+{
+    if (kind_ != Kind::NotRead)
+        return kind_;
+    struct stat info {};
+    // The view is the listing's own name, which ends with a zero byte.
+    if (::fstatat(folder_, name_.data(), &info, 0) != 0)
+        kind_ = Kind::Unreadable;
+    else
+        kind_ = S_ISDIR(info.st_mode) ? Kind::Directory : S_ISREG(info.st_mode) ? Kind::RegularFile : Kind::Other;
+    return kind_;
+}
+
+void forEachFolderEntry(const std::string& folder, const std::function<void(const FolderEntry&)>& visit,
+                        std::string* problem)
+{
+    struct CloseListing {
+        void operator()(DIR* listing) const { ::closedir(listing); }
+    };
+    const std::unique_ptr<DIR, CloseListing> listing(::opendir(folder.c_str()));
+    if (problem)
+        *problem = listing || errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    if (!listing)
+        return;
+    const int descriptor = ::dirfd(listing.get());
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(listing.get());
+        if (!entry)
+            return;  // the end, or an error that ends the listing here
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        visit(FolderEntry(descriptor, entry->d_name, entry->d_type));
+    }
 }

@@ -88,17 +88,31 @@ void removeUnfinishedSaves(const std::string& folder);
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
                                  size_t maxBytes = SIZE_MAX);
 
-// One entry of a folder; the types follow symbolic links, and are both false for an entry whose
-// type cannot be read (a dangling or looping link, one into a folder that may not be searched).
-struct FolderEntry {
-    std::string name;
-    std::string path;
-    bool isDirectory = false;
-    bool isRegularFile = false;
+// One entry of a folder, met while it is listed (see forEachFolderEntry); valid during the visit
+// only. Its type is read when asked, from what the listing told where it can (no look at the
+// entry itself), and follows symbolic links: both are false for an entry whose type cannot be
+// read (a dangling or looping link, one into a folder that may not be searched).
+class FolderEntry {
+public:
+    std::string_view name() const { return name_; }
+    bool isDirectory() const { return kind() == Kind::Directory; }
+    bool isRegularFile() const { return kind() == Kind::RegularFile; }
+
+private:
+    enum class Kind : uint8_t { NotRead, Unreadable, Directory, RegularFile, Other };
+    friend void forEachFolderEntry(const std::string&, const std::function<void(const FolderEntry&)>&, std::string*);
+    FolderEntry(int folder, const char* name, unsigned char listedType);
+    Kind kind() const;
+
+    int folder_;
+    std::string_view name_;
+    mutable Kind kind_ = Kind::NotRead;
 };
 
-// The entries of `folder` in the order the system gives, hidden ones included. Never throws: an
-// entry that cannot be read is listed with no type, and a listing the system breaks off keeps
-// what came before. `problem`, when given, receives why the folder cannot be listed, or "" when
-// it can or does not exist (an empty folder, as far as its reader is concerned).
-std::vector<FolderEntry> folderEntries(const std::string& folder, std::string* problem = nullptr);
+// Calls `visit` with each entry of `folder` in the order the system gives, hidden ones included
+// ("." and ".." left out), keeping none of them: a listing costs the same memory whatever the
+// folder holds. Never throws: an entry that cannot be read is met with no type, and a listing the
+// system breaks off keeps what came before. `problem`, when given, receives why the folder cannot
+// be listed, or "" when it can or does not exist (an empty folder, as far as its reader is concerned).
+void forEachFolderEntry(const std::string& folder, const std::function<void(const FolderEntry&)>& visit,
+                        std::string* problem = nullptr);

@@ -2,7 +2,6 @@
 
 #include "CaptureSource.h"
 #include "PhotoLibrary.h"
-#include "foundation/FileSystem.h"
 #include "ui/AlertController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -44,14 +43,6 @@ LMRef<Label> messageLabel(const Rect& frame, const std::string& text, const Colo
     label->setNumberOfLines(0);
     label->setLineBreakMode(kLineBreakByCharWrapping);  // paths have no spaces to break at
     return label;
-}
-
-// Why the folder cannot be listed, or "" when it can or does not exist yet (nothing was saved).
-std::string listingProblem(const std::string& folder)
-{
-    std::string problem;
-    folderEntries(folder, &problem);
-    return problem;
 }
 
 } // namespace
@@ -102,6 +93,9 @@ void ImagePickerController::openAlbum(const std::string& folder)
     releaseThumbnails();
     while (!view()->subviews().empty())
         view()->subviews().back()->removeFromSuperview();
+    cells_.clear();
+    spareCells_.clear();
+    placed_ = {};
     loadLibrary();
 }
 
@@ -120,164 +114,213 @@ void ImagePickerController::loadLibrary()
     root->addSubview(makeModalBar(bounds.size.width, title, back, {"Cancel", [this] { cancel(); }}).get());
     grid_ = ScrollView::scrollViewWithFrame(RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
     cellSide_ = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
-    addAlbumCells(*grid_, cellSide_);
-    addCells(*grid_, cellSide_);
-    const size_t count = albumCells_.size() + cells_.size();
-    const double rows = std::ceil(static_cast<double>(count) / kColumns);
+    std::string problem;
+    PhotoFolderContents contents =
+        photoFolderContents(album_.empty() ? PhotoLibrary::shared().folder() : album_, &problem);
+    albums_ = std::move(contents.albums);
+    pictures_ = std::make_shared<const FolderNames>(std::move(contents.pictures));
+    errors_.clear();
+    const double rows = std::ceil(static_cast<double>(positionCount()) / kColumns);
     grid_->setContentSize({bounds.size.width, kCellSpacing + rows * (cellSide_ + kCellSpacing)});
     emptyLabel_ = nullptr;
-    if (count == 0)
-        showEmptyMessage(*grid_);
+    if (positionCount() == 0)
+        showEmptyMessage(*grid_, problem);
     root->addSubview(grid_.get());
     grid_->setDelegate(this);
-    keepThumbnailsNearView();
+    keepCellsNearView();
 }
 
-LMRef<Button> ImagePickerController::makeCell(size_t position, double side)
-{
-    const double column = static_cast<double>(position % kColumns), row = static_cast<double>(position / kColumns);
-    LMRef<Button> cell = Button::buttonWithType(ButtonType::Custom);
-    // A thumbnail filling its cell stays inside it; cells out of sight are then not drawn at all.
-    cell->setClipsToBounds(true);
-    cell->setFrame(RectMake(kCellSpacing + column * (side + kCellSpacing), kCellSpacing + row * (side + kCellSpacing),
-                            side, side));
-    cell->setTitleColor(kMarkColor, kControlStateNormal);
-    return cell;
-}
-
-void ImagePickerController::addAlbumCells(View& grid, double side)
-{
-    albums_ = availableAlbums();
-    albumCells_.clear();
-    for (size_t i = 0; i < albums_.size(); ++i) {
-        LMRef<Button> cell = makeCell(i, side);
-        cell->setBackgroundColor(kAlbumColor);
-        cell->setTitle(fileName(albums_[i]), kControlStateNormal);
-        cell->addAction([this, folder = albums_[i]](Control*) { openAlbum(folder); }, kControlEventTouchUpInside);
-        grid.addSubview(cell.get());
-        albumCells_.push_back(cell);
-    }
-}
-
-void ImagePickerController::addCells(View& grid, double side)
-{
-    paths_ = availableImagePaths();
-    errors_.assign(paths_.size(), {});
-    cells_.clear();
-    for (size_t i = 0; i < paths_.size(); ++i) {
-        LMRef<Button> cell = makeCell(albums_.size() + i, side);
-        cell->setBackgroundColor(kPlaceholderColor);
-        cell->imageView()->setContentMode(ViewContentMode::ScaleAspectFill);
-        cell->addAction(
-            [this, i](Control*) {
-                if (errors_[i].empty())
-                    pickImageAtPath(paths_[i]);
-                else
-                    explainUnreadable(i);
-            },
-            kControlEventTouchUpInside);
-        grid.addSubview(cell.get());
-        cells_.push_back(cell);
-    }
-    nearView_ = {};
-}
-
-void ImagePickerController::showEmptyMessage(View& grid)
+void ImagePickerController::showEmptyMessage(View& grid, const std::string& problem)
 {
     const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
-    const Rect frame = inset(grid.bounds());
     // A folder the user may not read is not an empty one.
-    const std::string problem = listingProblem(folder);
     const std::string text =
         problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened:\n" + problem + ".";
-    emptyLabel_ = messageLabel(frame, text, kMarkColor);
+    emptyLabel_ = messageLabel(inset(grid.bounds()), text, kMarkColor);
     grid.addSubview(emptyLabel_.get());
+}
+
+const std::string& ImagePickerController::cellError(size_t index) const
+{
+    static const std::string kNone;
+    const auto found = errors_.find(index);
+    return found == errors_.end() ? kNone : found->second;
+}
+
+Button* ImagePickerController::cellAt(size_t position) const
+{
+    return placed_.contains(position) ? cells_[position - placed_.first].get() : nullptr;
 }
 
 void ImagePickerController::scrollViewDidScroll(ScrollView&)
 {
-    keepThumbnailsNearView();
+    keepCellsNearView();
 }
 
-ImagePickerController::CellRange ImagePickerController::cellsBetween(double top, double bottom) const
+ImagePickerController::CellRange ImagePickerController::positionsBetween(double top, double bottom) const
 {
     // Row r covers kCellSpacing + r * pitch up to `cellSide_` below that.
     const double pitch = cellSide_ + kCellSpacing;
     const double firstRow = std::max(0.0, std::floor((top - kCellSpacing - cellSide_) / pitch) + 1);
     const double endRow = std::max(0.0, std::ceil((bottom - kCellSpacing) / pitch));
-    const auto picture = [&](double row) {
-        const double position = std::min(row * kColumns, static_cast<double>(albums_.size() + cells_.size()));
-        return static_cast<size_t>(std::max(0.0, position - static_cast<double>(albums_.size())));
-    };
-    return {picture(firstRow), std::max(picture(firstRow), picture(endRow))};
+    const double count = static_cast<double>(positionCount());
+    const double first = std::min(firstRow * kColumns, count);
+    return {static_cast<size_t>(first), static_cast<size_t>(std::max(first, std::min(endRow * kColumns, count)))};
 }
 
-void ImagePickerController::keepThumbnailsNearView()
+void ImagePickerController::keepCellsNearView()
 {
     const double top = grid_->contentOffset().y, screen = grid_->bounds().size.height;
-    const CellRange near = cellsBetween(top - screen, top + 2 * screen);
-    if (near == nearView_)
+    const CellRange near = positionsBetween(top - screen, top + 2 * screen);
+    if (near == placed_ && thumbnailsWanted_)
         return;
-    for (size_t i = nearView_.first; i < nearView_.end; ++i) {
-        if (!near.contains(i))
-            releaseThumbnail(i);
-    }
-    nearView_ = near;
-    const CellRange inView = cellsBetween(top, top + screen);
-    for (size_t i = inView.first; i < inView.end; ++i)
-        wantThumbnail(i);
-    for (size_t i = inView.end; i < near.end; ++i)
-        wantThumbnail(i);
-    for (size_t i = inView.first; i-- > near.first;)
-        wantThumbnail(i);
+    placeCells(near);
+    thumbnailsWanted_ = true;
+    const CellRange inView = positionsBetween(top, top + screen);
+    for (size_t p = inView.first; p < inView.end; ++p)
+        wantThumbnail(p);
+    for (size_t p = inView.end; p < near.end; ++p)
+        wantThumbnail(p);
+    for (size_t p = inView.first; p-- > near.first;)
+        wantThumbnail(p);
 }
 
-void ImagePickerController::wantThumbnail(size_t index)
+void ImagePickerController::placeCells(const CellRange& near)
 {
-    if (!errors_[index].empty())
+    if (near == placed_)
+        return;
+    for (size_t p = placed_.first; p < placed_.end; ++p) {
+        if (!near.contains(p)) {
+            leavePosition(*cells_[p - placed_.first], p);
+            spareCells_.push_back(std::move(cells_[p - placed_.first]));
+        }
+    }
+    nextCells_.clear();
+    for (size_t p = near.first; p < near.end; ++p) {
+        if (placed_.contains(p)) {
+            nextCells_.push_back(std::move(cells_[p - placed_.first]));
+            continue;
+        }
+        LMRef<Button> cell = takeSpareCell();
+        showPosition(*cell, p);
+        nextCells_.push_back(std::move(cell));
+    }
+    std::swap(cells_, nextCells_);
+    placed_ = near;
+}
+
+LMRef<Button> ImagePickerController::takeSpareCell()
+{
+    if (!spareCells_.empty()) {
+        LMRef<Button> cell = std::move(spareCells_.back());
+        spareCells_.pop_back();
+        cell->setHidden(false);
+        return cell;
+    }
+    LMRef<Button> cell = Button::buttonWithType(ButtonType::Custom);
+    // A thumbnail filling its cell stays inside it; cells out of sight are then not drawn at all.
+    cell->setClipsToBounds(true);
+    cell->setTitleColor(kMarkColor, kControlStateNormal);
+    cell->imageView()->setContentMode(ViewContentMode::ScaleAspectFill);
+    // The cell says where it stands when tapped, wherever it was used last.
+    cell->addAction([this](Control* control) { cellTapped(static_cast<size_t>(control->tag())); },
+                    kControlEventTouchUpInside);
+    grid_->addSubview(cell.get());
+    return cell;
+}
+
+void ImagePickerController::showPosition(Button& cell, size_t position)
+{
+    const double side = cellSide_;
+    const double column = static_cast<double>(position % kColumns), row = static_cast<double>(position / kColumns);
+    cell.setFrame(RectMake(kCellSpacing + column * (side + kCellSpacing), kCellSpacing + row * (side + kCellSpacing),
+                           side, side));
+    cell.setTag(static_cast<int64_t>(position));
+    cell.setImage(nullptr, kControlStateNormal);
+    if (position < albums_.size()) {
+        cell.setBackgroundColor(kAlbumColor);
+        cell.titleLabel()->setFontWithName(Label::kDefaultFontName, Label::kDefaultFontSize);
+        cell.setTitle(std::string(albums_.name(position)), kControlStateNormal);
+        return;
+    }
+    if (!cellError(position - albums_.size()).empty()) {
+        markUnreadable(cell);
+        return;
+    }
+    cell.setBackgroundColor(kPlaceholderColor);
+    cell.setTitle({}, kControlStateNormal);
+}
+
+void ImagePickerController::leavePosition(Button& cell, size_t position)
+{
+    if (loader_ && position >= albums_.size())
+        loader_->forget(position - albums_.size());
+    cell.setImage(nullptr, kControlStateNormal);
+    cell.setHidden(true);
+}
+
+void ImagePickerController::cellTapped(size_t position)
+{
+    if (position < albums_.size()) {
+        openAlbum(albums_.path(position));
+        return;
+    }
+    const size_t index = position - albums_.size();
+    if (cellError(index).empty())
+        pickImageAtPath(pictures_->path(index));
+    else
+        explainUnreadable(index);
+}
+
+void ImagePickerController::wantThumbnail(size_t position)
+{
+    if (position < albums_.size())
+        return;
+    const size_t index = position - albums_.size();
+    if (!cellError(index).empty())
         return;  // marked for good
     if (!loader_) {
         const int pixels = static_cast<int>(std::lround(cellSide_ * kThumbnailScale));
         loader_ = std::make_unique<ThumbnailLoader>(
-            paths_, pixels,
+            pictures_->size(), [pictures = pictures_](size_t i) { return pictures->path(i); }, pixels,
             [this](size_t i, Image* thumbnail, const std::string& error) { showThumbnail(i, thumbnail, error); });
     }
     loader_->want(index);
 }
 
-void ImagePickerController::releaseThumbnail(size_t index)
-{
-    if (loader_)
-        loader_->forget(index);
-    cells_[index]->setImage(nullptr, kControlStateNormal);
-}
-
 void ImagePickerController::releaseThumbnails()
 {
     loader_.reset();
-    for (size_t i = nearView_.first; i < nearView_.end; ++i)
-        cells_[i]->setImage(nullptr, kControlStateNormal);
-    nearView_ = {};
+    for (const LMRef<Button>& placed : cells_)
+        placed->setImage(nullptr, kControlStateNormal);
+    thumbnailsWanted_ = false;
 }
 
 // A file that cannot be decoded is marked, and a tap on it says why.
 void ImagePickerController::showThumbnail(size_t index, Image* thumbnail, const std::string& error)
 {
-    Button& cell = *cells_[index];
+    Button* shown = cell(index);
     if (!thumbnail) {
         errors_[index] = error.empty() ? "it cannot be read" : error;
-        cell.setBackgroundColor(kUnreadableColor);
-        cell.titleLabel()->setFontWithName(Label::kDefaultFontName, kMarkFontSize);
-        cell.setTitle("Unreadable", kControlStateNormal);
+        if (shown)
+            markUnreadable(*shown);
         return;
     }
-    cell.setImage(thumbnail, kControlStateNormal);
+    if (shown)
+        shown->setImage(thumbnail, kControlStateNormal);
+}
+
+void ImagePickerController::markUnreadable(Button& unreadable)
+{
+    unreadable.setBackgroundColor(kUnreadableColor);
+    unreadable.titleLabel()->setFontWithName(Label::kDefaultFontName, kMarkFontSize);
+    unreadable.setTitle("Unreadable", kControlStateNormal);
 }
 
 void ImagePickerController::explainUnreadable(size_t index)
 {
     LMRef<AlertController> alert = AlertController::alertControllerWithTitle(
-        "Cannot Open Picture", fileName(paths_[index]) + " cannot be opened: " + errors_[index] + ".",
+        "Cannot Open Picture", std::string(pictures_->name(index)) + " cannot be opened: " + cellError(index) + ".",
         AlertControllerStyle::Alert);
     alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Default, {}).get());
     presentViewController(alert.get(), true);

@@ -1,9 +1,11 @@
 #pragma once
 // The screen where the user picks a picture. The photo library (see PhotoLibrary) is a grid of
 // thumbnails chosen with a tap, its sub-folders shown first as albums; a file that cannot be read
-// is marked and says why when tapped. Thumbnails are made on a worker for the cells in view and
-// a screen above and below them, and let go as the grid scrolls away and when the picker is done
-// (a pick or Cancel): a folder of thousands of photos costs what a few screens of them do. The
+// is marked and says why when tapped. Cells exist only for the part of the grid in view and a
+// screen above and below it, and are used again as the grid scrolls; their thumbnails are made on
+// workers, and let go as the grid scrolls away and when the picker is done (a pick or Cancel).
+// The folder itself is held as its names alone, so a folder of half a million photos costs
+// those names and what a few screens of cells do. The
 // camera (see CaptureSource) shows its live picture and a button that takes it; it is available
 // only where the machine has one. The user's choice reaches the delegate as a decoded image turned
 // by its EXIF orientation tag. A bar with a cancel button tops both; a test may also choose with
@@ -11,6 +13,7 @@
 
 #include "CameraSession.h"
 #include "ThumbnailLoader.h"
+#include "foundation/FolderNames.h"
 #include "image/Image.h"
 #include "ui/ModalBar.h"
 #include "ui/ScrollView.h"
@@ -18,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Button;
@@ -72,12 +76,17 @@ public:
     // The pictures of the folder shown.
     std::vector<std::string> availableImagePaths() const;
 
-    // The grid's album cells and picture cells, in the order offered (after the view has loaded).
-    // A picture cell shows its thumbnail only while within a screen of the grid's visible part.
-    const std::vector<LMRef<Button>>& albumCells() const { return albumCells_; }
-    const std::vector<LMRef<Button>>& cells() const { return cells_; }
-    // Why the picture of that cell cannot be shown; empty while loading and for a good one.
-    const std::string& cellError(size_t index) const { return errors_[index]; }
+    // What the grid offers (after the view has loaded): its albums first, then its pictures,
+    // kColumns to a row, in the order of availableAlbums and availableImagePaths.
+    ScrollView* grid() const { return grid_.get(); }
+    size_t albumCount() const { return albums_.size(); }
+    size_t pictureCount() const { return pictures_ ? pictures_->size() : 0; }
+    // The cell of that album or picture while the grid holds one for it (in view or within a
+    // screen of it), else null. A picture cell shows its thumbnail once made.
+    Button* albumCell(size_t index) const { return cellAt(index); }
+    Button* cell(size_t index) const { return cellAt(albums_.size() + index); }
+    // Why that picture cannot be shown; empty while loading and for a good one.
+    const std::string& cellError(size_t index) const;
     // The line shown when the folder holds neither pictures nor albums; null otherwise.
     Label* emptyLabel() const { return emptyLabel_.get(); }
 
@@ -106,44 +115,54 @@ protected:
     void loadView() override;
 
 private:
-    // Picture cells [first, end).
+    // Grid positions [first, end): albums, then pictures.
     struct CellRange {
         size_t first = 0;
         size_t end = 0;
-        bool contains(size_t index) const { return index >= first && index < end; }
+        bool contains(size_t position) const { return position >= first && position < end; }
         friend bool operator==(const CellRange&, const CellRange&) = default;
     };
 
     void scrollViewDidScroll(ScrollView& grid) override;
     void loadLibrary();
     void loadCamera();
-    LMRef<Button> makeCell(size_t position, double side);
-    void addAlbumCells(View& grid, double side);
-    void addCells(View& grid, double side);
-    void showEmptyMessage(View& grid);
-    // The picture cells whose rows meet the grid's content between `top` and `bottom`.
-    CellRange cellsBetween(double top, double bottom) const;
-    // Asks for the thumbnails of the cells in view and a screen around them, the ones in view
-    // first, and lets the others go.
-    void keepThumbnailsNearView();
-    void wantThumbnail(size_t index);
-    void releaseThumbnail(size_t index);
+    void showEmptyMessage(View& grid, const std::string& problem);
+    size_t positionCount() const { return albums_.size() + pictureCount(); }
+    Button* cellAt(size_t position) const;
+    // The positions whose rows meet the grid's content between `top` and `bottom`.
+    CellRange positionsBetween(double top, double bottom) const;
+    // Gives the positions in view and a screen around them their cells, and asks for their
+    // thumbnails, the ones in view first; the cells that move out of that range are used again.
+    void keepCellsNearView();
+    void placeCells(const CellRange& near);
+    LMRef<Button> takeSpareCell();
+    void showPosition(Button& cell, size_t position);
+    void leavePosition(Button& cell, size_t position);
+    void cellTapped(size_t position);
+    void wantThumbnail(size_t position);
     void releaseThumbnails();
     void showThumbnail(size_t index, Image* thumbnail, const std::string& error);
+    void markUnreadable(Button& cell);
     void explainUnreadable(size_t index);
     void showCameraPicture(Image* picture, const std::string& error);
 
     std::string album_;
-    std::vector<std::string> albums_;
-    std::vector<std::string> paths_;
-    std::vector<std::string> errors_;
-    std::vector<LMRef<Button>> albumCells_;
-    std::vector<LMRef<Button>> cells_;
+    FolderNames albums_;
+    // Read by the thumbnail workers too; unchanged while the folder is shown.
+    std::shared_ptr<const FolderNames> pictures_;
+    // Why pictures cannot be shown, by index: only the few tried and failed.
+    std::unordered_map<size_t, std::string> errors_;
     LMRef<Label> emptyLabel_;
     LMRef<ScrollView> grid_;
     double cellSide_ = 0;
-    // The cells asked to show their thumbnails.
-    CellRange nearView_;
+    // The positions that have cells, and those cells in the same order.
+    CellRange placed_;
+    std::vector<LMRef<Button>> cells_;
+    // Cells out of use, hidden in the grid; and the storage of the next `cells_`.
+    std::vector<LMRef<Button>> spareCells_;
+    std::vector<LMRef<Button>> nextCells_;
+    // Whether the placed pictures' thumbnails were asked for since the last release.
+    bool thumbnailsWanted_ = false;
     // Made on the first request, and let go with the thumbnails when the picker is done.
     std::unique_ptr<ThumbnailLoader> loader_;
     LMRef<ImageView> cameraPreview_;

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -20,25 +20,32 @@ constexpr int kMaxNameAttempts = 1000;  // names taken by savers racing this one
 
 constinit LMSingleton<PhotoLibrary> gShared;
 
-bool isHidden(const std::string& name)
+bool isHidden(std::string_view name)
 {
     return name.front() == '.';
 }
 
-bool hasImageExtension(const std::string& name)
+bool hasImageExtension(std::string_view name)
 {
-    const std::string extension = asciiLowerCase(std::filesystem::path(name).extension().string());
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    // Longer than any of them: no need to compare, nor to make a lower-case copy.
+    if (extension.size() > 5)
+        return false;
+    const std::string lower = asciiLowerCase(extension);
+    return lower == ".png" || lower == ".jpg" || lower == ".jpeg";
 }
 
 // The number of an "IMG_<digits>.png" name, or 0.
-long savedNumber(const std::string& name)
+long savedNumber(std::string_view name)
 {
     const size_t prefix = std::strlen(kPrefix), extension = std::strlen(kExtension);
     if (name.size() <= prefix + extension || name.rfind(kPrefix, 0) != 0 ||
         name.compare(name.size() - extension, extension, kExtension) != 0)
         return 0;
-    const std::string digits = name.substr(prefix, name.size() - prefix - extension);
+    const std::string digits(name.substr(prefix, name.size() - prefix - extension));
     if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
         return 0;
     return std::stol(digits);
@@ -54,8 +61,7 @@ PlatformError libraryError(int64_t code, const std::string& description)
 long highestSavedNumber(const std::string& folder)
 {
     long number = 0;
-    for (const FolderEntry& entry : folderEntries(folder))
-        number = std::max(number, savedNumber(entry.name));
+    forEachFolderEntry(folder, [&](const FolderEntry& entry) { number = std::max(number, savedNumber(entry.name())); });
     return number;
 }
 
@@ -92,26 +98,34 @@ void PhotoLibrary::setFolder(std::string folder)
     folder_ = std::move(folder);
 }
 
+PhotoFolderContents photoFolderContents(const std::string& folder, std::string* problem)
+{
+    PhotoFolderContents contents{FolderNames(folder), FolderNames(folder)};
+    forEachFolderEntry(
+        folder,
+        [&](const FolderEntry& entry) {
+            const std::string_view name = entry.name();
+            if (isHidden(name))
+                return;
+            if (hasImageExtension(name) && entry.isRegularFile())
+                contents.pictures.add(name);
+            else if (entry.isDirectory())
+                contents.albums.add(name);
+        },
+        problem);
+    contents.pictures.sort();
+    contents.albums.sort();
+    return contents;
+}
+
 std::vector<std::string> pictureFilesIn(const std::string& folder)
 {
-    std::vector<std::string> paths;
-    for (const FolderEntry& entry : folderEntries(folder)) {
-        if (!isHidden(entry.name) && hasImageExtension(entry.name) && entry.isRegularFile)
-            paths.push_back(entry.path);
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    return photoFolderContents(folder).pictures.paths();
 }
 
 std::vector<std::string> albumsIn(const std::string& folder)
 {
-    std::vector<std::string> albums;
-    for (const FolderEntry& entry : folderEntries(folder)) {
-        if (!isHidden(entry.name) && entry.isDirectory)
-            albums.push_back(entry.path);
-    }
-    std::sort(albums.begin(), albums.end());
-    return albums;
+    return photoFolderContents(folder).albums.paths();
 }
 
 std::vector<std::string> PhotoLibrary::imagePaths() const

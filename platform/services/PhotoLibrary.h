@@ -4,6 +4,7 @@
 // files under names that are never reused. Safe from any thread.
 
 #include "LMObject.h"
+#include "foundation/FolderNames.h"
 #include "foundation/PlatformError.h"
 #include "image/Image.h"
 #include "LMMutex.h"
@@ -13,11 +14,19 @@
 #include <string>
 #include <vector>
 
-// The PNG and JPEG files of `folder` (by extension, any case), sorted by name; hidden files (an
-// unfinished save among them) are left out. None for a folder that cannot be read; an entry that
-// cannot be read is left out, the rest still listed.
+// What a folder of the library offers, hidden entries (an unfinished save among them) left out:
+// its PNG and JPEG files (by extension, any case) and its sub-folders, the albums, each sorted by
+// name. Listed in one pass that looks at an entry itself only where the listing does not tell its
+// type. Nothing for a folder that cannot be read (`problem`, when given, says why; see
+// forEachFolderEntry); an entry that cannot be read is left out, the rest still listed.
+struct PhotoFolderContents {
+    FolderNames pictures;
+    FolderNames albums;
+};
+PhotoFolderContents photoFolderContents(const std::string& folder, std::string* problem = nullptr);
+
+// The paths of those pictures, and of those albums.
 std::vector<std::string> pictureFilesIn(const std::string& folder);
-// The sub-folders of `folder`, the albums, hidden ones left out, sorted by name; likewise.
 std::vector<std::string> albumsIn(const std::string& folder);
 
 class PhotoLibrary : public LMObject {

@@ -3,11 +3,12 @@
 #include "LMMutex.h"
 #include "foundation/RunLoop.h"
 #include "image/BitmapContext.h"
+#include "image/ImageFileHeader.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -68,49 +69,167 @@ LMRef<Image> makeThumbnail(const std::string& path, int pixels, std::string* err
     return uprightSquare(context->makeImage(), image->orientation());
 }
 
-// What the loader and its worker share. The worker holds it too, so that it can finish the file
-// in hand after the loader has gone without the loader waiting for it.
-struct ThumbnailLoader::Work {
-    Work(std::vector<std::string> files, int side) : paths(std::move(files)), pixels(side) {}
+namespace {
 
-    // The next index asked for; none once stopped.
-    std::optional<size_t> next();
-
-    const std::vector<std::string> paths;
-    const int pixels;
-    LMMutex mutex;
-    std::condition_variable changed;
-    std::deque<size_t> queue LM_GUARDED_BY(mutex);
-    bool stop LM_GUARDED_BY(mutex) = false;
-};
-
-std::optional<size_t> ThumbnailLoader::Work::next()
+// Enough workers that a few costly decodes leave room for the rest, few enough that their
+// decodes (one each) stay a small share of memory and of the machine.
+int workerCount()
 {
-    LMUniqueLock lock(mutex);
-    while (!stop && queue.empty())
-        lock.wait(changed);
-    if (stop)
-        return std::nullopt;
-    const size_t index = queue.front();
-    queue.pop_front();
-    return index;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
 }
 
-ThumbnailLoader::ThumbnailLoader(std::vector<std::string> paths, int pixels, Delivery delivery)
-    : work_(std::make_shared<Work>(std::move(paths), pixels)), delivery_(std::move(delivery)),
-      wanted_(work_->paths.size(), false)
+// 0 for a cheap decode (or a file whose header cannot be read: its decode fails at once), then
+// 1 past the costly mark and one more for each doubling of the samples beyond it.
+int estimateCostClass(const std::string& path)
 {
-    // The posted deliveries touch the loader only on the main thread, and only while it lives.
-    std::thread([work = work_, main = RunLoop::main(), loader = this, alive = alive_] {
-        while (const std::optional<size_t> index = work->next()) {
-            std::string error;
-            LMRef<Image> thumbnail = makeThumbnail(work->paths[*index], work->pixels, &error);
-            main->post([loader, alive, index = *index, thumbnail = std::move(thumbnail), error = std::move(error)] {
-                if (*alive)
-                    loader->deliver(index, thumbnail.get(), error);
-            });
+    const std::optional<ImageFileHeader> header = readImageFileHeader(path);
+    if (!header)
+        return 0;
+    const uint64_t bytes = header->sampleBytes();
+    int doublings = 0;
+    for (uint64_t mark = ThumbnailLoader::kCostlySampleBytes; bytes > mark && mark <= UINT64_MAX / 2; mark *= 2)
+        ++doublings;
+    return doublings;
+}
+
+} // namespace
+
+const int ThumbnailLoader::kWorkers = workerCount();
+const int ThumbnailLoader::kCostlyWorkers = ThumbnailLoader::kWorkers - 1;
+
+// What the loader and its workers share. The workers hold it too, so that they can finish the
+// file in hand after the loader has gone without the loader waiting for them.
+struct ThumbnailLoader::Work {
+    Work(PathOf paths, int side, Maker make) : pathOf(std::move(paths)), pixels(side), maker(std::move(make)) {}
+
+    struct Taken {
+        size_t index;
+        bool costly;
+    };
+    // The next picture to make, once there is one; none once stopped.
+    std::optional<Taken> next();
+    // A worker is done with what `next` gave it.
+    void finished(const Taken& taken);
+    // A worker's life: makes what `next` gives and posts it to the loader on the main loop.
+    void runWorker(const LMRef<RunLoop>& main, ThumbnailLoader* loader, const std::shared_ptr<bool>& alive);
+
+    struct Job {
+        size_t index;
+        int costClass = kNotEstimated;
+        bool estimating = false;
+    };
+    static constexpr int kNotEstimated = -1;
+
+    const PathOf pathOf;
+    const int pixels;
+    const Maker maker;
+    LMMutex mutex;
+    std::condition_variable changed;
+    std::vector<Job> queue LM_GUARDED_BY(mutex);  // in the order asked
+    int costlyRunning LM_GUARDED_BY(mutex) = 0;
+    bool stop LM_GUARDED_BY(mutex) = false;
+
+private:
+    // The first picture whose header is to be read, marked as being read; none when all are.
+    std::optional<size_t> beginEstimate() LM_REQUIRES(mutex);
+    void finishEstimate(size_t index, int costClass) LM_REQUIRES(mutex);
+    // The cheapest picture, the first asked among equals; a costly one only while a worker stays free.
+    std::optional<Taken> takeBest() LM_REQUIRES(mutex);
+};
+
+std::optional<size_t> ThumbnailLoader::Work::beginEstimate()
+{
+    const auto waiting = std::find_if(queue.begin(), queue.end(), [](const Job& job) {
+        return job.costClass == kNotEstimated && !job.estimating;
+    });
+    if (waiting == queue.end())
+        return std::nullopt;
+    waiting->estimating = true;
+    return waiting->index;
+}
+
+void ThumbnailLoader::Work::finishEstimate(size_t index, int costClass)
+{
+    // Taken back meanwhile, perhaps asked for again: the estimate holds for the same file.
+    for (Job& job : queue) {
+        if (job.index == index) {
+            job.costClass = costClass;
+            job.estimating = false;
         }
-    }).detach();
+    }
+    changed.notify_all();  // a worker may be waiting for a picture to take
+}
+
+std::optional<ThumbnailLoader::Work::Taken> ThumbnailLoader::Work::takeBest()
+{
+    auto best = queue.end();
+    for (auto job = queue.begin(); job != queue.end(); ++job) {
+        const bool allowed = job->costClass == 0 || (job->costClass > 0 && costlyRunning < kCostlyWorkers);
+        if (allowed && (best == queue.end() || job->costClass < best->costClass))
+            best = job;
+    }
+    if (best == queue.end())
+        return std::nullopt;
+    const Taken taken{best->index, best->costClass > 0};
+    queue.erase(best);
+    costlyRunning += taken.costly ? 1 : 0;
+    return taken;
+}
+
+std::optional<ThumbnailLoader::Work::Taken> ThumbnailLoader::Work::next()
+{
+    LMUniqueLock lock(mutex);
+    for (;;) {
+        if (stop)
+            return std::nullopt;
+        if (const std::optional<size_t> index = beginEstimate()) {
+            lock.unlock();  // reading a header is a file's work, as decoding is
+            const int estimate = estimateCostClass(pathOf(*index));
+            lock.lock();
+            finishEstimate(*index, estimate);
+            continue;
+        }
+        if (std::optional<Taken> taken = takeBest())
+            return taken;
+        lock.wait(changed);
+    }
+}
+
+void ThumbnailLoader::Work::finished(const Taken& taken)
+{
+    if (!taken.costly)
+        return;
+    {
+        LMLockGuard lock(mutex);
+        --costlyRunning;
+    }
+    changed.notify_all();
+}
+
+// The posted deliveries touch the loader only on the main thread, and only while it lives.
+void ThumbnailLoader::Work::runWorker(const LMRef<RunLoop>& main, ThumbnailLoader* loader,
+                                      const std::shared_ptr<bool>& alive)
+{
+    while (const std::optional<Taken> taken = next()) {
+        std::string error;
+        LMRef<Image> thumbnail = maker(pathOf(taken->index), pixels, &error);
+        finished(*taken);
+        main->post([loader, alive, index = taken->index, thumbnail = std::move(thumbnail), error = std::move(error)] {
+            if (*alive)
+                loader->deliver(index, thumbnail.get(), error);
+        });
+    }
+}
+
+ThumbnailLoader::ThumbnailLoader(size_t count, PathOf pathOf, int pixels, Delivery delivery, Maker maker)
+    : work_(std::make_shared<Work>(std::move(pathOf), pixels, std::move(maker))), delivery_(std::move(delivery)),
+      wanted_(count, false)
+{
+    for (int i = 0; i < kWorkers; ++i) {
+        std::thread([work = work_, main = RunLoop::main(), loader = this, alive = alive_] {
+            work->runWorker(main, loader, alive);
+        }).detach();
+    }
 }
 
 ThumbnailLoader::~ThumbnailLoader()
@@ -130,7 +249,7 @@ void ThumbnailLoader::want(size_t index)
     wanted_[index] = true;
     {
         LMLockGuard lock(work_->mutex);
-        work_->queue.push_back(index);
+        work_->queue.push_back({index});
     }
     work_->changed.notify_all();
 }
@@ -141,8 +260,9 @@ void ThumbnailLoader::forget(size_t index)
         return;
     wanted_[index] = false;
     LMLockGuard lock(work_->mutex);
-    std::deque<size_t>& queue = work_->queue;
-    queue.erase(std::remove(queue.begin(), queue.end(), index), queue.end());
+    std::vector<Work::Job>& queue = work_->queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [index](const Work::Job& job) { return job.index == index; }),
+                queue.end());
 }
 
 void ThumbnailLoader::deliver(size_t index, Image* thumbnail, const std::string& error)

@@ -1,9 +1,12 @@
 #pragma once
-// Makes small square pictures of image files on a worker thread, the ones asked for in the order
-// asked, and hands each to the main thread as it is ready, so a grid of many photos opens at once
-// and the main thread never decodes. Large files are decoded at reduced size, so a huge photo
-// costs little more time and memory than a small one. A file that cannot be decoded comes back
-// as null with the reason.
+// Makes small square pictures of image files on a few worker threads and hands each to the main
+// thread as it is ready, so a grid of many photos opens at once and the main thread never
+// decodes. Pictures come in the order asked, except that one whose header promises a costly
+// decode (a huge or deep PNG) waits for the cheaper ones asked for, and never takes the last
+// free worker: a picture that is slow to decode holds back no other. Large files are decoded at
+// reduced size, so a huge photo costs little more memory than a small one, and the loader never
+// holds more than one decode per worker. A file that cannot be decoded comes back as null with
+// the reason.
 
 #include "image/Image.h"
 
@@ -19,24 +22,35 @@ LMRef<Image> makeThumbnail(const std::string& path, int pixels, std::string* err
 
 class ThumbnailLoader {
 public:
+    // The path of picture `index`; called on the workers, so it must be safe on any thread.
+    using PathOf = std::function<std::string(size_t index)>;
+    // Makes one thumbnail (makeThumbnail, unless a test stands in); called on the workers.
+    using Maker = std::function<LMRef<Image>(const std::string& path, int pixels, std::string* error)>;
     // Runs on the main run loop for an index that is wanted when it runs; `error` is empty unless
     // `thumbnail` is null.
     using Delivery = std::function<void(size_t index, Image* thumbnail, const std::string& error)>;
 
-    // Makes nothing until asked (see want). Made and destroyed on the main thread.
-    ThumbnailLoader(std::vector<std::string> paths, int pixels, Delivery delivery);
-    // Never waits for the worker: it is told to stop, ends after the file in hand, and holds
-    // everything it reads. Thumbnails not yet delivered are dropped.
+    // The thumbnails of `count` pictures; makes nothing until asked (see want). Made and
+    // destroyed on the main thread.
+    ThumbnailLoader(size_t count, PathOf pathOf, int pixels, Delivery delivery, Maker maker = makeThumbnail);
+    // Never waits for the workers: they are told to stop, end after the file in hand, and hold
+    // everything they read. Thumbnails not yet delivered are dropped.
     ~ThumbnailLoader();
     ThumbnailLoader(const ThumbnailLoader&) = delete;
     ThumbnailLoader& operator=(const ThumbnailLoader&) = delete;
 
-    // Asks for the thumbnail of `paths[index]`, after those asked for before; once delivered it
-    // is not made again until forgotten. Main thread.
+    // Asks for the thumbnail of picture `index`, after those asked for before (see above); once
+    // delivered it is not made again until forgotten. Main thread.
     void want(size_t index);
     // Takes the request back: not made if not begun, not delivered if made. Main thread.
     void forget(size_t index);
     bool wants(size_t index) const { return wanted_[index]; }
+
+    // Decodes at once, and the most of them that may be costly ones.
+    static const int kWorkers;
+    static const int kCostlyWorkers;
+    // A decode through more bytes of samples than this is a costly one: about a second's work.
+    static constexpr uint64_t kCostlySampleBytes = uint64_t(128) << 20;
 
 private:
     struct Work;

@@ -49,3 +49,14 @@ bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds 
     }
     return true;
 }
+
+bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const LMRef<RunLoop> loop = RunLoop::main();
+    bool expired = false;
+    const LMRef<Timer> deadline =
+        loop->scheduleTimer(std::chrono::duration<double>(limit).count(), false, [&expired](Timer&) { expired = true; });
+    loop->runUntil([&] { return expired || done(); });
+    deadline->invalidate();
+    return done();
+}

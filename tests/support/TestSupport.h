@@ -59,6 +59,12 @@ std::string uniqueTempPath(const std::string& name);
 // worker posts to that loop. Answers `done()`.
 bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// Runs the main run loop, asleep until work is posted to it or a timer of its is due, until
+// `done` answers true or `limit` has passed. Answers `done()`. For results that workers post to
+// the main loop: the test wakes as each arrives, without polling. The limit only catches a hang:
+// a loaded machine running the sanitizers is many times slower than a quiet one.
+bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2));
+
 // While alive, log lines are collected instead of written to standard error.
 class CaptureLog {
 public:

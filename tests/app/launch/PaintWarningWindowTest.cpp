@@ -327,10 +327,10 @@ TEST_F(PaintWarningWindowTest, APhotoPickedThroughThePickerLeavesTheOldPhotosPai
     ImagePickerController* picker = nullptr;
     ASSERT_TRUE(turnUntil([&] {
         picker = dynamic_cast<ImagePickerController*>(delegate_->viewController()->presentedViewController());
-        return picker && !picker->cells().empty() && picker->cells()[0]->imageForState(kControlStateNormal);
+        return picker && picker->cell(0) && picker->cell(0)->imageForState(kControlStateNormal);
     }));
     window_->update();
-    click(centreOf(*picker->cells()[0]));
+    click(centreOf(*picker->cell(0)));
     ASSERT_TRUE(turnUntil([&] { return !delegate_->viewController()->presentedViewController(); }));
     waitForSketch();
 

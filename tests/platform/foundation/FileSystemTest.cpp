@@ -306,20 +306,22 @@ TEST(FolderListingTest, AnEntryWhoseTypeCannotBeReadIsListedWithoutOne)
     std::filesystem::create_directories(folder.file("Album"));
     std::filesystem::create_symlink("loop.jpg", folder.file("loop.jpg"));  // ELOOP on every look
     std::filesystem::create_symlink("Album", folder.file("link"));
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
     std::map<std::string, std::pair<bool, bool>> types;  // name: directory, regular file
     std::string problem = "unset";
-    for (const FolderEntry& entry : folderEntries(folder.path(), &problem)) {
-        EXPECT_EQ(entry.path, folder.file(entry.name));
-        types[entry.name] = {entry.isDirectory, entry.isRegularFile};
-    }
+    forEachFolderEntry(
+        folder.path(),
+        [&](const FolderEntry& entry) { types[std::string(entry.name())] = {entry.isDirectory(), entry.isRegularFile()}; },
+        &problem);
     EXPECT_EQ(problem, "");
     EXPECT_EQ(types, (std::map<std::string, std::pair<bool, bool>>{
                          {"Album", {true, false}}, {"link", {true, false}}, {"loop.jpg", {false, false}},
-                         {"photo.jpg", {false, true}}}));
+                         {"photo.jpg", {false, true}}, {"pipe", {false, false}}}));
 
-    folderEntries(folder.file("photo.jpg"), &problem);
+    const auto visitNothing = [](const FolderEntry&) {};
+    forEachFolderEntry(folder.file("photo.jpg"), visitNothing, &problem);
     EXPECT_EQ(problem, "Not a directory");
-    folderEntries(folder.file("missing"), &problem);
+    forEachFolderEntry(folder.file("missing"), visitNothing, &problem);
     EXPECT_EQ(problem, "") << "a folder not made yet is an empty one";
 }
 

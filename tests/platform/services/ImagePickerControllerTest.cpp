@@ -14,8 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -72,9 +73,7 @@ TEST_F(ImagePickerControllerTest, TheCameraIsAvailableOnlyWhereThereIsOne)
     // A camera that does not open says why on the camera screen and takes no picture.
     picker_->setSourceType(ImagePickerSourceType::Camera);
     ASSERT_TRUE(picker_->view());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (picker_->cameraError().empty() && std::chrono::steady_clock::now() < deadline)
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    runMainUntil([&] { return !picker_->cameraError().empty(); });
     setCaptureSourceFactory({});
     EXPECT_EQ(picker_->cameraError(), "The camera cannot be used: unplugged.");
     EXPECT_FALSE(picker_->shutterButton()->isEnabled());
@@ -94,22 +93,22 @@ TEST_F(ImagePickerControllerTest, SubFoldersAreAlbumsAndAnEmptyOneSaysSo)
     std::filesystem::create_symlink("missing", folder_.file("Gone"));
     ASSERT_TRUE(picker_->view());
     EXPECT_EQ(picker_->availableAlbums(), (std::vector<std::string>{folder_.file("Empty"), folder_.file("Holiday")}));
-    EXPECT_EQ(picker_->albumCells().size(), 2u);
-    EXPECT_EQ(picker_->cells().size(), 1u);
+    EXPECT_EQ(picker_->albumCount(), 2u);
+    EXPECT_EQ(picker_->pictureCount(), 1u);
     EXPECT_FALSE(picker_->emptyLabel());
 
-    picker_->albumCells()[1]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    picker_->albumCell(1)->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_EQ(picker_->album(), folder_.file("Holiday"));
     EXPECT_EQ(picker_->availableImagePaths(), std::vector<std::string>{folder_.file("Holiday/sea.jpg")});
-    EXPECT_EQ(picker_->albumCells().size(), 1u) << "Beach";
-    picker_->cells()[0]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(picker_->albumCount(), 1u) << "Beach";
+    picker_->cell(0)->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_EQ(delegate_.picks, 1);
 
     picker_->openAlbum(folder_.file("Empty"));
     ASSERT_TRUE(picker_->emptyLabel());
     EXPECT_EQ(picker_->emptyLabel()->text(), "No pictures in\n" + folder_.file("Empty"));
     picker_->openAlbum("");
-    EXPECT_EQ(picker_->cells().size(), 1u);
+    EXPECT_EQ(picker_->pictureCount(), 1u);
 }
 
 // Scrolled down a screen, the thumbnails now just above the view stay, so a small scroll back
@@ -119,23 +118,55 @@ TEST_F(ImagePickerControllerTest, ThumbnailsJustAboveTheViewStayWhenTheGridScrol
     for (int i = 0; i < 80; ++i)
         writeJpeg("p" + std::to_string(100 + i) + ".jpg", 1);
     ASSERT_TRUE(picker_->view());
-    const std::vector<LMRef<Button>>& cells = picker_->cells();
-    ASSERT_EQ(cells.size(), 80u);
-    auto& grid = static_cast<ScrollView&>(*cells[0]->superview());
+    ASSERT_EQ(picker_->pictureCount(), 80u);
+    ScrollView& grid = *picker_->grid();
     const double screen = grid.bounds().size.height;
     ASSERT_GT(grid.contentSize().height, 2 * screen);
     std::vector<size_t> firstScreen;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (RectGetMaxY(cells[i]->frame()) <= screen)
-            firstScreen.push_back(i);
-    }
+    for (size_t i = 0; picker_->cell(i) && RectGetMaxY(picker_->cell(i)->frame()) <= screen; ++i)
+        firstScreen.push_back(i);
     ASSERT_FALSE(firstScreen.empty());
-    const auto shows = [&](size_t i) { return cells[i]->imageForState(kControlStateNormal) != nullptr; };
-    ASSERT_TRUE(pumpMainUntil([&] { return std::all_of(firstScreen.begin(), firstScreen.end(), shows); }));
+    const auto shows = [&](size_t i) {
+        return picker_->cell(i) && picker_->cell(i)->imageForState(kControlStateNormal) != nullptr;
+    };
+    ASSERT_TRUE(runMainUntil([&] { return std::all_of(firstScreen.begin(), firstScreen.end(), shows); }));
 
     grid.setContentOffset({0, screen});
     for (size_t i : firstScreen)
         EXPECT_TRUE(shows(i)) << i;
+}
+
+// The grid holds cells for what is in view and a screen around it, used again as it scrolls, so
+// a huge folder costs no more cells than a small one.
+TEST_F(ImagePickerControllerTest, AFolderOfManyPicturesHasCellsOnlyNearTheView)
+{
+    constexpr size_t kPictures = 20000;
+    for (size_t i = 0; i < kPictures; ++i)
+        std::ofstream(folder_.file("p" + std::to_string(100000 + i) + ".jpg"));  // empty: each is unreadable
+    CaptureLog log;
+    ASSERT_TRUE(picker_->view());
+    ASSERT_EQ(picker_->pictureCount(), kPictures);
+    ScrollView& grid = *picker_->grid();
+    const double screen = grid.bounds().size.height;
+    const double pitch = picker_->cell(0)->frame().size.height + ImagePickerController::kCellSpacing;
+    // Three screens of rows, and a row cut at each edge.
+    const size_t nearRows = static_cast<size_t>(std::ceil(3 * screen / pitch)) + 2;
+    const size_t mostCells = nearRows * ImagePickerController::kColumns;
+    const auto checkCellsNear = [&](double top) {
+        SCOPED_TRACE(top);
+        grid.setContentOffset({0, top});
+        EXPECT_LE(grid.subviews().size(), mostCells + 2) << "the cells, and the scroll bars at most";
+        const size_t inView = static_cast<size_t>((top + screen / 2) / pitch) * ImagePickerController::kColumns;
+        ASSERT_TRUE(picker_->cell(inView));
+        EXPECT_EQ(picker_->cell(inView)->tag(), static_cast<int64_t>(inView)) << "placed where it shows";
+        EXPECT_FALSE(picker_->cell(inView + mostCells));
+        ASSERT_TRUE(runMainUntil([&] { return !picker_->cellError(inView).empty(); }));
+        EXPECT_EQ(picker_->cell(inView)->titleForState(kControlStateNormal), "Unreadable");
+    };
+    checkCellsNear(0);
+    checkCellsNear(grid.contentSize().height / 2);
+    checkCellsNear(grid.contentSize().height - screen);
+    EXPECT_FALSE(picker_->cell(0)) << "far out of view";
 }
 
 TEST_F(ImagePickerControllerTest, AFolderThatCannotBeListedSaysWhyInsteadOfEmpty)

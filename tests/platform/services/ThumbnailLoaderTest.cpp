@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,131 +58,224 @@ TEST(Thumbnail, IsTurnedUprightByItsOrientation)
     }
 }
 
-// Turns the main loop until `count` deliveries were recorded or 10 s passed.
-void waitForDeliveries(const std::vector<std::string>& delivered, size_t count)
+// Turns the main loop until `count` deliveries were recorded (see runMainUntil).
+bool waitForDeliveries(const std::vector<std::string>& delivered, size_t count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (delivered.size() < count && std::chrono::steady_clock::now() < deadline)
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    return runMainUntil([&] { return delivered.size() >= count; });
 }
 
-TEST(Thumbnail, TheLoaderDeliversWhatIsWantedInTheOrderAskedWithTheReasonOfAFailure)
+// The loader's thumbnails of `paths`, each delivery recorded as "<index> ok" or "<index> <error>".
+class RecordedLoader {
+public:
+    explicit RecordedLoader(std::vector<std::string> paths, ThumbnailLoader::Maker maker = makeThumbnail)
+        : paths_(std::make_shared<const std::vector<std::string>>(std::move(paths))),
+          loader_(paths_->size(), [paths = paths_](size_t index) { return (*paths)[index]; }, kThumbnail,
+                  [this](size_t index, Image* thumbnail, const std::string& error) {
+                      delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " " + error));
+                  },
+                  std::move(maker))
+    {
+    }
+
+    ThumbnailLoader& loader() { return loader_; }
+    std::vector<std::string> delivered;
+
+private:
+    std::shared_ptr<const std::vector<std::string>> paths_;
+    ThumbnailLoader loader_;
+};
+
+std::multiset<std::string> asSet(const std::vector<std::string>& delivered)
+{
+    return {delivered.begin(), delivered.end()};
+}
+
+TEST(Thumbnail, TheLoaderDeliversWhatIsWantedOnceWithTheReasonOfAFailure)
 {
     TempFolder folder;
     folder.write("a.jpg", blackCornerJpeg(1));
     folder.write("b.png", "\x89PNG\r\n\x1a\n cut short");
-    std::vector<std::string> delivered;
     CaptureLog log;
-    ThumbnailLoader loader({folder.file("a.jpg"), folder.file("b.png"), folder.file("missing.png"), folder.file("a.jpg")},
-                           kThumbnail, [&](size_t index, Image* thumbnail, const std::string& error) {
-                               delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " " + error));
-                           });
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
-    EXPECT_TRUE(delivered.empty()) << "nothing is made before it is wanted";
+    RecordedLoader recorded({folder.file("a.jpg"), folder.file("b.png"), folder.file("missing.png"), folder.file("a.jpg")});
+    ThumbnailLoader& loader = recorded.loader();
 
+    loader.want(3);
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
     for (size_t index : {2, 0, 1})
         loader.want(index);
     loader.want(0);  // already asked for: made once
-    waitForDeliveries(delivered, 3);
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
-    ASSERT_EQ(delivered.size(), 3u);
-    EXPECT_EQ(delivered[0], "2 the file cannot be read");
-    EXPECT_EQ(delivered[1], "0 ok");
-    EXPECT_EQ(delivered[2].substr(0, 2), "1 ");
-    EXPECT_GT(delivered[2].size(), 4u) << "libpng's reason";
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 4));
+    // Each of the workers made only what was asked for, whatever they were free to make.
+    ASSERT_EQ(recorded.delivered.size(), 4u);
+    EXPECT_EQ(recorded.delivered[0], "3 ok");
+    const std::multiset<std::string> all = asSet(recorded.delivered);
+    EXPECT_EQ(all.count("2 the file cannot be read"), 1u);
+    EXPECT_EQ(all.count("0 ok"), 1u);
+    const auto broken = std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.rfind("1 ", 0) == 0; });
+    ASSERT_NE(broken, all.end());
+    EXPECT_GT(broken->size(), 4u) << "the decoder's reason";
 }
 
 TEST(Thumbnail, AForgottenThumbnailIsNotDeliveredAndComesAgainWhenWantedAgain)
 {
     TempFolder folder;
     folder.write("a.jpg", blackCornerJpeg(1));
-    std::vector<std::string> delivered;
-    ThumbnailLoader loader({folder.file("a.jpg"), folder.file("a.jpg")}, kThumbnail,
-                           [&](size_t index, Image* thumbnail, const std::string&) {
-                               delivered.push_back(std::to_string(index) + (thumbnail ? " ok" : " none"));
-                           });
+    RecordedLoader recorded({folder.file("a.jpg"), folder.file("a.jpg")});
+    ThumbnailLoader& loader = recorded.loader();
     loader.want(0);
     loader.want(1);
     loader.forget(0);  // made or not by now, it must not arrive
     EXPECT_FALSE(loader.wants(0));
-    waitForDeliveries(delivered, 1);
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
-    EXPECT_EQ(delivered, std::vector<std::string>{"1 ok"});
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
+    EXPECT_EQ(recorded.delivered, std::vector<std::string>{"1 ok"});
 
     loader.want(0);
-    waitForDeliveries(delivered, 2);
-    EXPECT_EQ(delivered, (std::vector<std::string>{"1 ok", "0 ok"}));
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 2));
+    EXPECT_EQ(recorded.delivered, (std::vector<std::string>{"1 ok", "0 ok"}));
 }
 
-// The names of the files of one folder opened since the watch began.
-class OpenWatch {
+// Holds the workers' makers of some pictures until opened, and counts those held. The workers
+// share it, so it outlives them; the test's Opener opens it at the latest when the test ends.
+class Gate {
 public:
-    explicit OpenWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    void pass()
     {
-        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
     }
-    ~OpenWatch() { ::close(fd_); }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    std::multiset<std::string> opened()
+    // Waits until `count` makers are held (or the hang limit passed); answers whether they are.
+    bool waitUntilHolding(int count)
     {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t size; (size = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (const char* at = buffer; at < buffer + size;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0)
-                    opened_.insert(event->name);
-                at += sizeof(inotify_event) + event->len;
-            }
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return held_ >= count; });
+    }
+    int held()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
         }
-        return opened_;
+        changed_.notify_all();
     }
 
 private:
-    int fd_;
-    std::multiset<std::string> opened_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool open_ = false;
 };
 
-// A fast scroll asks for many thumbnails and takes them back: the worker skips them for the one
+struct Opener {
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    ~Opener() { gate->open(); }
+};
+
+// A maker that holds the pictures whose file names begin with `prefix` at the gate and records
+// the names of every picture it makes.
+struct GatedMaker {
+    std::shared_ptr<Gate> gate;
+    std::string prefix;
+    std::shared_ptr<std::vector<std::string>> made = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::mutex> madeMutex = std::make_shared<std::mutex>();
+
+    ThumbnailLoader::Maker maker() const
+    {
+        return [gate = gate, prefix = prefix, made = made, madeMutex = madeMutex](const std::string& path, int pixels,
+                                                                                std::string* error) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            {
+                std::lock_guard lock(*madeMutex);
+                made->push_back(name);
+            }
+            if (name.rfind(prefix, 0) == 0)
+                gate->pass();
+            return makeThumbnail(path, pixels, error);
+        };
+    }
+    std::vector<std::string> madeNames() const
+    {
+        std::lock_guard lock(*madeMutex);
+        return *made;
+    }
+};
+
+// A fast scroll asks for many thumbnails and takes them back: the workers skip them for the one
 // where the user stopped instead of decoding what nobody will see.
 TEST(Thumbnail, AForgottenThumbnailIsNotMade)
 {
     TempFolder folder;
-    // Keeps the worker busy while the requests come and go.
-    const int busySide = 1200;
-    LMRef<Image> busy = Image::imageWithPixels(busySide, busySide, 8, 32, busySide * 4, ColorModel::RGB,
-                                               kImageAlphaNoneSkipLast, std::vector<uint8_t>(busySide * busySide * 4, 90));
-    ASSERT_TRUE(busy->writePNGToFile(folder.file("busy.png")));
-    std::vector<std::string> paths{folder.file("busy.png")};
+    Opener opener;
+    const GatedMaker gated{opener.gate, "busy"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < ThumbnailLoader::kWorkers; ++i)
+        paths.push_back(folder.file("busy" + std::to_string(i) + ".jpg"));
+    const size_t firstPassed = paths.size();
     constexpr size_t kPassed = 20;
-    for (size_t i = 0; i < kPassed; ++i) {
-        folder.write("passed" + std::to_string(i) + ".jpg", blackCornerJpeg(1));
+    for (size_t i = 0; i < kPassed; ++i)
         paths.push_back(folder.file("passed" + std::to_string(i) + ".jpg"));
-    }
-    folder.write("stop.jpg", blackCornerJpeg(1));
     paths.push_back(folder.file("stop.jpg"));
-    OpenWatch watch(folder.path());
-    std::vector<std::string> delivered;
-    ThumbnailLoader loader(paths, kThumbnail, [&](size_t index, Image*, const std::string&) {
-        delivered.push_back(std::filesystem::path(paths[index]).filename().string());
-    });
+    for (const std::string& path : paths)
+        folder.write(std::filesystem::path(path).filename().string(), blackCornerJpeg(1));
+    RecordedLoader recorded(paths, gated.maker());
+    ThumbnailLoader& loader = recorded.loader();
 
-    for (size_t i = 0; i <= kPassed; ++i)
+    for (size_t i = 0; i < firstPassed; ++i)
         loader.want(i);
-    for (size_t i = 1; i <= kPassed; ++i)
+    ASSERT_TRUE(opener.gate->waitUntilHolding(ThumbnailLoader::kWorkers)) << "every worker is busy";
+    for (size_t i = firstPassed; i < firstPassed + kPassed; ++i)
+        loader.want(i);
+    for (size_t i = firstPassed; i < firstPassed + kPassed; ++i)
         loader.forget(i);
-    loader.want(kPassed + 1);
-    waitForDeliveries(delivered, 2);
-    EXPECT_EQ(delivered, (std::vector<std::string>{"busy.png", "stop.jpg"}));
-    const std::multiset<std::string> opened = watch.opened();
-    EXPECT_GE(opened.count("stop.jpg"), 1u) << "the watch sees the worker's reads";
-    size_t passedOpened = 0;
-    for (const std::string& name : opened)
-        passedOpened += name.rfind("passed", 0) == 0 ? 1 : 0;
-    // Had the main thread stalled in its burst, the worker may have begun a few before they were
-    // taken back; making them all is the fault.
-    EXPECT_LT(passedOpened, kPassed / 2);
+    loader.want(paths.size() - 1);
+    opener.gate->open();
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, firstPassed + 1));
+    const std::vector<std::string> made = gated.madeNames();
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& name) { return name.rfind("passed", 0) == 0; }), 0);
+    EXPECT_EQ(asSet(recorded.delivered).count(std::to_string(paths.size() - 1) + " ok"), 1u);
+}
+
+// A PNG header that promises a decode through 800 MB of samples (65535 x 1525 pixels of 16-bit
+// RGBA); the rest of the file is left out, since the test's maker never decodes it.
+std::string costlyPngHeader()
+{
+    const fixtures::Bytes png = fixtures::makePng(65535, 1525, 16, 6, {});
+    return {png.begin(), png.end()};
+}
+
+// Pictures that are slow to decode, asked for first and more of them than there are workers,
+// hold back none of the cheap ones asked for after them; they come once they are done.
+TEST(Thumbnail, PicturesSlowToDecodeHoldBackNoOther)
+{
+    TempFolder folder;
+    Opener opener;
+    const GatedMaker gated{opener.gate, "slow"};
+    std::vector<std::string> paths;
+    constexpr int kSlow = 12;
+    for (int i = 0; i < kSlow; ++i) {
+        folder.write("slow" + std::to_string(i) + ".png", costlyPngHeader());
+        paths.push_back(folder.file("slow" + std::to_string(i) + ".png"));
+    }
+    folder.write("photo.jpg", blackCornerJpeg(1));
+    paths.push_back(folder.file("photo.jpg"));
+    CaptureLog log;  // the slow pictures fail at last: their data is missing
+    RecordedLoader recorded(paths, gated.maker());
+    for (int i = 0; i < kSlow; ++i)
+        recorded.loader().want(static_cast<size_t>(i));
+    ASSERT_TRUE(opener.gate->waitUntilHolding(ThumbnailLoader::kCostlyWorkers));
+    recorded.loader().want(kSlow);
+
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
+    EXPECT_EQ(recorded.delivered, std::vector<std::string>{std::to_string(kSlow) + " ok"});
+    EXPECT_LT(opener.gate->held(), ThumbnailLoader::kWorkers) << "a worker stays free for cheap pictures";
+    opener.gate->open();
+    EXPECT_TRUE(waitForDeliveries(recorded.delivered, paths.size()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "TempFolder.h"
 #include "SyntheticInput.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
 #include "XServer.h"
 
 #include "foundation/DeviceProfile.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,24 +95,30 @@ protected:
         waitForThumbnails();
     }
 
-    void TearDown() override { PhotoLibrary::shared().setFolder({}); }
+    // The picker goes with whatever it presented (an alert is held by the presentation registry
+    // while on screen), so that the next test of the program meets none of it.
+    void TearDown() override
+    {
+        if (root_)
+            root_->dismissViewController(false);
+        RunLoop::main()->runUntilIdle();
+        PhotoLibrary::shared().setFolder({});
+    }
 
-    // Turns the loop until `done` answers true or 10 s passed, then draws; answers `done`.
+    // Turns the loop until `done` answers true (see runMainUntil), then draws; answers `done`.
     bool turnUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+        runMainUntil(done);
         window_->layoutIfNeeded();
         display_->update();
         return done();
     }
 
-    // Turns the loop until every cell (all near the view) has its thumbnail or has given up on it.
+    // Turns the loop until every picture (all near the view) has its thumbnail or has given up on it.
     void waitForThumbnails()
     {
         turnUntil([&] {
-            for (size_t i = 0; i < picker_->cells().size(); ++i) {
+            for (size_t i = 0; i < picker_->pictureCount(); ++i) {
                 if (picker_->cellError(i).empty() && !shows(i))
                     return false;
             }
@@ -120,7 +126,10 @@ protected:
         });
     }
 
-    bool shows(size_t cell) const { return picker_->cells()[cell]->imageForState(kControlStateNormal) != nullptr; }
+    bool shows(size_t index) const
+    {
+        return picker_->cell(index) && picker_->cell(index)->imageForState(kControlStateNormal) != nullptr;
+    }
 
     static constexpr Pixel kRed{220, 0, 0, 255};
     static constexpr Pixel kBlue{0, 0, 200, 255};
@@ -136,23 +145,21 @@ protected:
 
 TEST_F(ImagePickerWindowTest, TheGridShowsAThumbnailOfEveryPictureAndMarksACorruptFile)
 {
-    const std::vector<LMRef<Button>>& cells = picker_->cells();
-    ASSERT_EQ(cells.size(), 4u);
+    ASSERT_EQ(picker_->pictureCount(), 4u);
     EXPECT_FALSE(picker_->cellError(1).empty()) << "the corrupt file";
     const FrameImage shot = display_->screenshot();
-    EXPECT_EQ(at(shot, centre(*cells[0])), kRed);
-    EXPECT_EQ(at(shot, centre(*cells[2])), kBlue);
-    EXPECT_EQ(at(shot, centre(*cells[3])), kGreen);
-    const Rect corrupt = cells[1]->convertRectToView(cells[1]->bounds(), nullptr);
+    EXPECT_EQ(at(shot, centre(*picker_->cell(0))), kRed);
+    EXPECT_EQ(at(shot, centre(*picker_->cell(2))), kBlue);
+    EXPECT_EQ(at(shot, centre(*picker_->cell(3))), kGreen);
+    const Rect corrupt = picker_->cell(1)->convertRectToView(picker_->cell(1)->bounds(), nullptr);
     const Pixel mark = at(shot, {corrupt.origin.x + 3, corrupt.origin.y + 3});
     EXPECT_GT(mark.r, mark.g + 20) << "a reddish tile, unlike the grey of one still loading";
 }
 
 TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndOnTheCorruptOneSaysWhy)
 {
-    const std::vector<LMRef<Button>>& cells = picker_->cells();
-    ASSERT_EQ(cells.size(), 4u);
-    click(centre(*cells[2]));
+    ASSERT_EQ(picker_->pictureCount(), 4u);
+    click(centre(*picker_->cell(2)));
     display_->update();
     ASSERT_EQ(delegate_.count, 1);
     ASSERT_TRUE(delegate_.picked);
@@ -161,7 +168,7 @@ TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndOnTheCorruptOneSaysWhy)
     const PixelRGBA pixel = delegate_.picked->pixelAt(5, 5);
     EXPECT_EQ(pixel.b, kBlue.b);
 
-    click(centre(*cells[1]));
+    click(centre(*picker_->cell(1)));
     display_->update();
     EXPECT_EQ(delegate_.count, 1);
     auto* alert = dynamic_cast<AlertController*>(picker_->presentedViewController());
@@ -176,13 +183,13 @@ TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
     writeSolidPng(library_.file("Holiday/e.png"), 40, 40, kGreen);
     picker_->openAlbum("");
     waitForThumbnails();
-    ASSERT_EQ(picker_->albumCells().size(), 1u);
-    click(centre(*picker_->albumCells()[0]));
+    ASSERT_EQ(picker_->albumCount(), 1u);
+    click(centre(*picker_->albumCell(0)));
     display_->update();
     EXPECT_EQ(picker_->album(), library_.file("Holiday"));
     waitForThumbnails();
-    ASSERT_EQ(picker_->cells().size(), 1u);
-    EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cells()[0])), kGreen);
+    ASSERT_EQ(picker_->pictureCount(), 1u);
+    EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cell(0))), kGreen);
 }
 
 // Stands in for a camera that sees a green scene.
@@ -205,9 +212,7 @@ TEST_F(ImagePickerWindowTest, TheCameraShowsWhatItSeesAndItsButtonTakesThePictur
     camera->setSourceType(ImagePickerSourceType::Camera);
     camera->setDelegate(&delegate_);
     root_->presentViewController(camera.get(), false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!camera->shutterButton()->isEnabled() && std::chrono::steady_clock::now() < deadline)
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    runMainUntil([&] { return camera->shutterButton()->isEnabled(); });
     setCaptureSourceFactory({});
     ASSERT_TRUE(camera->shutterButton()->isEnabled());
     window_->layoutIfNeeded();
@@ -235,10 +240,9 @@ TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThe
     for (int i = 100; i < 300; ++i)
         writeSolidPng(library_.file("many" + std::to_string(i) + ".png"), 8, 8, kGreen);
     picker_->openAlbum("");
-    const std::vector<LMRef<Button>>& cells = picker_->cells();
-    ASSERT_EQ(cells.size(), 204u);
-    const size_t last = cells.size() - 1;
-    auto& grid = static_cast<ScrollView&>(*cells[0]->superview());
+    ASSERT_EQ(picker_->pictureCount(), 204u);
+    const size_t last = picker_->pictureCount() - 1;
+    ScrollView& grid = *picker_->grid();
     ASSERT_GT(grid.contentSize().height, 4 * grid.bounds().size.height) << "the last row must be far from the first";
     ASSERT_TRUE(turnUntil([&] { return shows(0); }));
     EXPECT_FALSE(shows(last)) << "more than a screen below the view";
@@ -246,18 +250,18 @@ TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThe
     grid.setContentOffset({0, grid.contentSize().height - grid.bounds().size.height});
     ASSERT_TRUE(turnUntil([&] { return shows(last); }));
     EXPECT_FALSE(shows(0)) << "scrolled far out of view";
-    EXPECT_EQ(at(display_->screenshot(), centre(*cells[last])), kGreen);
+    EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cell(last))), kGreen);
 
     grid.setContentOffset(PointZero);
     ASSERT_TRUE(turnUntil([&] { return shows(0); }));
     EXPECT_FALSE(shows(last));
-    EXPECT_EQ(at(display_->screenshot(), centre(*cells[0])), kRed);
+    EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cell(0))), kRed);
 
     click({kCanvas.width - 20, ImagePickerController::kBarHeight / 2});
     display_->update();
     EXPECT_EQ(delegate_.cancels, 1);
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.1);  // nothing made arrives late
-    for (size_t i = 0; i < cells.size(); ++i)
+    RunLoop::main()->runUntilIdle();  // thumbnails made before Cancel but not yet delivered are dropped
+    for (size_t i = 0; i < picker_->pictureCount(); ++i)
         EXPECT_FALSE(shows(i)) << i;
 }
 
@@ -267,9 +271,9 @@ TEST_F(ImagePickerWindowTest, ClosingThePickerWhileThumbnailsAreMadeDropsTheRest
         writeSolidPng(library_.file("many" + std::to_string(i) + ".png"), 400, 400, kGreen);
     LMRef<ImagePickerController> other = ImagePickerController::imagePickerController();
     ASSERT_NE(other->view(), nullptr);
-    EXPECT_EQ(other->cells().size(), 44u);
+    EXPECT_EQ(other->pictureCount(), 44u);
     other = nullptr;
-    RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.05);
+    RunLoop::main()->runUntilIdle();  // deliveries already posted find the picker gone
 }
 
 } // namespace
