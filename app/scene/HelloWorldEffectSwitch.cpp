@@ -57,7 +57,7 @@ void invalidate(LMRef<Timer>& timer)
         timer->invalidate();
 }
 
-// A sprite that draws as `photo` does, on the same texture.
+// A sprite that draws as `photo` does, on the same texture, wherever it is placed.
 LMRef<LMSprite> standInOf(const LMSprite& photo)
 {
     LMRef<LMSprite> copy = LMSprite::spriteWithTexture(photo.texture(), photo.textureRect());
@@ -65,7 +65,6 @@ LMRef<LMSprite> standInOf(const LMSprite& photo)
     copy->setScaleX(photo.scaleX());
     copy->setScaleY(photo.scaleY());
     copy->setRotation(photo.rotation());
-    copy->setPosition(photo.position());
     return copy;
 }
 
@@ -298,8 +297,7 @@ void HelloWorld::babySpriteMovementComplete(LMNode* photo)
 void HelloWorld::babySpriteExtraDelay(LMNode* photo)
 {
     removeChild(photo, false);
-    if (photo == slidingPhoto_.get())
-        slidingPhoto_ = nullptr;
+    slidingPhoto_ = nullptr;
     finishEffectSwitch();
 }
 
