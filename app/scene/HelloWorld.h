@@ -83,7 +83,9 @@ public:
     // Previous effect, as the other arrow gives it.
     void swipeBackButton();
     // A switch is still at work: its lock holds, or the old sketch has not slid away yet.
-    bool effectSwitchInProgress() const { return !swipeReleased_ || baby_->parent(); }
+    bool effectSwitchInProgress() const { return !swipeReleased_ || slidingPhoto_; }
+    // The photo's stand-in that slides in during a switch; null between switches.
+    LMSprite* slidingPhoto() const { return slidingPhoto_.get(); }
     // Slides the current effect's panel in or out (not while a switch is locked).
     void cogButton();
     // Slide the panel in or out; the first panel's blur slider takes the keyboard focus while
@@ -336,8 +338,9 @@ public:
 
     // --- Paint mode (HelloWorldPaintMode.cpp) --------------------------------------------------
     // The paint button and the paint-mode exit: switches modes, at most once per 0.5 s and
-    // never while a sketch is being made. With the swatches showing it only closes them; with
-    // the brush panel showing, leaving only closes that panel.
+    // never while a sketch is being made; paint mode opens only over a sketch in its place. With
+    // the swatches showing it only closes them; with the brush panel showing, leaving only closes
+    // that panel.
     void paintButton();
     void paintButtonPressFinished() { paintButtonPressed_ = false; }
     // The palette slides in and the sketch-mode buttons slide away; and back.
@@ -456,6 +459,8 @@ private:
     // Steps the effect index (mod 7) unless a switch of the last 0.6 s locks it.
     void switchEffectBy(int step);
     void slideSketchAway(int step);
+    // A sketch is shown where it stays: none is being made, dropped, or sliding away.
+    bool sketchInPlace() const { return finalSprite3_ && !sketching_ && !slidingPhoto_; }
     void finalSpriteMovementComplete(LMNode* sketch);
     void babySpriteMovementComplete(LMNode* photo);
     void babySpriteExtraDelay(LMNode* photo);
@@ -559,6 +564,9 @@ private:
     int PAINT_LAYER_HEIGHT_ = 0;
     LMRef<LMRenderTexture> target_, paintLayer_, swapLayer_, prevBaseLayer1_, prevBaseLayer2_, prevBaseLayer3_;
     LMRef<LMSprite> baby_, halfbaby_, finalSprite3_, paperSprite_, defaultBg_, originalSketchBeforePaint_;
+    // What slides in during a switch is a copy of the photo: the photo itself never leaves its
+    // place, so a press meanwhile (a turn, a new photo, a new sketch) finds it where it is.
+    LMRef<LMSprite> slidingPhoto_;
     // The snapshot the run in progress was made from; its left half shows in split screen.
     LMRef<Image> blurImage_;
     Point oldBabyPos_;

@@ -57,6 +57,17 @@ void invalidate(LMRef<Timer>& timer)
         timer->invalidate();
 }
 
+// A sprite that draws as `photo` does, on the same texture, wherever it is placed.
+LMRef<LMSprite> standInOf(const LMSprite& photo)
+{
+    LMRef<LMSprite> copy = LMSprite::spriteWithTexture(photo.texture(), photo.textureRect());
+    copy->setAnchorPoint(photo.anchorPoint());
+    copy->setScaleX(photo.scaleX());
+    copy->setScaleY(photo.scaleY());
+    copy->setRotation(photo.rotation());
+    return copy;
+}
+
 } // namespace
 
 // --- Panels and their controls -------------------------------------------------------------------
@@ -242,7 +253,7 @@ void HelloWorld::switchEffectBy(int step)
     swipeItem_->setNormalImage(dotsSprite(dot));
     swipeItem_->setSelectedImage(dotsSpriteSelected(dot));
     // While a sketch is being made (or the last slide still runs) there is nothing to slide away.
-    if (!finalSprite3_ || finalSprite3_->parent() || baby_->parent()) {
+    if (!finalSprite3_ || finalSprite3_->parent() || slidingPhoto_) {
         finishEffectSwitch();
         return;
     }
@@ -254,8 +265,9 @@ void HelloWorld::slideSketchAway(int step)
     // The sketch leaves on the side the step points away from; the photo comes in from the other.
     const double width = size_.width * (step > 0 ? 1 : -1);
     const Point photoAt = baby_->position();
-    baby_->setPosition({photoAt.x + width, photoAt.y});
-    addChild(baby_.get(), 700);
+    slidingPhoto_ = standInOf(*baby_);
+    slidingPhoto_->setPosition({photoAt.x + width, photoAt.y});
+    addChild(slidingPhoto_.get(), 700);
     addChild(finalSprite3_.get(), 700);
     const Point sketchAt = finalSprite3_->position();
     finalSprite3_->runAction(
@@ -263,7 +275,7 @@ void HelloWorld::slideSketchAway(int step)
                               LMCallFuncN::actionWithTarget(this, LM_SELECTOR(HelloWorld, finalSpriteMovementComplete))
                                   .get())
             .get());
-    baby_->runAction(
+    slidingPhoto_->runAction(
         LMSequence::actionOne(LMMoveTo::actionWithDuration(kSlideDuration, photoAt).get(),
                               LMCallFuncN::actionWithTarget(this, LM_SELECTOR(HelloWorld, babySpriteMovementComplete))
                                   .get())
@@ -285,6 +297,7 @@ void HelloWorld::babySpriteMovementComplete(LMNode* photo)
 void HelloWorld::babySpriteExtraDelay(LMNode* photo)
 {
     removeChild(photo, false);
+    slidingPhoto_ = nullptr;
     finishEffectSwitch();
 }
 

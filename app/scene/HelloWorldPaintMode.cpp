@@ -55,6 +55,10 @@ void HelloWorld::paintButton()
     }
     if (paintButtonPressed_ || sketching_)
         return;
+    // Paint goes over the sketch where it stays: not over one that a switch slides away or that
+    // is still to be made, which paint mode would never bring.
+    if (currentMode_ == 0 && !sketchInPlace())
+        return;
     paintButtonPressed_ = true;
     paintButtonTimer_ = RunLoop::main()->scheduleTimer(kPaintButtonLock, false,
                                                        [this](Timer&) { paintButtonPressFinished(); });

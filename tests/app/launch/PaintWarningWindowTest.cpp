@@ -18,6 +18,7 @@
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -141,6 +142,21 @@ protected:
         layer_->paintButton();
         runFor(HelloWorld::kPaintButtonLock + 0.05);
         ASSERT_EQ(layer_->currentMode(), 0);
+    }
+
+    // Pixels of the window's rows [from, to) that are not white: the sketch's lines and shades.
+    int inkedPixels(int from, int to)
+    {
+        window_->update();
+        const FrameImage shot = window_->screenshot();
+        int inked = 0;
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const FrameImage::Pixel p = shot.pixel(x, shot.height - 1 - y);
+                inked += std::min({p.r, p.g, p.b}) < 200;
+            }
+        }
+        return inked;
     }
 
     // How much bluer than red the window shows (x, y), counted from the top-left.
@@ -300,6 +316,34 @@ TEST_F(PaintWarningWindowTest, AStrokeAnAlertCutsOffEndsThere)
     EXPECT_EQ(paint->pixelAt(250, 150).a, 0) << "the cut-off stroke did not go on";
     EXPECT_NE(paint->pixelAt(60, 350).a, 0) << "the new stroke starts where it was pressed";
     EXPECT_EQ(paintedPixels(200, 300), 0) << "nothing joins the two strokes";
+}
+
+// The brush clicked while the next arrow's switch slides the sketch away opens no paint mode over
+// a sketch about to go, which would leave the canvas white for as long as paint mode lasts: once
+// the new effect's sketch shows, a click on the brush paints over it.
+TEST_F(PaintWarningWindowTest, TheBrushClickedDuringASwitchNeverOpensPaintModeOnABlankCanvas)
+{
+    waitForSketch();
+    click(centreOf(*layer_->buttonWrapper("next")->uiItem()));
+    runFor(HelloWorld::kSlideDuration / 2);
+    ASSERT_TRUE(layer_->effectSwitchInProgress());
+    const Point brush = centreOf(*layer_->buttonWrapper("paint")->uiItem());
+    click(brush);
+    // The switch over, and the sketch made unless paint mode holds its making back.
+    ASSERT_TRUE(turnUntil(
+        [&] {
+            layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+            return !layer_->effectSwitchInProgress()
+                   && (layer_->currentMode() == 1 || (layer_->finalSprite3() && !layer_->sketching()));
+        },
+        std::chrono::seconds(60)));
+    if (layer_->currentMode() == 0) {
+        runFor(HelloWorld::kPaintButtonLock);
+        click(brush);
+        runFor(0.1);
+    }
+    ASSERT_EQ(layer_->currentMode(), 1);
+    EXPECT_GT(inkedPixels(60, 300), 1000) << "the sketch shows under the paint";
 }
 
 // Two strokes on the first photo; another photo picked through the picker; in paint mode again

@@ -59,9 +59,10 @@ protected:
         LaunchFixture::TearDown();
     }
 
-    // Paint mode before the first sketch run can hold the paint button back.
+    // Paint mode over the first sketch.
     void enterPaintMode()
     {
+        ASSERT_TRUE(waitForSketch());
         layer_->paintButton();
         ASSERT_EQ(layer_->currentMode(), 1);
         runFor(0.1);

@@ -2,8 +2,13 @@
 
 #include "SceneControlsFixture.h"
 
+#include "photo/qvImagePickerHelper.h"
+
 #include "director/LMDirector.h"
+#include "services/ImagePickerController.h"
 #include "ui/LayoutClassRegistry.h"
+
+#include <functional>
 
 namespace {
 
@@ -130,18 +135,34 @@ TEST_F(HelloWorldEffectSwitchTest, TheSketchSlidesOutThePhotoInAndThenTheNewEffe
     const Point photoAt = photo->position();
     const double width = layer_->size().width;
     const int runs = layer_->sketchRunsStarted();
+    // A turned and pinched photo comes in as it is shown.
+    photo->setRotation(90);
+    photo->setScaleX(0.5f);
+    photo->setScaleY(0.75f);
     press("previous");
     EXPECT_EQ(sketch->parent(), layer_);
-    EXPECT_EQ(photo->parent(), layer_);
-    EXPECT_EQ(photo->zOrder(), 700);
-    EXPECT_EQ(photo->position().x, photoAt.x - width) << "the previous arrow brings the photo in from the left";
+    // What slides in is a copy of the photo on the photo's texture; the photo stays in its place.
+    const LMRef<LMSprite> standIn(layer_->slidingPhoto());
+    ASSERT_TRUE(standIn);
+    EXPECT_EQ(standIn->texture(), photo->texture());
+    EXPECT_EQ(standIn->textureRect(), photo->textureRect());
+    EXPECT_EQ(standIn->rotation(), 90);
+    EXPECT_EQ(standIn->scaleX(), 0.5f);
+    EXPECT_EQ(standIn->scaleY(), 0.75f);
+    EXPECT_EQ(standIn->parent(), layer_);
+    EXPECT_EQ(standIn->zOrder(), 700);
+    EXPECT_EQ(standIn->position().x, photoAt.x - width) << "the previous arrow brings the photo in from the left";
+    EXPECT_EQ(photo->position(), photoAt);
     runFor(HelloWorld::kSlideDuration + 0.05);
     EXPECT_EQ(sketch->parent(), nullptr);
     EXPECT_EQ(sketch->position().x, photoAt.x + width);
-    EXPECT_EQ(photo->position(), photoAt);
+    EXPECT_EQ(standIn->position(), photoAt);
     EXPECT_EQ(layer_->finalSprite3(), sketch) << "kept until the photo's extra pause";
     runFor(HelloWorld::kSlideExtraDelay);
+    EXPECT_EQ(standIn->parent(), nullptr);
+    EXPECT_EQ(layer_->slidingPhoto(), nullptr);
     EXPECT_EQ(photo->parent(), nullptr);
+    EXPECT_EQ(photo->position(), photoAt);
     EXPECT_EQ(layer_->finalSprite3(), nullptr);
     ASSERT_TRUE(waitForSketch());
     EXPECT_EQ(layer_->sketchRunsStarted(), runs + 1);
@@ -168,9 +189,72 @@ TEST_F(HelloWorldEffectSwitchTest, SwitchingWhileASketchIsMadeSkipsTheSlideAndSk
     ASSERT_TRUE(layer_->sketching());
     press("next");
     EXPECT_EQ(layer_->currentSketchEffect(), 1);
-    EXPECT_EQ(layer_->baby()->parent(), nullptr);
+    EXPECT_EQ(layer_->slidingPhoto(), nullptr);
     ASSERT_TRUE(waitForSketch());
     EXPECT_EQ(layer_->currentSketchEffect(), 1);
+}
+
+// Each control pressed while the sketch slides away, and what it opened answered: the press
+// finds the photo in its place, and once the switch is over the new effect's sketch shows with
+// the photo where it was. Paint mode never opens over a sketch on its way out.
+TEST_F(HelloWorldEffectSwitchTest, AControlPressedDuringTheSlideActsOnThePhotoInItsPlace)
+{
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    LMRef<UserDefaults> defaults = UserDefaults::standardUserDefaults();
+    defaults->setObject(qvImagePickerHelper::kPhotoPromptKey, PropertyValue(std::string("Yes")));
+    const std::string picked = data_.path() + "/picked.png";
+    ASSERT_TRUE(twoToneImage(layer_->size(), 300)->writePNGToFile(picked));
+    const auto picker = [this] {
+        return dynamic_cast<ImagePickerController*>(host_->rootViewController()->presentedViewController());
+    };
+    const struct {
+        const char* control;
+        // What the user does with what the press opened.
+        std::function<void()> answerIt;
+    } presses[] = {
+        {"paint", {}},
+        {"next", {}},
+        {"previous", {}},
+        {"cog", {}},
+        {"rotate", {}},
+        {"share", [&] { answer(5); }},  // "Cancel"
+        {"paper",
+         [&] {
+             runFor(HelloWorld::kPaperOpenDuration + 0.05);
+             layer_->paperViewController()->thumbnail(5)->sendActionsForControlEvents(kControlEventTouchUpInside);
+             runFor(HelloWorld::kPaperCloseDuration + 0.05);
+         }},
+        {"camera",
+         [&] {
+             answer(0);  // "Use Photo from Library"; the permission comes from another thread
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             while (!picker() && std::chrono::steady_clock::now() < deadline)
+                 runFor(0.05);
+             ASSERT_TRUE(picker());
+             picker()->pickImageAtPath(picked);
+         }},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.control);
+        ASSERT_TRUE(waitForSketch());
+        waitOutSwitchLock();
+        const Point photoAt = layer_->baby()->position();
+        const int effect = (layer_->currentSketchEffect() + 1) % kSketchEffectCount;
+        press("next");
+        runFor(HelloWorld::kSlideDuration / 2);
+        ASSERT_TRUE(layer_->slidingPhoto());
+        press(p.control);
+        EXPECT_EQ(layer_->baby()->position(), photoAt) << "the photo where the press found it";
+        if (p.answerIt)
+            p.answerIt();
+        waitOutSwitchLock();
+        ASSERT_EQ(layer_->currentMode(), 0) << "paint mode over a sketch that went";
+        ASSERT_TRUE(waitForSketch());
+        EXPECT_EQ(layer_->currentSketchEffect(), effect);
+        EXPECT_EQ(layer_->baby()->position(), photoAt);
+        EXPECT_TRUE(layer_->settingsViewHidden());
+        EXPECT_EQ(questionCount(), 0u);
+    }
 }
 
 TEST_F(HelloWorldEffectSwitchTest, TheCogSlidesThePanelAndASwitchBringsTheNewEffectsPanelBack)

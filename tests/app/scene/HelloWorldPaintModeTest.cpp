@@ -37,6 +37,7 @@ protected:
 TEST_F(HelloWorldPaintModeTest, TheFirstPressEverShowsTheHintOnce)
 {
     start();
+    ASSERT_TRUE(waitForSketch());
     layer_->paintButton();
     PendingPresentation* hint = PresentationRegistry::shared().top();
     ASSERT_TRUE(hint);
@@ -64,6 +65,7 @@ TEST_F(HelloWorldPaintModeTest, PaintStrengthStartsAt255OnlyForTheThresholdWitho
         startWithoutHint();
         layer_->setCurrentSketchEffect(c.effect);
         layer_->setDrawHalfNormal(c.split);
+        ASSERT_TRUE(waitForSketch());
         layer_->paintButton();
         EXPECT_EQ(layer_->paintOpacity(), c.opacity);
         EXPECT_EQ(layer_->paintLayer()->sprite()->opacity(), c.opacity);
@@ -72,9 +74,11 @@ TEST_F(HelloWorldPaintModeTest, PaintStrengthStartsAt255OnlyForTheThresholdWitho
     }
 }
 
-TEST_F(HelloWorldPaintModeTest, PressesWithinHalfASecondOrDuringASketchRunAreRefused)
+TEST_F(HelloWorldPaintModeTest, PressesWithinHalfASecondOrBeforeTheSketchShowsAreRefused)
 {
     startWithoutHint();
+    layer_->paintButton();
+    EXPECT_EQ(layer_->currentMode(), 0) << "no sketch and no run yet: paint mode would never get one";
     frame();
     ASSERT_TRUE(layer_->sketching());
     layer_->paintButton();
@@ -155,6 +159,7 @@ TEST_F(HelloWorldPaintModeTest, EnteringAndLeavingSlideTheControlsAsTheTablesSay
 TEST_F(HelloWorldPaintModeTest, LeavingWithTheBrushPanelOpenOnlyClosesIt)
 {
     startWithoutHint();
+    ASSERT_TRUE(waitForSketch());
     layer_->paintButton();
     layer_->showBrushSizeView();
     pressAfterLock();
@@ -167,6 +172,7 @@ TEST_F(HelloWorldPaintModeTest, LeavingWithTheBrushPanelOpenOnlyClosesIt)
 TEST_F(HelloWorldPaintModeTest, WithTheSwatchesShowingAPressOnlyClosesThemEvenMidSlide)
 {
     startWithoutHint();
+    ASSERT_TRUE(waitForSketch());
     layer_->paintButton();
     advance(HelloWorld::kPaintButtonLock + kFrame);
     layer_->showChooseColorView();
@@ -261,6 +267,7 @@ TEST_F(HelloWorldPaintModeTest, LeavingWithSplitScreenKeepsThePaintOverThePhotoH
 TEST_F(HelloWorldPaintModeTest, PanelsSlideInAndOutAsTableCSays)
 {
     startWithoutHint();
+    ASSERT_TRUE(waitForSketch());
     layer_->paintButton();
     const double w = layer_->size().width;
     const double h = layer_->size().height;

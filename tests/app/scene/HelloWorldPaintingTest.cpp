@@ -19,11 +19,12 @@ constexpr PixelRGBA kTransparentWhite{255, 255, 255, 0};
 
 class HelloWorldPaintingTest : public SceneFixture {
 protected:
-    // Paint mode before the first frame, so that no sketch run holds the paint button back.
+    // Paint mode over the first sketch.
     void SetUp() override
     {
         start();
         UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+        ASSERT_TRUE(waitForSketch());
         layer_->paintButton();
         ASSERT_EQ(layer_->currentMode(), 1);
         frame();  // the layer enters and takes touches; the brush gets its scale
