@@ -231,7 +231,7 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
-        const auto code = exitCodeWithin(std::chrono::seconds(10), [&] {
+        const auto code = exitCodeWithin(kHangLimit, [&] {
             std::string bytes, reason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
             const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(openFileStreamForReading(c.path), std::fclose) != nullptr;
