@@ -18,6 +18,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "services/StoreReviewController.h"
+#include "HangLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "scene/HelloWorld.h"
 
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <algorithm>
 #include <chrono>

@@ -17,6 +17,7 @@
 #include "services/PhotoLibrary.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <chrono>
 #include <functional>

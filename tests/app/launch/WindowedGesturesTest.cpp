@@ -11,6 +11,7 @@
 #include "scene/HelloWorld.h"
 #include "window/DesktopGestures.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <SDL2/SDL.h>
 

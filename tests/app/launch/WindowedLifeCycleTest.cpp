@@ -16,6 +16,7 @@
 #include "echora/SimpleAudioEngine.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 
 #include <chrono>

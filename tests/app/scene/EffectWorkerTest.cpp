@@ -2,6 +2,7 @@
 // what the next run will use (run under ThreadSanitizer too).
 
 #include "SceneFixture.h"
+#include "HangLimit.h"
 
 #include <chrono>
 #include <thread>

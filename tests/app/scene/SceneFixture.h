@@ -16,6 +16,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
+#include "HangLimit.h"
 
 #include <chrono>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "app/ApplicationDriver.h"
 #include "app/DesktopLifeCycle.h"
 #include "foundation/RunLoop.h"
+#include "HangLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "AudioFixture.h"
 
 #include "echora/ECStreamingPlayer.h"
+#include "HangLimit.h"
 
 namespace {
 
