@@ -18,6 +18,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "services/StoreReviewController.h"
+#include "HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,12 @@ protected:
             });
     }
 
-    // Runs the main loop until `statusUpdates_` reaches `count` or `seconds` pass.
-    void runUntilStatusUpdates(int count, double seconds = 10)
+    // Runs the main loop until `statusUpdates_` reaches `count` or the hang limit passes.
+    void runUntilStatusUpdates(int count)
     {
         LMRef<RunLoop> loop = RunLoop::main();
-        LMRef<Timer> limit = loop->scheduleTimer(seconds, false, [](Timer&) {});
-        const double deadline = loop->now() + seconds;
+        LMRef<Timer> limit = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
+        const double deadline = loop->now() + kHangLimit.count();
         loop->runUntil([&] { return statusUpdates_ >= count || loop->now() >= deadline; });
         limit->invalidate();
     }

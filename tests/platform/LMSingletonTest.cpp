@@ -119,7 +119,7 @@ TEST_F(LMSingletonTest, AnInstanceFreedByThePurgeMayAskForTheSharedInstance)
         Shared::shared()->atEnd = [&askedAtEnd] { askedAtEnd = Shared::shared(); };
         gHolder.purge();
     };
-    ASSERT_RETURNS_WITHIN(10, purgeAskingAgain());
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), purgeAskingAgain());
 
     purgeAskingAgain();
     EXPECT_EQ(Shared::made, 2);

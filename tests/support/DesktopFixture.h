@@ -3,6 +3,7 @@
 // own programs never count), `.desktop` entries written into them, and handler programs that are
 // small scripts recording their arguments, one per line, into a file.
 
+#include "HangLimit.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
@@ -50,7 +51,7 @@ public:
     // What the handler recorded, waiting up to 10 s for it to run; "" when it never did.
     std::string waitForRecord(const std::string& name) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (!std::filesystem::exists(recordFile(name)) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return folder_.read("record-" + name);

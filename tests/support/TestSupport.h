@@ -1,6 +1,7 @@
 #pragma once
 // Helpers every test folder shares.
 
+#include "HangLimit.h"
 #include "Log.h"
 
 #include <chrono>
@@ -57,7 +58,7 @@ std::string uniqueTempPath(const std::string& name);
 
 // Turns the main run loop until `done` or `limit` of real time has passed, for results that a
 // worker posts to that loop. Answers `done()`.
-bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kHangLimit);
 
 // Runs the main run loop, asleep until work is posted to it or a timer of its is due, until
 // `done` answers true or `limit` has passed. Answers `done()`. For results that workers post to

@@ -17,6 +17,7 @@
 #include "scene/HelloWorld.h"
 
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,7 +128,7 @@ protected:
     // Frames and window ticks until the slides are over and no sketch is being made.
     void settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         runFor(0.6);
         window_->update();
         while (layer_ && layer_->sketching() && std::chrono::steady_clock::now() < deadline) {

@@ -17,6 +17,7 @@
 #include "services/PhotoLibrary.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,8 +71,7 @@ protected:
                 // The run works on its own thread: wait for it rather than turn the loop meanwhile.
                 layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
                 return layer_->finalSprite3() && !layer_->sketching();
-            },
-            std::chrono::seconds(60)));
+            }));
         window_->update();
     }
 
@@ -92,9 +92,9 @@ protected:
     }
 
     // Turns the loop (and the window) until `done`, for at most `limit` of real time.
-    bool turnUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10))
+    bool turnUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             window_->update();
             runFor(0.02);

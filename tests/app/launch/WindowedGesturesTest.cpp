@@ -11,6 +11,7 @@
 #include "scene/HelloWorld.h"
 #include "window/DesktopGestures.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 #include <SDL2/SDL.h>
 
@@ -89,7 +90,7 @@ protected:
     // Steps frames until a sketch shows, or 30 s of real time pass.
     bool waitForSketch()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             runFor(1.0 / 60);
             if (layer_->finalSprite3() && !layer_->sketching())

@@ -16,6 +16,7 @@
 #include "echora/SimpleAudioEngine.h"
 #include "ui/PresentationRegistry.h"
 #include "window/SDLDisplay.h"
+#include "HangLimit.h"
 
 
 #include <chrono>
@@ -63,7 +64,7 @@ protected:
 
     // The window's events and a frame's time on the run loop, again and again until `done` or
     // `limit` of real time, then a little longer for events that come late.
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 2s)
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kHangLimit)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         bool reached = false;
@@ -232,7 +233,7 @@ TEST_F(WindowedLifeCycleTest, ErasingACleanCanvasLeavesNothingToAskAboutAtClose)
     HelloWorld* layer = scene();
     ASSERT_NE(layer, nullptr);
     defaults()->setBool("paintHint", true);
-    ASSERT_TRUE(pumpUntil([&] { return layer->finalSprite3() && !layer->sketching(); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return layer->finalSprite3() && !layer->sketching(); }));
     layer->paintButton();
     ASSERT_EQ(layer->currentMode(), 1);
     runFor(HelloWorld::kPaintButtonLock + 0.05);

@@ -9,9 +9,6 @@
 
 #include "TestSupport.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 enum class Answer { None, Success, Failure };
@@ -39,12 +36,10 @@ TEST_P(MediaPermissionTest, RunsTheHandlerTheStateCallsFor)
     int successes = 0, failures = 0;
     obtainPermissionForMediaSourceType(c.source, [&] { ++successes; }, [&] { ++failures; });
     EXPECT_EQ(successes + failures, 0) << "answered inline";
-    // The answer is posted from the permission service's thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (successes + failures == 0 && std::chrono::steady_clock::now() < deadline) {
-        RunLoop::main()->runUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The answer is posted from the permission service's thread, which has posted it by the time
+    // it ends.
+    DevicePermissions::shared().reset();
+    RunLoop::main()->runUntilIdle();
     EXPECT_EQ(successes, c.expected == Answer::Success ? 1 : 0);
     EXPECT_EQ(failures, c.expected == Answer::Failure ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 // what the next run will use (run under ThreadSanitizer too).
 
 #include "SceneFixture.h"
+#include "HangLimit.h"
 
 #include <chrono>
 #include <thread>
@@ -19,7 +20,7 @@ SketchJob greyJob(int effect)
 
 std::optional<EffectOutcome> waitFor(EffectWorker& worker)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::optional<EffectOutcome> outcome = worker.take())
             return outcome;
@@ -69,7 +70,7 @@ TEST(EffectWorker, AWaitEndsWhenTheRunHasFinishedOrAtItsDeadline)
     ASSERT_TRUE(worker.start(std::move(job), 7));
     worker.waitUntilFinished(std::chrono::steady_clock::now());
     EXPECT_FALSE(worker.take()) << "a six-megapixel run is not over yet";
-    worker.waitUntilFinished(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    worker.waitUntilFinished(std::chrono::steady_clock::now() + kHangLimit);
     std::optional<EffectOutcome> outcome = worker.take();
     ASSERT_TRUE(outcome) << "the wait ended before the run";
     EXPECT_EQ(outcome->generation, 7u);

@@ -125,7 +125,7 @@ TEST_F(HelloWorldPipelineTest, AResultMadeBeforeAChangeIsDroppedAndTheChangeIsSk
     ASSERT_TRUE(layer_->sketching());
     // The run in progress sketches effect 0; the threshold is asked for while it works.
     layer_->setCurrentSketchEffect(kEffectInkThreshold);
-    layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    layer_->waitForSketchRun(std::chrono::steady_clock::now() + kHangLimit);
     frame();
     EXPECT_FALSE(layer_->finalSprite3()) << "the stale result was shown";
     EXPECT_TRUE(layer_->sketching()) << "the frame that drops the stale result starts the new run";

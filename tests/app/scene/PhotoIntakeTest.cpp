@@ -66,10 +66,10 @@ protected:
         DevicePermissions::shared().reset();
     }
 
-    // Steps the virtual clock and the run loop until `done` (true) or 5 s of real time.
+    // Steps the virtual clock and the run loop until `done` (true) or the hang limit in real time.
     bool settleUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             clock_->advance(0.05);
             RunLoop::main()->runUntilIdle();

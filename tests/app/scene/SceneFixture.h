@@ -16,6 +16,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
+#include "HangLimit.h"
 
 #include <chrono>
 #include <memory>
@@ -74,10 +75,10 @@ protected:
         RunLoop::main()->runUntil([&] { return LMDirector::sharedDirector()->totalFrames() > drawn; });
     }
 
-    // Steps frames until a sketch shows (true) or 30 s of real time pass.
+    // Steps frames until a sketch shows (true) or the hang limit passes.
     bool waitForSketch()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             frame();
             if (layer_->finalSprite3() && !layer_->sketching())
@@ -90,7 +91,7 @@ protected:
     // Steps frames until the run in progress has ended, whatever came of it.
     void waitForRunToEnd()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (layer_->sketching() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             frame();

@@ -114,7 +114,7 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsItsThreadEvenWhenStoppedInsideA
     }).get());
     EXPECT_LM_ASSERT(director->startAnimation(), "isRunning must be NO. Calling startAnimation twice?");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (director->isRunning() && std::chrono::steady_clock::now() < deadline) {
         RunLoop::main()->runOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,7 +143,7 @@ TEST_F(LMDirectorDriversTest, ThreadedDriverStopsWhereverItsThreadIs)
     auto* director = dynamic_cast<LMDirectorFastThreaded*>(useDirectorOfType(kLMDirectorTypeThreadMainLoop));
     ASSERT_NE(director, nullptr);
     director->runWithScene(RecordingScene::make("S", log_).get());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     for (int round = 0; round < 300; ++round) {
         const uint64_t drawn = director->totalFrames();
         while (director->totalFrames() == drawn && std::chrono::steady_clock::now() < deadline)

@@ -19,10 +19,6 @@
 
 namespace {
 
-// How long a wait may take before it counts as failed. Generous: the sanitizer builds decode and
-// upload many times slower.
-constexpr double kPatience = 30;
-
 // Records the textures it is called back with, and on which thread.
 class Receiver : public LMObject {
 public:
@@ -55,7 +51,7 @@ public:
     bool wait()
     {
         std::unique_lock lock(mutex_);
-        return opened_.wait_for(lock, std::chrono::duration<double>(kPatience), [this] { return open_; });
+        return opened_.wait_for(lock, kHangLimit, [this] { return open_; });
     }
 
 private:
@@ -125,8 +121,8 @@ protected:
     static void waitUntil(const std::function<bool()>& done)
     {
         const LMRef<RunLoop> loop = RunLoop::main();
-        const double deadline = loop->now() + kPatience;
-        loop->scheduleTimer(kPatience, false, [](Timer&) {});
+        const double deadline = loop->now() + kHangLimit.count();
+        loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
         loop->runUntil([&] { return done() || loop->now() >= deadline; });
     }
     static void waitForCall(const Receiver& receiver)

@@ -163,7 +163,7 @@ TEST_F(PVRFiles, AFIFOIsRefusedAtOnceWhateverItsName)
     for (const char* name : {"fifo.pvr", "fifo.pvr.gz", "fifo.pvr.lmz"}) {
         const std::string path = (dir.path() / name).string();
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        ASSERT_RETURNS_WITHIN(10, (void)LMTexturePVR::pvrTextureWithContentsOfFile(path));
+        ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)LMTexturePVR::pvrTextureWithContentsOfFile(path));
         CaptureLog log;
         EXPECT_FALSE(LMTexturePVR::pvrTextureWithContentsOfFile(path));
         EXPECT_EQ(log.lines(), std::vector<std::string>{"Lumara: TexturePVR: cannot load " + path + ": not a regular file"});

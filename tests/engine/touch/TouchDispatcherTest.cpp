@@ -274,7 +274,7 @@ TEST_F(TouchDispatch, ADelegateFreedByThePurgeMayAskForTheSharedDispatcher)
         leaving = nullptr;
         LMTouchDispatcher::purgeSharedDispatcher();
     };
-    ASSERT_RETURNS_WITHIN(10, purgeFreeingADelegate());
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), purgeFreeingADelegate());
 
     purgeFreeingADelegate();
     ASSERT_NE(askedAtEnd, nullptr);

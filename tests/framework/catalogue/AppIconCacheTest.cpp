@@ -70,8 +70,8 @@ protected:
     void runUntil(const std::function<bool()>& done)
     {
         LMRef<RunLoop> loop = RunLoop::main();
-        const double deadline = loop->now() + 10;
-        LMRef<Timer> limit = loop->scheduleTimer(10, false, [](Timer&) {});
+        const double deadline = loop->now() + kHangLimit.count();
+        LMRef<Timer> limit = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
         loop->runUntil([&] { return done() || loop->now() >= deadline; });
         limit->invalidate();
     }

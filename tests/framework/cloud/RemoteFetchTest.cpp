@@ -22,7 +22,7 @@ const std::string kValues = R"({"config_grafona_early_rating_prompt_enabled": "Y
 class RemoteFetchTest : public FrameworkTest {
 protected:
     // The cloud client pointed at `server`, trusting only the test's own certificate.
-    void configure(const CannedHTTPServer& server, double timeout = 10)
+    void configure(const CannedHTTPServer& server, double timeout = kHangLimit.count())
     {
         CloudApp::configure({server.baseURL() + "config", identity_.certificatePEM});
         RemoteConfig::remoteConfig()->setConfigSettings({0, timeout});
@@ -154,7 +154,7 @@ TEST_F(RemoteFetchTest, AClientThatEndsDuringItsFetchReportsThatOnce)
         EXPECT_EQ(status, RemoteConfigFetchAndActivateStatus::Error);
         errors.push_back(error);
     });
-    const double deadline = RunLoop::main()->now() + 5;
+    const double deadline = RunLoop::main()->now() + kHangLimit.count();
     while (server.received().empty() && RunLoop::main()->now() < deadline)
         RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
     ASSERT_EQ(server.received().size(), 1u);

@@ -69,10 +69,10 @@ protected:
     {
         menu.submitVoteButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
     }
-    // Runs the main loop until the vote page answered (at most 10 s of real time).
+    // Runs the main loop until the vote page answered (at most the hang limit).
     static void waitForReply(const SideMenuViewController& menu)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         while (menu.isSending() && std::chrono::steady_clock::now() < deadline) {
             RunLoop::main()->runOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -34,10 +34,10 @@ protected:
         BrasslaneEventPing::setTarget({site, identity_.certificatePEM});
     }
 
-    // Runs the main loop until every ping has its reply (at most 10 s of real time).
+    // Runs the main loop until every ping has its reply (at most the hang limit).
     static void waitForPings()
     {
-        pumpMainUntil([] { return BrasslaneEventPing::pendingCount() == 0; }, std::chrono::seconds(10));
+        pumpMainUntil([] { return BrasslaneEventPing::pendingCount() == 0; });
     }
 
     TestIdentity identity_ = makeSelfSignedIdentity("IP:127.0.0.1");

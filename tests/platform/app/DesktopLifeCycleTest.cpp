@@ -9,6 +9,7 @@
 #include "app/ApplicationDriver.h"
 #include "app/DesktopLifeCycle.h"
 #include "foundation/RunLoop.h"
+#include "HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,11 @@ protected:
         lifeCycle_ = std::make_unique<DesktopLifeCycle>(*display_, std::move(next));
     }
 
-    // Handles the window's events and the run loop's work until `done` or two seconds, then a
+    // Handles the window's events and the run loop's work until `done` or the hang limit, then a
     // little longer, so that events that came late are in as well.
     bool pumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
         bool reached = false;
         while (!reached && std::chrono::steady_clock::now() < deadline) {
             display_->pumpEvents();
@@ -172,7 +173,7 @@ TEST_F(DesktopLifeCycleTest, TheWindowsEventsWakeTheSleepingRunLoop)
     const LMRef<RunLoop> loop = RunLoop::main();
     display_->attachToRunLoop(*loop);
     const auto runUntilState = [&](ApplicationState wanted) {
-        const LMRef<Timer> deadline = loop->scheduleTimer(5, false, [](Timer&) {});
+        const LMRef<Timer> deadline = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
         loop->runUntil([&] { return state() == wanted || !deadline->isValid(); });
         deadline->invalidate();
         return state() == wanted;

@@ -1,6 +1,7 @@
 // Clock changes reach the main run loop: the clock set, the date changed at midnight.
 
 #include "ScopedEnvironment.h"
+#include "TestSupport.h"
 
 #include "foundation/ClockChangeMonitor.h"
 #include "foundation/RunLoop.h"
@@ -16,10 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Turns the main run loop until `count` reaches `wanted` or two seconds have gone by.
+// Turns the main run loop until `count` reaches `wanted` or the hang limit has gone by.
 bool runUntilCount(const int& count, int wanted)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         RunLoop::main()->runUntilIdle();
         if (count >= wanted)
@@ -88,9 +89,9 @@ TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
 
 TEST_F(ClockChangeMonitorTest, StoppingEndsTheWatchAtOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
+    // A stop that waited for the watch's next wake-up (the next midnight) would hang.
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), ClockChangeMonitor::start([] {}).reset());
     ClockChangeMonitor::start([this] { ++changes_; }).reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(changes_, 0);
 }
 

@@ -270,7 +270,7 @@ TEST(FileReadingTest, OnlyRegularFilesAreReadAndNoneBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         // A reader that blocks on the FIFO would hang: the child is killed and the case fails.
-        const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+        const auto code = exitCodeWithin(kHangLimit, [&] {
             std::string bytes, reason, streamReason;
             const bool read = readWholeFile(c.path, bytes, &reason, c.maxBytes);
             const bool streamOpened = std::unique_ptr<FILE, int (*)(FILE*)>(

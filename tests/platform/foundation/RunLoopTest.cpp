@@ -74,7 +74,7 @@ TEST_F(RunLoopTest, WhatAFiredTimerKeptEndsWithTheLoopUnlocked)
             loop.post([] {});
             posted->set_value();
         });
-        postedInTime = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        postedInTime = done.wait_for(kHangLimit) == std::future_status::ready;
     };
     loop.scheduleTimer(1, false, [kept](Timer&) {});
     kept.reset();
@@ -194,10 +194,10 @@ TEST_F(RunLoopTest, DestroyedLoopInvalidatesTimersStillHeldElsewhere)
     timer->invalidate();
 }
 
-// A timer ten seconds out: a wait that should have ended long before fails instead of hanging.
+// A timer at the hang limit: a wait that should have ended long before fails instead of hanging.
 class Deadline {
 public:
-    explicit Deadline(RunLoop& loop) : timer_(loop.scheduleTimer(10.0, false, [this](Timer&) { passed_ = true; })) {}
+    explicit Deadline(RunLoop& loop) : timer_(loop.scheduleTimer(kHangLimit.count(), false, [this](Timer&) { passed_ = true; })) {}
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
     bool passed() const { return passed_; }

@@ -383,7 +383,7 @@ TEST_F(UserDefaultsTest, AFirstRunBeforeTheDataFolderExistsSavesItsSettings)
 TEST_F(UserDefaultsTest, AFIFOInPlaceOfTheFileIsRefusedWithoutWaiting)
 {
     ASSERT_EQ(::mkfifo(other.file(UserDefaults::kFileName).c_str(), 0600), 0);
-    const auto code = exitCodeWithin(std::chrono::seconds(10), [this] {
+    const auto code = exitCodeWithin(kHangLimit, [this] {
         CaptureLog log;
         UserDefaults::resetStandardUserDefaults(other.path());
         defaults().setInteger("new", 2);

@@ -28,7 +28,7 @@ protected:
     {
         HTTPRequest request;
         request.url = url;
-        request.timeoutSeconds = 5;
+        request.timeoutSeconds = kHangLimit.count();
         return request;
     }
 

@@ -107,7 +107,7 @@ TEST(DesktopApplicationsTest, OddFilesAndEndlessListsAreReadWithoutWaiting)
     ASSERT_EQ(::mkfifo((applications + "/fifo.desktop").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", (applications + "/zero.desktop").c_str()), 0);
     ASSERT_EQ(::mkfifo(desktop.folder().file("config/mimeapps.list").c_str(), 0600), 0);
-    const auto code = exitCodeWithin(std::chrono::seconds(10), [] {
+    const auto code = exitCodeWithin(kHangLimit, [] {
         CaptureLog log;
         const std::vector<DesktopEntry> found = DesktopApplications::applicationsForType("image/png");
         const bool eachOddFileOnce = log.lines().size() == 3 && log.contains("fifo.desktop: not a regular file")

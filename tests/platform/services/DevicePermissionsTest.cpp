@@ -2,6 +2,8 @@
 
 #include "foundation/RunLoop.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,7 +27,7 @@ protected:
         });
         EXPECT_FALSE(answer) << "answered inline";
         const LMRef<RunLoop> loop = RunLoop::main();
-        LMRef<Timer> deadline = loop->scheduleTimer(5, false, [&](Timer&) { loop->stop(); });
+        LMRef<Timer> deadline = loop->scheduleTimer(kHangLimit.count(), false, [&](Timer&) { loop->stop(); });
         loop->runUntil([&] { return answer.has_value(); });
         deadline->invalidate();
         EXPECT_EQ(answeredOn, std::this_thread::get_id()) << "not answered on the main loop's thread";

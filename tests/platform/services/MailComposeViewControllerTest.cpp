@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -48,9 +52,12 @@ protected:
         ASSERT_TRUE(composer_);
     }
 
-    // A new composer, nothing shown, heard or kept yet: the next case of a table.
+    // A new composer, nothing shown, heard or kept yet: the next case of a table. The last one
+    // no longer answers here, so that nothing it does late lands in the next case.
     void startOver()
     {
+        if (composer_)
+            composer_->setMailComposeDelegate(nullptr);
         composer_ = MailComposeViewController::mailComposeViewController();
         composer_->setMailComposeDelegate(&delegate_);
         delegate_.results.clear();
@@ -60,6 +67,9 @@ protected:
 
     void TearDown() override
     {
+        // A delivery still running (the test failed) answers no later test.
+        if (composer_)
+            composer_->setMailComposeDelegate(nullptr);
         MailTransport::setSystemFolders({"/usr/sbin", "/usr/lib"});
         MailSender::setTimeLimits(MailSender::kAgentTimeLimitSeconds, MailSender::kExitGraceSeconds);
         PresentationRegistry::shared().clear();
@@ -92,11 +102,31 @@ protected:
         EXPECT_EQ(filesIn(MailComposeViewController::outboxFolder()).size(), 1u);
     }
 
-    // Send, as the user does, and the main run loop turned until the delivery ended.
-    void sendAndWait()
+    // Send, as the user does, and the main run loop turned until the delivery ended. False when it
+    // never ended: the test stops there, before a next case could hear it.
+    [[nodiscard]] bool sendAndWait()
     {
         composer_->send();
-        ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }, std::chrono::seconds(20)));
+        return pumpMainUntil([&] { return !composer_->isSending(); });
+    }
+
+    // Bytes of an attachment that makes the message more than the channel to the agent (a local
+    // socket) holds, so that handing it over finishes only when the agent reads: twice what such a
+    // socket takes before a write must wait.
+    static size_t moreThanTheChannelHolds()
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            ADD_FAILURE() << "no socket pair: " << std::strerror(errno);
+            return 0;
+        }
+        const std::vector<char> chunk(64 << 10);
+        size_t held = 0;
+        for (ssize_t sent; (sent = ::send(ends[0], chunk.data(), chunk.size(), MSG_DONTWAIT)) > 0;)
+            held += static_cast<size_t>(sent);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return 2 * held;
     }
 
     static std::string shownAlert()
@@ -135,7 +165,7 @@ protected:
 TEST_F(MailComposeViewControllerTest, WithoutAMailTransferAgentTheMessageIsKeptInTheOutboxAndTheUserTold)
 {
     composeSketchMail();
-    sendAndWait();
+    ASSERT_TRUE(sendAndWait());
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Saved});
     EXPECT_FALSE(delegate_.error);
@@ -167,8 +197,9 @@ TEST_F(MailComposeViewControllerTest, AMessageInTheOutboxGetsTheModeOfTheUsersUm
 {
     composeSketchMail();
     const mode_t saved = ::umask(022);
-    sendAndWait();
+    const bool ended = sendAndWait();
     ::umask(saved);
+    ASSERT_TRUE(ended);
     struct stat info {};
     ASSERT_EQ(::stat(composer_->writtenPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
@@ -276,7 +307,7 @@ TEST_F(MailComposeViewControllerTest, TheMailTransferAgentGetsWhatTheUserTyped)
     composer_->toField()->setText(" -oQ/tmp/x@example.org ; Alice Example <alice@example.org>,");
     composer_->subjectField()->setText("Caf\xc3\xa9 sketch");
     composer_->bodyView()->setText("Look! <b>Tom & Jerry</b>");
-    sendAndWait();
+    ASSERT_TRUE(sendAndWait());
 
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     EXPECT_EQ(composer_->writtenPath(), "");
@@ -303,7 +334,7 @@ TEST_F(MailComposeViewControllerTest, AnUntouchedHTMLMessageGoesAsItWasSet)
     composer_->setMessageBody(html, true);
     ASSERT_TRUE(composer_->view());
     EXPECT_EQ(composer_->bodyView()->text(), "Hi there ");
-    sendAndWait();
+    ASSERT_TRUE(sendAndWait());
     const auto message = messageTheAgentRead();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->parts.at(0).body, html);
@@ -314,7 +345,7 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatRefusesLeavesTheMessageInTheOut
     installSendmail(75);
     CaptureLog log;
     composeSketchMail();
-    sendAndWait();
+    ASSERT_TRUE(sendAndWait());
 
     expectDeliveryFailedAndKept();
     EXPECT_NE(shownAlert().find("exit status 75"), std::string::npos) << shownAlert();
@@ -331,15 +362,14 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatDidNotTakeTheWholeMessageFailsA
         size_t attachmentBytes;
         const char* reason;
     };
-    // Large: more than the channel to the agent holds, so that a write can only finish when it reads.
-    constexpr size_t kLarge = 8 << 20;
+    const size_t large = moreThanTheChannelHolds();
     const Case cases[] = {
-        {"exits 0 after reading a little", "head -c 100 > /dev/null\nexit 0", kLarge,
+        {"exits 0 after reading a little", "head -c 100 > /dev/null\nexit 0", large,
          "the mail transfer agent did not read the whole message"},
         {"exits 0 without reading", "exit 0", 10, "the mail transfer agent did not read the whole message"},
-        {"killed by a signal", "cat > /dev/null\nkill -KILL $$", kLarge,
+        {"killed by a signal", "cat > /dev/null\nkill -KILL $$", large,
          "the mail transfer agent was ended by signal SIGKILL (Killed)"},
-        {"terminated before reading", "kill -TERM $$", kLarge,
+        {"terminated before reading", "kill -TERM $$", large,
          "the mail transfer agent was ended by signal SIGTERM (Terminated)"},
     };
     for (const Case& c : cases) {
@@ -350,7 +380,7 @@ TEST_F(MailComposeViewControllerTest, AnAgentThatDidNotTakeTheWholeMessageFailsA
         composer_->addAttachmentData(std::vector<uint8_t>(c.attachmentBytes, 'x'), "application/octet-stream", "big.bin");
 
         CaptureLog log;
-        sendAndWait();
+        ASSERT_TRUE(sendAndWait());
         expectDeliveryFailedAndKept();
         EXPECT_EQ(shownAlert(), "Mail Not Sent: The message was not sent: " + std::string(c.reason) + ". It was kept in " +
                                     composer_->writtenPath() + ".");
@@ -398,7 +428,7 @@ TEST_F(MailComposeViewControllerTest, AMessageThatCannotBeKeptFailsAndSaysSo)
     CaptureLog log;
     composeSketchMail();
     data_.write("Mail/Outbox", "a file where the outbox should be");
-    sendAndWait();
+    ASSERT_TRUE(sendAndWait());
     ASSERT_TRUE(delegate_.error);
     EXPECT_EQ(delegate_.error->code, MailComposeViewController::kWriteFailed);
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Failed});
@@ -437,10 +467,10 @@ TEST_F(MailComposeViewControllerTest, TheScreensButtonsCancelAndSend)
 // takes no second send, and the answer arrives on the loop afterwards.
 TEST_F(MailComposeViewControllerTest, TheMainLoopKeepsTurningWhileTheAgentWorks)
 {
-    // Waits for the test's go, or 5 s: a delivery that blocks the main thread then fails the test.
-    installSendmailScript("echo run >> '" + data_.file("runs") + "'\ni=0\nwhile [ ! -e '" + data_.file("go") +
-                          "' ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\ncat > '" +
-                          data_.file("sendmail-input") + "'");
+    // Waits for the test's go. A delivery that blocked the main thread would end only when the agent
+    // is stopped at its time limit, and fail the test then.
+    installSendmailScript("echo run >> '" + data_.file("runs") + "'\nwhile [ ! -e '" + data_.file("go") +
+                          "' ]; do sleep 0.02; done\ncat > '" + data_.file("sendmail-input") + "'");
     composeSketchMail();
     ASSERT_TRUE(composer_->view());
     const auto bar = [&](const std::string& what) -> std::string {
@@ -466,7 +496,7 @@ TEST_F(MailComposeViewControllerTest, TheMainLoopKeepsTurningWhileTheAgentWorks)
     EXPECT_TRUE(delegate_.results.empty()) << "finished before the agent answered";
 
     data_.write("go", "");
-    ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pumpMainUntil([&] { return !composer_->isSending(); }));
     ticker->invalidate();
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     EXPECT_EQ(data_.read("runs"), "run\n") << "one delivery";
@@ -487,7 +517,7 @@ TEST_F(MailComposeViewControllerTest, AHungAgentIsStoppedAtTheLimitAndTheMessage
     };
     const Case cases[] = {
         {"reads, then hangs", "cat > /dev/null\nsleep 30", 10},
-        {"never reads", "exec sleep 30", 8 << 20},
+        {"never reads", "exec sleep 30", moreThanTheChannelHolds()},
     };
     MailSender::setTimeLimits(0.3, MailSender::kExitGraceSeconds);
     for (const Case& c : cases) {
@@ -498,7 +528,7 @@ TEST_F(MailComposeViewControllerTest, AHungAgentIsStoppedAtTheLimitAndTheMessage
         composer_->addAttachmentData(std::vector<uint8_t>(c.attachmentBytes, 'x'), "application/octet-stream", "big.bin");
 
         CaptureLog log;
-        sendAndWait();
+        ASSERT_TRUE(sendAndWait());
         expectDeliveryFailedAndKept();
         EXPECT_EQ(shownAlert(), "Mail Not Sent: The message was not sent: the mail transfer agent did not finish in time "
                                 "and was stopped. It was kept in " + composer_->writtenPath() + ".");
@@ -517,11 +547,13 @@ TEST_F(MailComposeViewControllerTest, AnExitDuringDeliveryLosesNothing)
     struct Case {
         const char* name;
         const char* script;
+        std::chrono::seconds grace;
         bool taken;
     };
+    // A grace that any honest agent fits in, and a short one the hung agent then sits out.
     const Case cases[] = {
-        {"the agent takes it within the grace", "sleep 0.2\ncat > '{sent}'", true},
-        {"the agent hangs", "exec sleep 30", false},
+        {"the agent takes it within the grace", "sleep 0.2\ncat > '{sent}'", kHangLimit, true},
+        {"the agent hangs", "exec sleep 30", std::chrono::seconds(1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,8 +564,8 @@ TEST_F(MailComposeViewControllerTest, AnExitDuringDeliveryLosesNothing)
             script.replace(at, 6, data_.file("sent"));
         installSendmailScript(script);
         composeSketchMail();
-        const std::optional<int> exitCode = exitCodeWithin(std::chrono::seconds(20), [&]() -> int {
-            MailSender::setTimeLimits(MailSender::kAgentTimeLimitSeconds, 1);
+        const std::optional<int> exitCode = exitCodeWithin(c.grace + kHangLimit, [&]() -> int {
+            MailSender::setTimeLimits(MailSender::kAgentTimeLimitSeconds, static_cast<double>(c.grace.count()));
             composer_->send();
             std::exit(composer_->isSending() ? 0 : 1);
         });

@@ -1,6 +1,7 @@
 #include "services/PhotoLibrary.h"
 
 #include "ChildProcess.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 #include "foundation/FileSystem.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -113,56 +116,75 @@ TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
     EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Pictures"});  // nothing else left beside
 }
 
+// Where the file-size limit stops a write, the process ends as a kill there would end it.
+constexpr int kCutShort = 3;
+void endAtOnce(int)
+{
+    ::_exit(kCutShort);
+}
+
 TEST_F(PhotoLibraryTest, AKillAtAnyMomentOfASaveLeavesNoPictureOrAWholeOne)
 {
-    // Big enough that writing and flushing take a while, so many kills land inside a save.
-    std::vector<uint8_t> pixels(512 * 512 * 4);
+    // Noise, so that the file has as many bytes as the picture to cut it at.
+    constexpr int kSide = 128;
+    std::vector<uint8_t> pixels(kSide * kSide * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    LMRef<Image> image = Image::imageWithPixels(512, 512, 8, 32, 2048, ColorModel::RGB, kImageAlphaNoneSkipLast, pixels);
+    LMRef<Image> image = Image::imageWithPixels(kSide, kSide, 8, 32, kSide * 4, ColorModel::RGB, kImageAlphaNoneSkipLast, pixels);
     const std::vector<uint8_t> png = image->pngRepresentation();
     const std::string whole(png.begin(), png.end());
     const std::string pictures = folder_.file("Pictures");
     ASSERT_TRUE(makeDirectories(pictures));
 
-    // The kills are spread over three saves' time as this machine takes them now (a sanitizer
-    // build on a busy machine is many times slower), so some land in each step of a save and
-    // some after whole ones. The timing save's picture is taken away again.
-    const auto timed = std::chrono::steady_clock::now();
-    std::optional<PlatformError> timingError;
-    PhotoLibrary::shared().saveImage(image.get(), timingError);
-    const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
-    ASSERT_FALSE(timingError);
-    for (const std::string& path : PhotoLibrary::shared().imagePaths())
-        std::filesystem::remove(path);
-    const auto killSavingAfter = [&](std::chrono::microseconds delay) {
-        EXPECT_TRUE(killDuring(delay, [&] {
-            for (;;) {
-                std::optional<PlatformError> error;
-                PhotoLibrary::shared().saveImage(image.get(), error);
-            }
-        }));
-        for (const std::string& path : PhotoLibrary::shared().imagePaths()) {
+    // What a saver left: no picture or whole ones; taken away for the next.
+    const auto expectNoPictureOrWholeOnes = [&](const std::string& when) -> size_t {
+        const std::vector<std::string> paths = PhotoLibrary::shared().imagePaths();
+        for (const std::string& path : paths) {
             const std::string saved = folder_.read("Pictures/" + std::filesystem::path(path).filename().string());
-            ASSERT_TRUE(saved == whole) << path << " holds " << saved.size() << " of " << whole.size()
-                                        << " bytes after a kill " << delay.count() << " us into saving";
+            EXPECT_TRUE(saved == whole) << path << " holds " << saved.size() << " of " << whole.size() << " bytes " << when;
+            std::filesystem::remove(path);
         }
+        return paths.size();
     };
-    constexpr int kKills = 40;
-    for (int kill = 0; kill < kKills; ++kill)
-        killSavingAfter(std::chrono::microseconds(500) + oneSave * (kill * 7 % kKills) * 3 / kKills);
-    // A machine busier than at the timing save may have had every kill land inside the first
-    // save: longer runs until one has saved a whole picture.
-    auto delay = std::max(oneSave * 4, std::chrono::microseconds(1000));
-    for (; PhotoLibrary::shared().imagePaths().empty() && delay < std::chrono::seconds(10); delay *= 2)
-        killSavingAfter(delay);
-    EXPECT_FALSE(PhotoLibrary::shared().imagePaths().empty());
+    const auto save = [&] {
+        std::optional<PlatformError> error;
+        return PhotoLibrary::shared().saveImage(image.get(), error).empty() ? 1 : 0;
+    };
+
+    // Ended in the middle of writing the file, at chosen bytes: the file-size limit stops the
+    // write there and its signal ends the saver. At the file's size the write just fits.
+    for (const size_t limit : {size_t(0), size_t(1), whole.size() / 2, whole.size() - 1, whole.size()}) {
+        const bool cut = limit < whole.size();
+        const std::optional<int> code = exitCodeWithin(kHangLimit, [&] {
+            const FileSizeLimit fileSize(limit);
+            ::signal(SIGXFSZ, endAtOnce);
+            return save();
+        });
+        EXPECT_EQ(code, cut ? kCutShort : 0) << "limit " << limit;
+        EXPECT_EQ(expectNoPictureOrWholeOnes("after a save ended at byte " + std::to_string(limit)), cut ? 0u : 1u);
+    }
+
+    // Killed at moments spread over a few saves' time as this machine takes them now: in each
+    // step of a save and after whole ones.
+    const auto timed = std::chrono::steady_clock::now();
+    ASSERT_EQ(save(), 0);
+    const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - timed);
+    expectNoPictureOrWholeOnes("after the timing save");
+    constexpr int kKills = 12;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const auto delay = oneSave * kill * 3 / kKills;
+        EXPECT_TRUE(killDuring(delay, [&] {
+            for (;;)
+                save();
+        }));
+        expectNoPictureOrWholeOnes("after a kill " + std::to_string(delay.count()) + " us into saving");
+    }
 
     // What the kills left half written goes when the library starts on the folder again.
     folder_.write("Pictures/.IMG_9999.png.tmp-AbCdEf", "half");  // as a kill leaves one, for certain
     PhotoLibrary::shared().setFolder(pictures);
     for (const auto& entry : std::filesystem::directory_iterator(pictures))
-        EXPECT_EQ(entry.path().filename().string().rfind("IMG_", 0), 0u) << entry.path();
+        ADD_FAILURE() << entry.path() << " left";
 }
 
 TEST_F(PhotoLibraryTest, FailuresReachTheCompletionAndLeaveNoFile)

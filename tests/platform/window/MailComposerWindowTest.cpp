@@ -221,7 +221,7 @@ TEST_F(MailComposerWindowTest, TheWindowTakesInputWhileTheAgentWorksButTheFields
     note->resignFirstResponder();
 
     data_.write("go", "");
-    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pumpMainUntil([&] { return !finished_.results.empty(); }));
     EXPECT_EQ(finished_.results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     EXPECT_NE(data_.read("sent").find("\nTo: friend@example.org\n"), std::string::npos);
     click(*subject);

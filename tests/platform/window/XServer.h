@@ -3,7 +3,10 @@
 // this process starts (and that ends once the process has gone). Header-only: engine tests and
 // benchmarks use it too.
 
+#include "../../support/HangLimit.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -62,12 +65,12 @@ private:
         std::string number;
         pollfd waitFor{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&waitFor, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        while (poll(&waitFor, 1, static_cast<int>(std::chrono::milliseconds(kHangLimit).count())) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (number.empty()) {
             kill(pid_, SIGTERM);
-            return "no X server: Xvfb did not start within 10 s";
+            return "no X server: Xvfb did not start within " + std::to_string(kHangLimit.count()) + " s";
         }
         endXvfbAfterThisProcess();
         setenv("DISPLAY", (":" + number).c_str(), 1);

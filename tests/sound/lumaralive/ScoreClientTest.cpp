@@ -42,12 +42,12 @@ public:
     void scoreRequestFail(LLScoreServerRequest&) override { calls.push_back("requestFail"); }
 };
 
-// Runs the main loop until `count` call-backs arrived, or five seconds passed.
+// Runs the main loop until `count` call-backs arrived, or the hang limit passed.
 bool waitForCalls(const Recorder& recorder, std::size_t count)
 {
     const LMRef<RunLoop> loop = RunLoop::main();
     bool timedOut = false;
-    LMRef<Timer> guard = loop->scheduleTimer(5, false, [&](Timer&) { timedOut = true; });
+    LMRef<Timer> guard = loop->scheduleTimer(kHangLimit.count(), false, [&](Timer&) { timedOut = true; });
     loop->runUntil([&] { return recorder.calls.size() >= count || timedOut; });
     guard->invalidate();
     return recorder.calls.size() >= count;

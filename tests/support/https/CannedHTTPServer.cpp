@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kPollSliceMs = 50;
-constexpr auto kIdleLimit = std::chrono::seconds(5);
+constexpr auto kIdleLimit = kHangLimit;
 constexpr std::size_t kRequestLimit = 1 << 20;
 
 SSL_CTX* makeTLSContext(const TestIdentity& identity)

@@ -471,7 +471,7 @@ TEST_F(TMXMapInfoTest, AFIFOAsTheMapOrItsTilesetIsRefusedAtOnce)
         std::string fifo;
     } cases[] = {{fifoMap, fifoMap}, {namingTheFifo, fifoTileset}};
     for (const auto& c : cases) {
-        ASSERT_RETURNS_WITHIN(10, (void)LMTMXMapInfo::formatWithTMXFile(c.map));
+        ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)LMTMXMapInfo::formatWithTMXFile(c.map));
         CaptureLog log;
         EXPECT_FALSE(LMTMXMapInfo::formatWithTMXFile(c.map));
         EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + c.fifo + ": not a regular file."});

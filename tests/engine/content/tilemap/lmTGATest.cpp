@@ -57,7 +57,7 @@ TEST(TGAReader, AFileThatCannotBeReadSaysWhy)
     const std::string fifo = folder.path() + "/fifo.tga";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
-    ASSERT_RETURNS_WITHIN(10, (void)lmTGALoad(fifo));
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)lmTGALoad(fifo));
     const std::string large = folder.path() + "/large.tga";
     std::ofstream(large).flush();
     std::filesystem::resize_file(large, kLMTGAMaxFileLength + 1);

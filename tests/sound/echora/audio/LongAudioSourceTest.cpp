@@ -1,6 +1,7 @@
 #include "AudioFixture.h"
 
 #include "echora/ECStreamingPlayer.h"
+#include "HangLimit.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(LongAudioSourceTest, AShortFileLoopsTheGivenNumberOfTimes)
     channel->load(tone("short.wav", 0.1));
     channel->setNumberOfLoops(2);  // three times through
     channel->play();
-    double took = runMainLoopUntil([&] { return listener->count > 0; }, 10.0);
+    double took = runMainLoopUntil([&] { return listener->count > 0; }, kHangLimit.count());
     ASSERT_GE(took, 0.0) << "the completion never came";
     EXPECT_GE(took, 0.25) << "three passes of 0.1 s";
     EXPECT_FALSE(channel->isPlaying());
