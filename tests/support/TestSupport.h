@@ -64,7 +64,7 @@ bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds 
 // `done` answers true or `limit` has passed. Answers `done()`. For results that workers post to
 // the main loop: the test wakes as each arrives, without polling. The limit only catches a hang:
 // a loaded machine running the sanitizers is many times slower than a quiet one.
-bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2));
+bool runMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kHangLimit);
 
 // While alive, log lines are collected instead of written to standard error.
 class CaptureLog {

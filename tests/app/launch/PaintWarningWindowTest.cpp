@@ -336,7 +336,7 @@ TEST_F(PaintWarningWindowTest, TheBrushClickedDuringASwitchNeverOpensPaintModeOn
             return !layer_->effectSwitchInProgress()
                    && (layer_->currentMode() == 1 || (layer_->finalSprite3() && !layer_->sketching()));
         },
-        std::chrono::seconds(60)));
+        kHangLimit));
     if (layer_->currentMode() == 0) {
         runFor(HelloWorld::kPaintButtonLock);
         click(brush);

@@ -9,6 +9,7 @@
 
 #include "launch/ApplicationRun.h"
 
+#include "HangLimit.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 480;  // the phone's window at magnification 1
 // Far above the half second a signal takes: the fault it guards against never ends at all.
-constexpr auto kWaitLimit = std::chrono::minutes(1);
+constexpr auto kWaitLimit = kHangLimit;
 
 // Waits for `done` (polled), at most kWaitLimit.
 bool until(const std::function<bool()>& done)

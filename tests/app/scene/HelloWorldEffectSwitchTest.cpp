@@ -227,7 +227,7 @@ TEST_F(HelloWorldEffectSwitchTest, AControlPressedDuringTheSlideActsOnThePhotoIn
         {"camera",
          [&] {
              answer(0);  // "Use Photo from Library"; the permission comes from another thread
-             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
              while (!picker() && std::chrono::steady_clock::now() < deadline)
                  runFor(0.05);
              ASSERT_TRUE(picker());

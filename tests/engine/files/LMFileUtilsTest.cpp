@@ -40,7 +40,7 @@ TEST(LoadFileIntoMemory, UnreadablePathsAnswerMinusOneNullAndTheReason)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     unsigned char* fromFifo = nullptr;
     // A FIFO opened for reading would wait for a writer: a regression fails here, not hangs.
-    ASSERT_RETURNS_WITHIN(10, (void)lmLoadFileIntoMemory(fifo.c_str(), &fromFifo));
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)lmLoadFileIntoMemory(fifo.c_str(), &fromFifo));
     const std::string tooLong = dir.write("eleven", Bytes(11));
     const struct {
         std::string path;
@@ -75,7 +75,7 @@ TEST(LoadFileIntoMemory, AFileHoldingLessThanItsSizeIsRefused)
     if (stat(path, &info) != 0 || info.st_size < 4096)
         GTEST_SKIP() << path << " is not a kernel attribute file here";
     unsigned char* out = nullptr;
-    ASSERT_RETURNS_WITHIN(10, (void)lmLoadFileIntoMemory(path, &out));
+    ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)lmLoadFileIntoMemory(path, &out));
     std::string reason;
     EXPECT_EQ(lmLoadFileIntoMemory(path, &out, kLMMaxResourceFileLength, &reason), -1);
     EXPECT_EQ(out, nullptr);

@@ -293,7 +293,7 @@ TEST_F(CompressedFiles, AFIFOIsRefusedAtOnce)
     for (auto* read : {&lmInflateGZipFile, &lmInflateLMZFile}) {
         Output out;
         std::string reason;
-        ASSERT_RETURNS_WITHIN(10, (void)read(fifo.c_str(), &out.data, nullptr, {}));
+        ASSERT_RETURNS_WITHIN(kHangLimit.count(), (void)read(fifo.c_str(), &out.data, nullptr, {}));
         EXPECT_EQ(read(fifo.c_str(), &out.data, &reason, {}), -1);
         EXPECT_EQ(reason, "not a regular file");
     }

@@ -137,7 +137,7 @@ TEST(UserDataDirectoryTest, WithoutHomeTheUserDatabaseGivesTheHomeFolderAndWitho
     while (::getpwuid(unknown))
         ++unknown;
     const std::string here = std::filesystem::canonical(current.path()).string();
-    const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+    const auto code = exitCodeWithin(kHangLimit, [&] {
         if (::chdir(here.c_str()) != 0 || ::setresuid(unknown, unknown, unknown) != 0)
             return 2;
         CaptureLog log;

@@ -413,7 +413,7 @@ TEST_F(UserDefaultsTest, SomethingElseThanAFileAtTheLockIsReadAroundWithoutWaiti
         std::filesystem::remove(lock);
         ASSERT_EQ(make(), 0);
         // A lock opened blocking would wait on the FIFO for ever: the child is killed and the case fails.
-        const auto code = exitCodeWithin(std::chrono::minutes(1), [this] {
+        const auto code = exitCodeWithin(kHangLimit, [this] {
             CaptureLog log;
             UserDefaults::resetStandardUserDefaults(other.path());
             if (defaults().objectForKey("volume") != PropertyValue(7)

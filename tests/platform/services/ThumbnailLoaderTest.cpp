@@ -149,7 +149,7 @@ public:
     bool waitUntilHolding(int count)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return held_ >= count; });
+        return changed_.wait_for(lock, kHangLimit, [&] { return held_ >= count; });
     }
     int held()
     {

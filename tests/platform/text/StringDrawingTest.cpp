@@ -105,7 +105,7 @@ TEST(Font, AFontFileCutShortAfterItWasFoundIsRefusedWithoutWaiting)
     folder.write("Cut.ttf", renamedFace(face));
     // A reader that takes the end of the file for a pause would wait for ever: the child is killed
     // and the test fails.
-    const auto code = exitCodeWithin(std::chrono::minutes(1), [&] {
+    const auto code = exitCodeWithin(kHangLimit, [&] {
         if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
             return 2;
         // Cut inside the table directory once fontconfig has read the names: its sixth entry runs
