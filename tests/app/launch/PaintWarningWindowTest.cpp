@@ -335,8 +335,7 @@ TEST_F(PaintWarningWindowTest, TheBrushClickedDuringASwitchNeverOpensPaintModeOn
             layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
             return !layer_->effectSwitchInProgress()
                    && (layer_->currentMode() == 1 || (layer_->finalSprite3() && !layer_->sketching()));
-        },
-        kHangLimit));
+        }));
     if (layer_->currentMode() == 0) {
         runFor(HelloWorld::kPaintButtonLock);
         click(brush);
