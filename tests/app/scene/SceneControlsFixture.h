@@ -4,6 +4,7 @@
 
 #include "SceneFixture.h"
 
+#include "services/DevicePermissions.h"
 #include "ui/PresentationRegistry.h"
 
 class SceneControlsFixture : public SceneFixture {
@@ -12,6 +13,8 @@ protected:
     {
         SceneFixture::TearDown();
         PresentationRegistry::shared().clear();
+        // A press that asked for a permission leaves its answering thread: joined here.
+        DevicePermissions::shared().reset();
     }
 
     void press(const char* button)
