@@ -13,10 +13,9 @@
 
 namespace {
 
-// The leak checker stops every thread of the process to scan it. At exit the GL driver's and the
-// display's threads are ending (their queues and screens are torn down by exit handlers), and its
-// tracer now and then crashes on a thread that is going. Here, with the tests over and nothing
-// torn down yet, those threads all wait; the check runs once, and not again at exit.
+// The leak checker stops every thread of the process to scan it. Here, with the tests over and
+// nothing torn down yet, the GL driver's and the display's threads all wait; at exit they would be
+// ending under it. The check runs once, and not again at exit.
 void checkLeaksBeforeExit()
 {
 #ifdef GRAFONA_LEAK_CHECKED
@@ -26,6 +25,18 @@ void checkLeaksBeforeExit()
 
 } // namespace
 
+#ifdef GRAFONA_LEAK_CHECKED
+// The runtime's record of a thread's dynamically loaded thread-local blocks guesses a block's
+// bounds from a header older C libraries put before it; with this one the guess for a GL driver
+// module's block is garbage (a start of a few KiB, a length of many GiB), and the leak checker's
+// tracer crashes reading it after the tests have passed. Without the record those blocks are not
+// scanned: they hold only the driver's own allocations, which the suppressions already cover.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // GL tests draw through the software driver, which allocates and frees buffers on every draw.
@@ -34,8 +45,7 @@ int main(int argc, char** argv)
     // Machines without sound hardware have no OpenAL device: use the silent backend unless the
     // caller chose one, before OpenAL first reads its configuration.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    // No shader cache: tests leave the user's cache alone, and the GL driver starts no cache
-    // thread, whose thread-local storage the leak checker at exit now and then crashes reading.
+    // No shader cache: tests leave the user's cache alone.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     // Death tests fork; the thread-safe style re-executes the binary, which stays correct when a
     // test has started threads or a GL context.
