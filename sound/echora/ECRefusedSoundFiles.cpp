@@ -1,26 +1,12 @@
 #include "echora/ECRefusedSoundFiles.h"
 
-namespace {
-
-bool sameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-}  // namespace
-
-bool ECRefusedSoundFiles::Stamp::operator==(const Stamp& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && sameTime(modified, other.modified)
-        && sameTime(changed, other.changed);
-}
-
 std::optional<ECRefusedSoundFiles::Stamp> ECRefusedSoundFiles::stampOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return Stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                 info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
 bool ECRefusedSoundFiles::readUnlessRefused(const std::string& path, const std::function<bool()>& read)

@@ -26,9 +26,11 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Stamp& other) const;
+        time_t modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        time_t changedSeconds = 0;
+        long changedNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
     };
     static std::optional<Stamp> stampOf(const std::string& path);
 
