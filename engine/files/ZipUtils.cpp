@@ -68,6 +68,11 @@ private:
     size_t firstCapacity_;
 };
 
+bool isGZip(const unsigned char* data, size_t length)
+{
+    return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+}
+
 // Inflates zlib or gzip data piece by piece, the whole input at hand. With `allMembers`, gzip
 // members that follow one another are inflated in turn and whatever follows the last is
 // ignored, as zlib's own gzip file reader does.
@@ -109,8 +114,7 @@ public:
 private:
     bool startNextMember()
     {
-        const bool gzipFollows = stream_.avail_in >= 2 && stream_.next_in[0] == 0x1F && stream_.next_in[1] == 0x8B;
-        return allMembers_ && gzipFollows && inflateReset(&stream_) == Z_OK;
+        return allMembers_ && isGZip(stream_.next_in, stream_.avail_in) && inflateReset(&stream_) == Z_OK;
     }
 
     enum class State { reading, ended, failed };
@@ -187,36 +191,25 @@ size_t maxCompressedFileLength()
     return lmMaxInflatedLength() + lmMaxInflatedLength() / 1024 + 1024;
 }
 
-bool isGZip(const unsigned char* data, size_t length)
+// What of the data to inflate, given its first `available` bytes: as much as its content states,
+// where the caller can tell, and what follows is ignored; otherwise it must end within the cap, or
+// at exactly `statedLength` when its container states one. Nothing, with the reason, refuses it.
+std::optional<InflateLimit> inflateLimit(const unsigned char* start, size_t available,
+                                         const LMInflatedLengthFromStart& lengthFromStart,
+                                         std::optional<uint32_t> statedLength, std::string& why)
 {
-    return length >= 2 && data[0] == 0x1F && data[1] == 0x8B;
-}
-
-// The length the content states for itself, given its first `available` bytes: nothing when the
-// caller gives no way to tell; 0, with the reason, refuses it.
-std::optional<size_t> contentLength(const unsigned char* start, size_t available,
-                                    const LMInflatedLengthFromStart& lengthFromStart, std::string& why)
-{
-    if (!lengthFromStart.length)
-        return std::nullopt;
-    if (available < lengthFromStart.startLength) {
-        why = "it ends within its header";
-        return 0;
-    }
-    return lengthFromStart.length(start, why);
-}
-
-// What of the data to inflate: as much as its content states, where the caller can tell, and
-// what follows is ignored; otherwise it must end within the cap, or at exactly `statedLength`
-// when its container states one. Nothing for a content length of 0 (its reason already given).
-std::optional<InflateLimit> inflateLimit(std::optional<size_t> contentLength, std::optional<uint32_t> statedLength,
-                                         std::string& why)
-{
-    if (contentLength == size_t{0})
-        return std::nullopt;
     InflateLimit limit{statedLength.value_or(lmMaxInflatedLength()), false};
-    if (contentLength && *contentLength < limit.length)
-        limit = {*contentLength, true};
+    if (lengthFromStart.length) {
+        if (available < lengthFromStart.startLength) {
+            why = "it ends within its header";
+            return std::nullopt;
+        }
+        const size_t content = lengthFromStart.length(start, why);
+        if (content == 0)
+            return std::nullopt;
+        if (content < limit.length)
+            limit = {content, true};
+    }
     if (limit.length <= lmMaxInflatedLength())
         return limit;
     why = lmFormat("its header states %zu bytes, more than %zu", limit.length, lmMaxInflatedLength());
@@ -233,8 +226,7 @@ int64_t inflateCapped(const unsigned char* in, size_t inLength, bool allMembers,
     std::vector<unsigned char> start(lengthFromStart.startLength);
     const size_t started =
         lengthFromStart.length ? InflateReader(in, inLength, allMembers).read(start.data(), start.size()) : 0;
-    const std::optional<size_t> stated = contentLength(start.data(), started, lengthFromStart, why);
-    const std::optional<InflateLimit> limit = inflateLimit(stated, statedLength, why);
+    const std::optional<InflateLimit> limit = inflateLimit(start.data(), started, lengthFromStart, statedLength, why);
     if (!limit)
         return refuse(reason, why);
     const std::optional<size_t> length = countInflated(in, inLength, allMembers, *limit, why);
@@ -255,8 +247,7 @@ int64_t takePlain(unsigned char*& file, size_t length, unsigned char** out, std:
                   const LMInflatedLengthFromStart& lengthFromStart)
 {
     std::string why;
-    const std::optional<size_t> stated = contentLength(file, length, lengthFromStart, why);
-    const std::optional<InflateLimit> limit = inflateLimit(stated, std::nullopt, why);
+    const std::optional<InflateLimit> limit = inflateLimit(file, length, lengthFromStart, std::nullopt, why);
     if (!limit)
         return refuse(reason, why);
     if (!limit->restIgnored && length > limit->length)
