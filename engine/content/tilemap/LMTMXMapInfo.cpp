@@ -245,7 +245,7 @@ bool LMTMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 std::optional<size_t> LMTMXMapInfo::parseFile(const std::string& path, size_t& bytesLeft, const std::string& tooLarge)
 {
     const auto refuse = [&](const std::string& why) {
-        fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str()));
+        failFile(path, why);
         return std::nullopt;
     };
     std::string why;
@@ -286,6 +286,11 @@ void LMTMXMapInfo::fail(const std::string& reason)
     failed_ = true;
     if (activeParser_)
         XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
+}
+
+void LMTMXMapInfo::failFile(const std::string& path, const std::string& why)
+{
+    fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str()));
 }
 
 void LMTMXMapInfo::startElement(const std::string& name, Attributes attributes)
@@ -400,7 +405,7 @@ void LMTMXMapInfo::takeTilesetFile(const std::string& path)
         return;
     }
     if (known->second.fileLength > tilesetBytesLeft_) {
-        fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), tooLarge.c_str()));
+        failFile(path, tooLarge);
         return;
     }
     tilesetBytesLeft_ -= known->second.fileLength;

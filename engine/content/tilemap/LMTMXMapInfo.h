@@ -127,6 +127,8 @@ private:
     void endElement(const std::string& name);
     void characters(const char* text, size_t length);
     void fail(const std::string& reason);
+    // Fails with the file's name and why it could not be taken.
+    void failFile(const std::string& path, const std::string& why);
 
     void startMap(Attributes attributes);
     void startTileset(Attributes attributes);
