@@ -12,6 +12,7 @@
 //
 // The files are written into a temporary folder of the bench's own.
 
+#include "../tests/engine/content/tilemap/TGAFixtures.h"
 #include "CaseOptions.h"
 #include "Median.h"
 
@@ -87,13 +88,12 @@ void writeMapNamingOneTileset(const std::string& mapPath, const std::string& til
 // packets as could fill them at 128 pixels each, but each a run of one pixel.
 void writeShortRunLengthTGA(const std::string& path)
 {
-    const int side = 10000;
-    std::string bytes = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, char(side & 0xFF), char(side >> 8),
-                         char(side & 0xFF), char(side >> 8), 32, 0};
-    const size_t packets = size_t{side} * side / 128;
-    for (size_t i = 0; i < packets; ++i)
-        bytes += std::string{char(0x80), 1, 2, 3, 4};
-    writeFile(path, bytes);
+    const int16_t side = 10000;
+    tga::Bytes packets;
+    for (size_t i = 0; i < size_t{side} * side / 128; ++i)
+        packets.insert(packets.end(), {0x80, 1, 2, 3, 4});
+    const tga::Bytes bytes = tga::file({.type = 10, .width = side, .height = side, .depth = 32}, packets);
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 struct Case {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ inline Bytes patternBytes(size_t count)
         bytes[i] = static_cast<uint8_t>((state >> 16) % 7 + i % 3);
     }
     return bytes;
+}
+
+// The parts one after another.
+inline Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// The first half of the bytes: a stream cut short.
+inline Bytes firstHalf(const Bytes& bytes)
+{
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() / 2));
 }
 
 // Feeds `count` bytes from `next(chunk, n)` through deflate: window bits 15 make a zlib

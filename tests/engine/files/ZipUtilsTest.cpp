@@ -138,7 +138,7 @@ TEST_F(CompressedFiles, GZipFileFailures)
         const char* name;
         Bytes bytes;
     } cases[] = {
-        {"truncated.gz", Bytes(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(stream.size() / 2))},
+        {"truncated.gz", firstHalf(stream)},
         {"no-trailer.gz", Bytes(stream.begin(), stream.end() - 4)},
     };
     for (const Case& c : cases) {
@@ -247,7 +247,7 @@ TEST_F(CompressedFiles, NothingPastTheStatedLengthIsInflated)
     const Bytes stream = gzipBytes(content);
     Bytes corrupt = stream;
     corrupt[corrupt.size() / 2] ^= 0xFF;
-    for (const Bytes& gzip : {Bytes(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(stream.size() / 2)), corrupt}) {
+    for (const Bytes& gzip : {firstHalf(stream), corrupt}) {
         Output out;
         ASSERT_EQ(lmInflateGZipFile(dir.write("t.gz", gzip).c_str(), &out.data, nullptr, kFirstByteIsTheLength), 200);
         EXPECT_EQ(out.bytes(200), Bytes(content.begin(), content.begin() + 200));
@@ -259,14 +259,7 @@ TEST_F(CompressedFiles, NothingPastTheStatedLengthIsInflated)
 TEST_F(CompressedFiles, GZipMembersAreInflatedInTurn)
 {
     const Bytes first = patternBytes(70000), second = {1, 2, 3};
-    Bytes both = first;
-    both.insert(both.end(), second.begin(), second.end());
-    const auto joined = [](std::initializer_list<Bytes> parts) {
-        Bytes bytes;
-        for (const Bytes& part : parts)
-            bytes.insert(bytes.end(), part.begin(), part.end());
-        return bytes;
-    };
+    const Bytes both = joined({first, second});
     const Bytes secondMember = gzipBytes(second);
     const struct {
         const char* name;

@@ -50,33 +50,16 @@ TEST_F(PVRFiles, PlainGZipAndLMZFilesGiveTheSameTexture)
     }
 }
 
-// The first half of the file's gzip stream.
-Bytes gzipHalf(const Bytes& file)
-{
-    Bytes stream = gzipBytes(file);
-    stream.resize(stream.size() / 2);
-    return stream;
-}
-
-Bytes joined(std::initializer_list<Bytes> parts)
-{
-    Bytes bytes;
-    for (const Bytes& part : parts)
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
 // Bytes after the pixel data the header states are ignored, compressed or not: they are never
 // inflated, so a stream cut short there reads as a whole one. A gzip file of several members is
 // read as one.
 TEST_F(PVRFiles, WhatFollowsTheStatedDataIsIgnored)
 {
     const Bytes withTail = joined({plain, patternBytes(64 * 1024)});
-    const Bytes lmzCut = lmzFile(withTail);
     const std::string paths[] = {
         dir.write("tail.pvr", withTail),
-        dir.write("tail.pvr.gz", gzipHalf(withTail)),
-        dir.write("tail.pvr.lmz", Bytes(lmzCut.begin(), lmzCut.begin() + static_cast<ptrdiff_t>(lmzCut.size() / 2))),
+        dir.write("tail.pvr.gz", firstHalf(gzipBytes(withTail))),
+        dir.write("tail.pvr.lmz", firstHalf(lmzFile(withTail))),
         dir.write("members.pvr.gz", joined({gzipBytes(Bytes(plain.begin(), plain.begin() + 30)),
                                             gzipBytes(Bytes(plain.begin() + 30, plain.end()))})),
     };
@@ -143,7 +126,7 @@ TEST_F(PVRFiles, FailuresAnswerNullWithTheReasonLogged)
         {dir.write("short.pvr.lmz", lmzFile(shortHeader)), "it ends within its header"},
         {dir.write("wide.pvr.gz", gzipBytes(pvr::file({tooWide, 1, pvr::kA8, tooWide}))), "is not within the largest texture"},
         // Refused on its header: the stream is cut short just past it, which inflating would find.
-        {dir.write("claim.pvr.gz", gzipHalf(pvr::file({1, 1, pvr::kA8, 64u << 20}, patternBytes(64 << 10)))),
+        {dir.write("claim.pvr.gz", firstHalf(gzipBytes(pvr::file({1, 1, pvr::kA8, 64u << 20}, patternBytes(64 << 10))))),
          "its header states 67108864 bytes of pixels, which its size cannot hold"},
     };
     for (const auto& c : cases) {
