@@ -352,7 +352,7 @@ int main(int argc, char** argv)
     };
     waitFor([&] { return loadedShare(0.5); }, peak);
     const double halfScreen = Seconds(std::chrono::steady_clock::now() - opening).count();
-    waitFor([&] { return loadedShare(1); }, peak);
+    waitForScreen(*picker, *picker->grid(), peak);
     const double firstScreen = Seconds(std::chrono::steady_clock::now() - opening).count();
     const double openingPeakMB = peakResidentMB();
     std::printf("picker shown (folder listed, grid laid out): %.0f ms\n", shown * 1000);

@@ -115,8 +115,8 @@ void ImagePickerController::loadLibrary()
     grid_ = ScrollView::scrollViewWithFrame(RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
     cellSide_ = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
     std::string problem;
-    PhotoFolderContents contents =
-        photoFolderContents(album_.empty() ? PhotoLibrary::shared().folder() : album_, &problem);
+    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
+    PhotoFolderContents contents = photoFolderContents(folder, &problem);
     albums_ = std::move(contents.albums);
     pictures_ = std::make_shared<const FolderNames>(std::move(contents.pictures));
     errors_.clear();
@@ -124,15 +124,14 @@ void ImagePickerController::loadLibrary()
     grid_->setContentSize({bounds.size.width, kCellSpacing + rows * (cellSide_ + kCellSpacing)});
     emptyLabel_ = nullptr;
     if (positionCount() == 0)
-        showEmptyMessage(*grid_, problem);
+        showEmptyMessage(*grid_, folder, problem);
     root->addSubview(grid_.get());
     grid_->setDelegate(this);
     keepCellsNearView();
 }
 
-void ImagePickerController::showEmptyMessage(View& grid, const std::string& problem)
+void ImagePickerController::showEmptyMessage(View& grid, const std::string& folder, const std::string& problem)
 {
-    const std::string folder = album_.empty() ? PhotoLibrary::shared().folder() : album_;
     // A folder the user may not read is not an empty one.
     const std::string text =
         problem.empty() ? "No pictures in\n" + folder : folder + "\ncannot be opened:\n" + problem + ".";

@@ -126,7 +126,7 @@ private:
     void scrollViewDidScroll(ScrollView& grid) override;
     void loadLibrary();
     void loadCamera();
-    void showEmptyMessage(View& grid, const std::string& problem);
+    void showEmptyMessage(View& grid, const std::string& folder, const std::string& problem);
     size_t positionCount() const { return albums_.size() + pictureCount(); }
     Button* cellAt(size_t position) const;
     // The positions whose rows meet the grid's content between `top` and `bottom`.

@@ -16,7 +16,7 @@ protected:
     void SetUp() override { DevicePermissions::shared().reset(); }
     void TearDown() override { DevicePermissions::shared().reset(); }
 
-    // Requests and turns the main loop until the answer arrives (or 5 s pass).
+    // Requests and turns the main loop until the answer arrives (or the hang limit passes).
     std::optional<AuthorizationStatus> request(PermissionKind kind)
     {
         std::optional<AuthorizationStatus> answer;
@@ -26,10 +26,7 @@ protected:
             answeredOn = std::this_thread::get_id();
         });
         EXPECT_FALSE(answer) << "answered inline";
-        const LMRef<RunLoop> loop = RunLoop::main();
-        LMRef<Timer> deadline = loop->scheduleTimer(kHangLimit.count(), false, [&](Timer&) { loop->stop(); });
-        loop->runUntil([&] { return answer.has_value(); });
-        deadline->invalidate();
+        runMainUntil([&] { return answer.has_value(); });
         EXPECT_EQ(answeredOn, std::this_thread::get_id()) << "not answered on the main loop's thread";
         return answer;
     }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -142,7 +141,7 @@ TEST_F(ImagePickerControllerTest, AFolderOfManyPicturesHasCellsOnlyNearTheView)
 {
     constexpr size_t kPictures = 20000;
     for (size_t i = 0; i < kPictures; ++i)
-        std::ofstream(folder_.file("p" + std::to_string(100000 + i) + ".jpg"));  // empty: each is unreadable
+        folder_.write("p" + std::to_string(100000 + i) + ".jpg", "");  // empty: each is unreadable
     CaptureLog log;
     ASSERT_TRUE(picker_->view());
     ASSERT_EQ(picker_->pictureCount(), kPictures);
