@@ -18,7 +18,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "services/StoreReviewController.h"
-#include "HangLimit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +97,7 @@ protected:
     // Runs the main loop until `statusUpdates_` reaches `count` or the hang limit passes.
     void runUntilStatusUpdates(int count)
     {
-        LMRef<RunLoop> loop = RunLoop::main();
-        LMRef<Timer> limit = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
-        const double deadline = loop->now() + kHangLimit.count();
-        loop->runUntil([&] { return statusUpdates_ >= count || loop->now() >= deadline; });
-        limit->invalidate();
+        runMainUntil([&] { return statusUpdates_ >= count; });
     }
 
     const TempFolder& data() const { return data_; }

@@ -48,7 +48,7 @@ public:
 
     std::string recordFile(const std::string& name) const { return folder_.file("record-" + name); }
 
-    // What the handler recorded, waiting up to 10 s for it to run; "" when it never did.
+    // What the handler recorded, waiting up to the hang limit for it to run; "" when it never did.
     std::string waitForRecord(const std::string& name) const
     {
         const auto deadline = std::chrono::steady_clock::now() + kHangLimit;

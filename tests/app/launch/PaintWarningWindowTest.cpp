@@ -91,7 +91,7 @@ protected:
         leavePaintMode();
     }
 
-    // Turns the loop (and the window) until `done`, for at most `limit` of real time.
+    // Turns the loop (and the window) until `done`, for at most the hang limit.
     bool turnUntil(const std::function<bool()>& done)
     {
         const auto deadline = std::chrono::steady_clock::now() + kHangLimit;

@@ -28,13 +28,11 @@
 namespace {
 
 constexpr int kWidth = 320, kHeight = 480;  // the phone's window at magnification 1
-// Far above the half second a signal takes: the fault it guards against never ends at all.
-constexpr auto kWaitLimit = kHangLimit;
-
-// Waits for `done` (polled), at most kWaitLimit.
+// Waits for `done` (polled), at most the hang limit: far above the half second a signal takes, as
+// the fault it guards against never ends at all.
 bool until(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -87,7 +87,7 @@ protected:
         return {stamps.front().x, kCanvas.height - stamps.front().y};
     }
 
-    // Steps frames until a sketch shows, or 30 s of real time pass.
+    // Steps frames until a sketch shows, or the hang limit passes.
     bool waitForSketch()
     {
         const auto deadline = std::chrono::steady_clock::now() + kHangLimit;

@@ -67,15 +67,6 @@ protected:
         return manager;
     }
 
-    void runUntil(const std::function<bool()>& done)
-    {
-        LMRef<RunLoop> loop = RunLoop::main();
-        const double deadline = loop->now() + kHangLimit.count();
-        LMRef<Timer> limit = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
-        loop->runUntil([&] { return done() || loop->now() >= deadline; });
-        limit->invalidate();
-    }
-
     static std::string iconPath(const std::string& name) { return AppIconCache::iconFolder() + "/" + name; }
 
     int arrived_ = 0;
@@ -155,7 +146,7 @@ TEST_F(AppIconCacheTest, TwoAsksDownloadOnceThenTheIconComesFromDisk)
     EXPECT_EQ(manager.downloadMissingAppIcons("brasslane.png"), nullptr);
     EXPECT_EQ(manager.downloadMissingAppIcons("brasslane.png"), nullptr);
     EXPECT_EQ(manager.appIconDownloadRequests(), std::vector<std::string>{"brasslane.png"});
-    runUntil([&] { return arrived_ > 0; });
+    runMainUntil([&] { return arrived_ > 0; });
     ASSERT_EQ(arrived_, 1);
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_EQ(server.received()[0].target, "/plovio/brasslane.png");
@@ -183,7 +174,7 @@ TEST_F(AppIconCacheTest, AFailedDownloadLeavesNoIconAndIsNotRetried)
         {
             LogWatch failed("was not downloaded");
             EXPECT_EQ(manager.downloadMissingAppIcons("icon.png"), nullptr);
-            runUntil([&] { return failed.seen() > 0; });
+            runMainUntil([&] { return failed.seen() > 0; });
             EXPECT_EQ(failed.seen(), 1);
         }
         EXPECT_EQ(manager.downloadMissingAppIcons("icon.png"), nullptr);
@@ -236,7 +227,7 @@ TEST_F(AppIconCacheTest, TheCrossPromotionIconReplacesThePlaceholderOnceLoaded)
     const auto load = [&](const std::string& url) {
         const int before = loaded.seen();
         config.fetchImageForCrossPromoIcon(url);
-        runUntil([&] { return loaded.seen() > before; });
+        runMainUntil([&] { return loaded.seen() > before; });
     };
     load(server.baseURL() + "icon.png");
     LMRef<Image> icon = manager.getCrossPromoUIImage();

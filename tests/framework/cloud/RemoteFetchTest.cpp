@@ -154,9 +154,7 @@ TEST_F(RemoteFetchTest, AClientThatEndsDuringItsFetchReportsThatOnce)
         EXPECT_EQ(status, RemoteConfigFetchAndActivateStatus::Error);
         errors.push_back(error);
     });
-    const double deadline = RunLoop::main()->now() + kHangLimit.count();
-    while (server.received().empty() && RunLoop::main()->now() < deadline)
-        RunLoop::main()->runUntilDate(RunLoop::main()->now() + 0.01);
+    pumpMainUntil([&] { return !server.received().empty(); });
     ASSERT_EQ(server.received().size(), 1u);
     RemoteConfig::purgeShared();
     client = nullptr;

@@ -10,9 +10,6 @@
 #include "ui/NavigationController.h"
 #include "ui/PresentationRegistry.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using Response = CannedHTTPServer::Response;
@@ -72,11 +69,7 @@ protected:
     // Runs the main loop until the vote page answered (at most the hang limit).
     static void waitForReply(const SideMenuViewController& menu)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-        while (menu.isSending() && std::chrono::steady_clock::now() < deadline) {
-            RunLoop::main()->runOnce();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        pumpMainUntil([&] { return !menu.isSending(); });
         ASSERT_FALSE(menu.isSending());
     }
 

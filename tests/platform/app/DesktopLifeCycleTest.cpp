@@ -10,6 +10,7 @@
 #include "app/DesktopLifeCycle.h"
 #include "foundation/RunLoop.h"
 #include "HangLimit.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,12 +173,7 @@ TEST_F(DesktopLifeCycleTest, TheWindowsEventsWakeTheSleepingRunLoop)
     attach();
     const LMRef<RunLoop> loop = RunLoop::main();
     display_->attachToRunLoop(*loop);
-    const auto runUntilState = [&](ApplicationState wanted) {
-        const LMRef<Timer> deadline = loop->scheduleTimer(kHangLimit.count(), false, [](Timer&) {});
-        loop->runUntil([&] { return state() == wanted || !deadline->isValid(); });
-        deadline->invalidate();
-        return state() == wanted;
-    };
+    const auto runUntilState = [&](ApplicationState wanted) { return runMainUntil([&] { return state() == wanted; }); };
     ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));
     EXPECT_TRUE(runUntilState(ApplicationState::Background));
     ASSERT_TRUE(restoreServerWindow(kWidth, kHeight));

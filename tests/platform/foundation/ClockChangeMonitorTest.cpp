@@ -20,14 +20,7 @@ using namespace std::chrono_literals;
 // Turns the main run loop until `count` reaches `wanted` or the hang limit has gone by.
 bool runUntilCount(const int& count, int wanted)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        RunLoop::main()->runUntilIdle();
-        if (count >= wanted)
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return pumpMainUntil([&] { return count >= wanted; });
 }
 
 // The clock set to the time it shows, as the tests do; false without the right to set it.
