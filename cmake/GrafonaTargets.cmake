@@ -34,10 +34,34 @@ function(grafona_test_executable name dir)
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
   grafona_strict_warnings(${name})
   # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
+  # Suites named *MachineWideTest change what every process on the machine sees (the clock): they
+  # are one CTest test that runs with no other beside it, so no other test sees their changes.
+  set(machine_wide "*MachineWideTest.*")
+  set(discovered_filter "*")
+  grafona_has_machine_wide_suite(has_machine_wide ${found})
+  if(has_machine_wide)
+    set(discovered_filter "-${machine_wide}")
+    add_test(NAME ${name}.MachineWide COMMAND ${name} --gtest_filter=${machine_wide}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}.MachineWide PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TEST_FILTER ${discovered_filter}
     PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# True when one of the sources declares a test of a *MachineWideTest suite.
+function(grafona_has_machine_wide_suite out)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} declarations REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]*MachineWideTest,")
+    if(declarations)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 function(grafona_test_folder subsystem)

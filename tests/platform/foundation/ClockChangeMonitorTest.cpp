@@ -31,6 +31,14 @@ bool setClockToItself()
     return clock_settime(CLOCK_REALTIME, &now) == 0;
 }
 
+// The seconds of the real-time clock itself; time() may lag it by a tick.
+time_t preciseNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 class ClockChangeMonitorTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::purgeMain(); }
@@ -38,10 +46,13 @@ protected:
     int changes_ = 0;
 };
 
+// Setting the clock reaches every process's watch: the suite runs with no other test beside it
+// (the build runs suites named *MachineWideTest alone).
+class ClockSettingMachineWideTest : public ClockChangeMonitorTest {};
+
 // Every set is a change, also one made while the watch arms itself again after the last (the
 // kernel then tells of it through the arming, not through the timer), and the watch goes on.
-// The only test that sets the clock, so that no other one sees its changes.
-TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
+TEST_F(ClockSettingMachineWideTest, SettingTheClockIsAChangeEveryTime)
 {
     std::atomic<int> armings = 0;  // the first in start, the others on the watch thread
     std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start([this] { ++changes_; }, [&](time_t now) {
@@ -51,7 +62,6 @@ TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
         return ClockChangeMonitor::nextLocalMidnight(now);
     });
     ASSERT_NE(monitor, nullptr);
-    // The kernel tells every watcher all the same.
     if (!setClockToItself())
         GTEST_SKIP() << "setting the clock needs the right to (errno " << errno << ")";
     EXPECT_TRUE(runUntilCount(changes_, 2)) << "the set, and the one made while arming again";
@@ -64,18 +74,28 @@ TEST_F(ClockChangeMonitorTest, SettingTheClockIsAChangeEveryTime)
 
 TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
 {
-    std::atomic<int> asked = 0;  // asked on the watch thread
-    // The first date change a second away, the next one far off.
+    std::atomic<int> asked = 0;        // asked on the watch thread
+    std::atomic<time_t> firstChange = 0;
+    time_t changedAt = 0;
+    // The first date change a second or two away, the next one far off.
     std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start(
-        [this] { ++changes_; }, [&asked](time_t now) { return now + (asked++ == 0 ? 1 : 100000); });
+        [this, &changedAt] {
+            if (++changes_ == 1)
+                changedAt = preciseNow();
+        },
+        [&](time_t now) {
+            if (asked++ > 0)
+                return now + 100000;
+            firstChange = now + 2;
+            return now + 2;
+        });
     ASSERT_NE(monitor, nullptr);
-    RunLoop::main()->runUntilIdle();
-    EXPECT_EQ(changes_, 0);
     EXPECT_TRUE(runUntilCount(changes_, 1));
+    // Not before its time: a change posted at start would come at least a second early.
+    EXPECT_GE(changedAt, firstChange.load());
     std::this_thread::sleep_for(50ms);
     RunLoop::main()->runUntilIdle();
-    // A test elsewhere that sets the machine's clock may add its own; an expired timer left
-    // unarmed would add thousands.
+    // An expired timer left unarmed would add thousands; the system may set the clock meanwhile.
     EXPECT_LT(changes_, 4);
     EXPECT_GE(asked, 2) << "armed again for the next date change";
 }
