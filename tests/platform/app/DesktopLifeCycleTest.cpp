@@ -35,7 +35,7 @@ public:
     void applicationDidEnterBackground(Application&) override { log.push_back("DidEnterBackground"); }
     void applicationWillEnterForeground(Application&) override { log.push_back("WillEnterForeground"); }
     void applicationDidBecomeActive(Application&) override { log.push_back("DidBecomeActive"); }
-    // Counted apart: a test elsewhere that sets the machine's clock brings these at any time.
+    // Counted apart: the system may set the machine's clock at any time.
     void applicationSignificantTimeChange(Application&) override { ++timeChanges; }
     void applicationShouldCloseWindow(Application& application, std::function<void()> close) override
     {
