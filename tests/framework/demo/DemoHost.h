@@ -4,6 +4,7 @@
 // through the window and take screenshots (written to the test's temporary folder).
 
 #include "../FrameworkTestEnvironment.h"
+#include "TestSupport.h"
 #include "prompts/PromptBackdrop.h"
 
 #include "../../platform/window/XServer.h"
@@ -71,7 +72,7 @@ protected:
         window_->layoutIfNeeded();
         display_->update();
         FrameImage shot = display_->screenshot();
-        EXPECT_TRUE(shot.writePNG(::testing::TempDir() + "grafona_" + name + ".png"));
+        EXPECT_TRUE(shot.writePNG(uniqueTempPath(std::string("grafona_") + name) + ".png"));
         return shot;
     }
 
