@@ -73,6 +73,18 @@ TEST(InflateMemory, BadDataAnswersZeroAndNull)
     }
 }
 
+// One stream is inflated, as a tile layer's data holds: a gzip member or zlib stream that
+// follows it is ignored.
+TEST(InflateMemory, StopsAtTheEndOfTheFirstStream)
+{
+    const Bytes first = patternBytes(5000), second = {1, 2, 3};
+    for (const auto& compress : {&zlibBytes, &gzipBytes}) {
+        Output out;
+        ASSERT_EQ(inflate(joined({compress(first), compress(second)}), out), first.size());
+        EXPECT_EQ(out.bytes(first.size()), first);
+    }
+}
+
 // Lowers the inflate cap while alive, so that tests reach it quickly.
 class InflateCap {
 public:
@@ -200,8 +212,8 @@ const LMInflatedLengthFromStart kFirstByteIsTheLength{1, [](const unsigned char*
     return size_t{start[0]};
 }};
 
-// As much as the start states is read and the rest ignored; less is left for the content's reader
-// to judge.
+// As much as the start states is read and the rest ignored, from a gzip, plain or LMZ! file
+// alike; less is left for the content's reader to judge.
 TEST_F(CompressedFiles, TheStartOfTheDataStatesHowMuchIsRead)
 {
     const struct {
@@ -218,21 +230,79 @@ TEST_F(CompressedFiles, TheStartOfTheDataStatesHowMuchIsRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payload.size());
         const Bytes expected(c.payload.begin(), c.payload.begin() + std::max<int64_t>(c.expected, 0));
-        Output gz;
-        std::string gzReason;
-        ASSERT_EQ(lmInflateGZipFile(dir.write("t.gz", gzipBytes(c.payload)).c_str(), &gz.data, &gzReason,
-                                    kFirstByteIsTheLength),
+        const struct {
+            const char* format;
+            std::string path;
+            decltype(&lmInflateGZipFile) read;
+        } files[] = {
+            {"gzip", dir.write("t.gz", gzipBytes(c.payload)), &lmInflateGZipFile},
+            {"plain", dir.write("t.bin", c.payload), &lmInflateGZipFile},
+            {"LMZ!", dir.write("t.lmz", lmzFile(c.payload)), &lmInflateLMZFile},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.format);
+            Output out;
+            std::string reason;
+            ASSERT_EQ(file.read(file.path.c_str(), &out.data, &reason, kFirstByteIsTheLength), c.expected);
+            EXPECT_EQ(reason, c.reason);
+            if (c.expected >= 0) {
+                EXPECT_EQ(out.bytes(expected.size()), expected);
+            }
+        }
+    }
+}
+
+// Where the start states no less than the LMZ! header, the header rules: the payload must
+// inflate to exactly the length it states.
+TEST(LMZData, TheHeaderRulesWhereTheStartStatesNoLess)
+{
+    const Bytes payload = {3, 1, 2, 7, 7};
+    const struct {
+        int64_t statedLength;
+        int64_t expected;
+        const char* reason;
+    } cases[] = {
+        {5, 3, ""},
+        {3, -1, "it inflates to more than 3 bytes"},
+        {2, -1, "it inflates to more than 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statedLength);
+        const Bytes file = lmzFile(payload, {.length = c.statedLength});
+        Output out;
+        std::string reason;
+        ASSERT_EQ(lmInflateLMZData(file.data(), file.size(), &out.data, &reason, kFirstByteIsTheLength), c.expected);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// A file is held to the cap whether it holds gzip data or not: exactly the cap is taken, one
+// byte more refused.
+TEST_F(CompressedFiles, AFileIsHeldToTheCapGZipOrNot)
+{
+    constexpr size_t kCap = 64;
+    InflateCap cap(kCap);
+    const struct {
+        size_t length;
+        bool gzip;
+        int64_t expected;
+        const char* reason;
+    } cases[] = {
+        {kCap, false, kCap, ""},
+        {kCap + 1, false, -1, "it holds more than 64 bytes"},
+        {kCap, true, kCap, ""},
+        {kCap + 1, true, -1, "it inflates to more than 64 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << (c.gzip ? " bytes of gzip" : " plain bytes"));
+        const Bytes payload = patternBytes(c.length);
+        Output out;
+        std::string reason;
+        ASSERT_EQ(lmInflateGZipFile(dir.write("t", c.gzip ? gzipBytes(payload) : payload).c_str(), &out.data, &reason),
                   c.expected);
-        EXPECT_EQ(gzReason, c.reason);
-        Output lmz;
-        std::string lmzReason;
-        ASSERT_EQ(lmInflateLMZFile(dir.write("t.lmz", lmzFile(c.payload)).c_str(), &lmz.data, &lmzReason,
-                                   kFirstByteIsTheLength),
-                  c.expected);
-        EXPECT_EQ(lmzReason, c.reason);
+        EXPECT_EQ(reason, c.reason);
         if (c.expected >= 0) {
-            EXPECT_EQ(gz.bytes(expected.size()), expected);
-            EXPECT_EQ(lmz.bytes(expected.size()), expected);
+            EXPECT_EQ(out.bytes(c.length), payload);
         }
     }
 }

@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,19 +258,61 @@ TEST_F(TMXMapInfoTest, AnExternalTilesetNamedTwiceIsReadOnce)
     }
 }
 
+// A tileset file that names one the map has read already replays it in place; a later reference
+// to the naming file replays its own elements only, not the named file's a second time.
+TEST_F(TMXMapInfoTest, AReplayedTilesetIsNotRecordedIntoTheFileNamingIt)
+{
+    write("leaf.tsx", R"(<tileset name="leaf"/>)");
+    write("outer.tsx", R"(<tileset name="outer"><tileset firstgid="5" source="leaf.tsx"/></tileset>)");
+    LMRef<LMTMXMapInfo> info = parse(map(R"(<tileset firstgid="1" source="leaf.tsx"/>)"
+                                         R"(<tileset firstgid="10" source="outer.tsx"/>)"
+                                         R"(<tileset firstgid="20" source="outer.tsx"/>)"));
+    ASSERT_TRUE(info);
+    std::vector<std::pair<std::string, uint32_t>> tilesets;
+    for (const LMRef<LMTMXTilesetInfo>& tileset : info->tilesets())
+        tilesets.emplace_back(tileset->name(), tileset->firstGid());
+    EXPECT_EQ(tilesets, (std::vector<std::pair<std::string, uint32_t>>{
+                            {"leaf", 1}, {"outer", 10}, {"leaf", 5}, {"outer", 20}, {"leaf", 5}}));
+}
+
 // Every reference counts its file's bytes against what a map's tilesets may take, read or
-// replayed: a 6 MiB file named three times is refused at the third, the first two taken.
+// replayed: after a 6 MiB file named twice, a file of exactly the 4 MiB left is taken, and one
+// byte more, or the 6 MiB file a third time, refused.
 TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
 {
-    const std::string open = R"(<tileset name=")", close = R"("/>)";
-    const size_t length = size_t{6} << 20;
-    const std::string big = write("big.tsx", open + std::string(length - open.size() - close.size(), 'n') + close);
-    const std::string reference = R"(<tileset firstgid="1" source="big.tsx"/>)";
-    CaptureLog log;
-    EXPECT_FALSE(parse(map(reference + reference + reference)));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + big + ": larger than the " +
-                                                    std::to_string(kLMTMXMaxExternalTilesetBytes - 2 * length) +
-                                                    " bytes its map's tilesets may still take."});
+    // A tileset of exactly `length` bytes; blanks after its element cost the parser little.
+    const auto tilesetFile = [&](const std::string& name, size_t length) {
+        const std::string element = R"(<tileset name=")" + name + R"("/>)";
+        return write(name, element + std::string(length - element.size(), ' '));
+    };
+    const size_t sixMiB = size_t{6} << 20, fourMiB = size_t{4} << 20;
+    const std::string big = tilesetFile("big.tsx", sixMiB);
+    const std::string over = tilesetFile("over.tsx", fourMiB + 1);
+    tilesetFile("rest.tsx", fourMiB);
+    const auto reference = [](const std::string& name) { return R"(<tileset firstgid="1" source=")" + name + R"("/>)"; };
+    const std::string bigTwice = reference("big.tsx") + reference("big.tsx");
+    const struct {
+        const char* label;
+        std::string third;
+        std::string refused; // empty: taken
+    } cases[] = {
+        {"exactly the rest", reference("rest.tsx"), ""},
+        {"a byte more", reference("over.tsx"), over},
+        {"the big file again", reference("big.tsx"), big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CaptureLog log;
+        LMRef<LMTMXMapInfo> info = parse(map(bigTwice + c.third));
+        if (c.refused.empty()) {
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->tilesets().size(), 3u);
+            continue;
+        }
+        EXPECT_FALSE(info);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + c.refused +
+                                                        ": larger than the 4194304 bytes its map's tilesets may still take."});
+    }
 }
 
 struct BadMap {
