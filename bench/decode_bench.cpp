@@ -13,6 +13,7 @@
 // machine may be shared.
 
 #include "photo/ScaleAndRotate.h"
+#include "TemporaryFolder.h"
 
 #include "image/BitmapContext.h"
 #include "services/ThumbnailLoader.h"
@@ -253,7 +254,7 @@ void measure(const char* name, const std::function<bool()>& work)
 
 int main()
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "grafona-decode-bench";
+    const std::filesystem::path folder = temporaryFolderOrExit("decode_bench") / "grafona-decode-bench";
     std::filesystem::create_directories(folder);
     const std::string png = (folder / "10000-1bit.png").string(), jpeg = (folder / "10000.jpg").string(),
                       photo = (folder / "8000.jpg").string(), progressive = (folder / "8000-progressive.jpg").string(),

@@ -10,6 +10,7 @@
 
 #include "CaseOptions.h"
 #include "Median.h"
+#include "TemporaryFolder.h"
 
 #include "content/labels/LMBMFontConfiguration.h"
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         {"one-line-of-fields", oneLineOfFields},
     };
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("font-files-bench-" + std::to_string(getpid()));
+        temporaryFolderOrExit("font_files_bench") / ("font-files-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "font.fnt").string();
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");

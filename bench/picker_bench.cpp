@@ -19,6 +19,7 @@
 
 #include "../tests/platform/window/XServer.h"
 #include "Median.h"
+#include "TemporaryFolder.h"
 #include "ThreadCpuTime.h"
 
 #include "foundation/DeviceProfile.h"
@@ -296,7 +297,7 @@ Options parse(int argc, char** argv)
             options.folder = argv[++i];
     }
     if (options.folder.empty())
-        options.folder = (std::filesystem::temp_directory_path() /
+        options.folder = (temporaryFolderOrExit("picker_bench") /
                           ("picker_bench_" + std::to_string(options.count) + "_" + std::to_string(options.width) +
                            "x" + std::to_string(options.height)))
                              .string();

@@ -15,6 +15,7 @@
 // close the table.
 
 #include "Median.h"
+#include "TemporaryFolder.h"
 #include "road/HeadlessStage.h"
 #include "scene/HelloWorld.h"
 
@@ -203,11 +204,10 @@ void printSaveCost(int runs)
                 double(ourBytes.size()) / double(theirBytes.size()));
 }
 
-// Each file picked until its sketch shows, against the baseline, interleaved run by run.
-void printPickCost(HelloWorld& layer, int runs)
+// Each file picked until its sketch shows, against the baseline, interleaved run by run; the
+// files are written into `folder`.
+void printPickCost(HelloWorld& layer, int runs, const std::string& folder)
 {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("grafona-scene-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
     const std::vector<PickedFile> files = writePickedFiles(folder);
     if (files.empty())
@@ -253,6 +253,8 @@ int main(int argc, char** argv)
         else if (flag == "--effect")
             effect = std::clamp(std::atoi(argv[i + 1]), 0, kSketchEffectCount - 1);
     }
+    const std::string pickedFolder =
+        (temporaryFolderOrExit("scene_bench") / ("grafona-scene-bench-" + std::to_string(getpid()))).string();
     keepFreedMemoryInProcess();
     preferSingleThreadedSoftwareRendering();
     RunLoop::main()->setClock(std::make_shared<ManualClock>(1000.0));
@@ -303,7 +305,7 @@ int main(int argc, char** argv)
     for (const Row* row : {&decode, &upright, &readBack, &run, &upload, &frame, &road, &roadFrames})
         std::printf("%-22s %10.2f\n", row->name, median(row->ms));
 
-    printPickCost(*layer, runs);
+    printPickCost(*layer, runs, pickedFolder);
     printSaveCost(runs);
 
     constexpr int kIdleFrames = 300;

@@ -13,6 +13,7 @@
 
 #include "CaseOptions.h"
 #include "Median.h"
+#include "TemporaryFolder.h"
 
 #include "foundation/PropertyList.h"
 #include "foundation/StoredPropertyList.h"
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
         reminderCase("minute-reminder-1970", 0),
         reminderCase("minute-reminder-year-1", -62'135'596'800),
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("stored-files-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder = temporaryFolderOrExit("stored_files_bench") / ("stored-files-bench-" + std::to_string(getpid()));
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
     for (const Case& c : cases) {
         if (options.skips(c.name))

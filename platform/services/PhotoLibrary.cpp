@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -38,17 +40,21 @@ bool hasImageExtension(std::string_view name)
     return lower == ".png" || lower == ".jpg" || lower == ".jpeg";
 }
 
-// The number of an "IMG_<digits>.png" name, or 0.
+// The number of an "IMG_<digits>.png" name of any length, the largest long for one beyond it;
+// 0 for another name.
 long savedNumber(std::string_view name)
 {
     const size_t prefix = std::strlen(kPrefix), extension = std::strlen(kExtension);
     if (name.size() <= prefix + extension || name.rfind(kPrefix, 0) != 0 ||
         name.compare(name.size() - extension, extension, kExtension) != 0)
         return 0;
-    const std::string digits(name.substr(prefix, name.size() - prefix - extension));
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+    const std::string_view digits = name.substr(prefix, name.size() - prefix - extension);
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
         return 0;
-    return std::stol(digits);
+    long number = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec == std::errc::result_out_of_range)
+        return std::numeric_limits<long>::max();
+    return number;
 }
 
 PlatformError libraryError(int64_t code, const std::string& description)
@@ -57,12 +63,36 @@ PlatformError libraryError(int64_t code, const std::string& description)
     return {"PhotoLibrary", code, description};
 }
 
-// The highest number of a saved picture's name in the folder.
-long highestSavedNumber(const std::string& folder)
+// The numbers of the saved pictures' names in the folder.
+std::vector<long> savedNumbers(const std::string& folder)
 {
-    long number = 0;
-    forEachFolderEntry(folder, [&](const FolderEntry& entry) { number = std::max(number, savedNumber(entry.name())); });
-    return number;
+    std::vector<long> numbers;
+    forEachFolderEntry(folder, [&](const FolderEntry& entry) {
+        if (const long number = savedNumber(entry.name()); number > 0)
+            numbers.push_back(number);
+    });
+    return numbers;
+}
+
+// The numbers a save tries in turn, savers racing it taking some first: those after the highest
+// in use or, where a long has no room for them, the lowest free ones.
+std::vector<long> numbersToTry(const std::string& folder)
+{
+    std::vector<long> taken = savedNumbers(folder);
+    const long highest = taken.empty() ? 0 : *std::max_element(taken.begin(), taken.end());
+    const bool roomAfterHighest = highest <= std::numeric_limits<long>::max() - kMaxNameAttempts;
+    if (roomAfterHighest)
+        taken.clear();  // none of them lies after the highest
+    else
+        std::sort(taken.begin(), taken.end());
+    std::vector<long> numbers;
+    numbers.reserve(kMaxNameAttempts);
+    // Ends within `taken.size() + kMaxNameAttempts` numbers.
+    for (long number = roomAfterHighest ? highest + 1 : 1; numbers.size() < size_t(kMaxNameAttempts); ++number) {
+        if (!std::binary_search(taken.begin(), taken.end(), number))
+            numbers.push_back(number);
+    }
+    return numbers;
 }
 
 std::string savedName(long number)
@@ -152,9 +182,9 @@ std::string PhotoLibrary::saveImage(const Image* image, std::optional<PlatformEr
     }
     // The name is taken only by the finished file, so a save cut short never leaves one behind;
     // savers racing this one take numbers first, and this one moves on to the next.
-    const long highest = highestSavedNumber(target);
+    const std::vector<long> numbers = numbersToTry(target);
     const std::string path = writeNewFileAtomically(
-        target, [highest](int attempt) { return savedName(highest + 1 + attempt); }, kMaxNameAttempts,
+        target, [&numbers](int attempt) { return savedName(numbers[size_t(attempt)]); }, kMaxNameAttempts,
         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), NewFileMode::UserUmask);
     if (path.empty()) {
         error = libraryError(kWriteFailed, "the picture could not be written into " + target);

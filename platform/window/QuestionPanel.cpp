@@ -101,7 +101,9 @@ void QuestionPanel::cancel()
 {
     if (!shown_)
         return;
-    const std::optional<size_t> button = shown_->cancelButton();
+    std::optional<size_t> button = shown_->cancelButton();
+    if (!button && !sheet_ && buttons_.size() == 1)
+        button = 0;  // an alert's only button can but acknowledge it, as on the desktop
     if (!button || !shown_->isButtonEnabled(*button))
         return;
     pressed_ = pressedAtStart_ = -1;

@@ -3,7 +3,7 @@
 // panel over a dimmed screen (in the middle for alerts, along the bottom edge for sheets) with
 // its title, message and one button per row. While it is shown it takes every pointer event: a
 // button pressed and released inside answers the question with that button's index; Escape
-// answers with the cancel button.
+// answers with the cancel button, or an alert's only button.
 
 #include "Geometry.h"
 #include "window/DisplayBackend.h"
@@ -41,8 +41,8 @@ public:
     int buttonAt(const Point& point) const;
     // Takes a pointer event while shown.
     void handlePointer(const PointerEvent& event);
-    // Answers the shown question with its cancel button, when it has an enabled one (the
-    // desktop's Escape key).
+    // Answers the shown question with its cancel button, or an alert's only button, when that
+    // button is enabled (the desktop's Escape key).
     void cancel();
 
     static constexpr double kAlertWidth = 270;

@@ -6,7 +6,7 @@
 // whole factor, and over and around them the view tree of its
 // root window (see ViewRenderer); the mouse, the wheel and the touch screen become the touches
 // and gestures of DesktopGestures.h, hit-tested through that tree, and the keyboard types into
-// the text input that has focus; Escape declines the alert or sheet on screen, or with none the
+// the text input that has focus; Escape answers the alert or sheet on screen (see QuestionPanel::cancel), or with none the
 // frontmost screen (see ViewController::escapeKeyPressed). Without a root window the frame fills the window and pointer
 // events go straight to the listener.
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,4 +72,20 @@ inline std::optional<int> exitCodeAsUnprivilegedUser(const std::function<int()>&
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+// Runs `body` like exitCodeWithin, in the folder `current`, as a user the user database does not
+// know, so that the child has no home folder but what HOME names. Only root may become one: a
+// child that cannot ends with exit code 125.
+inline std::optional<int> exitCodeAsUnknownUserWithin(std::chrono::milliseconds limit, const std::string& current,
+                                                      const std::function<int()>& body)
+{
+    uid_t unknown = 0x7ffe0000;
+    while (::getpwuid(unknown))
+        ++unknown;
+    return exitCodeWithin(limit, [&] {
+        if (::chdir(current.c_str()) != 0 || ::setresuid(unknown, unknown, unknown) != 0)
+            return 125;
+        return body();
+    });
 }

@@ -1,7 +1,8 @@
 // The launched application in a real window (Xvfb when no display is set), handled as a window
 // manager does: minimised the engine stands still and the sound device sleeps, restored it draws
 // again, sounds play and the resume counts; closed over paint the program asks first (an eraser on
-// a clean canvas leaves none); Escape declines a question as its cancel button does.
+// a clean canvas leaves none); Escape answers a question as its cancel button, or an alert's only
+// button, does.
 
 #include "LaunchFixture.h"
 
@@ -190,7 +191,7 @@ TEST_F(WindowedLifeCycleTest, ClosingOverPaintAsksAndCancelKeepsTheProgramAndThe
     EXPECT_TRUE(window_->quitRequested());
 }
 
-TEST_F(WindowedLifeCycleTest, EscapeDeclinesTheQuestionOnScreenWhenItHasACancelButton)
+TEST_F(WindowedLifeCycleTest, EscapeChoosesTheCancelButtonOrAnAlertsOnlyButton)
 {
     if (!launchInWindow(HelloWorld::scene))
         GTEST_SKIP() << "no window here";
@@ -207,15 +208,14 @@ TEST_F(WindowedLifeCycleTest, EscapeDeclinesTheQuestionOnScreenWhenItHasACancelB
     EXPECT_FALSE(director()->isPaused());
     EXPECT_GT(framesOver(0.2), 0u);
 
-    // The photo library's one-time explanation has only "Ok": Escape leaves it waiting.
+    // The photo library's one-time explanation has only "Ok", which Escape chooses.
     scene()->cameraButton();
     window_->update();
     answer("Use Photo from Library");
     ASSERT_TRUE(panel.isShown());
     ASSERT_EQ(panel.title(), "Allow access to your Photo Library");
     pressEscape();
-    EXPECT_TRUE(panel.isShown());
-    answer("Ok");
+    EXPECT_FALSE(panel.isShown());
 
     // Closing over paint: Escape is "Cancel", the program and the paint stay.
     scene()->setPaintPresent(true);

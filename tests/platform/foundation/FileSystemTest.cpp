@@ -133,13 +133,8 @@ TEST(UserDataDirectoryTest, WithoutHomeTheUserDatabaseGivesTheHomeFolderAndWitho
     // A user the database does not know (only root may become one): the current folder, logged.
     if (::geteuid() != 0)
         return;
-    uid_t unknown = 0x7ffe0000;
-    while (::getpwuid(unknown))
-        ++unknown;
     const std::string here = std::filesystem::canonical(current.path()).string();
-    const auto code = exitCodeWithin(kHangLimit, [&] {
-        if (::chdir(here.c_str()) != 0 || ::setresuid(unknown, unknown, unknown) != 0)
-            return 2;
+    const auto code = exitCodeAsUnknownUserWithin(kHangLimit, here, [&] {
         CaptureLog log;
         const bool placed = userDataDirectory() == here + "/.local/share/grafona";
         const bool said = log.lines().size() == 1 && log.contains("no home folder") && log.contains(here);

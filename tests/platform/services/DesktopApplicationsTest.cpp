@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,35 @@ TEST(DesktopApplicationsTest, OddFilesAndEndlessListsAreReadWithoutWaiting)
                                      && log.contains("zero.desktop: not a regular file")
                                      && log.contains("mimeapps.list: not a regular file");
         return found.size() == 1 && found[0].id == "good.desktop" && eachOddFileOnce ? 0 : 1;
+    });
+    EXPECT_EQ(code, std::optional<int>(0));
+}
+
+// The user's own folders lie under the home folder of homeDirectory: for a user the user database
+// does not know, without HOME, the current folder, which the log names.
+TEST(DesktopApplicationsTest, WithoutAnyHomeFolderTheUsersFoldersLieInTheCurrentOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may become a user the database does not know";
+    DesktopFixture desktop;
+    ScopedEnvironment environment;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.set(name, nullptr);
+    const std::string here = std::filesystem::canonical(desktop.folder().path()).string();
+    ASSERT_EQ(::chmod(here.c_str(), 0755), 0);  // readable by that user
+    const std::string declaresPng = "Type=Application\nName=p\nExec=prog %f\nMimeType=image/png;\n";
+    desktop.writeEntry(desktop.folder().file(".local/share/applications"), "mine.desktop", declaresPng);
+    desktop.writeEntry(desktop.systemApplications(), "other.desktop", declaresPng);
+    desktop.write(".config/mimeapps.list", "[Default Applications]\nimage/png=other.desktop\n");
+
+    const auto code = exitCodeAsUnknownUserWithin(kHangLimit, here, [&] {
+        CaptureLog log;
+        std::vector<std::string> ids;
+        for (const DesktopEntry& entry : DesktopApplications::applicationsForType("image/png"))
+            ids.push_back(entry.id);
+        // The user's default comes first, then the user's own program before the system's.
+        const bool found = ids == std::vector<std::string>{"other.desktop", "mine.desktop"};
+        return found && log.contains("no home folder") && log.contains(here) ? 0 : 1;
     });
     EXPECT_EQ(code, std::optional<int>(0));
 }

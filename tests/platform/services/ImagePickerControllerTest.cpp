@@ -163,9 +163,48 @@ TEST_F(ImagePickerControllerTest, AFolderOfManyPicturesHasCellsOnlyNearTheView)
         EXPECT_EQ(picker_->cell(inView)->titleForState(kControlStateNormal), "Unreadable");
     };
     checkCellsNear(0);
+    ASSERT_TRUE(runMainUntil([&] { return !picker_->cellError(0).empty(); }));
     checkCellsNear(grid.contentSize().height / 2);
     checkCellsNear(grid.contentSize().height - screen);
     EXPECT_FALSE(picker_->cell(0)) << "far out of view";
+
+    // Scrolled back, a picture found unreadable is marked again at once: it is not read again.
+    grid.setContentOffset(PointZero);
+    ASSERT_TRUE(picker_->cell(0));
+    EXPECT_EQ(picker_->cell(0)->titleForState(kControlStateNormal), "Unreadable");
+
+    // A row is kept while it meets the screen above the view: with that screen's top edge in the
+    // gap below row 2, the row goes; a point inside it, the row stays.
+    const double rowTwoBottom = ImagePickerController::kCellSpacing + 2 * pitch + picker_->cell(0)->frame().size.height;
+    for (const auto& [edge, rowTwoKept] : {std::pair{rowTwoBottom + 1, false}, std::pair{rowTwoBottom - 1, true}}) {
+        SCOPED_TRACE(edge);
+        grid.setContentOffset({0, edge + screen});
+        EXPECT_EQ(picker_->cell(2 * ImagePickerController::kColumns) != nullptr, rowTwoKept);
+        EXPECT_TRUE(picker_->cell(3 * ImagePickerController::kColumns));
+    }
+}
+
+// After a pick or Cancel let the thumbnails go, a picker still on screen asks for them again as
+// its grid scrolls, even where the same cells stay.
+TEST_F(ImagePickerControllerTest, ThumbnailsLetGoComeBackWhenTheGridScrolls)
+{
+    for (int i = 0; i < 3; ++i)
+        writeJpeg("p" + std::to_string(i) + ".jpg", 1);
+    ASSERT_TRUE(picker_->view());
+    const auto allShown = [&] {
+        for (size_t i = 0; i < picker_->pictureCount(); ++i) {
+            if (!picker_->cell(i)->imageForState(kControlStateNormal))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(runMainUntil(allShown));
+    picker_->cancel();
+    EXPECT_FALSE(picker_->cell(0)->imageForState(kControlStateNormal));
+
+    picker_->grid()->setContentOffset({0, 1});
+    picker_->grid()->setContentOffset(PointZero);
+    EXPECT_TRUE(runMainUntil(allShown));
 }
 
 TEST_F(ImagePickerControllerTest, AFolderThatCannotBeListedSaysWhyInsteadOfEmpty)

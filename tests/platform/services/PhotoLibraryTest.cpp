@@ -93,6 +93,34 @@ TEST_F(PhotoLibraryTest, TheFirstSaveIntoAnEmptyFolderIsNumberOne)
     EXPECT_EQ(PhotoLibrary::shared().imagePaths(), std::vector<std::string>{folder_.file("Pictures/IMG_0001.png")});
 }
 
+// Names go on after the highest number of any length; where a long has no room for the names a
+// save may try after it, the lowest free numbers are taken. A save never fails while a name is free.
+TEST_F(PhotoLibraryTest, NamesFollowTheHighestNumberOfAnyLengthOrTakeTheLowestFree)
+{
+    struct Case {
+        std::vector<std::string> present;
+        std::vector<std::string> saved;  // by two saves in turn
+    };
+    const Case cases[] = {
+        {{"IMG_999999999.png", "IMG_1000000005.png"}, {"IMG_1000000006.png", "IMG_1000000007.png"}},
+        {{"IMG_0001.png", "IMG_0003.png", "IMG_" + std::string(30, '9') + ".png"}, {"IMG_0002.png", "IMG_0004.png"}},
+        // The largest long less 1000 leaves room for the 1000 names a save may try; one more does not.
+        {{"IMG_9223372036854774807.png"}, {"IMG_9223372036854774808.png", "IMG_0001.png"}},
+        {{"IMG_2.png", "IMG_9223372036854775807.png"}, {"IMG_0001.png", "IMG_0003.png"}},
+    };
+    LMRef<Image> image = twoByOne(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string folder = folder_.file("case" + std::to_string(i));
+        for (const std::string& name : cases[i].present)
+            folder_.write("case" + std::to_string(i) + "/" + name, "taken");
+        PhotoLibrary::shared().setFolder(folder);
+        for (const std::string& expected : cases[i].saved) {
+            std::optional<PlatformError> error;
+            EXPECT_EQ(PhotoLibrary::shared().saveImage(image.get(), error), folder + "/" + expected) << "case " << i;
+        }
+    }
+}
+
 TEST_F(PhotoLibraryTest, SaversAtTheSameTimeNeverShareAName)
 {
     constexpr int kThreads = 4, kPerThread = 10;

@@ -175,6 +175,12 @@ TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndOnTheCorruptOneSaysWhy)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Cannot Open Picture");
     EXPECT_EQ(alert->message().rfind("b.jpg cannot be opened: ", 0), 0u) << alert->message();
+
+    // Its only button is OK, which Escape chooses; the picker stays.
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->update();
+    EXPECT_FALSE(picker_->presentedViewController());
+    EXPECT_EQ(delegate_.cancels, 0);
 }
 
 TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)

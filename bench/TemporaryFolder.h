@@ -1,0 +1,22 @@
+#pragma once
+// The system's temporary folder, where a benchmark writes its files. One that cannot be used (a
+// TMPDIR naming a missing folder) ends the benchmark with a line saying so, not an uncaught
+// exception; call it before the benchmark sets anything up.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+inline std::filesystem::path temporaryFolderOrExit(const char* benchmark)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        const char* named = std::getenv("TMPDIR");
+        std::fprintf(stderr, "%s: no temporary folder to write into (TMPDIR is %s): %s\n", benchmark,
+                     named ? named : "unset", error.message().c_str());
+        std::exit(1);
+    }
+    return folder;
+}
