@@ -8,9 +8,12 @@
 // made first: a 10000 x 10000 1-bit PNG, a 10000 x 10000 JPEG, an 8000 x 8000 JPEG, and progressive
 // JPEGs of 8000 x 8000 and 6000 x 4000 (4:2:0), written row by row with libpng and libjpeg. Then
 // hostile files whose decoding costs far more than their size: 6400 x 6400 flat grey JPEGs in 704
-// scans (arithmetic and Huffman coded) and one in 16 scans, within the decoder's work budget, and
-// PNGs one row of 100 000 000 pixels high. CPU time is given beside the wall time because the
+// scans (arithmetic and Huffman coded) and one in 16 scans, within the decoder's work budget,
+// PNGs one row of 100 000 000 pixels high, and a picker thumbnail of a 65535 x 1525 16-bit RGBA PNG
+// of zeros behind a damaged ancillary chunk. CPU time is given beside the wall time because the
 // machine may be shared.
+
+#include "ZeroPng.h"
 
 #include "photo/ScaleAndRotate.h"
 #include "TemporaryFolder.h"
@@ -146,56 +149,6 @@ bool writeManyScanJpeg(const std::string& path, int side, size_t scanCount, bool
     });
 }
 
-void putBigEndian32(std::string& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(char(value >> shift));
-}
-
-void putChunk(std::string& out, const char* type, const std::string& data)
-{
-    putBigEndian32(out, uint32_t(data.size()));
-    const std::string body = type + data;
-    out += body;
-    putBigEndian32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-// A black PNG one row high, its row deflated from a small buffer so that writing it stays small.
-bool writeWidePng(const std::string& path, uint32_t width, int depth, int colour, int samples)
-{
-    std::string header;
-    putBigEndian32(header, width);
-    putBigEndian32(header, 1);
-    header += {char(depth), char(colour), 0, 0, 0};
-    z_stream stream{};
-    if (deflateInit(&stream, 9) != Z_OK)
-        return false;
-    std::vector<Bytef> zeros(1 << 20), out(1 << 20);
-    std::string data;
-    uint64_t left = 1 + uint64_t(width) * uint64_t(samples * depth / 8);  // the filter byte, then the pixels
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        const uint64_t chunk = std::min<uint64_t>(left, zeros.size());
-        stream.next_in = zeros.data();
-        stream.avail_in = uInt(chunk);
-        left -= chunk;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = uInt(out.size());
-            status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-            data.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", data);
-    putChunk(png, "IEND", "");
-    FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return file && std::fclose(file) == 0 && written;
-}
-
 // The intake's photo: decoded (whole or reduced), turned upright and scaled to 640.
 bool intake(const std::string& path, bool reduced)
 {
@@ -262,21 +215,26 @@ int main()
                       scansArithmetic = (folder / "704-scans-arithmetic.jpg").string(),
                       scansHuffman = (folder / "704-scans-huffman.jpg").string(),
                       scansWithin = (folder / "16-scans.jpg").string(),
-                      wideRgba = (folder / "wide-rgba16.png").string(), wideGrey = (folder / "wide-grey8.png").string();
+                      wideRgba = (folder / "wide-rgba16.png").string(), wideGrey = (folder / "wide-grey8.png").string(),
+                      deepBehindChunk = (folder / "deep-behind-chunk.png").string();
     constexpr uint32_t kWide = 100'000'000;
+    // An ancillary chunk whose CRC is wrong: a reader that skips it finds the header after it.
+    const std::string damagedChunk("\0\0\0\1tEXtk\0\0\0\0", 13);
     if (!writeStripedPng(png, 10000) || !writeGradientJpeg(jpeg, 10000, 10000) || !writeGradientJpeg(photo, 8000, 8000)
         || !writeGradientJpeg(progressive, 8000, 8000, Scans::Progressive)
         || !writeGradientJpeg(progressive24, 6000, 4000, Scans::Progressive)
         || !writeManyScanJpeg(scansArithmetic, 6400, 704, true) || !writeManyScanJpeg(scansHuffman, 6400, 704, false)
         || !writeManyScanJpeg(scansWithin, 6400, 16, true)
-        || !writeWidePng(wideRgba, kWide, 16, PNG_COLOR_TYPE_RGBA, 4)
-        || !writeWidePng(wideGrey, kWide, 8, PNG_COLOR_TYPE_GRAY, 1)) {
+        || !zero_png::write(wideRgba, kWide, 1, 16, PNG_COLOR_TYPE_RGBA, 4)
+        || !zero_png::write(wideGrey, kWide, 1, 8, PNG_COLOR_TYPE_GRAY, 1)
+        || !zero_png::write(deepBehindChunk, 65535, 1525, 16, PNG_COLOR_TYPE_RGBA, 4, damagedChunk)) {
         std::fprintf(stderr, "decode_bench: cannot write the pictures into %s\n", folder.c_str());
         return 1;
     }
     std::printf("decode_bench: files");
     for (const std::string& file :
-         {png, jpeg, photo, progressive, progressive24, scansArithmetic, scansHuffman, scansWithin, wideRgba, wideGrey})
+         {png, jpeg, photo, progressive, progressive24, scansArithmetic, scansHuffman, scansWithin, wideRgba, wideGrey,
+          deepBehindChunk})
         std::printf(" %ju", std::uintmax_t(std::filesystem::file_size(file)));
     std::printf(" bytes; this process %.0f MB before each case\n", peakMegabytes());
     std::printf("%-34s %10s %10s %12s\n", "case", "ms", "CPU ms", "peak RSS MB");
@@ -295,6 +253,7 @@ int main()
     measure("16-scan JPEG, within the budget", [&] { return intake(scansWithin, true); });
     measure("1e8 x 1 16-bit RGBA PNG, reduced", [&] { return intake(wideRgba, true); });
     measure("1e8 x 1 8-bit grey PNG, reduced", [&] { return intake(wideGrey, true); });
+    measure("65535x1525 PNG after a bad chunk", [&] { return bool(makeThumbnail(deepBehindChunk, kThumbnailPixels)); });
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -2,8 +2,10 @@
 // as a tile map and as the tileset a map names, /dev/zero as a gzipped texture, a texture cut in
 // its header, gzip bombs of a gibibyte (zeros only, or behind a small and a large PVR header),
 // a tile map just under its size cap holding one long comment, a small map naming one large
-// tileset file 64 times, and a run-length TGA claiming 10000 x 10000 pixels of 32 bits whose
-// packets cannot fill them. Each case runs in a child
+// tileset file 64 times, a run-length TGA claiming 10000 x 10000 pixels of 32 bits whose
+// packets cannot fill them, the same filled as a tile map (far more tiles than a map holds), and
+// a 16-bit RGBA PNG of zeros 65535 pixels wide, larger than any texture, from the texture cache.
+// Each case runs in a child
 // process of its own, so that its time and peak resident size are its own and a load that
 // hangs is ended after a few seconds and reported as such; the first line is a valid 2 x 2
 // texture, the floor of the child's peak (GL driver included).
@@ -15,11 +17,16 @@
 #include "../tests/engine/content/tilemap/TGAFixtures.h"
 #include "CaseOptions.h"
 #include "Median.h"
+#include "ZeroPng.h"
 
 #include "content/tilemap/LMTMXMapInfo.h"
+#include "content/tilemap/LMTileMapAtlas.h"
 #include "content/tilemap/lmTGA.h"
 #include "gl/GLContext.h"
+#include "textures/LMTextureCache.h"
 #include "textures/LMTexturePVR.h"
+
+#include "NamedException.h"
 
 #include <chrono>
 #include <csignal>
@@ -85,13 +92,13 @@ void writeMapNamingOneTileset(const std::string& mapPath, const std::string& til
 }
 
 // A run-length TGA whose header claims 10000 x 10000 pixels of 32 bits, followed by as many
-// packets as could fill them at 128 pixels each, but each a run of one pixel.
-void writeShortRunLengthTGA(const std::string& path)
+// packets as could fill them at 128 pixels each, each a run of `packetHeader` - 127 pixels.
+void writeRunLengthTGA(const std::string& path, uint8_t packetHeader)
 {
     const int16_t side = 10000;
     tga::Bytes packets;
     for (size_t i = 0; i < size_t{side} * side / 128; ++i)
-        packets.insert(packets.end(), {0x80, 1, 2, 3, 4});
+        packets.insert(packets.end(), {packetHeader, 1, 2, 3, 4});
     const tga::Bytes bytes = tga::file({.type = 10, .width = side, .height = side, .depth = 32}, packets);
     writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
@@ -167,7 +174,10 @@ int main(int argc, char** argv)
     const std::string open = R"(<map width="2" height="2"><!--)", close = "--></map>";
     writeFile(path("long-comment.tmx"), open + std::string(kLMTMXMaxFileLength - open.size() - close.size(), ' ') + close);
     writeMapNamingOneTileset(path("one-tileset-64-times.tmx"), path("big.tsx"), 16'600'000);
-    writeShortRunLengthTGA(path("short-packets.tga"));
+    writeRunLengthTGA(path("short-packets.tga"), 0x80);
+    writeRunLengthTGA(path("filled.tga"), 0xFF);
+    if (!zero_png::write(path("deep.png"), 65535, 1525, 16, 6, 4))
+        return 1;
 
     const auto texture = [&](const char* name) { return [=] { (void)LMTexturePVR::pvrTextureWithContentsOfFile(path(name)); }; };
     const auto map = [&](const char* name) { return [=] { (void)LMTMXMapInfo::formatWithTMXFile(path(name)); }; };
@@ -184,6 +194,14 @@ int main(int argc, char** argv)
         {"16 MiB map of one comment", map("long-comment.tmx")},
         {"map naming a 16.6 MB tileset 64 times", map("one-tileset-64-times.tmx")},
         {"RLE TGA of 10000x10000 short packets", [=] { (void)lmTGALoad(path("short-packets.tga")); }},
+        {"RLE TGA map of 10000x10000 tiles", [=] {
+             try {
+                 (void)LMTileMapAtlas::tileMapAtlasWithTileFile(path("valid.pvr.gz"), path("filled.tga"), 32, 32);
+             } catch (const NamedException&) {  // the refusal
+             }
+         }},
+        {"65535x1525 16-bit PNG as a texture",
+         [=] { (void)LMTextureCache::sharedTextureCache()->addImage(path("deep.png")); }},
     };
     std::printf("%-42s %12s %14s\n", "case", "median ms", "peak KiB");
     for (const Case& c : cases) {

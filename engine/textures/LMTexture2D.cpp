@@ -264,14 +264,21 @@ bool LMTexture2D::initWithData(const void* data, lmPixelFormat pixelFormat, uint
     return true;
 }
 
+bool LMTexture2D::takesImageOfSize(uint64_t pixelsWide, uint64_t pixelsHigh)
+{
+    return fitsTexture(lmNextPowerOfTwo(pixelsWide), lmNextPowerOfTwo(pixelsHigh));
+}
+
 bool LMTexture2D::initWithImage(const Image* image)
 {
     if (!image)
         return false;
-    uint64_t width = lmNextPowerOfTwo(static_cast<uint64_t>(std::max(image->pixelWidth(), 0)));
-    uint64_t height = lmNextPowerOfTwo(static_cast<uint64_t>(std::max(image->pixelHeight(), 0)));
-    if (!fitsTexture(width, height))
+    const auto imageWidth = static_cast<uint64_t>(std::max(image->pixelWidth(), 0));
+    const auto imageHeight = static_cast<uint64_t>(std::max(image->pixelHeight(), 0));
+    if (!takesImageOfSize(imageWidth, imageHeight))
         return false;
+    uint64_t width = lmNextPowerOfTwo(imageWidth);
+    uint64_t height = lmNextPowerOfTwo(imageHeight);
     bool hasAlpha = isImageWithAlpha(*image);
     lmPixelFormat format = imagePixelFormat(*image, hasAlpha);
     bool premultiplied = hasAlpha && format != kLMPixelFormatRGB565 && format != kLMPixelFormatA8;

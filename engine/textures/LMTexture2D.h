@@ -59,6 +59,9 @@ public:
                                                    int length, lmPixelFormat pixelFormat, size_t dataLength);
     // Through the PVR reader; null when it fails.
     static LMRef<LMTexture2D> textureWithPVRFile(const std::string& path);
+    // Whether textureWithImage takes a picture of this size: its sides, rounded up to powers of
+    // two, within the context's maximum.
+    static bool takesImageOfSize(uint64_t pixelsWide, uint64_t pixelsHigh);
 
     virtual bool initWithData(const void* data, lmPixelFormat pixelFormat, uint64_t pixelsWide, uint64_t pixelsHigh,
                               Size contentSize);

@@ -8,6 +8,7 @@
 
 #include "foundation/RunLoop.h"
 #include "image/Image.h"
+#include "image/ImageFileHeader.h"
 #include "window/EAGLContext.h"
 #include "Log.h"
 
@@ -141,7 +142,7 @@ LMRef<LMTexture2D> LMTextureCache::addImage(const std::string& path)
 // The JPEG's pixels reach the texture through PNG data, as the platform's own loader does.
 LMRef<LMTexture2D> LMTextureCache::textureFromJPEG(const std::string& key) const
 {
-    LMRef<Image> jpeg = imageReader_(LMFileUtils::fullPathFromRelativePath(key));
+    LMRef<Image> jpeg = readImage(LMFileUtils::fullPathFromRelativePath(key));
     if (!jpeg)
         return nullptr;
     LMRef<Image> image = Image::imageWithData(jpeg->pngRepresentation());
@@ -155,8 +156,19 @@ LMRef<LMTexture2D> LMTextureCache::textureFromImageFile(const std::string& key, 
     std::string fullPath = LMFileUtils::fullPathFromRelativePath(key);
     if (fullPath == key && path != key)
         fullPath = LMFileUtils::fullPathFromRelativePath(path);
-    LMRef<Image> image = imageReader_(fullPath);
+    LMRef<Image> image = readImage(fullPath);
     return LMTexture2D::textureWithImage(image.get());
+}
+
+// A picture too large for a texture is turned down from its file's header, as the texture would
+// turn down its pixels, but before they are decoded: a file of under a megabyte may hold a
+// gigabyte of them.
+LMRef<Image> LMTextureCache::readImage(const std::string& fullPath) const
+{
+    const std::optional<ImageFileHeader> header = readImageFileHeader(fullPath);
+    if (header && !LMTexture2D::takesImageOfSize(header->width, header->height))
+        return nullptr;
+    return imageReader_(fullPath);
 }
 
 LMRef<LMTexture2D> LMTextureCache::addCGImage(const Image* image, const std::optional<std::string>& key)

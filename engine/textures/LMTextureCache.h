@@ -108,6 +108,7 @@ private:
     LMRef<LMTexture2D> store(const std::string& key, LMRef<LMTexture2D> texture);
     LMRef<LMTexture2D> textureFromJPEG(const std::string& key) const;
     LMRef<LMTexture2D> textureFromImageFile(const std::string& key, const std::string& path) const;
+    LMRef<Image> readImage(const std::string& fullPath) const;
     static EAGLSharegroup* viewSharegroup();
 
     void loaderMain();

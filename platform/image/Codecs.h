@@ -2,8 +2,11 @@
 // Internal: the PNG and JPEG codecs behind Image. Not for use outside platform/image.
 
 #include "Image.h"
+#include "ImageFileHeader.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,11 @@ bool decodePng(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTa
                std::string& error);
 bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
                 std::string& error);
+
+// The size in the frame header of the JPEG read from `file`, its markers walked by the decoder's
+// own library and error handling, so that fill bytes, junk and tables before the frame are taken
+// as a decode takes them; none for a file whose decode fails before its first scan.
+std::optional<ImageFileHeader> readJpegHeader(std::FILE* file);
 
 // `dropOpaqueAlpha`: a picture whose every pixel is opaque is written without its alpha channel.
 bool encodePng(const Image& image, bool dropOpaqueAlpha, std::vector<uint8_t>& out, std::string& error);

@@ -1,7 +1,7 @@
 #pragma once
-// What a picture file's header says of its size, read without decoding it: the first bytes of a
-// PNG, the markers before a JPEG's frame header. Tells a costly decode from a cheap one before it
-// begins.
+// What a picture file's header says of its size, read without decoding it: the first chunk of a
+// PNG, the markers of a JPEG up to its first scan. Tells a costly decode from a cheap one before it
+// begins, so it reads the header where the decoder does: a file it finds none in fails to decode.
 
 #include <cstdint>
 #include <optional>

@@ -104,7 +104,19 @@ struct ExifSegment {
     size_t length = 0;
 };
 
+void setUpErrors(JpegError& error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = fail;
+    error.manager.emit_message = onMessage;
+}
+
 struct JpegReader {
+    JpegReader()
+    {
+        setUpErrors(error);
+        info.err = &error.manager;
+    }
     JpegError error;
     jpeg_decompress_struct info{};
     jpeg_progress_mgr progress{};
@@ -247,14 +259,31 @@ unsigned scaleDenominator(const jpeg_decompress_struct& info, DecodeTarget targe
     return 1;
 }
 
+// Creating may fail: only from a function that has set the error jump.
+void createDecompress(JpegReader& reader)
+{
+    jpeg_create_decompress(&reader.info);
+    reader.created = true;
+}
+
+// The markers up to the first scan, read as a decode reads them before its first row.
+bool readMarkers(JpegReader& reader, std::FILE* file)
+{
+    if (setjmp(reader.error.jump))
+        return false;
+    createDecompress(reader);
+    jpeg_stdio_src(&reader.info, file);
+    jpeg_read_header(&reader.info, TRUE);
+    return true;
+}
+
 bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target,
                 Decoded& out)
 {
     jpeg_decompress_struct& info = reader.info;
     if (setjmp(reader.error.jump))
         return false;
-    jpeg_create_decompress(&info);
-    reader.created = true;
+    createDecompress(reader);
     reader.progress.progress_monitor = checkScans;
     info.progress = &reader.progress;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
@@ -384,13 +413,6 @@ bool writeImage(JpegWriter& writer, const Image& image, int quality, uint8_t* rg
     return true;
 }
 
-void setUpErrors(JpegError& error)
-{
-    jpeg_std_error(&error.manager);
-    error.manager.error_exit = fail;
-    error.manager.emit_message = onMessage;
-}
-
 } // namespace
 
 bool isJpeg(const uint8_t* bytes, size_t length)
@@ -398,12 +420,20 @@ bool isJpeg(const uint8_t* bytes, size_t length)
     return length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+std::optional<ImageFileHeader> readJpegHeader(std::FILE* file)
+{
+    JpegReader reader;
+    if (!readMarkers(reader, file))
+        return std::nullopt;
+    const jpeg_decompress_struct& info = reader.info;
+    return ImageFileHeader{info.image_width, info.image_height,
+                           uint32_t(info.num_components) * ((uint32_t(info.data_precision) + 7) / 8)};
+}
+
 bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,
                 std::string& error)
 {
     JpegReader reader;
-    setUpErrors(reader.error);
-    reader.info.err = &reader.error.manager;
     const bool ok = readHeader(reader, bytes, length, maxPixels, target, out) && [&] {
         const size_t bytesPerRow = size_t(out.width) * size_t(out.bitsPerPixel / 8);
         out.pixels.clear();

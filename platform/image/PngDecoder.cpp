@@ -170,6 +170,10 @@ bool readChunks(const uint8_t* bytes, size_t length, uint64_t maxPixels, Chunks&
             return fail("data ends early");
         const uint8_t* payload = type + 4;
         position += 12 + size_t(size);
+        // The format puts the header first; so does the cost estimate read before decoding
+        // (ImageFileHeader), even past a chunk that would be skipped.
+        if (!headerSeen && !isType(type, "IHDR"))
+            return fail("the header is missing");
         const bool critical = !(type[0] & 0x20);
         if (libdeflate_crc32(0, type, size + 4) != bigEndian32(payload + size)) {
             if (critical)
@@ -177,8 +181,6 @@ bool readChunks(const uint8_t* bytes, size_t length, uint64_t maxPixels, Chunks&
             continue;  // an ancillary chunk is only a hint
         }
         if (!headerSeen) {
-            if (!isType(type, "IHDR"))
-                return fail("the header is missing");
             if (!readHeader(payload, size, c.header, fail) || !withinLimits(c.header, maxPixels, length, fail))
                 return false;
             headerSeen = true;

@@ -6,6 +6,8 @@
 #include "Log.h"
 #include "NamedException.h"
 
+#include <optional>
+
 LMRef<LMTileMapAtlas> LMTileMapAtlas::tileMapAtlasWithTileFile(const std::string& tile, const std::string& mapFile,
                                                                int32_t tileWidth, int32_t tileHeight)
 {
@@ -18,13 +20,6 @@ bool LMTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
                                       int32_t tileHeight)
 {
     loadTGAfile(mapFile);
-    calculateItemsToRender();
-    // Each non-empty cell takes a quad: a map of more is refused like one that cannot be read.
-    if (static_cast<uint64_t>(itemsToRender_) > kLMTileMapMaxTiles) {
-        lmLog("TileMapAtlas: %d tiles, more than a map holds (%llu)", itemsToRender_,
-              static_cast<unsigned long long>(kLMTileMapMaxTiles));
-        refuseMap();
-    }
     if (!LMAtlasNode::initWithTileFile(tile, static_cast<uint64_t>(tileWidth), static_cast<uint64_t>(tileHeight),
                                        static_cast<uint64_t>(itemsToRender_)))
         return false;
@@ -40,14 +35,30 @@ void LMTileMapAtlas::loadTGAfile(const std::string& file)
     LMAssert(!file.empty(), "file must be non-nil");
     const std::string path = LMFileUtils::fullPathFromRelativePath(file);
     std::string reason;
-    tgaInfo_ = lmTGALoad(path, &reason);
+    std::optional<uint64_t> tiles;  // counted once the map has a colour per cell
+    // Looked at before the cells are decoded: a few megabytes of run-length packets may fill a
+    // hundred million of them. A cell is read as its first three bytes, so the map needs a colour
+    // per pixel; each non-empty cell takes a quad, and a map of more than it holds is refused like
+    // one that cannot be read.
+    tgaInfo_ = lmTGALoad(path, &reason, [&tiles](const sImageTGA& header, const lmTGASource& pixels) {
+        if (header.bytesPerPixel() < 3)
+            return false;
+        tiles = lmTGACountNonZeroPixels(header, pixels);
+        return *tiles <= kLMTileMapMaxTiles;
+    });
     const int32_t status = tgaInfo_->status;
-    // A cell is read as its first three bytes, so the map needs a colour per pixel.
-    if (status == lmTGAStatusOK && tgaInfo_->bytesPerPixel() >= 3)
+    if (status == lmTGAStatusOK) {
+        itemsToRender_ = static_cast<int32_t>(*tiles);
         return;
-    if (status != lmTGAStatusCannotOpen)
-        reason = status == lmTGAStatusOK ? "its pixels hold no colour" : lmTGAStatusDescription(status);
-    lmLog("TileMapAtlas: cannot load %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+    }
+    if (status == lmTGAStatusRefused && tiles) {
+        lmLog("TileMapAtlas: %llu tiles, more than a map holds (%llu)", static_cast<unsigned long long>(*tiles),
+              static_cast<unsigned long long>(kLMTileMapMaxTiles));
+    } else {
+        if (status != lmTGAStatusCannotOpen)
+            reason = status == lmTGAStatusRefused ? "its pixels hold no colour" : lmTGAStatusDescription(status);
+        lmLog("TileMapAtlas: cannot load %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
+    }
     refuseMap();
 }
 
@@ -55,15 +66,6 @@ void LMTileMapAtlas::refuseMap()
 {
     tgaInfo_ = nullptr;
     throw NamedException("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
-}
-
-void LMTileMapAtlas::calculateItemsToRender()
-{
-    LMAssert(tgaInfo_, "tgaInfo must be non-nil");
-    itemsToRender_ = 0;
-    const size_t bytesPerPixel = tgaInfo_->bytesPerPixel();
-    for (size_t at = 0; at < tgaInfo_->imageData.size(); at += bytesPerPixel)
-        itemsToRender_ += tgaInfo_->imageData[at] != 0;
 }
 
 size_t LMTileMapAtlas::cellOffset(lmGridSize position) const

@@ -41,7 +41,6 @@ private:
     void loadTGAfile(const std::string& file);
     // Lets go of the map and raises "TileMapAtlasLoadTGA".
     [[noreturn]] void refuseMap();
-    void calculateItemsToRender();
     void updateAtlasValueAt(lmGridSize position, lmColor3B value, uint64_t index);
     // Where the cell's bytes start in the map's pixels.
     size_t cellOffset(lmGridSize position) const;

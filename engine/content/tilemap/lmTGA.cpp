@@ -23,6 +23,12 @@ void swapRedAndBlue(uint8_t* pixel, size_t bytesPerPixel)
         std::swap(pixel[0], pixel[2]);
 }
 
+// The byte a stored pixel decodes to first: red, stored third, or grey.
+uint8_t decodedFirstByte(const uint8_t* stored, size_t bytesPerPixel)
+{
+    return stored[bytesPerPixel >= 3 ? 2 : 0];
+}
+
 // One run-length packet: `pixels` pixels, either one stored pixel repeated (a run) or each stored.
 struct RLEPacket {
     size_t pixels = 0;
@@ -40,19 +46,31 @@ bool readPacketHeader(lmTGASource& source, RLEPacket& packet)
     return true;
 }
 
-// Whether the packets from here on fill `pixels` pixels, walked without decoding them.
-bool packetsFill(lmTGASource source, size_t bytesPerPixel, size_t pixels)
+// Walks the run-length packets that make `pixels` pixels without decoding them, handing each
+// packet's stored pixels to `visit(stored, count, repeats)`: a run's one pixel with its length, a
+// raw packet's pixels once each. False when the bytes end first.
+template <typename Visit>
+bool walkPackets(lmTGASource& source, size_t bytesPerPixel, size_t pixels, Visit visit)
 {
     for (size_t filled = 0; filled < pixels;) {
         RLEPacket packet;
         if (!readPacketHeader(source, packet))
             return false;
         const size_t taken = std::min(packet.pixels, pixels - filled);
-        if (!source.skip((packet.run ? 1 : taken) * bytesPerPixel))
+        const size_t stored = packet.run ? 1 : taken;
+        const uint8_t* bytes = source.take(stored * bytesPerPixel);
+        if (!bytes)
             return false;
+        visit(bytes, stored, packet.run ? taken : 1);
         filled += taken;
     }
     return true;
+}
+
+// Whether the packets from here on fill `pixels` pixels.
+bool packetsFill(lmTGASource source, size_t bytesPerPixel, size_t pixels)
+{
+    return walkPackets(source, bytesPerPixel, pixels, [](const uint8_t*, size_t, size_t) {});
 }
 
 // Whether the bytes left hold `pixels` pixels, stored or in run-length packets. Checked before
@@ -80,10 +98,16 @@ bool lmTGASource::read(void* out, size_t count)
 
 bool lmTGASource::skip(size_t count)
 {
+    return take(count) != nullptr;
+}
+
+const uint8_t* lmTGASource::take(size_t count)
+{
     if (count > size_ - position_)
-        return false;
+        return nullptr;
+    const uint8_t* bytes = data_ + position_;
     position_ += count;
-    return true;
+    return bytes;
 }
 
 bool lmTGALoadHeader(lmTGASource& source, sImageTGA& info)
@@ -150,7 +174,7 @@ void lmTGAFlipImage(sImageTGA& info)
     info.flipped = 0;
 }
 
-std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
+std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size, const lmTGAPixelCheck& check)
 {
     auto info = std::make_unique<sImageTGA>();
     lmTGASource source(data, size);
@@ -178,6 +202,10 @@ std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
         info->status = lmTGAStatusReadError;
         return info;
     }
+    if (check && !check(*info, source)) {
+        info->status = lmTGAStatusRefused;
+        return info;
+    }
     try {
         info->imageData.resize(pixels * info->bytesPerPixel());
     } catch (const std::bad_alloc&) {
@@ -194,7 +222,7 @@ std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size)
     return info;
 }
 
-std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason)
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason, const lmTGAPixelCheck& check)
 {
     std::string bytes;
     if (!readWholeFile(path, bytes, reason, kLMTGAMaxFileLength)) {
@@ -202,7 +230,23 @@ std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reaso
         info->status = lmTGAStatusCannotOpen;
         return info;
     }
-    return lmTGALoadFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return lmTGALoadFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), check);
+}
+
+uint64_t lmTGACountNonZeroPixels(const sImageTGA& header, lmTGASource pixels)
+{
+    const size_t bytesPerPixel = header.bytesPerPixel();
+    const size_t count = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+    uint64_t nonZero = 0;
+    const auto add = [&](const uint8_t* stored, size_t storedPixels, size_t repeats) {
+        for (size_t i = 0; i < storedPixels; ++i)
+            nonZero += decodedFirstByte(stored + i * bytesPerPixel, bytesPerPixel) != 0 ? repeats : 0;
+    };
+    if (header.type == 10)
+        walkPackets(pixels, bytesPerPixel, count, add);
+    else if (const uint8_t* stored = pixels.take(count * bytesPerPixel))
+        add(stored, count, 1);
+    return nonZero;
 }
 
 const char* lmTGAStatusDescription(int32_t status)
@@ -214,6 +258,7 @@ const char* lmTGAStatusDescription(int32_t status)
     case lmTGAStatusIndexedColour: return "indexed colour is not supported";
     case lmTGAStatusOutOfMemory: return "more pixels than a picture may hold";
     case lmTGAStatusUnsupportedType: return "an unsupported kind of TGA";
+    case lmTGAStatusRefused: return "refused before decoding";
     default: return "unknown status";
     }
 }

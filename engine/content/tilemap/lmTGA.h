@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ enum : int32_t {
     lmTGAStatusIndexedColour = 3,
     lmTGAStatusOutOfMemory = 4,
     lmTGAStatusUnsupportedType = 5,
+    lmTGAStatusRefused = 6,  // by the caller's check, before its pixels were decoded
 };
 
 struct sImageTGA {
@@ -38,6 +40,8 @@ public:
     // False, reading nothing, when fewer than `count` bytes are left.
     bool read(void* out, size_t count);
     bool skip(size_t count);
+    // The next `count` bytes, passed over; null, passing over nothing, when fewer are left.
+    const uint8_t* take(size_t count);
     size_t remaining() const { return size_ - position_; }
 
 private:
@@ -50,16 +54,26 @@ private:
 // cells than a map may fill with tiles, takes 64 MiB.
 inline constexpr size_t kLMTGAMaxFileLength = size_t{64} << 20;
 
+// Looks at a picture before its pixels are decoded: its header, and `pixels` at its stored pixels
+// (all of them there). False turns the picture down.
+using lmTGAPixelCheck = std::function<bool(const sImageTGA& header, const lmTGASource& pixels)>;
+
 // The file at `path`; never null. A file that cannot be read (not a regular file, larger than
 // kLMTGAMaxFileLength) gives lmTGAStatusCannotOpen, with the reason when asked; pixels of other
 // than 8, 16, 24 or 32 bits lmTGAStatusUnsupportedType; more than kImageMaxDecodePixels pixels
-// lmTGAStatusOutOfMemory, and fewer stored pixels or run-length packets than its size needs
-// lmTGAStatusReadError, both before any pixel is allocated.
-std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason = nullptr);
+// lmTGAStatusOutOfMemory, fewer stored pixels or run-length packets than its size needs
+// lmTGAStatusReadError, and a picture `check` turns down lmTGAStatusRefused, all before any pixel
+// is allocated.
+std::unique_ptr<sImageTGA> lmTGALoad(const std::string& path, std::string* reason = nullptr,
+                                     const lmTGAPixelCheck& check = {});
 // What a status says, for the log.
 const char* lmTGAStatusDescription(int32_t status);
 // The same from bytes in memory.
-std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size);
+std::unique_ptr<sImageTGA> lmTGALoadFromBuffer(const uint8_t* data, size_t size, const lmTGAPixelCheck& check = {});
+
+// How many of the stored pixels at `pixels` (as a check sees them) decode to a first byte, red or
+// grey, other than 0; counted without decoding them.
+uint64_t lmTGACountNonZeroPixels(const sImageTGA& header, lmTGASource pixels);
 
 // The header into `info`, leaving `source` at the pixels (past the image ID and any colour map).
 // False for a short header or a negative size.

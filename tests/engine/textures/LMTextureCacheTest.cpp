@@ -1,8 +1,11 @@
 #include "textures/LMTextureCache.h"
 
 #include "files/lmContentScale.h"
+#include "textures/LMTextureSupport.h"
 
 #include "GLTestFixture.h"
+#include "ImageFixtures.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "TextureCacheFixture.h"
 
@@ -64,6 +67,42 @@ TEST_F(TextureCacheTest, PVRNamesGoToThePVRReaderWhateverTheirCase)
         std::filesystem::copy_file(png, path);
         EXPECT_FALSE(cache().addImage(path)) << name;
     }
+}
+
+// A picture larger than a texture takes is turned down from its file's header, never decoded (the
+// 16-bit RGBA rows of a 65535 x 1525 PNG take 800 MB, from a file of under a megabyte); as when it
+// was decoded first, nothing is logged.
+TEST_F(TextureCacheTest, APictureTooLargeForATextureIsNotDecoded)
+{
+    const auto largest = static_cast<uint32_t>(lmCurrentTextureSupport().maxTextureSize);
+    const auto pngHeader = [](uint32_t width, uint32_t height) {
+        const fixtures::Bytes bytes = fixtures::makePng(width, height, 16, 6, {});
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const fixtures::Bytes jpeg = fixtures::withJpegSize(fixtures::makeFlatGreyJpeg(8, 8), uint16_t(largest + 1), 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"deep.png", pngHeader(65535, 1525), false},
+        {"wide.jpg", std::string(jpeg.begin(), jpeg.end()), false},
+        {"one-past-the-largest.png", pngHeader(largest + 1, 1), false},
+        {"largest.png", pngHeader(largest, 1), true},
+    };
+    TempFolder folder;
+    std::vector<std::string> read;
+    cache().setImageReader([&](const std::string& path) {
+        read.push_back(path);
+        return solidImage({0, 0, 255, 255});  // stands in for the decoded picture
+    });
+    CaptureLog log;
+    for (const auto& c : cases) {
+        folder.write(c.name, c.bytes);
+        EXPECT_EQ(bool(cache().addImage(folder.file(c.name))), c.read) << c.name;
+    }
+    EXPECT_EQ(read, std::vector<std::string>{folder.file("largest.png")});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
 TEST_F(TextureCacheTest, PlatformImagesAreCachedOnlyUnderAKey)

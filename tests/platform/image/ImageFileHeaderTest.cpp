@@ -1,9 +1,14 @@
 #include "image/ImageFileHeader.h"
 
+#include "image/Image.h"
+
 #include "ImageFixtures.h"
 #include "TempFolder.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +22,44 @@ struct HeaderCase {
     std::string bytes;
     std::optional<ImageFileHeader> expected;
 };
+
+void expectHeader(const std::optional<ImageFileHeader>& header, const std::optional<ImageFileHeader>& expected)
+{
+    ASSERT_EQ(header.has_value(), expected.has_value());
+    if (!header)
+        return;
+    EXPECT_EQ(header->width, expected->width);
+    EXPECT_EQ(header->height, expected->height);
+    EXPECT_EQ(header->bytesPerPixel, expected->bytesPerPixel);
+}
+
+// Where the JPEG's first `marker` segment starts.
+fixtures::Bytes::iterator segment(fixtures::Bytes& jpeg, uint8_t marker)
+{
+    const uint8_t code[] = {0xFF, marker};
+    return std::search(jpeg.begin() + 2, jpeg.end(), std::begin(code), std::end(code));
+}
+
+fixtures::Bytes insertedBefore(fixtures::Bytes jpeg, uint8_t marker, const fixtures::Bytes& inserted)
+{
+    jpeg.insert(segment(jpeg, marker), inserted.begin(), inserted.end());
+    return jpeg;
+}
+
+fixtures::Bytes withoutSegment(fixtures::Bytes jpeg, uint8_t marker)
+{
+    const auto start = segment(jpeg, marker);
+    jpeg.erase(start, start + 2 + (start[2] << 8 | start[3]));
+    return jpeg;
+}
+
+fixtures::Bytes repeated(const fixtures::Bytes& bytes, size_t times)
+{
+    fixtures::Bytes out;
+    for (size_t i = 0; i < times; ++i)
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
 
 // The sizes a decode's cost is told from, before any pixel is decoded; the data after the header
 // may be missing altogether.
@@ -40,15 +83,52 @@ TEST(ImageFileHeader, IsReadFromThePngHeaderOrTheJpegFrameWithoutDecoding)
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("picture", c.bytes);
-        const std::optional<ImageFileHeader> header = readImageFileHeader(folder.file("picture"));
-        ASSERT_EQ(header.has_value(), c.expected.has_value());
-        if (!header)
-            continue;
-        EXPECT_EQ(header->width, c.expected->width);
-        EXPECT_EQ(header->height, c.expected->height);
-        EXPECT_EQ(header->bytesPerPixel, c.expected->bytesPerPixel);
+        expectHeader(readImageFileHeader(folder.file("picture")), c.expected);
     }
     EXPECT_FALSE(readImageFileHeader(folder.file("missing")));
+}
+
+// A costly file must not pass for a cheap one: whatever stands before the header, the estimate
+// finds the size the decoder decodes, or none where the decoder refuses the file.
+TEST(ImageFileHeader, AgreesWithTheDecoderOnWhatComesBeforeTheHeader)
+{
+    const fixtures::Bytes png = fixtures::makePng(3, 2, 16, 6, {fixtures::Bytes(24), fixtures::Bytes(24)});
+    fixtures::Bytes chunkFirst(png.begin(), png.begin() + 8);
+    chunkFirst.insert(chunkFirst.end(), {0, 0, 0, 1, 't', 'E', 'X', 't', 'k', 0, 0, 0, 0});  // its CRC is wrong
+    chunkFirst.insert(chunkFirst.end(), png.begin() + 8, png.end());
+    const fixtures::Bytes jpeg = fixtures::makeFlatGreyJpeg(24, 16);
+    const fixtures::Bytes huffmanTable{0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const fixtures::Bytes arithmeticConditioning{0xFF, 0xCC, 0, 4, 0x00, 0x10};
+    constexpr uint8_t kFrame = 0xC0;
+    const ImageFileHeader grey{24, 16, 1};
+    const HeaderCase cases[] = {
+        {"PNG with a damaged chunk before its header", text(chunkFirst), std::nullopt},
+        {"JPEG with fill bytes before its frame", text(insertedBefore(jpeg, kFrame, {0xFF, 0xFF, 0xFF})), grey},
+        {"JPEG with a Huffman table before its frame", text(insertedBefore(jpeg, kFrame, huffmanTable)), grey},
+        {"JPEG with arithmetic conditioning before its frame",
+         text(insertedBefore(jpeg, kFrame, arithmeticConditioning)), grey},
+        {"JPEG with junk between its segments", text(insertedBefore(jpeg, kFrame, {0x00, 0x12, 0xFF, 0x00})), grey},
+        {"JPEG with a restart marker before its frame", text(insertedBefore(jpeg, kFrame, {0xFF, 0xD0})), grey},
+        {"JPEG with 300 comments before its frame",
+         text(insertedBefore(jpeg, kFrame, repeated({0xFF, 0xFE, 0, 2}, 300))), grey},
+        {"JPEG with no frame", text(withoutSegment(jpeg, kFrame)), std::nullopt},
+        {"JPEG of a kind the decoder does not take", text(insertedBefore(withoutSegment(jpeg, kFrame), 0xC4,
+                                                                         {0xFF, 0xC5, 0, 11, 8, 0, 16, 0, 24, 1, 1, 0x11, 0})),
+         std::nullopt},
+    };
+    TempFolder folder;
+    CaptureLog log;  // the decoder's refusals
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("picture", c.bytes);
+        expectHeader(readImageFileHeader(folder.file("picture")), c.expected);
+        const LMRef<Image> decoded = Image::imageWithContentsOfFile(folder.file("picture"));
+        ASSERT_EQ(bool(decoded), c.expected.has_value());
+        if (!decoded)
+            continue;
+        EXPECT_EQ(uint32_t(decoded->pixelWidth()), c.expected->width);
+        EXPECT_EQ(uint32_t(decoded->pixelHeight()), c.expected->height);
+    }
 }
 
 TEST(ImageFileHeader, TheSamplesOfAHeaderFromOutsideNeverOverflow)

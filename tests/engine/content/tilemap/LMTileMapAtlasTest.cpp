@@ -7,7 +7,11 @@
 #include "content/tilemap/LMTileMapLimits.h"
 #include "textures/LMTextureAtlas.h"
 
+#include "AddressSpaceCap.h"
 #include "NamedException.h"
+#include "TempFolder.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -88,14 +92,18 @@ TEST_F(TileMapAtlasTest, MisusedCellsFailTheirAssertions)
     EXPECT_LM_ASSERT(map->tileAt({0, 0}), "tgaInfo must not be nil");
 }
 
-// width x 512 cells of tile 1, in run-length packets of 128: 512 columns are the tiles a map
-// holds, 513 one past them.
-std::string filledMap(int16_t width)
+// width x height cells of tile 1, in run-length packets of 128: 512 x 512 are the tiles a map
+// holds, 513 x 512 past them.
+std::string filledMap(int16_t width, int16_t height = 512, uint8_t depth = 24)
 {
+    tga::Bytes pixel{0, 0, 1};  // stored B, G, R
+    pixel.resize(depth / 8u);
     tga::Bytes packets;
-    for (int i = 0; i < width * 512 / 128; ++i)
-        packets.insert(packets.end(), {0xff, 0, 0, 1});
-    const tga::Bytes bytes = tga::file({.type = 10, .width = width, .height = 512}, packets);
+    for (size_t i = 0; i < size_t(width) * size_t(height) / 128; ++i) {
+        packets.push_back(0xff);
+        packets.insert(packets.end(), pixel.begin(), pixel.end());
+    }
+    const tga::Bytes bytes = tga::file({.type = 10, .width = width, .height = height, .depth = depth}, packets);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -137,6 +145,30 @@ TEST_F(TileMapAtlasTest, AMapOfAsManyTilesAsAMapHoldsLoads)
         LMTileMapAtlas::tileMapAtlasWithTileFile(tiles, writeText("full.tga", filledMap(512)), 32, 32);
     ASSERT_TRUE(atlas);
     EXPECT_EQ(atlas->textureAtlas()->totalQuads(), kLMTileMapMaxTiles);
+}
+
+// 10000 x 10000 cells of 32 bits from 3.9 MB of packets, 400 MB once decoded: the map is refused
+// from its packets, before its cells are decoded, in a child whose address space may grow by only
+// 256 MiB, where decoding them first would fail as out of memory instead.
+TEST(TileMapAtlasDeathTest, TilesAreCountedBeforeTheCellsAreDecoded)
+{
+#ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap";
+#else
+    TempFolder folder;
+    folder.write("map.tga", filledMap(10000, 10000, 32));
+    const auto loadWithin256MiB = [&] {
+        capAddressSpaceGrowth(rlim_t{1} << 28);
+        try {
+            (void)LMTileMapAtlas::tileMapAtlasWithTileFile("tiles.png", folder.file("map.tga"), 32, 32);
+        } catch (const NamedException&) {
+            std::exit(0);
+        }
+        std::exit(1);
+    };
+    EXPECT_EXIT(loadWithin256MiB(), testing::ExitedWithCode(0),
+                "TileMapAtlas: 100000000 tiles, more than a map holds \\(262144\\)");
+#endif
 }
 
 } // namespace

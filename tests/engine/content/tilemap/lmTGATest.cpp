@@ -4,6 +4,7 @@
 
 #include "content/tilemap/lmTGA.h"
 
+#include "AddressSpaceCap.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -108,12 +109,38 @@ TEST(TGAReader, AlphaAndGreyAndSixteenBitPixelsKeepTheirOrderApartFromRedAndBlue
 
 TEST(TGAReader, RunAndRawPacketsFillTheImage)
 {
-    // 0x83: a run of 4 copies of the next pixel; 0x02: three raw pixels.
-    const tga::Bytes packets{0x83, 3, 2, 1, 0x02, 13, 12, 11, 23, 22, 21, 33, 32, 31};
-    const auto image = load(tga::file({.type = 10, .width = 7, .height = 1}, packets));
+    // 0x80: a run of one pixel; 0x83: a run of 4 copies of the next pixel; 0x02: three raw pixels.
+    const tga::Bytes packets{0x80, 43, 42, 41, 0x83, 3, 2, 1, 0x02, 13, 12, 11, 23, 22, 21, 33, 32, 31};
+    const auto image = load(tga::file({.type = 10, .width = 8, .height = 1}, packets));
     ASSERT_EQ(image->status, lmTGAStatusOK);
     EXPECT_EQ(image->imageData,
-              (tga::Bytes{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33}));
+              (tga::Bytes{41, 42, 43, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33}));
+}
+
+// A check looks at the stored pixels before any is decoded; a picture it turns down gets none.
+TEST(TGAReader, ACheckCountsThePixelsThatDecodeNonZeroBeforeDecoding)
+{
+    // Stored B, G, R: red 0, then a run of four of red 5, then red 1, red 0 (blue 9), red 0.
+    const tga::Bytes packets{0x80, 0, 0, 0, 0x83, 0, 0, 5, 0x02, 0, 0, 1, 9, 9, 0, 0, 0, 0};
+    const struct {
+        const char* what;
+        tga::Bytes bytes;
+        uint64_t nonZero;
+    } cases[] = {
+        {"run-length colour", tga::file({.type = 10, .width = 8, .height = 1}, packets), 5},
+        {"plain grey", tga::file({.type = 3, .width = 2, .height = 2, .depth = 8}, {0, 7, 0, 3}), 2},
+    };
+    for (const auto& c : cases) {
+        std::optional<uint64_t> counted;
+        const auto refuse = [&](const sImageTGA& header, const lmTGASource& pixels) {
+            counted = lmTGACountNonZeroPixels(header, pixels);
+            return false;
+        };
+        const auto image = lmTGALoadFromBuffer(c.bytes.data(), c.bytes.size(), refuse);
+        EXPECT_EQ(counted, c.nonZero) << c.what;
+        EXPECT_EQ(image->status, lmTGAStatusRefused) << c.what;
+        EXPECT_EQ(image->imageData.capacity(), 0u) << c.what;
+    }
 }
 
 TEST(TGAReader, ARunLongerThanTheImageStopsAtItsEnd)
@@ -143,15 +170,9 @@ TEST(TGAReader, TheImageIdAndAColourMapAreSkippedBeforeThePixels)
 
 } // namespace
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE 1
-#endif
-#endif
-
 // A header may claim up to 10000 × 10000 pixels of 4 bytes; bytes or packets that cannot fill
 // them are refused before the pixels are allocated. The load runs in a child whose address space
-// is capped at 256 MiB, where allocating first would fail as out of memory instead.
+// may grow by only 256 MiB, where allocating first would fail as out of memory instead.
 TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
 {
 #ifdef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
@@ -172,8 +193,7 @@ TEST(TGAReaderDeathTest, ASizeTheBytesCannotSupplyIsRefusedBeforeAllocating)
         {"runs too short", tga::file({.type = 10, .width = 10000, .height = 10000, .depth = 32}, onePixelRuns)},
     };
     const auto loadWithin256MiB = [](const tga::Bytes& bytes) {
-        const rlimit cap{1u << 28, 1u << 28};
-        setrlimit(RLIMIT_AS, &cap);
+        capAddressSpaceGrowth(rlim_t{1} << 28);
         std::exit(load(bytes)->status);
     };
     for (const auto& c : cases)
