@@ -374,10 +374,7 @@ TEST(SoundFileReader, AFileWithoutSamplesLoadsEmpty)
 TEST(SoundFileReader, AFileDamagedPartWayIsRefusedWhole)
 {
     SoundFixtures files;
-    std::vector<char> flac = fileBytes(files.writeShorts("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, 8000));
-    for (size_t i = flac.size() / 2; i < flac.size() / 2 + 64; ++i)
-        flac[i] = char(~flac[i]);
-    const std::string path = files.writeBytes("damaged.flac", flac);
+    const std::string path = files.writeDamagedFlac("damaged.flac", 8000);
     CaptureLog log;
     EXPECT_FALSE(ECLoadSoundFileData(path));
     EXPECT_TRUE(log.contains(path + ": a read error")) << testing::PrintToString(log.lines());
