@@ -403,24 +403,27 @@ void removeUnfinishedSaves(const std::string& folder)
 
 int openFileForReading(const std::string& path, std::string* reason, size_t maxBytes)
 {
-    auto refuse = [&](std::string why) {
+    auto refuse = [&](std::string why, int error) {
         if (reason)
             *reason = std::move(why);
+        errno = error;
         return -1;
     };
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return refuse(std::strerror(error), error);
+    }
     struct stat info {};
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return refuse("not a regular file");
+        return refuse("not a regular file", 0);
     }
     if (static_cast<uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
-        return refuse(largerThan(maxBytes));
+        return refuse(largerThan(maxBytes), 0);
     }
     return fd;
 }
@@ -432,9 +435,11 @@ std::FILE* openFileStreamForReading(const std::string& path, std::string* reason
         return nullptr;
     std::FILE* stream = ::fdopen(fd, "rb");
     if (!stream) {
+        const int error = errno;
         if (reason)
-            *reason = std::strerror(errno);
+            *reason = std::strerror(error);
         ::close(fd);
+        errno = error;
     }
     return stream;
 }

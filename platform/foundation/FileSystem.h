@@ -69,11 +69,12 @@ void removeUnfinishedSaves(const std::string& folder);
 // Opens a file from outside for reading: only a regular file of at most `maxBytes` is opened, and
 // a FIFO or device at the path never blocks the caller. Answers the descriptor (blocking,
 // close-on-exec), or -1 with the reason when asked ("not a regular file", "larger than N bytes"
-// or the system's words for the error). A reader that must not go past `maxBytes` in a file that
-// grows while open stops there itself.
+// or the system's words for the error) and errno: the error that failed the open, or 0 for a file
+// refused for its type or size. A reader that must not go past `maxBytes` in a file that grows
+// while open stops there itself.
 [[nodiscard]] int openFileForReading(const std::string& path, std::string* reason = nullptr, size_t maxBytes = SIZE_MAX);
 
-// The same, as a stdio stream for libraries that read one; null with the reason.
+// The same, as a stdio stream for libraries that read one; null with the reason and errno.
 [[nodiscard]] std::FILE* openFileStreamForReading(const std::string& path, std::string* reason = nullptr,
                                                   size_t maxBytes = SIZE_MAX);
 

@@ -1,7 +1,9 @@
 #pragma once
 // An Ogg Vorbis file opened for Tremor through the checked opener. Tremor keeps a stream's
 // headers in memory however long they are, so the file is refused past a size cap and is read
-// no further than the cap even when it grows while open.
+// no further than the cap even when it grows while open. It keeps every chained stream's headers
+// too, about 16 times their size, so a file chaining more than kMaxChainedStreams is refused
+// before Tremor reads it.
 #include <tremor/ivorbisfile.h>
 
 #include <cstddef>
@@ -10,6 +12,10 @@
 
 class ECOggFile {
 public:
+    // This many short chained streams cost Tremor 15 MB and 0.07 s to open, 25 MB and 0.3 s to
+    // play through (14 000 cost 800 MB and 2.8 s to open); an album chains a few dozen.
+    static constexpr size_t kMaxChainedStreams = 256;
+
     ECOggFile(const std::string& path, size_t maxBytes);
     ~ECOggFile();
     ECOggFile(const ECOggFile&) = delete;
@@ -17,8 +23,8 @@ public:
 
     // The decoder; null when the file did not open, or held no Ogg Vorbis stream.
     OggVorbis_File* vorbis() { return vorbisOpen_ ? &vorbis_ : nullptr; }
-    // Why the file could not be opened: the checked opener's words ("larger than N bytes", ...),
-    // or "" when it opened, whatever Tremor then made of it.
+    // Why the file could not be opened: the checked opener's words ("larger than N bytes", ...)
+    // or "more than 256 chained streams", or "" when it opened, whatever Tremor then made of it.
     const std::string& openFailure() const { return openFailure_; }
 
 private:

@@ -9,20 +9,22 @@ std::optional<ECRefusedSoundFiles::Stamp> ECRefusedSoundFiles::stampOf(const std
                  info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
-bool ECRefusedSoundFiles::readUnlessRefused(const std::string& path, const std::function<bool()>& read)
+std::optional<ECSoundFileData> ECRefusedSoundFiles::readUnlessRefused(const std::string& path, const Reader& read)
 {
     // Taken before the read: a file changed while read is read again the next time.
     const std::optional<Stamp> now = stampOf(path);
     {
         LMLockGuard lock(mutex_);
         if (const auto found = refused_.find(path); found != refused_.end() && found->second == now)
-            return false;
+            return std::nullopt;
     }
-    const bool taken = read();
+    ECSoundFileFailure failure = ECSoundFileFailure::TheFile;
+    std::optional<ECSoundFileData> taken = read(&failure);
     LMLockGuard lock(mutex_);
-    if (taken)
-        refused_.erase(path);
-    else
+    // A missing file changes its stamp by appearing, whoever failed the read.
+    if (!taken && (failure == ECSoundFileFailure::TheFile || !now))
         refused_[path] = now;
+    else
+        refused_.erase(path);
     return taken;
 }

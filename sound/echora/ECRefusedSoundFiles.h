@@ -3,8 +3,10 @@
 // modification and change times; a missing file stands as missing). Asking for one again answers
 // at once, without reading the file or logging its refusal again, until it changes: a file put
 // right, or one that appears, is read anew. One stat a call costs microseconds; a file refused
-// only at its end would cost as long as reading it whole. Thread-safe; files are read outside
-// its lock.
+// only at its end would cost as long as reading it whole. A read that the system failed (no
+// descriptor or memory left, an I/O error, a permission) is no refusal of the file: the next call
+// reads it again. Thread-safe; files are read outside its lock.
+#include "echora/ECSoundFileReader.h"
 #include "LMMutex.h"
 
 #include <sys/stat.h>
@@ -17,9 +19,13 @@
 
 class ECRefusedSoundFiles {
 public:
-    // `read` reads the file at `path` and answers whether it took it. It is not called for a
-    // file refused before and unchanged since; that answers false. A refusal is remembered.
-    bool readUnlessRefused(const std::string& path, const std::function<bool()>& read);
+    // Reads a file; when it gives nothing, it says who failed it through its argument.
+    using Reader = std::function<std::optional<ECSoundFileData>(ECSoundFileFailure* failure)>;
+
+    // Answers what `read` takes from the file at `path`. It is not called for a file refused
+    // before and unchanged since; that answers nothing. A refusal is remembered when the file
+    // caused it, or when the file is missing.
+    std::optional<ECSoundFileData> readUnlessRefused(const std::string& path, const Reader& read);
 
 private:
     struct Stamp {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,7 @@ ECSndFile::ECSndFile(const std::string& path, size_t maxBytes)
 {
     descriptor_ = openFileForReading(path, &openFailure_, maxBytes);
     if (descriptor_ < 0) {
+        openerError_ = errno;
         openError_ = SF_ERR_SYSTEM;
         return;
     }
@@ -34,6 +36,13 @@ ECSndFile::ECSndFile(const std::string& path, size_t maxBytes)
         openError_ = sf_error(nullptr);
         openFailure_ = sf_error_number(openError_);
     }
+}
+
+bool ECSndFile::failedBySystem() const
+{
+    if (descriptor_ < 0)
+        return openerError_ != 0;
+    return (handle_ ? sf_error(handle_) : openError_) == SF_ERR_SYSTEM;
 }
 
 ECSndFile::~ECSndFile()

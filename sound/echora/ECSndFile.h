@@ -26,12 +26,17 @@ public:
     // Why the file did not open, for the log line of its refusal.
     const std::string& openFailure() const { return openFailure_; }
     bool holdsOgg() const { return holdsOgg_; }
+    // Whether the open or the last read failed (no such file, no descriptor or memory left, an
+    // I/O error, a permission) rather than the file being refused for what it holds, its size or
+    // its type: the same file may be read later.
+    bool failedBySystem() const;
 
 private:
     int descriptor_ = -1;
     SNDFILE* handle_ = nullptr;
     SF_INFO info_{};
     int openError_ = SF_ERR_NO_ERROR;
+    int openerError_ = 0;
     std::string openFailure_;
     bool holdsOgg_ = false;
 };

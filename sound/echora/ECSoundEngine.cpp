@@ -548,8 +548,9 @@ bool ECSoundEngine::loadBuffer(int32_t soundId, const std::string& filePath)
     std::string path = ECUtilities::fullPathFromRelativePath(filePath);
     if (path.empty())
         return false;
-    std::optional<ECSoundFileData> file;
-    if (!refusedFiles_.readUnlessRefused(path, [&] { return (file = ECLoadSoundFileData(path)).has_value(); }))
+    const std::optional<ECSoundFileData> file = refusedFiles_.readUnlessRefused(
+        path, [&](ECSoundFileFailure* failure) { return ECLoadSoundFileData(path, {}, failure); });
+    if (!file)
         return loadBufferFromData(soundId, nullptr, 0, 0, 0);
     // A file without samples loads as an empty buffer: only a null block marks the slot failed.
     static constexpr uint8_t kNoSamples = 0;

@@ -69,16 +69,9 @@ std::optional<ECSoundFileData> collect(const std::string& path, const ECSndFile&
     return result;
 }
 
-}  // namespace
-
-std::optional<ECSoundFileData> ECLoadSoundFileData(const std::string& path, const ECEffectLimits& limits)
+// 8- or 16-bit little-endian PCM, samples kept as they are but for signed 8-bit ones.
+std::optional<ECSoundFileData> readWav(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits)
 {
-    return hasWavExtension(path) ? ECLoadWavData(path, limits) : ECLoadExtAudioFileData(path, limits);
-}
-
-std::optional<ECSoundFileData> ECLoadWavData(const std::string& path, const ECEffectLimits& limits)
-{
-    ECSndFile file(path, limits.fileBytes);
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
     if (!isLittleEndianPcm(file))
@@ -95,9 +88,9 @@ std::optional<ECSoundFileData> ECLoadWavData(const std::string& path, const ECEf
     return result;
 }
 
-std::optional<ECSoundFileData> ECLoadExtAudioFileData(const std::string& path, const ECEffectLimits& limits)
+// Any layout libsndfile reads, converted to 16-bit signed native PCM.
+std::optional<ECSoundFileData> readConverted(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits)
 {
-    ECSndFile file(path, limits.fileBytes);
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
     const int channels = file.info().channels;
@@ -106,4 +99,34 @@ std::optional<ECSoundFileData> ECLoadExtAudioFileData(const std::string& path, c
         const sf_count_t frames = sf_readf_short(file.handle(), reinterpret_cast<short*>(into), sf_count_t(most / bytesPerFrame));
         return sf_error(file.handle()) == SF_ERR_NO_ERROR ? frames * sf_count_t(bytesPerFrame) : -1;
     });
+}
+
+// Passes `read` on; when it is nothing, tells `failure` whether the system or the file failed it.
+std::optional<ECSoundFileData> withFailure(const ECSndFile& file, std::optional<ECSoundFileData> read,
+                                           ECSoundFileFailure* failure)
+{
+    if (!read && failure)
+        *failure = file.failedBySystem() ? ECSoundFileFailure::TheSystem : ECSoundFileFailure::TheFile;
+    return read;
+}
+
+}  // namespace
+
+std::optional<ECSoundFileData> ECLoadSoundFileData(const std::string& path, const ECEffectLimits& limits,
+                                                   ECSoundFileFailure* failure)
+{
+    return hasWavExtension(path) ? ECLoadWavData(path, limits, failure) : ECLoadExtAudioFileData(path, limits, failure);
+}
+
+std::optional<ECSoundFileData> ECLoadWavData(const std::string& path, const ECEffectLimits& limits, ECSoundFileFailure* failure)
+{
+    const ECSndFile file(path, limits.fileBytes);
+    return withFailure(file, readWav(path, file, limits), failure);
+}
+
+std::optional<ECSoundFileData> ECLoadExtAudioFileData(const std::string& path, const ECEffectLimits& limits,
+                                                      ECSoundFileFailure* failure)
+{
+    const ECSndFile file(path, limits.fileBytes);
+    return withFailure(file, readConverted(path, file, limits), failure);
 }

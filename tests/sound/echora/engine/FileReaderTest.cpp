@@ -39,6 +39,35 @@ TEST(SoundFileReader, EightBitMonoWavKeepsItsSamples)
     EXPECT_EQ(data->data, bytes);
 }
 
+// OpenAL's 8-bit samples are unsigned: a signed file's are made so, and one whose samples pass the
+// cap is refused whole all the same. A little-endian CAF holds signed 8-bit samples; with a WAV
+// name, the WAV reader takes it.
+TEST(SoundFileReader, SignedEightBitSamplesAreMadeUnsigned)
+{
+    SoundFixtures files;
+    const std::string path = files.writeRaw("signed.wav", SF_FORMAT_CAF | SF_FORMAT_PCM_S8 | SF_ENDIAN_LITTLE, 1, 8000, {0, 1, 127, 128, 200, 255});
+    const struct {
+        size_t sampleBytes;
+        std::vector<uint8_t> expected;  // empty: refused
+    } cases[] = {
+        {6, {128, 129, 255, 0, 72, 127}},
+        {5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampleBytes);
+        CaptureLog log;
+        const std::optional<ECSoundFileData> data = ECLoadWavData(path, {kECMaxEffectFileBytes, c.sampleBytes});
+        if (c.expected.empty()) {
+            EXPECT_FALSE(data);
+            EXPECT_TRUE(log.contains(path + ": more than 5 bytes of samples")) << testing::PrintToString(log.lines());
+            continue;
+        }
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->format, AL_FORMAT_MONO8);
+        EXPECT_EQ(data->data, c.expected);
+    }
+}
+
 struct FormatCase {
     const char* name;
     int format;
@@ -259,6 +288,20 @@ TEST(SoundFileReaderDeathTest, LengthsAHeaderClaimsAreNeverAllocated)
 #endif
 }
 
+// Every reader that reads a file whole, each answering the bytes it took from `path`, 0 when it
+// refused it.
+std::vector<std::function<size_t()>> wholeFileReaders(const std::string& path, const ECEffectLimits& limits)
+{
+    return {
+        [=] { return bytesRead(ECLoadWavData(path, limits)); },
+        [=] { return bytesRead(ECLoadExtAudioFileData(path, limits)); },
+        [=] {
+            NVAudioData data;
+            return MyGetOpenALAudioData(path, data, limits) ? data.bytes.size() : 0;
+        },
+    };
+}
+
 // Decoded samples stop at the cap: a file holding exactly the cap loads, one holding a frame more
 // is refused with the reason, by each reader that reads files whole.
 TEST(SoundFileReader, SamplesPastTheCapAreRefused)
@@ -267,14 +310,7 @@ TEST(SoundFileReader, SamplesPastTheCapAreRefused)
     // Not a whole number of pieces: the cap is found inside one.
     const ECEffectLimits limits{kECMaxEffectFileBytes, 100000};
     const std::string path = files.writeShorts("long.wav", kWav16, 1, 44100, int(limits.sampleBytes / 2) + 1);
-    const std::function<size_t()> readers[] = {
-        [&] { return bytesRead(ECLoadWavData(path, limits)); },
-        [&] { return bytesRead(ECLoadExtAudioFileData(path, limits)); },
-        [&] {
-            NVAudioData data;
-            return MyGetOpenALAudioData(path, data, limits) ? data.bytes.size() : 0;
-        },
-    };
+    const std::vector<std::function<size_t()>> readers = wholeFileReaders(path, limits);
     for (const auto& read : readers) {
         CaptureLog log;
         EXPECT_EQ(read(), 0u);
@@ -285,6 +321,28 @@ TEST(SoundFileReader, SamplesPastTheCapAreRefused)
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2);
     for (const auto& read : readers)
         EXPECT_EQ(read(), limits.sampleBytes);
+}
+
+// A file is read only when it has at most the file cap, by each reader that reads files whole: one
+// byte past it, the file is refused unread with the reason.
+TEST(SoundFileReader, FilesPastTheFileCapAreRefused)
+{
+    SoundFixtures files;
+    const std::string path = files.writeShorts("short.wav", kWav16, 1, 8000, 100);
+    const size_t fileBytes = size_t(std::filesystem::file_size(path));
+    const struct {
+        size_t fileCap;
+        size_t taken;  // 0: refused
+    } cases[] = {{fileBytes, 200}, {fileBytes - 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileCap);
+        for (const auto& read : wholeFileReaders(path, {c.fileCap, kECMaxEffectBytes})) {
+            CaptureLog log;
+            EXPECT_EQ(read(), c.taken);
+            const std::string refusal = path + ": larger than " + std::to_string(c.fileCap) + " bytes";
+            EXPECT_EQ(log.contains(refusal), c.taken == 0) << testing::PrintToString(log.lines());
+        }
+    }
 }
 
 // A file holding no samples is no error: it loads as an empty effect, which OpenAL takes.
@@ -316,10 +374,7 @@ TEST(SoundFileReader, AFileWithoutSamplesLoadsEmpty)
 TEST(SoundFileReader, AFileDamagedPartWayIsRefusedWhole)
 {
     SoundFixtures files;
-    std::vector<char> flac = fileBytes(files.writeShorts("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, 8000));
-    for (size_t i = flac.size() / 2; i < flac.size() / 2 + 64; ++i)
-        flac[i] = char(~flac[i]);
-    const std::string path = files.writeBytes("damaged.flac", flac);
+    const std::string path = files.writeDamagedFlac("damaged.flac", 8000);
     CaptureLog log;
     EXPECT_FALSE(ECLoadSoundFileData(path));
     EXPECT_TRUE(log.contains(path + ": a read error")) << testing::PrintToString(log.lines());

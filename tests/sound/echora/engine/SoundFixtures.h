@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,17 @@ public:
         sf_writef_short(handle, samples.data(), frames);
         sf_close(handle);
         return file;
+    }
+
+    // A mono FLAC file of `frames` frames whose middle 64 bytes are inverted: it decodes its first
+    // frames, then fails.
+    std::string writeDamagedFlac(const std::string& name, int frames) const
+    {
+        std::ifstream in(writeShorts(name, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, frames), std::ios::binary);
+        std::vector<char> flac{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (size_t i = flac.size() / 2; i < flac.size() / 2 + 64; ++i)
+            flac[i] = char(~flac[i]);
+        return writeBytes(name, flac);
     }
 
     std::string writeBytes(const std::string& name, const std::vector<char>& bytes) const

@@ -1,6 +1,7 @@
 #include "OggFixture.h"
 
 #include "SoundFixtures.h"
+#include "foundation/FileSystem.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
@@ -35,7 +36,62 @@ std::string libvorbisPath()
     return info.dli_fname;
 }
 
+// An Ogg page: a header of 27 bytes ending with the count of its segments, their sizes, then
+// their bytes. The serial number and the checksum are little-endian.
+constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kSerialOffset = 14;
+constexpr size_t kChecksumOffset = 22;
+constexpr size_t kSegmentCountOffset = 26;
+
+size_t pageSize(const std::string& bytes, size_t page)
+{
+    const auto segments = static_cast<unsigned char>(bytes[page + kSegmentCountOffset]);
+    size_t size = kPageHeaderBytes + segments;
+    for (size_t i = 0; i < segments; ++i)
+        size += static_cast<unsigned char>(bytes[page + kPageHeaderBytes + i]);
+    return size;
+}
+
+// The page checksum: CRC-32 of polynomial 0x04C11DB7, most significant bit first, over the page
+// with its checksum field zero.
+uint32_t pageChecksum(const char* page, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(static_cast<unsigned char>(page[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+void putLittleEndian32(char* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>(value >> (8 * i));
+}
+
 } // namespace
+
+std::string chainedOgg(const std::string& linkPath, size_t links)
+{
+    std::string link;
+    if (!readWholeFile(linkPath, link))
+        return {};
+    std::string chained;
+    chained.reserve(link.size() * links);
+    for (size_t copy = 1; copy <= links; ++copy) {
+        for (size_t page = 0; page + kPageHeaderBytes <= link.size(); page += pageSize(link, page)) {
+            const size_t start = chained.size();
+            chained.append(link, page, pageSize(link, page));
+            char* header = chained.data() + start;
+            putLittleEndian32(header + kSerialOffset, static_cast<uint32_t>(copy));
+            putLittleEndian32(header + kChecksumOffset, 0);
+            putLittleEndian32(header + kChecksumOffset, pageChecksum(header, chained.size() - start));
+        }
+    }
+    return chained;
+}
 
 bool writeOggFixture(const std::string& path, int channels, int rate, double seconds)
 {

@@ -3,7 +3,13 @@
 // loaded (its vorbis_* calls bind to Tremor's same-named functions and crash), so the file is
 // written by a child run of this test program with libvorbis preloaded ahead of Tremor.
 
+#include <cstddef>
 #include <string>
 
 // Writes a sine of `seconds` at `rate` with amplitude 0.5; false when the child failed.
 bool writeOggFixture(const std::string& path, int channels, int rate, double seconds);
+
+// The Ogg file at `linkPath` `links` times over, each copy's pages given the serial number of its
+// place (1, 2, ...): a chained file. Tremor tells chained streams apart by their serial numbers;
+// copies that keep theirs read as one broken stream. Empty when the file cannot be read.
+std::string chainedOgg(const std::string& linkPath, size_t links);
