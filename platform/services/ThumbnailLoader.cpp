@@ -104,6 +104,7 @@ struct ThumbnailLoader::Work {
 
     struct Taken {
         size_t index;
+        uint32_t request;
         bool costly;
     };
     // The next picture to make, once there is one; none once stopped.
@@ -115,6 +116,7 @@ struct ThumbnailLoader::Work {
 
     struct Job {
         size_t index;
+        uint32_t request;
         int costClass = kNotEstimated;
         bool estimating = false;
     };
@@ -170,7 +172,7 @@ std::optional<ThumbnailLoader::Work::Taken> ThumbnailLoader::Work::takeBest()
     }
     if (best == queue.end())
         return std::nullopt;
-    const Taken taken{best->index, best->costClass > 0};
+    const Taken taken{best->index, best->request, best->costClass > 0};
     queue.erase(best);
     costlyRunning += taken.costly ? 1 : 0;
     return taken;
@@ -214,16 +216,16 @@ void ThumbnailLoader::Work::runWorker(const LMRef<RunLoop>& main, ThumbnailLoade
         std::string error;
         LMRef<Image> thumbnail = maker(pathOf(taken->index), pixels, &error);
         finished(*taken);
-        main->post([loader, alive, index = taken->index, thumbnail = std::move(thumbnail), error = std::move(error)] {
+        main->post([loader, alive, taken = *taken, thumbnail = std::move(thumbnail), error = std::move(error)] {
             if (*alive)
-                loader->deliver(index, thumbnail.get(), error);
+                loader->deliver(taken.index, taken.request, thumbnail.get(), error);
         });
     }
 }
 
 ThumbnailLoader::ThumbnailLoader(size_t count, PathOf pathOf, int pixels, Delivery delivery, Maker maker)
     : work_(std::make_shared<Work>(std::move(pathOf), pixels, std::move(maker))), delivery_(std::move(delivery)),
-      wanted_(count, false)
+      wanted_(count, kNotWanted)
 {
     for (int i = 0; i < kWorkers; ++i) {
         std::thread([work = work_, main = RunLoop::main(), loader = this, alive = alive_] {
@@ -244,29 +246,31 @@ ThumbnailLoader::~ThumbnailLoader()
 
 void ThumbnailLoader::want(size_t index)
 {
-    if (wanted_[index])
+    if (wants(index))
         return;
-    wanted_[index] = true;
+    if (++lastRequest_ == kNotWanted)
+        ++lastRequest_;
+    wanted_[index] = lastRequest_;
     {
         LMLockGuard lock(work_->mutex);
-        work_->queue.push_back({index});
+        work_->queue.push_back({index, lastRequest_});
     }
     work_->changed.notify_all();
 }
 
 void ThumbnailLoader::forget(size_t index)
 {
-    if (!wanted_[index])
+    if (!wants(index))
         return;
-    wanted_[index] = false;
+    wanted_[index] = kNotWanted;
     LMLockGuard lock(work_->mutex);
     std::vector<Work::Job>& queue = work_->queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(), [index](const Work::Job& job) { return job.index == index; }),
                 queue.end());
 }
 
-void ThumbnailLoader::deliver(size_t index, Image* thumbnail, const std::string& error)
+void ThumbnailLoader::deliver(size_t index, uint32_t request, Image* thumbnail, const std::string& error)
 {
-    if (wanted_[index])
+    if (wanted_[index] == request)
         delivery_(index, thumbnail, error);
 }

@@ -10,6 +10,7 @@
 
 #include "image/Image.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +45,7 @@ public:
     void want(size_t index);
     // Takes the request back: not made if not begun, not delivered if made. Main thread.
     void forget(size_t index);
-    bool wants(size_t index) const { return wanted_[index]; }
+    bool wants(size_t index) const { return wanted_[index] != kNotWanted; }
 
     // Decodes at once, and the most of them that may be costly ones.
     static const int kWorkers;
@@ -55,11 +56,16 @@ public:
 private:
     struct Work;
 
-    void deliver(size_t index, Image* thumbnail, const std::string& error);
+    // A thumbnail made for an earlier request of the same index, forgotten since, is dropped.
+    void deliver(size_t index, uint32_t request, Image* thumbnail, const std::string& error);
+
+    static constexpr uint32_t kNotWanted = 0;
 
     std::shared_ptr<Work> work_;
     Delivery delivery_;
-    std::vector<bool> wanted_;  // main thread only
+    // Main thread only: the request each picture is wanted by, or kNotWanted.
+    std::vector<uint32_t> wanted_;
+    uint32_t lastRequest_ = kNotWanted;
     // Cleared (on the main thread) before the loader goes: posted deliveries check it first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

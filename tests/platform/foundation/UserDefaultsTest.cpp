@@ -5,6 +5,7 @@
 
 #include "BinaryPropertyListBytes.h"
 #include "ChildProcess.h"
+#include "NoFreeFileDescriptors.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
 
@@ -15,43 +16,11 @@
 #include <functional>
 #include <limits>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// While alive, opening any further file fails with "Too many open files".
-// The undefined-behaviour checks of the sanitizer build probe memory through a pipe of their own,
-// which a process with no free descriptor cannot open; they report that as a fault of ours.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRAFONA_SANITIZER_NEEDS_DESCRIPTORS 1
-#endif
-#endif
-#ifdef GRAFONA_SANITIZER_NEEDS_DESCRIPTORS
-constexpr bool kCanRunOutOfDescriptors = false;
-#else
-constexpr bool kCanRunOutOfDescriptors = true;
-#endif
-
-class NoFreeFileDescriptors {
-public:
-    NoFreeFileDescriptors()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        rlimit limit = saved_;
-        limit.rlim_cur = rlim_t(lowestFree);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    ~NoFreeFileDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-
-private:
-    rlimit saved_ {};
-};
 
 class UserDefaultsTest : public ::testing::Test {
 protected:

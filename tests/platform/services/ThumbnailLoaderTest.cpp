@@ -116,24 +116,6 @@ TEST(Thumbnail, TheLoaderDeliversWhatIsWantedOnceWithTheReasonOfAFailure)
     EXPECT_GT(broken->size(), 4u) << "the decoder's reason";
 }
 
-TEST(Thumbnail, AForgottenThumbnailIsNotDeliveredAndComesAgainWhenWantedAgain)
-{
-    TempFolder folder;
-    folder.write("a.jpg", blackCornerJpeg(1));
-    RecordedLoader recorded({folder.file("a.jpg"), folder.file("a.jpg")});
-    ThumbnailLoader& loader = recorded.loader();
-    loader.want(0);
-    loader.want(1);
-    loader.forget(0);  // made or not by now, it must not arrive
-    EXPECT_FALSE(loader.wants(0));
-    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
-    EXPECT_EQ(recorded.delivered, std::vector<std::string>{"1 ok"});
-
-    loader.want(0);
-    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 2));
-    EXPECT_EQ(recorded.delivered, (std::vector<std::string>{"1 ok", "0 ok"}));
-}
-
 // Holds the workers' makers of some pictures until opened, and counts those held. The workers
 // share it, so it outlives them; the test's Opener opens it at the latest when the test ends.
 class Gate {
@@ -205,6 +187,30 @@ struct GatedMaker {
         return *made;
     }
 };
+
+// Pictures taken back while being made: 0 is asked for again meanwhile, 1 is not. Only the
+// thumbnail made for the request still standing arrives.
+TEST(Thumbnail, AForgottenThumbnailIsNotDeliveredAndComesAgainWhenWantedAgain)
+{
+    TempFolder folder;
+    Opener opener;
+    const GatedMaker gated{opener.gate, "held"};
+    folder.write("held.jpg", blackCornerJpeg(1));
+    RecordedLoader recorded({folder.file("held.jpg"), folder.file("held.jpg")}, gated.maker());
+    ThumbnailLoader& loader = recorded.loader();
+    loader.want(0);
+    loader.want(1);
+    ASSERT_TRUE(opener.gate->waitUntilHolding(std::min(2, ThumbnailLoader::kWorkers))) << "0 is being made";
+    loader.forget(0);
+    loader.forget(1);
+    EXPECT_FALSE(loader.wants(0));
+    loader.want(0);
+    opener.gate->open();
+    ASSERT_TRUE(waitForDeliveries(recorded.delivered, 1));
+    // The makes for the requests taken back end within moments of the one that arrived.
+    EXPECT_FALSE(pumpMainUntil([&] { return recorded.delivered.size() > 1; }, std::chrono::milliseconds(200)));
+    EXPECT_EQ(recorded.delivered, std::vector<std::string>{"0 ok"});
+}
 
 // A fast scroll asks for many thumbnails and takes them back: the workers skip them for the one
 // where the user stopped instead of decoding what nobody will see.

@@ -2,6 +2,7 @@
 #include "echora/ECSndFile.h"
 #include "echora/ECSoundFileReader.h"
 #include "echora/NVSoundData.h"
+#include "AddressSpaceCap.h"
 #include "SndFileOpenSpy.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
@@ -181,12 +182,6 @@ TEST(SoundFileReader, RefusalsLogTheFileAndTheReason)
     }
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE 1
-#endif
-#endif
-
 #ifndef GRAFONA_SANITIZER_OWNS_ADDRESS_SPACE
 // The low 36 bits of the big-endian 64 bits at this offset of a FLAC file are its length in
 // frames: STREAMINFO follows "fLaC" and the block's 4-byte header, then 10 bytes of block sizes.
@@ -227,16 +222,6 @@ std::vector<char> withXingFrameCount(std::vector<char> mp3, uint32_t frames)
     return mp3;
 }
 
-// Caps the address space at `extra` bytes over what the process maps now.
-void capAddressSpaceGrowth(rlim_t extra)
-{
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    const rlim_t cap = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + extra;
-    const rlimit limit{cap, cap};
-    ::setrlimit(RLIMIT_AS, &limit);
-}
 #endif
 
 // Headers that claim far more than their files hold: the FLAC claims 2^29 - 1 stereo frames

@@ -2,12 +2,13 @@
 
 #include "ChildProcess.h"
 #include "HangLimit.h"
+#include "NoFreeFileDescriptors.h"
 #include "SoundFixtures.h"
 #include "TestSupport.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+
+#include <optional>
 
 namespace {
 
@@ -27,16 +28,6 @@ struct CountedReads {
     int reads = 0;
 };
 
-// Lowers the soft limit on descriptors to the lowest free one, so that every open fails as when
-// the table is full.
-void takeEveryDescriptor(const rlimit& usual)
-{
-    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(lowestFree);
-    const rlimit none{rlim_t(lowestFree), usual.rlim_max};
-    ::setrlimit(RLIMIT_NOFILE, &none);
-}
-
 // A read the system failed is no refusal of the file: with every descriptor taken a good file
 // cannot be opened, and once they are free again the next call reads it. In a child, whose
 // descriptor limit alone is lowered.
@@ -46,12 +37,10 @@ TEST(RefusedSoundFiles, AReadTheSystemFailedIsTriedAgain)
     const std::string path = files.writeShorts("click.wav", kWav16, 1, 8000, 100);
     const auto code = exitCodeWithin(kHangLimit, [&] {
         CountedReads read;
-        rlimit usual{};
-        ::getrlimit(RLIMIT_NOFILE, &usual);
-        takeEveryDescriptor(usual);
+        std::optional<NoFreeFileDescriptors> full(std::in_place);
         CaptureLog log;
         const bool refusedWhileFull = !read(path) && log.contains(path + ": Too many open files");
-        ::setrlimit(RLIMIT_NOFILE, &usual);
+        full.reset();
         const std::optional<ECSoundFileData> later = read(path);
         return (refusedWhileFull ? 0 : 1) | (later && later->data.size() == 200 ? 0 : 2);
     });
