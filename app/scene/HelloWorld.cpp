@@ -310,8 +310,14 @@ LMRef<LMUIViewWrapper> HelloWorld::addPlatformButton(const std::string& image, c
     button->setImage(normal.get(), kControlStateNormal);
     if (!highlighted.empty())
         button->setImage(imageNamed(highlighted).get(), kControlStateHighlighted);
-    if (action)
-        button->addAction([action](Control*) { action(); }, kControlEventTouchUpInside);
+    if (action) {
+        button->addAction(
+            [this, action](Control*) {
+                if (!sceneButtonsOutOfReach())
+                    action();
+            },
+            kControlEventTouchUpInside);
+    }
     return LMUIViewWrapper::wrapperForUIView(button.get());
 }
 

@@ -478,6 +478,10 @@ private:
     void paintWarningAnswered(int64_t tag, int64_t index);
 
     // --- Scene controls (HelloWorldControls.cpp) ---------------------------------------------
+    // The scene's buttons are out of reach: paint mode has slid them away, or the paper chooser
+    // or the about screen lies over them. Their presses are refused from the moment that starts:
+    // a view that slides or flips in lets presses through to what it is about to cover.
+    bool sceneButtonsOutOfReach() const;
     // Zoom and pan reset; sketch, paint and undo layers centred at scale 1 (the photo stays).
     void centreCanvas();
     void paintSheetClickedButtonAtIndex(int64_t index);

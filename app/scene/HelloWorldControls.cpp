@@ -87,6 +87,15 @@ void HelloWorld::centreCanvas()
     }
 }
 
+// --- Reach ---------------------------------------------------------------------------------------
+
+bool HelloWorld::sceneButtonsOutOfReach() const
+{
+    const bool aboutShown =
+        aboutController_ && aboutController_->isViewLoaded() && aboutController_->view()->superview();
+    return currentMode_ != 0 || paperChooserShown_ || aboutShown;
+}
+
 // --- Sheets ----------------------------------------------------------------------------------------
 
 void HelloWorld::paintSheetClickedButtonAtIndex(int64_t index)

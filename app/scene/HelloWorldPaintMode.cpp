@@ -30,7 +30,15 @@ void HelloWorld::setupPaintModeButtons()
     for (const auto& [button, action] : buttons) {
         if (!button)
             continue;
-        button->addAction([this, action = action](Control*) { (this->*action)(); }, kControlEventTouchDown);
+        button->addAction(
+            [this, action = action](Control*) {
+                // Once in, the colour picker's close bar lies over these buttons: a press while
+                // it comes in closes it, as the bar does.
+                if (!colorPickerViewHidden_)
+                    return paintViewController_->closePalette();
+                (this->*action)();
+            },
+            kControlEventTouchDown);
         button->setHidden(true);
     }
     if (ScrollView* zoom = host_.zoomScrollView())

@@ -35,7 +35,12 @@ void HelloWorld::setupSharing()
     fVC_ = FacebookViewController::facebookViewController(this);
     for (const LMRef<SettingsPanel>& panel : panels_) {
         if (Button* info = panel->infoButton())
-            info->addAction([this](Control*) { showInfoView(); }, kControlEventTouchUpInside);
+            info->addAction(
+                [this](Control*) {
+                    if (!sceneButtonsOutOfReach())
+                        showInfoView();
+                },
+                kControlEventTouchUpInside);
     }
 }
 

@@ -2,7 +2,8 @@
 // warning, whether a paper choice or a slider asked it; the undo sheet's "Undo" takes clicks
 // only while there is something to undo; an alert that comes up during a drag ends it (a slider
 // lets go, a stroke ends) and the lift after the answer acts nowhere; a photo picked through the
-// picker leaves nothing of the old photo's paint to undo.
+// picker leaves nothing of the old photo's paint to undo; a control clicked while another one's
+// screen comes in acts as it would a second later; a photo picked mid-switch is sketched in place.
 
 #include "LaunchFixture.h"
 
@@ -10,6 +11,7 @@
 #include "../../platform/window/XServer.h"
 
 #include "paper/PaperViewController.h"
+#include "photo/qvImagePickerHelper.h"
 #include "scene/HelloWorld.h"
 
 #include "TempFolder.h"
@@ -29,6 +31,16 @@ Point centreOf(const View& view)
 {
     const Rect frame = view.convertRectToView(view.bounds(), nullptr);
     return {RectGetMidX(frame), RectGetMidY(frame)};
+}
+
+// A photo without alpha: black above row `split`, grey level `below` from it down.
+LMRef<Image> twoTonePhoto(int width, int height, int split, uint8_t below)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(height), below);
+    std::fill_n(pixels.begin(), rowBytes * static_cast<size_t>(split), 0);
+    return Image::imageWithPixels(width, height, 8, 32, rowBytes, ColorModel::RGB, kImageAlphaNoneSkipLast,
+                                  std::move(pixels));
 }
 
 class PaintWarningWindowTest : public LaunchFixture {
@@ -166,6 +178,30 @@ protected:
         const FrameImage shot = window_->screenshot();
         const FrameImage::Pixel p = shot.pixel(x, shot.height - 1 - y);
         return p.b - p.r;
+    }
+
+    // The library's first photo, picked with the mouse in the picker the library choice brings.
+    void pickFirstPhoto()
+    {
+        ImagePickerController* picker = nullptr;
+        ASSERT_TRUE(turnUntil([&] {
+            picker = dynamic_cast<ImagePickerController*>(delegate_->viewController()->presentedViewController());
+            return picker && picker->cell(0) && picker->cell(0)->imageForState(kControlStateNormal);
+        }));
+        window_->update();
+        click(centreOf(*picker->cell(0)));
+        ASSERT_TRUE(turnUntil([&] { return !delegate_->viewController()->presentedViewController(); }));
+    }
+
+    // The switch over, and the sketch made unless paint mode holds its making back.
+    void waitForCanvas()
+    {
+        ASSERT_TRUE(turnUntil([&] {
+            layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+            return !layer_->effectSwitchInProgress()
+                   && (layer_->currentMode() == 1 || (layer_->finalSprite3() && !layer_->sketching()));
+        }));
+        runFor(0.1);  // frames that draw what came of it
     }
 
     LMRef<SDLDisplay> window_;
@@ -329,13 +365,7 @@ TEST_F(PaintWarningWindowTest, TheBrushClickedDuringASwitchNeverOpensPaintModeOn
     ASSERT_TRUE(layer_->effectSwitchInProgress());
     const Point brush = centreOf(*layer_->buttonWrapper("paint")->uiItem());
     click(brush);
-    // The switch over, and the sketch made unless paint mode holds its making back.
-    ASSERT_TRUE(turnUntil(
-        [&] {
-            layer_->waitForSketchRun(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-            return !layer_->effectSwitchInProgress()
-                   && (layer_->currentMode() == 1 || (layer_->finalSprite3() && !layer_->sketching()));
-        }));
+    waitForCanvas();
     if (layer_->currentMode() == 0) {
         runFor(HelloWorld::kPaintButtonLock);
         click(brush);
@@ -350,10 +380,7 @@ TEST_F(PaintWarningWindowTest, TheBrushClickedDuringASwitchNeverOpensPaintModeOn
 TEST_F(PaintWarningWindowTest, APhotoPickedThroughThePickerLeavesTheOldPhotosPaintBehind)
 {
     TempFolder library;
-    const int width = 200, height = 300;
-    std::vector<uint8_t> grey(static_cast<size_t>(width) * height * 4, 128);
-    LMRef<Image> photo = Image::imageWithPixels(width, height, 8, 32, static_cast<size_t>(width) * 4, ColorModel::RGB,
-                                                kImageAlphaNoneSkipLast, std::move(grey));
+    LMRef<Image> photo = twoTonePhoto(200, 300, 0, 128);
     ASSERT_TRUE(photo && photo->writePNGToFile(library.file("grey.png")));
     PhotoLibrary::shared().setFolder(library.path());
 
@@ -367,14 +394,7 @@ TEST_F(PaintWarningWindowTest, APhotoPickedThroughThePickerLeavesTheOldPhotosPai
     click(centreOf(*layer_->buttonWrapper("camera")->uiItem()));
     answer("Use Photo from Library");
     answer("Ok");  // the library's one-time explanation
-    ImagePickerController* picker = nullptr;
-    ASSERT_TRUE(turnUntil([&] {
-        picker = dynamic_cast<ImagePickerController*>(delegate_->viewController()->presentedViewController());
-        return picker && picker->cell(0) && picker->cell(0)->imageForState(kControlStateNormal);
-    }));
-    window_->update();
-    click(centreOf(*picker->cell(0)));
-    ASSERT_TRUE(turnUntil([&] { return !delegate_->viewController()->presentedViewController(); }));
+    pickFirstPhoto();
     waitForSketch();
 
     enterPaintMode();
@@ -384,6 +404,130 @@ TEST_F(PaintWarningWindowTest, APhotoPickedThroughThePickerLeavesTheOldPhotosPai
     EXPECT_EQ(paintedPixels(130, 170), 0) << "the first photo's first stroke came back";
     layer_->undoButton();
     EXPECT_EQ(paintedPixels(0, 480), 0);
+}
+
+
+// Two controls clicked a moment apart, the second while the first one's screen comes in, end as
+// the same clicks a second apart do: the second is refused under the paper chooser and the about
+// screen and by the buttons paint mode slides away, and lands on the sheets and the colour picker
+// that lie over it. Once what came up is answered the canvas shows the sketch, never a blank one.
+TEST_F(PaintWarningWindowTest, AControlClickedWhileAnothersScreenComesInActsAsASecondLater)
+{
+    const std::string canvas = "canvas", chooser = "paper chooser", sheet = "sheet", about = "about screen";
+    const auto onTop = [&] {
+        if (PresentationRegistry::shared().count() > 0)
+            return sheet;
+        if (layer_->paperChooserState() != HelloWorld::PaperChooserState::Hidden)
+            return chooser;
+        return layer_->aboutController()->view()->superview() ? about : canvas;
+    };
+    // The no-paper tile, which sketches again; the sheet's "Cancel"; the about screen's way back.
+    const auto takeDown = [&](const std::string& top) {
+        if (top == sheet)
+            return answer("Cancel");
+        if (top == chooser) {
+            layer_->paperViewController()->thumbnail(PaperViewController::kNoPaperTag)->sendActionsForControlEvents(
+                kControlEventTouchUpInside);
+            return runFor(HelloWorld::kPaperCloseDuration + 0.05);
+        }
+        layer_->aboutController()->backButton();
+        runFor(HelloWorld::kInfoFlipDuration + 0.05);
+    };
+    // A scene button by its name; the palette's first bucket, which brings the colour picker;
+    // paint mode's way out; the pencil panel's about button.
+    const auto controlAt = [&](const std::string& control) {
+        if (control == "colours")
+            return centreOf(*layer_->paintViewController()->bucketButton(1));
+        if (control == "exit")
+            return centreOf(*delegate_->paintExitButton());
+        if (control == "info")
+            return centreOf(*layer_->panel(1)->infoButton());
+        return centreOf(*layer_->buttonWrapper(control)->uiItem());
+    };
+    const auto withThePencilPanel = [&] {
+        layer_->setCurrentSketchEffect(1);
+        waitForSketch();
+        layer_->cogButton();
+        runFor(HelloWorld::kSettingsSlideDuration + 0.05);
+    };
+    const struct {
+        const char* first;
+        const char* second;
+        double delay;
+        int mode;
+        const std::string& onTop;
+        std::function<void()> before;
+    } pairs[] = {
+        {"paper", "paint", 0.03, 0, chooser, {}},
+        {"paper", "paint", 0.1, 0, chooser, {}},
+        {"paper", "paint", 0.2, 0, chooser, {}},
+        {"paper", "camera", 0.1, 0, chooser, {}},
+        {"paint", "paper", 0.03, 1, canvas, {}},
+        {"paint", "rotate", 0.03, 1, canvas, {}},
+        // The sheets are up at once, their "Cancel" over the brush.
+        {"camera", "paint", 0.1, 0, canvas, {}},
+        {"share", "paint", 0.1, 0, canvas, {}},
+        {"cog", "paint", 0.1, 1, canvas, {}},
+        // The picker's close bar lies over the way out.
+        {"colours", "exit", 0.03, 1, canvas, [&] { enterPaintMode(); }},
+        {"info", "paint", 0.1, 0, about, withThePencilPanel},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(testing::Message() << p.first << ", then " << p.second << " " << p.delay << " s later");
+        waitForSketch();
+        if (p.before)
+            p.before();
+        const Point first = controlAt(p.first);
+        const Point second = controlAt(p.second);
+        click(first);
+        runFor(p.delay);
+        click(second);
+        runFor(1.0);  // every slide and flip over
+        EXPECT_EQ(layer_->currentMode(), p.mode);
+        EXPECT_EQ(onTop(), p.onTop);
+        EXPECT_TRUE(layer_->colorPickerViewHidden());
+        for (int screens = 0; screens < 3 && onTop() != canvas; ++screens)
+            takeDown(onTop());
+        ASSERT_EQ(onTop(), canvas);
+        waitForCanvas();
+        EXPECT_GT(inkedPixels(60, 300), 1000) << "the sketch shows";
+        // Back to the bare sketch, its buttons in place.
+        layer_->hideSettingsView();
+        if (layer_->currentMode() == 1)
+            leavePaintMode();
+        runFor(1.0);
+    }
+}
+
+// The camera clicked while a switch slides the sketch away stops the slide under the photo-source
+// sheet, mid-slide or in the photo's pause after it. A photo picked from the library then shows
+// as its own sketch where the sketch belongs, with nothing of the old photo or the slide left.
+TEST_F(PaintWarningWindowTest, APhotoPickedFromASheetOpenedMidSwitchIsSketchedInPlace)
+{
+    defaults()->setObject(qvImagePickerHelper::kPhotoPromptKey, PropertyValue(std::string("Yes")));
+    // The pencil (effect 1) sketches flat areas white and an edge dark: the new photo shows as a
+    // dark band across the canvas at its split row, with nothing above it.
+    const struct { double delay; int split; } moments[] = {{0.1, 160}, {0.25, 260}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.delay);
+        TempFolder library;
+        ASSERT_TRUE(twoTonePhoto(320, 480, m.split, 255)->writePNGToFile(library.file("split.png")));
+        PhotoLibrary::shared().setFolder(library.path());
+        layer_->setCurrentSketchEffect(0);
+        waitForSketch();
+        runFor(HelloWorld::kSwipeLock);
+        click(centreOf(*layer_->buttonWrapper("next")->uiItem()));
+        runFor(m.delay);
+        ASSERT_TRUE(layer_->effectSwitchInProgress());
+        click(centreOf(*layer_->buttonWrapper("camera")->uiItem()));
+        answer("Use Photo from Library");
+        pickFirstPhoto();
+        waitForCanvas();
+        EXPECT_EQ(layer_->currentSketchEffect(), 1);
+        EXPECT_EQ(layer_->finalSprite3()->position(), (Point{160, 240}));
+        EXPECT_LT(inkedPixels(60, m.split - 30), 100) << "the old photo or its sketch";
+        EXPECT_GT(inkedPixels(m.split - 20, m.split + 20), 300) << "the new photo's edge";
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Rotate, centre, the sheets' answers by tag and mode, the rating question after a save and the
-// scene's own review request.
+// scene's own review request; the buttons while a screen puts them out of reach.
 
 #include "SceneControlsFixture.h"
 
@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -86,6 +87,52 @@ TEST_F(HelloWorldControlsTest, RotatingWithPaintTurnsTheSketchAsItIs)
     EXPECT_EQ(layer_->finalSprite3(), sketch);
     EXPECT_FLOAT_EQ(sketch->rotation(), 90.0f);
     EXPECT_FLOAT_EQ(layer_->baby()->rotation(), 0.0f);
+}
+
+// From the moment the paper chooser or the about screen starts to come in over the scene's
+// buttons, and from the moment paint mode starts to slide them away, a press of any of them
+// changes nothing; as that screen starts to go they act again.
+TEST_F(HelloWorldControlsTest, TheScenesButtonsTakeNoPressWhileOutOfReach)
+{
+    UserDefaults::standardUserDefaults()->setBool("paintHint", true);
+    const struct {
+        const char* screen;
+        std::function<void()> bringIn, takeAway;
+    } screens[] = {
+        {"paper chooser", [&] { layer_->paperButton(true); },
+         [&] {
+             runFor(HelloWorld::kPaperOpenDuration);
+             layer_->paperViewController()->doneButton();
+         }},
+        {"about screen", [&] { layer_->showInfoView(); }, [&] { layer_->aboutController()->backButton(); }},
+        {"paint mode", [&] { layer_->paintButton(); },
+         [&] {
+             runFor(HelloWorld::kPaintButtonLock);
+             layer_->paintButton();
+         }},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.screen);
+        ASSERT_TRUE(waitForSketch());
+        s.bringIn();
+        const LMSprite* sketch = layer_->finalSprite3();
+        const int mode = layer_->currentMode();
+        const HelloWorld::PaperChooserState chooser = layer_->paperChooserState();
+        for (const char* button : {"camera", "rotate", "cog", "paper", "paint", "share", "previous", "next"}) {
+            SCOPED_TRACE(button);
+            press(button);
+            EXPECT_EQ(questionCount(), 0u);
+            EXPECT_EQ(layer_->finalSprite3(), sketch);
+            EXPECT_EQ(layer_->currentSketchEffect(), 0);
+            EXPECT_TRUE(layer_->settingsViewHidden());
+            EXPECT_EQ(layer_->currentMode(), mode);
+            EXPECT_EQ(layer_->paperChooserState(), chooser);
+        }
+        s.takeAway();
+        press("cog");
+        EXPECT_FALSE(layer_->settingsViewHidden()) << "in reach as the screen starts to go";
+        press("cog");
+    }
 }
 
 TEST_F(HelloWorldControlsTest, CentreResetsZoomAndCentresSketchAndPaintButNotThePhoto)

@@ -183,6 +183,32 @@ TEST_F(HelloWorldEffectSwitchTest, ASwitchIsAtWorkUntilItsLockIsReleasedAndItsSl
     EXPECT_FALSE(layer_->effectSwitchInProgress());
 }
 
+// The photo-source sheet stops the engine mid-slide while the switch's lock runs out; "Cancel"
+// lets the slide finish. An arrow pressed in the photo's pause after the slide, with the old
+// sketch gone from the scene but not yet dropped, switches without a second slide.
+TEST_F(HelloWorldEffectSwitchTest, AnArrowPressedAsTheSlideEndsStartsNoSecondSlide)
+{
+    ASSERT_TRUE(waitForSketch());
+    const Point photoAt = layer_->baby()->position();
+    press("next");
+    runFor(HelloWorld::kSlideDuration / 2);
+    press("camera");
+    waitOutSwitchLock();
+    ASSERT_TRUE(answer(3));  // "Cancel"
+    runFor(HelloWorld::kSlideDuration / 2 + 0.05);
+    const LMRef<LMSprite> standIn(layer_->slidingPhoto());
+    ASSERT_TRUE(standIn);
+    ASSERT_EQ(layer_->finalSprite3()->parent(), nullptr) << "the old sketch has slid away";
+    press("previous");
+    EXPECT_EQ(layer_->currentSketchEffect(), 0);
+    EXPECT_EQ(layer_->slidingPhoto(), standIn.get()) << "no second stand-in";
+    waitOutSwitchLock();
+    EXPECT_EQ(standIn->parent(), nullptr);
+    EXPECT_FALSE(layer_->effectSwitchInProgress());
+    ASSERT_TRUE(waitForSketch());
+    EXPECT_EQ(layer_->finalSprite3()->position(), photoAt);
+}
+
 TEST_F(HelloWorldEffectSwitchTest, SwitchingWhileASketchIsMadeSkipsTheSlideAndSketchesTheNewEffect)
 {
     frame();

@@ -1,6 +1,6 @@
 // Paint mode: the paint button's hint, lock and refusals; entering and leaving (zoom, panels,
 // the slides of tables A and B on the virtual clock, the paint kept over the sketch); the
-// slides of the three paint panels.
+// slides of the three paint panels; the overlay buttons while the colour picker comes in.
 
 #include "SceneFixture.h"
 
@@ -181,6 +181,27 @@ TEST_F(HelloWorldPaintModeTest, WithTheSwatchesShowingAPressOnlyClosesThemEvenMi
     EXPECT_TRUE(layer_->chooseColorViewHidden());
     EXPECT_EQ(layer_->currentMode(), 1);
     EXPECT_FALSE(layer_->paintButtonPressed());
+}
+
+// Once in, the colour picker's close bar lies over paint mode's way out and undo: a press of
+// either while the picker comes in closes it, as the bar does, and does nothing else.
+TEST_F(HelloWorldPaintModeTest, WithThePickerComingInTheOverlayButtonsOnlyCloseIt)
+{
+    startWithoutHint();
+    ASSERT_TRUE(waitForSketch());
+    layer_->paintButton();
+    frame();
+    stroke({40, 200}, {{280, 200}});
+    advance(HelloWorld::kPaintButtonLock + kFrame);
+    for (Button* button : {host_->paintExitButton(), host_->undoButton()}) {
+        layer_->paintViewController()->button1Pressed();  // the selected bucket again: its picker
+        frame();
+        ASSERT_FALSE(layer_->colorPickerViewHidden());
+        button->sendActionsForControlEvents(kControlEventTouchDown);
+        EXPECT_TRUE(layer_->colorPickerViewHidden());
+        EXPECT_EQ(layer_->currentMode(), 1);
+        EXPECT_EQ(layer_->undoCount(), 1);
+    }
 }
 
 TEST_F(HelloWorldPaintModeTest, PaintStaysOverTheSketchAfterLeavingAndTheBareSketchComesBack)
