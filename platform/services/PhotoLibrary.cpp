@@ -87,8 +87,9 @@ std::vector<long> numbersToTry(const std::string& folder)
         std::sort(taken.begin(), taken.end());
     std::vector<long> numbers;
     numbers.reserve(kMaxNameAttempts);
-    // Ends within `taken.size() + kMaxNameAttempts` numbers.
-    for (long number = roomAfterHighest ? highest + 1 : 1; numbers.size() < size_t(kMaxNameAttempts); ++number) {
+    // Ends within `taken.size() + kMaxNameAttempts` numbers, never past the largest long.
+    for (long number = roomAfterHighest ? highest : 0; numbers.size() < size_t(kMaxNameAttempts);) {
+        ++number;
         if (!std::binary_search(taken.begin(), taken.end(), number))
             numbers.push_back(number);
     }
