@@ -34,6 +34,73 @@ TEST(OggFile, ChainedStreamsPastTheBoundAreRefused)
     }
 }
 
+// `ogg`, a fixture, with `pages` after its identification page: 58 bytes, as a Vorbis
+// identification packet has 30.
+std::string withPagesAfterIdentification(const std::string& ogg, const std::string& pages)
+{
+    constexpr size_t identificationPageBytes = 58;
+    return ogg.substr(0, identificationPageBytes) + pages + ogg.substr(identificationPageBytes);
+}
+
+// A page header of the stream in `ogg`, then `lacing`: the count of segments and their sizes. Its
+// checksum field is zero, so libogg passes over the page.
+std::string forgedPageHeader(const std::string& ogg, const std::string& lacing)
+{
+    std::string header("OggS\0\0", 6);
+    header.append(8, '\0');     // granule position
+    header.append(ogg, 14, 4);  // serial number
+    header.append(8, '\0');     // sequence number, checksum
+    return header + lacing;
+}
+
+// Tremor keeps every stream's comment header and expands its setup header into decode tables:
+// a file whose headers together pass their bounds is refused before Tremor reads it, wherever
+// Tremor would find them.
+TEST(OggFile, HeadersPastTheirBoundsAreRefused)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.01));
+    constexpr size_t comment = 1, setup = 2;
+    const size_t setupBound = ECOggFile::kMaxSetupHeaderBytes, commentBound = ECOggFile::kMaxCommentHeaderBytes;
+    const std::string halfSetup = folder.file("half.ogg");
+    ASSERT_TRUE(writeFileAtomically(halfSetup, oggWithHeaderOf(link, setup, setupBound / 2 + 1)));
+    const std::string longSetup = oggWithHeaderOf(link, setup, setupBound + 1);
+    const std::string setupRefusal = "2097153 bytes of setup headers, more than 2097152";
+    // Two segments of a byte, which would end the comment and setup headers at once.
+    const std::string forgedEnd = forgedPageHeader(longSetup, "\2\1\1") + "ab";
+    // Pages that claim the next ones as their body, the most a page may hold (255 segments of
+    // 255 bytes): checking all their sums would cost far more than reading the file.
+    std::string overlapping;
+    for (int page = 0; page < 16; ++page)
+        overlapping += forgedPageHeader(longSetup, std::string(256, '\xff'));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string failure;  // "": opens
+    } cases[] = {
+        {"a setup header at the bound", oggWithHeaderOf(link, setup, setupBound), ""},
+        {"a setup header past it", longSetup, setupRefusal},
+        {"a comment header at the bound", oggWithHeaderOf(link, comment, commentBound), ""},
+        {"a comment header past it", oggWithHeaderOf(link, comment, commentBound + 1),
+         "4194305 bytes of comment headers, more than 4194304"},
+        {"two streams' setup headers, together past it", chainedOgg(halfSetup, 2),
+         "2097154 bytes of setup headers, more than 2097152"},
+        {"behind a byte that Tremor skips", "x" + longSetup, setupRefusal},
+        {"behind a forged page", withPagesAfterIdentification(longSetup, forgedEnd), setupRefusal},
+        {"behind overlapping pages", withPagesAfterIdentification(longSetup, overlapping), "overlapping header pages"},
+    };
+    const std::string path = folder.file("headers.ogg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), setupBound);
+        ASSERT_TRUE(writeFileAtomically(path, c.bytes));
+        ECOggFile ogg(path, ECStreamDecoder::kMaxOggFileBytes);
+        EXPECT_EQ(ogg.openFailure(), c.failure);
+        EXPECT_EQ(ogg.vorbis() != nullptr, c.failure.empty());
+    }
+}
+
 // A file is read no further than its cap, even when it grows between the checked open and
 // Tremor's: a stream appended then is not seen.
 TEST(OggFile, AFileGrowingWhileOpenIsReadOnlyToItsCap)

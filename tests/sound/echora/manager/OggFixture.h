@@ -13,3 +13,11 @@ bool writeOggFixture(const std::string& path, int channels, int rate, double sec
 // place (1, 2, ...): a chained file. Tremor tells chained streams apart by their serial numbers;
 // copies that keep theirs read as one broken stream. Empty when the file cannot be read.
 std::string chainedOgg(const std::string& linkPath, size_t links);
+
+// A Vorbis stream's header packets: identification, comment, setup.
+inline constexpr size_t kOggHeaders = 3;
+
+// The Ogg file at `path` with its header packet `header` (1 comment, 2 setup) padded with zeros,
+// which Tremor reads past, to `bytes`; the headers are laid out on pages again and the pages after
+// them numbered on. Empty when the file cannot be read or the header is longer.
+std::string oggWithHeaderOf(const std::string& path, size_t header, size_t bytes);
