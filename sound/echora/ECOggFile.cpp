@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string headersPastBound(const char* kind, size_t bytes, size_t bound)
-{
-    return std::to_string(bytes) + " bytes of " + kind + " headers, more than " + std::to_string(bound);
-}
-
 // Why the headers the scan found would cost Tremor too much, or "".
 std::string headerRefusal(const ECOggHeaderSizes& sizes)
 {
@@ -19,10 +14,22 @@ std::string headerRefusal(const ECOggHeaderSizes& sizes)
         return "more than " + std::to_string(ECOggFile::kMaxChainedStreams) + " chained streams";
     if (sizes.overlappingPages)
         return "overlapping header pages";
-    if (sizes.setupBytes > ECOggFile::kMaxSetupHeaderBytes)
-        return headersPastBound("setup", sizes.setupBytes, ECOggFile::kMaxSetupHeaderBytes);
-    if (sizes.commentBytes > ECOggFile::kMaxCommentHeaderBytes)
-        return headersPastBound("comment", sizes.commentBytes, ECOggFile::kMaxCommentHeaderBytes);
+    const ECCodebookSizes& most = ECOggFile::kMaxCodebooks;
+    const struct {
+        size_t count, most;
+        const char* what;
+    } bounds[] = {
+        {sizes.setupBytes, ECOggFile::kMaxSetupHeaderBytes, "bytes of setup headers"},
+        {sizes.commentBytes, ECOggFile::kMaxCommentHeaderBytes, "bytes of comment headers"},
+        {sizes.comments, ECOggFile::kMaxComments, "comments"},
+        {sizes.codebooks.largest, most.largest, "entries in a codebook"},
+        {sizes.codebooks.entries, most.entries, "codebook entries"},
+        {sizes.codebooks.codewords, most.codewords, "codewords"},
+        {sizes.codebooks.values, most.values, "codebook values"},
+    };
+    for (const auto& bound : bounds)
+        if (bound.count > bound.most)
+            return std::to_string(bound.count) + " " + bound.what + ", more than " + std::to_string(bound.most);
     return {};
 }
 
@@ -33,7 +40,7 @@ ECOggFile::ECOggFile(const std::string& path, size_t maxBytes) : maxBytes_(maxBy
     stream_ = openFileStreamForReading(path, &openFailure_, maxBytes);
     if (!stream_)
         return;
-    openFailure_ = headerRefusal(ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams));
+    openFailure_ = headerRefusal(ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams, kMaxSetupHeaderBytes));
     if (!openFailure_.empty())
         return;
     // Tremor's close does nothing: the stream is ours to close, whether Tremor takes it or not.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,10 @@ constexpr unsigned char kFirstPageFlag = 0x02;
 // A segment shorter than this ends its packet.
 constexpr unsigned char kFullSegment = 255;
 constexpr size_t kScanPieceBytes = 64 * 1024;
+// A comment header: its type and "vorbis", the vendor string's length and the string, then the
+// count of comments, each its length and its text. Vendor strings have tens of bytes.
+constexpr size_t kVendorLengthOffset = 7;
+constexpr size_t kCommentHeaderStartBytes = 1024;
 
 // A Vorbis stream opens with three header packets: identification, comment, setup.
 enum HeaderPacket { kIdentification, kComment, kSetup, kHeadersRead };
@@ -57,6 +62,17 @@ std::string_view wholePage(std::string_view bytes)
     return size <= bytes.size() ? bytes.substr(0, size) : std::string_view();
 }
 
+// The comments of a comment header of `bytes` that starts with `start`: the count it states,
+// but no more than it holds at 4 bytes each, and that when the count lies past `start`.
+size_t commentCount(std::string_view start, size_t bytes)
+{
+    const size_t most = bytes / 4;
+    if (start.size() < kVendorLengthOffset + 4)
+        return most;
+    const size_t countOffset = kVendorLengthOffset + 4 + littleEndian32(start, kVendorLengthOffset);
+    return start.size() < countOffset + 4 ? most : std::min<size_t>(most, littleEndian32(start, countOffset));
+}
+
 // libogg's own check, on a copy of the header since it writes the sum there.
 bool checksumHolds(std::string_view page)
 {
@@ -72,7 +88,7 @@ bool checksumHolds(std::string_view page)
 
 class HeaderScan {
 public:
-    explicit HeaderScan(size_t mostStreams) : mostStreams_(mostStreams) {}
+    HeaderScan(size_t mostStreams, size_t mostSetupBytes) : mostStreams_(mostStreams), mostSetupBytes_(mostSetupBytes) {}
 
     bool done() const { return sizes_.streamStarts > mostStreams_ || sizes_.overlappingPages; }
     const ECOggHeaderSizes& sizes() const { return sizes_; }
@@ -85,10 +101,15 @@ public:
     }
 
 private:
-    // A stream whose header packets are still being read, and which of them.
+    // A stream whose header packets are still being read, which of them, and what is kept of it.
     struct Reading {
+        explicit Reading(uint32_t streamSerial) : serial(streamSerial) {}
+
         uint32_t serial;
-        HeaderPacket packet;
+        HeaderPacket packet = kIdentification;
+        size_t packetBytes = 0;
+        std::string commentStart;
+        std::string setup;
     };
 
     void examinePage(std::string_view bytes, size_t scanned)
@@ -111,7 +132,7 @@ private:
         if (sizes_.overlappingPages || !checksumHolds(page))
             return;
         if (reading == reading_.end())
-            reading = reading_.insert(reading_.end(), {serial, kIdentification});
+            reading = reading_.emplace(reading_.end(), serial);
         if (!countSegments(page, *reading))
             reading_.erase(reading);
     }
@@ -120,20 +141,48 @@ private:
     bool countSegments(std::string_view page, Reading& reading)
     {
         const size_t segments = byteAt(page, kSegmentCountOffset);
+        size_t segment = kPageHeaderBytes + segments;
         for (size_t i = 0; i < segments; ++i) {
-            const unsigned char size = byteAt(page, kPageHeaderBytes + i);
-            sizes_.commentBytes += reading.packet == kComment ? size : 0;
-            sizes_.setupBytes += reading.packet == kSetup ? size : 0;
+            const size_t size = byteAt(page, kPageHeaderBytes + i);
+            addToHeader(reading, page.substr(segment, size));
+            segment += size;
             if (size == kFullSegment)
                 continue;
-            reading.packet = HeaderPacket(reading.packet + 1);
+            endHeader(reading);
             if (reading.packet == kHeadersRead)
                 return false;
         }
         return true;
     }
 
+    // The setup header is kept whole for its codebooks while the setup headers are within
+    // their bound: a file past it is refused for that alone.
+    void addToHeader(Reading& reading, std::string_view segment)
+    {
+        reading.packetBytes += segment.size();
+        if (reading.packet == kComment) {
+            sizes_.commentBytes += segment.size();
+            const size_t room = kCommentHeaderStartBytes - std::min(kCommentHeaderStartBytes, reading.commentStart.size());
+            reading.commentStart.append(segment.substr(0, room));
+        } else if (reading.packet == kSetup) {
+            sizes_.setupBytes += segment.size();
+            if (sizes_.setupBytes <= mostSetupBytes_)
+                reading.setup.append(segment);
+        }
+    }
+
+    void endHeader(Reading& reading)
+    {
+        if (reading.packet == kComment)
+            sizes_.comments += commentCount(reading.commentStart, reading.packetBytes);
+        else if (reading.packet == kSetup && sizes_.setupBytes <= mostSetupBytes_)
+            ECCountCodebooks(reading.setup, sizes_.codebooks);
+        reading.packet = HeaderPacket(reading.packet + 1);
+        reading.packetBytes = 0;
+    }
+
     const size_t mostStreams_;
+    const size_t mostSetupBytes_;
     ECOggHeaderSizes sizes_;
     size_t checkedBytes_ = 0;
     std::vector<Reading> reading_;
@@ -141,9 +190,9 @@ private:
 
 }  // namespace
 
-ECOggHeaderSizes ECScanOggHeaders(std::FILE* stream, size_t maxBytes, size_t mostStreams)
+ECOggHeaderSizes ECScanOggHeaders(std::FILE* stream, size_t maxBytes, size_t mostStreams, size_t mostSetupBytes)
 {
-    HeaderScan scan(mostStreams);
+    HeaderScan scan(mostStreams, mostSetupBytes);
     // A page is examined once it is whole in the window, or the file holds no more of it.
     std::vector<char> window(kMaxPageBytes + kScanPieceBytes);
     size_t held = 0, scanned = 0;

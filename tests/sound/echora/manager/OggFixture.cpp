@@ -138,6 +138,27 @@ uint32_t appendPackets(std::string& out, const std::vector<std::string>& packets
     return sequence;
 }
 
+// Reads the header packets of the Ogg file `file` into `headers`; answers where the pages after
+// them start, or 0 when they do not read.
+size_t readHeaders(const std::string& file, std::vector<std::string>& headers)
+{
+    headers.assign(1, {});
+    size_t page = 0;
+    for (; page + kPageHeaderBytes <= file.size() && headers.size() <= kOggHeaders; page += pageSize(file, page)) {
+        const size_t segments = static_cast<unsigned char>(file[page + kSegmentCountOffset]);
+        size_t body = page + kPageHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t size = static_cast<unsigned char>(file[page + kPageHeaderBytes + i]);
+            headers.back().append(file, body, size);
+            body += size;
+            if (size < kFullSegment)
+                headers.emplace_back();
+        }
+    }
+    headers.pop_back();
+    return headers.size() == kOggHeaders ? page : 0;
+}
+
 } // namespace
 
 std::string chainedOgg(const std::string& linkPath, size_t links)
@@ -157,34 +178,27 @@ std::string chainedOgg(const std::string& linkPath, size_t links)
     return chained;
 }
 
-std::string oggWithHeaderOf(const std::string& path, size_t header, size_t bytes)
+std::string oggHeader(const std::string& path, size_t header)
 {
     std::string file;
+    std::vector<std::string> headers;
+    return readWholeFile(path, file) && readHeaders(file, headers) ? headers[header] : std::string();
+}
+
+std::string oggWithHeader(const std::string& path, size_t header, const std::string& packet)
+{
+    std::string file;
+    std::vector<std::string> headers;
     if (!readWholeFile(path, file))
         return {};
-    // The header packets, then the pages after them.
-    std::vector<std::string> packets(1);
-    size_t page = 0;
-    for (; page + kPageHeaderBytes <= file.size() && packets.size() <= kOggHeaders; page += pageSize(file, page)) {
-        const size_t segments = static_cast<unsigned char>(file[page + kSegmentCountOffset]);
-        size_t body = page + kPageHeaderBytes + segments;
-        for (size_t i = 0; i < segments; ++i) {
-            const size_t size = static_cast<unsigned char>(file[page + kPageHeaderBytes + i]);
-            packets.back().append(file, body, size);
-            body += size;
-            if (size < kFullSegment)
-                packets.emplace_back();
-        }
-    }
-    packets.pop_back();
-    if (packets.size() != kOggHeaders || packets[header].size() > bytes)
+    size_t page = readHeaders(file, headers);
+    if (page == 0)
         return {};
-    packets[header].resize(bytes);
-
+    headers[header] = packet;
     const uint32_t serial = littleEndian32(file, kSerialOffset);
     std::string out;
-    uint32_t sequence = appendPackets(out, {packets[0]}, serial, 0, kFirstPageFlag);
-    sequence = appendPackets(out, {packets[1], packets[2]}, serial, sequence, 0);
+    uint32_t sequence = appendPackets(out, {headers[0]}, serial, 0, kFirstPageFlag);
+    sequence = appendPackets(out, {headers[1], headers[2]}, serial, sequence, 0);
     for (; page + kPageHeaderBytes <= file.size(); page += pageSize(file, page)) {
         const size_t start = out.size();
         out.append(file, page, pageSize(file, page));

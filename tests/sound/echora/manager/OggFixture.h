@@ -17,7 +17,10 @@ std::string chainedOgg(const std::string& linkPath, size_t links);
 // A Vorbis stream's header packets: identification, comment, setup.
 inline constexpr size_t kOggHeaders = 3;
 
-// The Ogg file at `path` with its header packet `header` (1 comment, 2 setup) padded with zeros,
-// which Tremor reads past, to `bytes`; the headers are laid out on pages again and the pages after
-// them numbered on. Empty when the file cannot be read or the header is longer.
-std::string oggWithHeaderOf(const std::string& path, size_t header, size_t bytes);
+// The header packet `header` (0 identification, 1 comment, 2 setup) of the Ogg file at `path`;
+// empty when the file cannot be read.
+std::string oggHeader(const std::string& path, size_t header);
+
+// The Ogg file at `path` with `packet` in place of its header packet `header`: the headers laid
+// out on pages again, the pages after them numbered on. Empty when the file cannot be read.
+std::string oggWithHeader(const std::string& path, size_t header, const std::string& packet);
