@@ -37,6 +37,8 @@ target_link_libraries(OpenCV::imgcodecs INTERFACE ${OPENCV_IMGCODECS_LIB} OpenCV
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
+# Tremor's page layer: the Ogg files' pages are checked with it before Tremor reads them.
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The desktop's notification service on the session bus (sd-bus), also the tests' stand-in server.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)

@@ -1,44 +1,36 @@
 #include "echora/ECOggFile.h"
 
+#include "echora/ECOggHeaderScan.h"
 #include "foundation/FileSystem.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
-#include <vector>
 
 namespace {
 
-// Every chained stream begins with a page flagged as its first: the capture pattern, the version
-// byte, then the flags.
-constexpr std::string_view kCapturePattern("OggS", 4);
-constexpr size_t kFlagsOffset = 5;
-constexpr char kFirstPageFlag = 0x02;
-constexpr size_t kScanPieceBytes = 64 * 1024;
-
-// Counts the first pages of streams in the first `maxBytes` of `stream`, stopping once past
-// `most`, then rewinds it. Every capture pattern counts, wherever it lies, so no stream that
-// Tremor could find is missed; one that a packet holds by chance counts too, but an honest file
-// would need hundreds of those to be refused.
-size_t countStreamStarts(std::FILE* stream, size_t maxBytes, size_t most)
+// Why the headers the scan found would cost Tremor too much, or "".
+std::string headerRefusal(const ECOggHeaderSizes& sizes)
 {
-    // A pattern cut by the end of a piece is kept for the next, and counted there.
-    std::vector<char> buffer(kFlagsOffset + kScanPieceBytes);
-    size_t kept = 0, scanned = 0, starts = 0;
-    while (starts <= most && scanned < maxBytes) {
-        const size_t got = std::fread(buffer.data() + kept, 1, std::min(kScanPieceBytes, maxBytes - scanned), stream);
-        if (got == 0)
-            break;
-        scanned += got;
-        const std::string_view piece(buffer.data(), kept + got);
-        for (size_t at = piece.find(kCapturePattern); at != piece.npos && at + kFlagsOffset < piece.size();
-             at = piece.find(kCapturePattern, at + 1))
-            starts += (piece[at + kFlagsOffset] & kFirstPageFlag) != 0;
-        kept = std::min(piece.size(), kFlagsOffset);
-        std::memmove(buffer.data(), piece.data() + piece.size() - kept, kept);
-    }
-    std::rewind(stream);
-    return starts;
+    if (sizes.streamStarts > ECOggFile::kMaxChainedStreams)
+        return "more than " + std::to_string(ECOggFile::kMaxChainedStreams) + " chained streams";
+    if (sizes.overlappingPages)
+        return "overlapping header pages";
+    const ECCodebookSizes& most = ECOggFile::kMaxCodebooks;
+    const struct {
+        size_t count, most;
+        const char* what;
+    } bounds[] = {
+        {sizes.setupBytes, ECOggFile::kMaxSetupHeaderBytes, "bytes of setup headers"},
+        {sizes.commentBytes, ECOggFile::kMaxCommentHeaderBytes, "bytes of comment headers"},
+        {sizes.comments, ECOggFile::kMaxComments, "comments"},
+        {sizes.codebooks.largest, most.largest, "entries in a codebook"},
+        {sizes.codebooks.entries, most.entries, "codebook entries"},
+        {sizes.codebooks.codewords, most.codewords, "codewords"},
+        {sizes.codebooks.values, most.values, "codebook values"},
+    };
+    for (const auto& bound : bounds)
+        if (bound.count > bound.most)
+            return std::to_string(bound.count) + " " + bound.what + ", more than " + std::to_string(bound.most);
+    return {};
 }
 
 }  // namespace
@@ -48,10 +40,9 @@ ECOggFile::ECOggFile(const std::string& path, size_t maxBytes) : maxBytes_(maxBy
     stream_ = openFileStreamForReading(path, &openFailure_, maxBytes);
     if (!stream_)
         return;
-    if (countStreamStarts(stream_, maxBytes, kMaxChainedStreams) > kMaxChainedStreams) {
-        openFailure_ = "more than " + std::to_string(kMaxChainedStreams) + " chained streams";
+    openFailure_ = headerRefusal(ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams, kMaxSetupHeaderBytes));
+    if (!openFailure_.empty())
         return;
-    }
     // Tremor's close does nothing: the stream is ours to close, whether Tremor takes it or not.
     const ov_callbacks callbacks = {&ECOggFile::read, &ECOggFile::seek, [](void*) { return 0; }, &ECOggFile::tell};
     vorbisOpen_ = ov_open_callbacks(this, &vorbis_, nullptr, 0, callbacks) == 0;

@@ -4,6 +4,7 @@
 #include "OggFixture.h"
 #include "OggOpenSpy.h"
 #include "SoundFixtures.h"
+#include "VorbisHeaders.h"
 #include "foundation/FileSystem.h"
 
 #include <fstream>
@@ -31,6 +32,127 @@ TEST(OggFile, ChainedStreamsPastTheBoundAreRefused)
         ECOggFile ogg(chained, ECStreamDecoder::kMaxOggFileBytes);
         EXPECT_EQ(ogg.openFailure(), c.failure);
         EXPECT_EQ(ogg.vorbis() ? ov_streams(ogg.vorbis()) : 0, c.failure.empty() ? long(c.streams) : 0);
+    }
+}
+
+// `ogg`, a fixture, with `pages` after its identification page: 58 bytes, as a Vorbis
+// identification packet has 30.
+std::string withPagesAfterIdentification(const std::string& ogg, const std::string& pages)
+{
+    constexpr size_t identificationPageBytes = 58;
+    return ogg.substr(0, identificationPageBytes) + pages + ogg.substr(identificationPageBytes);
+}
+
+// A page header of the stream in `ogg`, then `lacing`: the count of segments and their sizes. Its
+// checksum field is zero, so libogg passes over the page.
+std::string forgedPageHeader(const std::string& ogg, const std::string& lacing)
+{
+    std::string header("OggS\0\0", 6);
+    header.append(8, '\0');     // granule position
+    header.append(ogg, 14, 4);  // serial number
+    header.append(8, '\0');     // sequence number, checksum
+    return header + lacing;
+}
+
+// Writes `bytes` to `path` and opens it: `failure` is why it is refused, or "" when it opens.
+void expectOpening(const std::string& path, const std::string& bytes, const std::string& failure)
+{
+    ASSERT_TRUE(writeFileAtomically(path, bytes));
+    ECOggFile ogg(path, ECStreamDecoder::kMaxOggFileBytes);
+    EXPECT_EQ(ogg.openFailure(), failure);
+    EXPECT_EQ(ogg.vorbis() != nullptr, failure.empty());
+}
+
+// Tremor keeps every stream's comment header and expands its setup header into decode tables:
+// a file whose headers together pass their bounds is refused before Tremor reads it, wherever
+// Tremor would find them.
+TEST(OggFile, HeadersPastTheirBoundsAreRefused)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.01));
+    constexpr size_t comment = 1, setup = 2;
+    // The link's header padded with zeros, which Tremor reads past, to `bytes`.
+    auto withHeaderOf = [&](size_t header, size_t bytes) {
+        std::string packet = oggHeader(link, header);
+        packet.resize(bytes, '\0');
+        return oggWithHeader(link, header, packet);
+    };
+    const size_t setupBound = ECOggFile::kMaxSetupHeaderBytes, commentBound = ECOggFile::kMaxCommentHeaderBytes;
+    const std::string halfSetup = folder.file("half.ogg");
+    ASSERT_TRUE(writeFileAtomically(halfSetup, withHeaderOf(setup, setupBound / 2 + 1)));
+    const std::string longSetup = withHeaderOf(setup, setupBound + 1);
+    const std::string setupRefusal = "2097153 bytes of setup headers, more than 2097152";
+    // Two segments of a byte, which would end the comment and setup headers at once.
+    const std::string forgedEnd = forgedPageHeader(longSetup, "\2\1\1") + "ab";
+    // Pages that claim the next ones as their body, the most a page may hold (255 segments of
+    // 255 bytes): checking all their sums would cost far more than reading the file.
+    std::string overlapping;
+    for (int page = 0; page < 16; ++page)
+        overlapping += forgedPageHeader(longSetup, std::string(256, '\xff'));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string failure;  // "": opens
+    } cases[] = {
+        {"a setup header at the bound", withHeaderOf(setup, setupBound), ""},
+        {"a setup header past it", longSetup, setupRefusal},
+        {"a comment header at the bound", withHeaderOf(comment, commentBound), ""},
+        {"a comment header past it", withHeaderOf(comment, commentBound + 1),
+         "4194305 bytes of comment headers, more than 4194304"},
+        {"two streams' setup headers, together past it", chainedOgg(halfSetup, 2),
+         "2097154 bytes of setup headers, more than 2097152"},
+        {"behind a byte that Tremor skips", "x" + longSetup, setupRefusal},
+        {"behind a forged page", withPagesAfterIdentification(longSetup, forgedEnd), setupRefusal},
+        {"behind overlapping pages", withPagesAfterIdentification(longSetup, overlapping), "overlapping header pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), setupBound);
+        expectOpening(folder.file("headers.ogg"), c.bytes, c.failure);
+    }
+}
+
+// Tremor builds every stream's codebooks as it opens a file, at a cost that follows what they
+// declare rather than their bytes, and keeps each comment apart: a file declaring more than the
+// bounds is refused before Tremor reads it, however short its headers.
+TEST(OggFile, CodebooksAndCommentsPastTheirBoundsAreRefused)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.01));
+    constexpr size_t comment = 1, setup = 2;
+    // After a codebook of 2 entries, whose 2 codewords every count below includes.
+    auto withCodebooks = [&](const std::vector<VorbisCodebooks>& codebooks) {
+        return oggWithHeader(link, setup, vorbisSetupHeader(codebooks));
+    };
+    const std::string halfCodewords = folder.file("half.ogg");
+    ASSERT_TRUE(writeFileAtomically(halfCodewords, withCodebooks({{.copies = 13, .entries = 65536}})));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string failure;  // "": opens
+    } cases[] = {
+        {"a codebook of the most entries", withCodebooks({{.entries = 65536}}), ""},
+        {"a codebook of more", withCodebooks({{.entries = 65537}}), "65537 entries in a codebook, more than 65536"},
+        {"codewords past the bound", withCodebooks({{.copies = 25, .entries = 65536}}),
+         "1638402 codewords, more than 1572864"},
+        {"two streams' codewords, together past it", chainedOgg(halfCodewords, 2),
+         "1703940 codewords, more than 1572864"},
+        {"entries past the bound",
+         withCodebooks({{.copies = 64, .entries = 65536, .codewords = VorbisCodebooks::Codewords::FirstTwo}}),
+         "4194306 codebook entries, more than 4194304"},
+        // Each codeword maps to 8 values, from a lattice of 4 values in each dimension (4^8 = 65536).
+        {"vector values past the bound", withCodebooks({{.copies = 8, .entries = 65536, .dimensions = 8, .lattice = true}}),
+         "4194336 codebook values, more than 4194304"},
+        {"the most comments", oggWithHeader(link, comment, vorbisCommentHeader(65536)), ""},
+        {"comments past the bound", oggWithHeader(link, comment, vorbisCommentHeader(65537)),
+         "65537 comments, more than 65536"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        expectOpening(folder.file("headers.ogg"), c.bytes, c.failure);
     }
 }
 

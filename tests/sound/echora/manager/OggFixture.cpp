@@ -3,6 +3,9 @@
 #include "SoundFixtures.h"
 #include "foundation/FileSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,9 +42,14 @@ std::string libvorbisPath()
 // An Ogg page: a header of 27 bytes ending with the count of its segments, their sizes, then
 // their bytes. The serial number and the checksum are little-endian.
 constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kFlagsOffset = 5;
 constexpr size_t kSerialOffset = 14;
+constexpr size_t kSequenceOffset = 18;
 constexpr size_t kChecksumOffset = 22;
 constexpr size_t kSegmentCountOffset = 26;
+constexpr char kContinuedFlag = 0x01;
+constexpr char kFirstPageFlag = 0x02;
+constexpr size_t kFullSegment = 255;
 
 size_t pageSize(const std::string& bytes, size_t page)
 {
@@ -71,6 +79,86 @@ void putLittleEndian32(char* at, uint32_t value)
         at[i] = static_cast<char>(value >> (8 * i));
 }
 
+uint32_t littleEndian32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// Sets a little-endian field of the page at `page`, then its checksum.
+void setPageField(std::string& bytes, size_t page, size_t offset, uint32_t value)
+{
+    char* header = bytes.data() + page;
+    putLittleEndian32(header + offset, value);
+    putLittleEndian32(header + kChecksumOffset, 0);
+    putLittleEndian32(header + kChecksumOffset, pageChecksum(header, pageSize(bytes, page)));
+}
+
+// Appends a page of granule position 0 holding `body`, cut into segments of the sizes `lacing`.
+void appendPage(std::string& out, char flags, uint32_t serial, uint32_t sequence, const std::string& lacing, const std::string& body)
+{
+    const size_t page = out.size();
+    out.append("OggS", 4);
+    out.append(kPageHeaderBytes - 4, '\0');
+    out[page + kFlagsOffset] = flags;
+    out[page + kSegmentCountOffset] = static_cast<char>(lacing.size());
+    putLittleEndian32(out.data() + page + kSerialOffset, serial);
+    out += lacing;
+    out += body;
+    setPageField(out, page, kSequenceOffset, sequence);
+}
+
+// Lays `packets` out on pages of up to 255 segments from sequence number `sequence`, the first
+// page flagged `firstFlags`; answers the next sequence number.
+uint32_t appendPackets(std::string& out, const std::vector<std::string>& packets, uint32_t serial, uint32_t sequence, char firstFlags)
+{
+    std::string lacing, body;
+    char flags = firstFlags;
+    auto endPage = [&] {
+        appendPage(out, flags, serial, sequence++, lacing, body);
+        flags = static_cast<unsigned char>(lacing.back()) == kFullSegment ? kContinuedFlag : 0;
+        lacing.clear();
+        body.clear();
+    };
+    for (const std::string& packet : packets) {
+        for (size_t at = 0;; at += kFullSegment) {
+            const size_t size = std::min(kFullSegment, packet.size() - at);
+            lacing += static_cast<char>(size);
+            body.append(packet, at, size);
+            if (lacing.size() == kFullSegment)
+                endPage();
+            if (size < kFullSegment)
+                break;
+        }
+    }
+    if (!lacing.empty())
+        endPage();
+    return sequence;
+}
+
+// Reads the header packets of the Ogg file `file` into `headers`; answers where the pages after
+// them start, or 0 when they do not read.
+size_t readHeaders(const std::string& file, std::vector<std::string>& headers)
+{
+    headers.assign(1, {});
+    size_t page = 0;
+    for (; page + kPageHeaderBytes <= file.size() && headers.size() <= kOggHeaders; page += pageSize(file, page)) {
+        const size_t segments = static_cast<unsigned char>(file[page + kSegmentCountOffset]);
+        size_t body = page + kPageHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t size = static_cast<unsigned char>(file[page + kPageHeaderBytes + i]);
+            headers.back().append(file, body, size);
+            body += size;
+            if (size < kFullSegment)
+                headers.emplace_back();
+        }
+    }
+    headers.pop_back();
+    return headers.size() == kOggHeaders ? page : 0;
+}
+
 } // namespace
 
 std::string chainedOgg(const std::string& linkPath, size_t links)
@@ -84,13 +172,39 @@ std::string chainedOgg(const std::string& linkPath, size_t links)
         for (size_t page = 0; page + kPageHeaderBytes <= link.size(); page += pageSize(link, page)) {
             const size_t start = chained.size();
             chained.append(link, page, pageSize(link, page));
-            char* header = chained.data() + start;
-            putLittleEndian32(header + kSerialOffset, static_cast<uint32_t>(copy));
-            putLittleEndian32(header + kChecksumOffset, 0);
-            putLittleEndian32(header + kChecksumOffset, pageChecksum(header, chained.size() - start));
+            setPageField(chained, start, kSerialOffset, static_cast<uint32_t>(copy));
         }
     }
     return chained;
+}
+
+std::string oggHeader(const std::string& path, size_t header)
+{
+    std::string file;
+    std::vector<std::string> headers;
+    return readWholeFile(path, file) && readHeaders(file, headers) ? headers[header] : std::string();
+}
+
+std::string oggWithHeader(const std::string& path, size_t header, const std::string& packet)
+{
+    std::string file;
+    std::vector<std::string> headers;
+    if (!readWholeFile(path, file))
+        return {};
+    size_t page = readHeaders(file, headers);
+    if (page == 0)
+        return {};
+    headers[header] = packet;
+    const uint32_t serial = littleEndian32(file, kSerialOffset);
+    std::string out;
+    uint32_t sequence = appendPackets(out, {headers[0]}, serial, 0, kFirstPageFlag);
+    sequence = appendPackets(out, {headers[1], headers[2]}, serial, sequence, 0);
+    for (; page + kPageHeaderBytes <= file.size(); page += pageSize(file, page)) {
+        const size_t start = out.size();
+        out.append(file, page, pageSize(file, page));
+        setPageField(out, start, kSequenceOffset, sequence++);
+    }
+    return out;
 }
 
 bool writeOggFixture(const std::string& path, int channels, int rate, double seconds)

@@ -13,3 +13,14 @@ bool writeOggFixture(const std::string& path, int channels, int rate, double sec
 // place (1, 2, ...): a chained file. Tremor tells chained streams apart by their serial numbers;
 // copies that keep theirs read as one broken stream. Empty when the file cannot be read.
 std::string chainedOgg(const std::string& linkPath, size_t links);
+
+// A Vorbis stream's header packets: identification, comment, setup.
+inline constexpr size_t kOggHeaders = 3;
+
+// The header packet `header` (0 identification, 1 comment, 2 setup) of the Ogg file at `path`;
+// empty when the file cannot be read.
+std::string oggHeader(const std::string& path, size_t header);
+
+// The Ogg file at `path` with `packet` in place of its header packet `header`: the headers laid
+// out on pages again, the pages after them numbered on. Empty when the file cannot be read.
+std::string oggWithHeader(const std::string& path, size_t header, const std::string& packet);
