@@ -12,7 +12,7 @@ packages=(
   libplist-dev libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libsystemd-dev dbus-daemon
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libopenal-dev libsndfile1-dev libvorbisidec-dev
+  libopenal-dev libsndfile1-dev libvorbisidec-dev libogg-dev
 )
 
 # One query for all of them: a package dpkg has never heard of is simply absent from the answer.
