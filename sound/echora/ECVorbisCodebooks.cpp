@@ -1,6 +1,7 @@
 #include "echora/ECVorbisCodebooks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -42,15 +43,6 @@ private:
     size_t position_ = 0;
 };
 
-// The bits that hold a count up to `value`.
-size_t bitsFor(size_t value)
-{
-    size_t bits = 0;
-    for (; value > 0; value >>= 1)
-        ++bits;
-    return bits;
-}
-
 // Whether `base` (at least 1) to the power `exponent` is at most `most`.
 bool powerAtMost(size_t base, size_t exponent, size_t most)
 {
@@ -86,7 +78,7 @@ std::optional<size_t> readCodewordLengths(BitReader& bits, size_t entries)
         if (!bits.read(5))
             return std::nullopt;
         for (size_t entry = 0; entry < entries;) {
-            const auto run = bits.read(bitsFor(entries - entry));
+            const auto run = bits.read(std::bit_width(entries - entry));
             if (!run || *run > entries - entry)
                 return std::nullopt;
             entry += *run;

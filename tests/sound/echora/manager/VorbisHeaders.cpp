@@ -1,5 +1,6 @@
 #include "VorbisHeaders.h"
 
+#include <bit>
 #include <utility>
 
 namespace {
@@ -29,14 +30,6 @@ private:
     size_t written_ = 0;
 };
 
-int bitsFor(uint32_t value)
-{
-    int bits = 0;
-    for (; value > 0; value >>= 1)
-        ++bits;
-    return bits;
-}
-
 // The values a lattice holds in each dimension: the most whose `dimensions`th power is at most
 // `entries`.
 uint32_t latticeValues(uint32_t entries, uint16_t dimensions)
@@ -60,8 +53,8 @@ void putCodebook(BitWriter& out, const VorbisCodebooks& book)
     out.put(book.entries, 24);
     if (book.codewords == VorbisCodebooks::Codewords::All) {
         out.put(1, 1);                               // ordered
-        out.put(bitsFor(book.entries - 1) - 1, 5);   // every codeword as long as the most need
-        out.put(book.entries, bitsFor(book.entries)); // in one run
+        out.put(std::bit_width(book.entries - 1) - 1, 5);   // every codeword as long as the most need
+        out.put(book.entries, std::bit_width(book.entries)); // in one run
     } else {
         out.put(0, 1);  // listed
         out.put(1, 1);  // sparse
