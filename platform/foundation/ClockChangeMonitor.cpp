@@ -65,8 +65,12 @@ ClockChangeMonitor::~ClockChangeMonitor()
 // here (ECANCELED) instead of through the timer: it is posted as a change.
 bool ClockChangeMonitor::arm() const
 {
+    // The clock the timer runs on: time() may still tell the second before for a tick after a
+    // date change, and a date change asked for again at once would expire at once.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     itimerspec expiry{};
-    expiry.it_value.tv_sec = next_(time(nullptr));
+    expiry.it_value.tv_sec = next_(now.tv_sec);
     if (timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) == 0)
         return true;
     if (errno == ECANCELED) {

@@ -72,32 +72,33 @@ TEST_F(ClockSettingMachineWideTest, SettingTheClockIsAChangeEveryTime)
     EXPECT_EQ(changes_, 3);
 }
 
+// The date changes a second or two after the watch starts, then far off. Whatever else on the
+// machine sets the clock meanwhile makes a change too, and the watch arms for the same date
+// change again.
 TEST_F(ClockChangeMonitorTest, TheDateChangeIsAChangeAndTheNextOneIsWaitedFor)
 {
-    std::atomic<int> asked = 0;        // asked on the watch thread
-    std::atomic<time_t> firstChange = 0;
-    time_t changedAt = 0;
-    // The first date change a second or two away, the next one far off.
+    const time_t dateChange = preciseNow() + 2;
+    std::atomic<int> armedAfter = 0;  // on the watch thread
+    int changesAfter = 0;             // run at or after the date change
     std::unique_ptr<ClockChangeMonitor> monitor = ClockChangeMonitor::start(
-        [this, &changedAt] {
-            if (++changes_ == 1)
-                changedAt = preciseNow();
+        [&] {
+            ++changes_;
+            changesAfter += preciseNow() >= dateChange;
         },
         [&](time_t now) {
-            if (asked++ > 0)
-                return now + 100000;
-            firstChange = now + 2;
-            return now + 2;
+            if (now < dateChange)
+                return dateChange;
+            ++armedAfter;
+            return now + 100000;
         });
     ASSERT_NE(monitor, nullptr);
-    EXPECT_TRUE(runUntilCount(changes_, 1));
-    // Not before its time: a change posted at start would come at least a second early.
-    EXPECT_GE(changedAt, firstChange.load());
+    EXPECT_TRUE(runUntilCount(changesAfter, 1));
+    EXPECT_TRUE(pumpMainUntil([&] { return armedAfter > 0; })) << "armed again for the next date change";
     std::this_thread::sleep_for(50ms);
     RunLoop::main()->runUntilIdle();
-    // An expired timer left unarmed would add thousands; the system may set the clock meanwhile.
-    EXPECT_LT(changes_, 4);
-    EXPECT_GE(asked, 2) << "armed again for the next date change";
+    // A timer left cancelled, or armed again for the date change just past, would add thousands
+    // in that time; another process setting the clock, a few.
+    EXPECT_LT(changesAfter, 50);
 }
 
 TEST_F(ClockChangeMonitorTest, StoppingEndsTheWatchAtOnce)
