@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -155,10 +156,13 @@ TEST_F(DesktopLifeCycleTest, TheRunLoopSleepsWhileTheWindowIsStillOrMinimised)
     const LMRef<RunLoop> loop = RunLoop::main();
     loop->setClock(std::make_shared<ManualClock>(0));
     display_->attachToRunLoop(*loop);
+    // Less a turn for each time the clock was set meanwhile: that wakes the loop too.
     const auto turnsInASecond = [&] {
         const uint64_t before = loop->turnCount();
+        const int timeChanges = delegate_->timeChanges;
         loop->runUntilDate(loop->now() + 1);
-        return loop->turnCount() - before;
+        const uint64_t woken = uint64_t(delegate_->timeChanges - timeChanges);
+        return loop->turnCount() - before - std::min(woken, loop->turnCount() - before);
     };
     EXPECT_LT(turnsInASecond(), 5u) << "still";
     ASSERT_TRUE(minimiseServerWindow(kWidth, kHeight, Iconify::Both));

@@ -1,5 +1,6 @@
 // Clock changes reach the main run loop: the clock set, the date changed at midnight.
 
+#include "MachineWideLock.h"
 #include "ScopedEnvironment.h"
 #include "TestSupport.h"
 
@@ -47,8 +48,10 @@ protected:
 };
 
 // Setting the clock reaches every process's watch: the suite runs with no other test beside it
-// (the build runs suites named *MachineWideTest alone).
-class ClockSettingMachineWideTest : public ClockChangeMonitorTest {};
+// (the build runs suites named *MachineWideTest alone), and no other clock setter anywhere.
+class ClockSettingMachineWideTest : public ClockChangeMonitorTest {
+    MachineWideLock lock_;
+};
 
 // Every set is a change, also one made while the watch arms itself again after the last (the
 // kernel then tells of it through the arming, not through the timer), and the watch goes on.
