@@ -369,6 +369,11 @@ void cmykToRgb(std::vector<uint8_t>& pixels, bool inverted)
 }
 
 struct JpegWriter {
+    JpegWriter()
+    {
+        setUpErrors(error);
+        info.err = &error.manager;
+    }
     JpegError error;
     jpeg_compress_struct info{};
     unsigned char* buffer = nullptr;
@@ -453,8 +458,6 @@ bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeT
 bool encodeJpeg(const Image& image, double quality, std::vector<uint8_t>& out, std::string& error)
 {
     JpegWriter writer;
-    setUpErrors(writer.error);
-    writer.info.err = &writer.error.manager;
     const int libraryQuality = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     std::vector<uint8_t> rgba(size_t(image.pixelWidth()) * 4);
     std::vector<uint8_t> row(size_t(image.pixelWidth()) * 3);
