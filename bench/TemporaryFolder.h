@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 inline std::filesystem::path temporaryFolderOrExit(const char* benchmark)
 {
@@ -16,6 +19,19 @@ inline std::filesystem::path temporaryFolderOrExit(const char* benchmark)
         const char* named = std::getenv("TMPDIR");
         std::fprintf(stderr, "%s: no temporary folder to write into (TMPDIR is %s): %s\n", benchmark,
                      named ? named : "unset", error.message().c_str());
+        std::exit(1);
+    }
+    return folder;
+}
+
+// A folder of this run's own in the temporary folder, made here: `<temporary>/<benchmark>-<pid>`.
+inline std::filesystem::path scratchFolderOrExit(const char* benchmark)
+{
+    std::filesystem::path folder = temporaryFolderOrExit(benchmark) / (std::string(benchmark) + "-" + std::to_string(getpid()));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "%s: cannot make %s: %s\n", benchmark, folder.c_str(), error.message().c_str());
         std::exit(1);
     }
     return folder;

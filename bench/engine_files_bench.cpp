@@ -17,6 +17,7 @@
 #include "../tests/engine/content/tilemap/TGAFixtures.h"
 #include "CaseOptions.h"
 #include "Median.h"
+#include "TemporaryFolder.h"
 #include "ZeroPng.h"
 
 #include "content/tilemap/LMTMXMapInfo.h"
@@ -152,10 +153,7 @@ Sample runInChild(const Case& c)
 int main(int argc, char** argv)
 {
     const CaseOptions options = parseCaseOptions(argc, argv, 3);
-    char pattern[] = "/tmp/engine-files-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    const std::string folder = pattern;
+    const std::string folder = scratchFolderOrExit("engine_files_bench").string();
     const auto path = [&](const char* name) { return folder + "/" + name; };
 
     Bytes valid = pvrHeader(2, 2, 16);

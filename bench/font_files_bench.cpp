@@ -27,7 +27,6 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,9 +100,7 @@ int main(int argc, char** argv)
         {"broken-lines-at-cap", brokenLines},
         {"one-line-of-fields", oneLineOfFields},
     };
-    const std::filesystem::path folder =
-        temporaryFolderOrExit("font_files_bench") / ("font-files-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = scratchFolderOrExit("font_files_bench");
     const std::string path = (folder / "font.fnt").string();
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
     for (const Case& c : cases) {

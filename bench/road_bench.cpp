@@ -16,7 +16,6 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +79,7 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "grafona";
     // The sketches go to a folder of the bench's own, not the user's pictures.
-    const fs::path scratch = temporaryFolderOrExit("road_bench") / ("road_bench-" + std::to_string(getpid()));
+    const fs::path scratch = scratchFolderOrExit("road_bench");
     fs::create_directories(scratch / "pictures");
     setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
     setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);

@@ -44,7 +44,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -254,7 +253,7 @@ int main(int argc, char** argv)
             effect = std::clamp(std::atoi(argv[i + 1]), 0, kSketchEffectCount - 1);
     }
     const std::string pickedFolder =
-        (temporaryFolderOrExit("scene_bench") / ("grafona-scene-bench-" + std::to_string(getpid()))).string();
+scratchFolderOrExit("scene_bench").string();
     keepFreedMemoryInProcess();
     preferSingleThreadedSoftwareRendering();
     RunLoop::main()->setClock(std::make_shared<ManualClock>(1000.0));

@@ -312,8 +312,7 @@ int main(int argc, char** argv)
     }
     namespace fs = std::filesystem;
     const std::string program = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "grafona").string();
-    const fs::path scratch = temporaryFolderOrExit("startup_bench") / ("startup_bench-" + std::to_string(getpid()));
-    fs::create_directories(scratch);
+    const fs::path scratch = scratchFolderOrExit("startup_bench");
     setenv("GRAFONA_DATA_DIR", (scratch / "data").c_str(), 1);
     setenv("XDG_PICTURES_DIR", (scratch / "pictures").c_str(), 1);
     if (!fs::exists("/dev/snd"))

@@ -31,7 +31,6 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -189,7 +188,7 @@ int main(int argc, char** argv)
         reminderCase("minute-reminder-1970", 0),
         reminderCase("minute-reminder-year-1", -62'135'596'800),
     };
-    const std::filesystem::path folder = temporaryFolderOrExit("stored_files_bench") / ("stored-files-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder = scratchFolderOrExit("stored_files_bench");
     std::printf("%-24s %12s %14s\n", "case", "median ms", "peak RSS KiB");
     for (const Case& c : cases) {
         if (options.skips(c.name))

@@ -34,34 +34,22 @@ function(grafona_test_executable name dir)
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
   grafona_strict_warnings(${name})
   # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
-  # Suites named *MachineWideTest change what every process on the machine sees (the clock): they
-  # are one CTest test that runs with no other beside it, so no other test sees their changes.
-  set(machine_wide "*MachineWideTest.*")
-  set(discovered_filter "*")
-  grafona_has_machine_wide_suite(has_machine_wide ${found})
-  if(has_machine_wide)
-    set(discovered_filter "-${machine_wide}")
-    add_test(NAME ${name}.MachineWide COMMAND ${name} --gtest_filter=${machine_wide}
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name}.MachineWide PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    TEST_FILTER ${discovered_filter}
     PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
-endfunction()
-
-# True when one of the sources declares a test of a *MachineWideTest suite.
-function(grafona_has_machine_wide_suite out)
-  foreach(source IN LISTS ARGN)
-    file(STRINGS ${source} declarations REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]*MachineWideTest,")
-    if(declarations)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  # Suites named *MachineWideTest change what every process on the machine sees (the clock): their
+  # tests run with no other beside them. Picked from the tests found when the program is built, so
+  # a suite added to any source counts without configuring again.
+  set(serial ${CMAKE_CURRENT_BINARY_DIR}/${name}_machine_wide.cmake)
+  file(WRITE ${serial} [=[
+foreach(test IN LISTS ]=] ${name} [=[_TESTS)
+  if(test MATCHES "^([A-Za-z0-9_]+/)?[A-Za-z0-9_]*MachineWideTest\\.")
+    set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endforeach()
+]=])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial})
 endfunction()
 
 function(grafona_test_folder subsystem)
