@@ -8,6 +8,8 @@
 #include "foundation/FileSystem.h"
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,56 @@ TEST(OggFile, AFileGrowingWhileOpenIsReadOnlyToItsCap)
     ASSERT_NE(ogg.vorbis(), nullptr);
     EXPECT_EQ(ov_streams(ogg.vorbis()), 1);
     EXPECT_EQ(ov_pcm_total(ogg.vorbis(), -1), 800);
+}
+
+// A file of one link that grows after its scan, before Tremor opens it or while it streams, is
+// read only as far as the scan checked: the links appended are never seen, however many, and a
+// codebook among them that would crash Tremor is never built.
+TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.1));
+    const std::string huge = folder.file("huge.ogg");
+    constexpr size_t setup = 2;
+    ASSERT_TRUE(writeFileAtomically(huge, oggWithHeader(link, setup, vorbisSetupHeader({{.entries = 1 << 20}}))));
+    const std::string honest = chainedOgg(link, 1);
+    // Links 2 to `links` of the file at `path` chained, numbered on after the honest one.
+    auto linksAfterTheFirst = [](const std::string& path, size_t links) {
+        const std::string chained = chainedOgg(path, links);
+        return chained.substr(chained.size() / links);
+    };
+    const struct {
+        const char* name;
+        std::string appended;
+        bool whileStreaming;  // else between the scan and Tremor's open
+    } cases[] = {
+        {"300 links, before the open", linksAfterTheFirst(link, 301), false},
+        {"a link with a codebook of 2^20 entries, before the open", linksAfterTheFirst(huge, 2), false},
+        {"300 links, while streaming", linksAfterTheFirst(link, 301), true},
+        {"a link with a codebook of 2^20 entries, while streaming", linksAfterTheFirst(huge, 2), true},
+    };
+    const std::string path = folder.file("growing.ogg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.appended.empty());
+        ASSERT_TRUE(writeFileAtomically(path, honest));
+        auto append = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << c.appended; };
+        if (!c.whileStreaming)
+            beforeNextOggOpen(append);
+        const std::unique_ptr<ECStreamDecoder> decoder = ECStreamDecoder::open(path);
+        ASSERT_NE(decoder, nullptr);
+        if (c.whileStreaming)
+            append();
+        EXPECT_EQ(decoder->frames(), 800);
+        std::vector<int16_t> frames(2000);
+        EXPECT_EQ(decoder->read(frames.data(), 2000), 800);
+        EXPECT_EQ(decoder->read(frames.data(), 2000), 0);
+        ASSERT_TRUE(decoder->seek(400));
+        EXPECT_EQ(decoder->read(frames.data(), 2000), 400);
+        ASSERT_TRUE(decoder->seek(decoder->frames()));
+        EXPECT_EQ(decoder->read(frames.data(), 2000), 0);
+    }
 }
 
 } // namespace
