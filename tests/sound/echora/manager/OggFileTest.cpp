@@ -8,8 +8,6 @@
 #include "foundation/FileSystem.h"
 
 #include <fstream>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -175,9 +173,21 @@ TEST(OggFile, AFileGrowingWhileOpenIsReadOnlyToItsCap)
     EXPECT_EQ(ov_pcm_total(ogg.vorbis(), -1), 800);
 }
 
-// A file of one link that grows after its scan, before Tremor opens it or while it streams, is
-// read only as far as the scan checked: the links appended are never seen, however many, and a
-// codebook among them that would crash Tremor is never built.
+// The frames of a mono stream read from where `vorbis` stands to its end, or -1 at a read error.
+long monoFramesToTheEnd(OggVorbis_File* vorbis)
+{
+    char pcm[4096];
+    long frames = 0;
+    int section = 0;
+    for (long got; (got = ov_read(vorbis, pcm, sizeof pcm, &section)) != 0; frames += got / 2)
+        if (got < 0)
+            return -1;
+    return frames;
+}
+
+// A file of one link that grows after its scan, before Tremor opens it or while it plays, is read
+// only as far as the scan read it: the streams appended are never seen, however many, a codebook
+// among them that would crash Tremor is never built, and the link's own stream does not go on.
 TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
 {
     ResourceFolder folder;
@@ -187,7 +197,11 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
     constexpr size_t setup = 2;
     ASSERT_TRUE(writeFileAtomically(huge, oggWithHeader(link, setup, vorbisSetupHeader({{.entries = 1 << 20}}))));
     const std::string honest = chainedOgg(link, 1);
-    // Links 2 to `links` of the file at `path` chained, numbered on after the honest one.
+    const std::string asScanned = folder.file("honest.ogg");
+    ASSERT_TRUE(writeFileAtomically(asScanned, honest));
+    ECOggFile reference(asScanned, ECStreamDecoder::kMaxOggFileBytes);
+    ASSERT_NE(reference.vorbis(), nullptr);
+    // Links 2 to `links` of the file at `path` chained: streams of their own after the honest one.
     auto linksAfterTheFirst = [](const std::string& path, size_t links) {
         const std::string chained = chainedOgg(path, links);
         return chained.substr(chained.size() / links);
@@ -195,12 +209,11 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
     const struct {
         const char* name;
         std::string appended;
-        bool whileStreaming;  // else between the scan and Tremor's open
+        bool whileOpen;  // else between the scan and Tremor's open
     } cases[] = {
         {"300 links, before the open", linksAfterTheFirst(link, 301), false},
         {"a link with a codebook of 2^20 entries, before the open", linksAfterTheFirst(huge, 2), false},
-        {"300 links, while streaming", linksAfterTheFirst(link, 301), true},
-        {"a link with a codebook of 2^20 entries, while streaming", linksAfterTheFirst(huge, 2), true},
+        {"the link's own stream again, while open", honest, true},
     };
     const std::string path = folder.file("growing.ogg");
     for (const auto& c : cases) {
@@ -208,20 +221,21 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
         ASSERT_FALSE(c.appended.empty());
         ASSERT_TRUE(writeFileAtomically(path, honest));
         auto append = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << c.appended; };
-        if (!c.whileStreaming)
+        if (!c.whileOpen)
             beforeNextOggOpen(append);
-        const std::unique_ptr<ECStreamDecoder> decoder = ECStreamDecoder::open(path);
-        ASSERT_NE(decoder, nullptr);
-        if (c.whileStreaming)
+        ECOggFile ogg(path, ECStreamDecoder::kMaxOggFileBytes);
+        OggVorbis_File* vorbis = ogg.vorbis();
+        ASSERT_NE(vorbis, nullptr);
+        if (c.whileOpen)
             append();
-        EXPECT_EQ(decoder->frames(), 800);
-        std::vector<int16_t> frames(2000);
-        EXPECT_EQ(decoder->read(frames.data(), 2000), 800);
-        EXPECT_EQ(decoder->read(frames.data(), 2000), 0);
-        ASSERT_TRUE(decoder->seek(400));
-        EXPECT_EQ(decoder->read(frames.data(), 2000), 400);
-        ASSERT_TRUE(decoder->seek(decoder->frames()));
-        EXPECT_EQ(decoder->read(frames.data(), 2000), 0);
+        EXPECT_EQ(ov_streams(vorbis), 1);
+        EXPECT_EQ(ov_raw_total(vorbis, -1), ov_raw_total(reference.vorbis(), -1));
+        EXPECT_EQ(ov_pcm_total(vorbis, -1), 800);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 800);
+        ASSERT_EQ(ov_pcm_seek(vorbis, 400), 0);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 400);
+        ASSERT_EQ(ov_pcm_seek(vorbis, 800), 0);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 0);
     }
 }
 
