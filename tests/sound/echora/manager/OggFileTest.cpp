@@ -197,10 +197,6 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
     constexpr size_t setup = 2;
     ASSERT_TRUE(writeFileAtomically(huge, oggWithHeader(link, setup, vorbisSetupHeader({{.entries = 1 << 20}}))));
     const std::string honest = chainedOgg(link, 1);
-    const std::string asScanned = folder.file("honest.ogg");
-    ASSERT_TRUE(writeFileAtomically(asScanned, honest));
-    ECOggFile reference(asScanned, ECStreamDecoder::kMaxOggFileBytes);
-    ASSERT_NE(reference.vorbis(), nullptr);
     // Links 2 to `links` of the file at `path` chained: streams of their own after the honest one.
     auto linksAfterTheFirst = [](const std::string& path, size_t links) {
         const std::string chained = chainedOgg(path, links);
@@ -229,13 +225,18 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
         if (c.whileOpen)
             append();
         EXPECT_EQ(ov_streams(vorbis), 1);
-        EXPECT_EQ(ov_raw_total(vorbis, -1), ov_raw_total(reference.vorbis(), -1));
         EXPECT_EQ(ov_pcm_total(vorbis, -1), 800);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 800);
         ASSERT_EQ(ov_pcm_seek(vorbis, 400), 0);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 400);
         ASSERT_EQ(ov_pcm_seek(vorbis, 800), 0);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 0);
+        // The file ends for Tremor where the scan stopped reading.
+        const ov_callbacks& file = vorbis->callbacks;
+        ASSERT_EQ(file.seek_func(vorbis->datasource, -1, SEEK_END), 0);
+        EXPECT_EQ(file.tell_func(vorbis->datasource), long(honest.size()) - 1);
+        char bytes[2];
+        EXPECT_EQ(file.read_func(bytes, 1, sizeof bytes, vorbis->datasource), 1u);
     }
 }
 
