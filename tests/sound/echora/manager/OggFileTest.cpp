@@ -227,13 +227,13 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
         EXPECT_EQ(ov_streams(vorbis), 1);
         EXPECT_EQ(ov_pcm_total(vorbis, -1), 800);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 800);
-        ASSERT_EQ(ov_pcm_seek(vorbis, 400), 0);
+        EXPECT_EQ(ov_pcm_seek(vorbis, 400), 0);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 400);
-        ASSERT_EQ(ov_pcm_seek(vorbis, 800), 0);
+        EXPECT_EQ(ov_pcm_seek(vorbis, 800), 0);
         EXPECT_EQ(monoFramesToTheEnd(vorbis), 0);
         // The file ends for Tremor where the scan stopped reading.
         const ov_callbacks& file = vorbis->callbacks;
-        ASSERT_EQ(file.seek_func(vorbis->datasource, -1, SEEK_END), 0);
+        EXPECT_EQ(file.seek_func(vorbis->datasource, -1, SEEK_END), 0);
         EXPECT_EQ(file.tell_func(vorbis->datasource), long(honest.size()) - 1);
         char bytes[2];
         EXPECT_EQ(file.read_func(bytes, 1, sizeof bytes, vorbis->datasource), 1u);
