@@ -4,6 +4,7 @@
 #include "foundation/FileSystem.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -35,14 +36,16 @@ std::string headerRefusal(const ECOggHeaderSizes& sizes)
 
 }  // namespace
 
-ECOggFile::ECOggFile(const std::string& path, size_t maxBytes) : maxBytes_(maxBytes)
+ECOggFile::ECOggFile(const std::string& path, size_t maxBytes)
 {
     stream_ = openFileStreamForReading(path, &openFailure_, maxBytes);
     if (!stream_)
         return;
-    openFailure_ = headerRefusal(ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams, kMaxSetupHeaderBytes));
+    const ECOggHeaderSizes headers = ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams, kMaxSetupHeaderBytes);
+    openFailure_ = headerRefusal(headers);
     if (!openFailure_.empty())
         return;
+    extent_ = long(headers.scannedBytes);
     // Tremor's close does nothing: the stream is ours to close, whether Tremor takes it or not.
     const ov_callbacks callbacks = {&ECOggFile::read, &ECOggFile::seek, [](void*) { return 0; }, &ECOggFile::tell};
     vorbisOpen_ = ov_open_callbacks(this, &vorbis_, nullptr, 0, callbacks) == 0;
@@ -59,9 +62,9 @@ ECOggFile::~ECOggFile()
 size_t ECOggFile::read(void* into, size_t size, size_t count, void* file)
 {
     auto& self = *static_cast<ECOggFile*>(file);
-    if (size == 0 || self.position_ < 0)
+    if (size == 0)
         return 0;
-    const size_t left = self.maxBytes_ - std::min(self.maxBytes_, size_t(self.position_));
+    const auto left = size_t(self.extent_ - std::min(self.extent_, self.position_));
     const size_t got = std::fread(into, size, std::min(count, left / size), self.stream_);
     self.position_ += long(got * size);
     return got;
@@ -70,9 +73,16 @@ size_t ECOggFile::read(void* into, size_t size, size_t count, void* file)
 int ECOggFile::seek(void* file, ogg_int64_t offset, int whence)
 {
     auto& self = *static_cast<ECOggFile*>(file);
-    if (::fseeko(self.stream_, off_t(offset), whence) != 0)
+    long origin = 0;
+    if (whence == SEEK_CUR)
+        origin = self.position_;
+    else if (whence == SEEK_END)
+        origin = self.extent_;
+    else if (whence != SEEK_SET)
         return -1;
-    self.position_ = long(::ftello(self.stream_));
+    if (offset < -origin || offset > LONG_MAX - origin || ::fseeko(self.stream_, off_t(origin + offset), SEEK_SET) != 0)
+        return -1;
+    self.position_ = long(origin + offset);
     return 0;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // An Ogg Vorbis file opened for Tremor through the checked opener. Tremor keeps a stream's
-// headers in memory however long they are, so the file is refused past a size cap and is read
-// no further than the cap even when it grows while open. It keeps every chained stream's headers
-// too, so a file chaining more than kMaxChainedStreams streams, or whose headers together pass
-// their bounds, is refused before Tremor reads it.
+// headers in memory however long they are, so the file is refused past a size cap. It keeps every
+// chained stream's headers too, so a file chaining more than kMaxChainedStreams streams, or whose
+// headers together pass their bounds, is refused before Tremor reads it. Tremor sees the file end
+// where the scan of its headers stopped reading: bytes appended after the scan, before Tremor
+// opens the file or while it plays, would escape every bound, so they are never read.
 #include "echora/ECVorbisCodebooks.h"
 
 #include <tremor/ivorbisfile.h>
@@ -29,9 +30,10 @@ public:
     static constexpr size_t kMaxComments = 65536;
     // Tremor builds every stream's codebooks as it opens the file, at a cost that follows what
     // they declare rather than their bytes: 8 bytes for each entry, 90 ns for each entry with a
-    // codeword, 4 bytes and 20 ns for each vector value. A setup header of libvorbis declares at
-    // most 11 800 entries, 4 900 codewords and 8 500 values, so 256 chained streams of those fit;
-    // a file at every bound, its comments too, costs 61 MB and 0.27 s. Tremor builds a
+    // codeword, 4 bytes and 20 ns for each vector value. A mono or stereo setup header of libvorbis,
+    // the only streams the engines play, declares at most 11 800 entries, 4 900 codewords and
+    // 8 500 values, so 256 chained streams of those fit (6 channels at top quality declare 86 099
+    // values); a file at every bound, its comments too, costs 61 MB and 0.27 s. Tremor builds a
     // codebook's decoder with about 8 bytes of stack for each entry, so a codebook of 2^20
     // entries overflows a thread's 8 MiB and crashes the process; libvorbis's largest has 6561.
     static constexpr ECCodebookSizes kMaxCodebooks = {
@@ -56,7 +58,8 @@ private:
     static long tell(void* file);
 
     std::FILE* stream_ = nullptr;
-    size_t maxBytes_ = 0;
+    // The bytes the scan read: where the file ends for Tremor.
+    long extent_ = 0;
     long position_ = 0;
     std::string openFailure_;
     OggVorbis_File vorbis_{};

@@ -207,5 +207,7 @@ ECOggHeaderSizes ECScanOggHeaders(std::FILE* stream, size_t maxBytes, size_t mos
         held -= examined;
     }
     std::rewind(stream);
-    return scan.sizes();
+    ECOggHeaderSizes sizes = scan.sizes();
+    sizes.scannedBytes = scanned;
+    return sizes;
 }

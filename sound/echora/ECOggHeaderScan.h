@@ -16,6 +16,8 @@ struct ECOggHeaderSizes {
     // The scan met pages of headers that overlap, more of them than the file has bytes, and
     // stopped there.
     bool overlappingPages = false;
+    // The file's first bytes, as far as the scan read them: all it checked.
+    size_t scannedBytes = 0;
 };
 
 // Scans the first `maxBytes` of `stream`, stopping once more than `mostStreams` streams begin or

@@ -173,4 +173,71 @@ TEST(OggFile, AFileGrowingWhileOpenIsReadOnlyToItsCap)
     EXPECT_EQ(ov_pcm_total(ogg.vorbis(), -1), 800);
 }
 
+// The frames of a mono stream read from where `vorbis` stands to its end, or -1 at a read error.
+long monoFramesToTheEnd(OggVorbis_File* vorbis)
+{
+    char pcm[4096];
+    long frames = 0;
+    int section = 0;
+    for (long got; (got = ov_read(vorbis, pcm, sizeof pcm, &section)) != 0; frames += got / 2)
+        if (got < 0)
+            return -1;
+    return frames;
+}
+
+// A file of one link that grows after its scan, before Tremor opens it or while it plays, is read
+// only as far as the scan read it: the streams appended are never seen, however many, a codebook
+// among them that would crash Tremor is never built, and the link's own stream does not go on.
+TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.1));
+    const std::string huge = folder.file("huge.ogg");
+    constexpr size_t setup = 2;
+    ASSERT_TRUE(writeFileAtomically(huge, oggWithHeader(link, setup, vorbisSetupHeader({{.entries = 1 << 20}}))));
+    const std::string honest = chainedOgg(link, 1);
+    // Links 2 to `links` of the file at `path` chained: streams of their own after the honest one.
+    auto linksAfterTheFirst = [](const std::string& path, size_t links) {
+        const std::string chained = chainedOgg(path, links);
+        return chained.substr(chained.size() / links);
+    };
+    const struct {
+        const char* name;
+        std::string appended;
+        bool whileOpen;  // else between the scan and Tremor's open
+    } cases[] = {
+        {"300 links, before the open", linksAfterTheFirst(link, 301), false},
+        {"a link with a codebook of 2^20 entries, before the open", linksAfterTheFirst(huge, 2), false},
+        {"the link's own stream again, while open", honest, true},
+    };
+    const std::string path = folder.file("growing.ogg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.appended.empty());
+        ASSERT_TRUE(writeFileAtomically(path, honest));
+        auto append = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << c.appended; };
+        if (!c.whileOpen)
+            beforeNextOggOpen(append);
+        ECOggFile ogg(path, ECStreamDecoder::kMaxOggFileBytes);
+        OggVorbis_File* vorbis = ogg.vorbis();
+        ASSERT_NE(vorbis, nullptr);
+        if (c.whileOpen)
+            append();
+        EXPECT_EQ(ov_streams(vorbis), 1);
+        EXPECT_EQ(ov_pcm_total(vorbis, -1), 800);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 800);
+        EXPECT_EQ(ov_pcm_seek(vorbis, 400), 0);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 400);
+        EXPECT_EQ(ov_pcm_seek(vorbis, 800), 0);
+        EXPECT_EQ(monoFramesToTheEnd(vorbis), 0);
+        // The file ends for Tremor where the scan stopped reading.
+        const ov_callbacks& file = vorbis->callbacks;
+        EXPECT_EQ(file.seek_func(vorbis->datasource, -1, SEEK_END), 0);
+        EXPECT_EQ(file.tell_func(vorbis->datasource), long(honest.size()) - 1);
+        char bytes[2];
+        EXPECT_EQ(file.read_func(bytes, 1, sizeof bytes, vorbis->datasource), 1u);
+    }
+}
+
 } // namespace
