@@ -277,7 +277,8 @@ TEST_F(TMXMapInfoTest, AReplayedTilesetIsNotRecordedIntoTheFileNamingIt)
 
 // Every reference counts its file's bytes against what a map's tilesets may take, read or
 // replayed: after a 6 MiB file named twice, a file of exactly the 4 MiB left is taken, and one
-// byte more, or the 6 MiB file a third time, refused.
+// byte more, or the 6 MiB file a third time, refused; after it and the 4 MiB file, the 6 MiB file
+// replayed takes exactly the bytes left.
 TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
 {
     // A tileset of exactly `length` bytes; blanks after its element cost the parser little.
@@ -290,20 +291,20 @@ TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
     const std::string over = tilesetFile("over.tsx", fourMiB + 1);
     tilesetFile("rest.tsx", fourMiB);
     const auto reference = [](const std::string& name) { return R"(<tileset firstgid="1" source=")" + name + R"("/>)"; };
-    const std::string bigTwice = reference("big.tsx") + reference("big.tsx");
     const struct {
         const char* label;
-        std::string third;
+        std::string afterBig;
         std::string refused; // empty: taken
     } cases[] = {
-        {"exactly the rest", reference("rest.tsx"), ""},
-        {"a byte more", reference("over.tsx"), over},
-        {"the big file again", reference("big.tsx"), big},
+        {"exactly the rest", reference("big.tsx") + reference("rest.tsx"), ""},
+        {"a byte more", reference("big.tsx") + reference("over.tsx"), over},
+        {"the big file again", reference("big.tsx") + reference("big.tsx"), big},
+        {"replayed into exactly the rest", reference("rest.tsx") + reference("big.tsx"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CaptureLog log;
-        LMRef<LMTMXMapInfo> info = parse(map(bigTwice + c.third));
+        LMRef<LMTMXMapInfo> info = parse(map(reference("big.tsx") + c.afterBig));
         if (c.refused.empty()) {
             ASSERT_TRUE(info);
             EXPECT_EQ(info->tilesets().size(), 3u);
