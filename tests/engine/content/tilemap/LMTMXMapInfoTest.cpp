@@ -319,13 +319,16 @@ TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
 struct BadMap {
     const char* label;
     std::string content;
-    std::string logged;
+    std::string why;
+    // The file the line names, under maps/.
+    std::string file = "map.tmx";
 };
 
 TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
 {
     write("self.tsx", R"(<tileset source="self.tsx"/>)");
     write("leaf.tsx", R"(<tileset name="leaf"/>)");
+    write("full.tsx", R"(<layer width="512" height="512"/>)");
     std::string manyTilesets;
     for (int i = 0; i <= kLMTMXMaxExternalTilesets; ++i)
         manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
@@ -339,8 +342,8 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
     };
     const std::string oneLayerTooMany = repeated("<layer/>", kLMTMXMaxLayers + 1);
     const std::vector<BadMap> cases = {
-        {"malformed XML", "<map><layer></map>", "Error parsing file: "},
-        {"empty file", "", "Error parsing file: "},
+        {"malformed XML", "<map><layer></map>", "mismatched tag at line 1"},
+        {"empty file", "", "no element found at line 1"},
         {"csv data", map(layer(data2x2, R"(encoding="csv")", "1,2,3,4")),
          "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
         {"xml data", map(layer(data2x2, "", "<tile gid=\"1\"/>")),
@@ -354,7 +357,7 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"not compressed", map(layer(data2x2, R"(encoding="base64" compression="gzip")", kPlainGids)),
          "LMTMXXMLParser: Hint failed!"},
         {"huge layer", map(layer(R"(width="100000" height="100000")", R"(encoding="base64" compression="zlib")", kZlibGids)),
-         "TMX: layer size 100000x100000 out of range"},
+         "TMX: layer size 100000x100000 out of range: " + mapLimit},
         {"negative layer", map(layer(R"(width="-2" height="-2")", R"(encoding="base64")", kPlainGids)),
          "TMX: layer size -2x-2 out of range"},
         // Refused as the layer starts: its node would allocate for the size even without data.
@@ -390,15 +393,21 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
          "TMX: file name \"/etc/passwd\" leads outside the map's bundle"},
         {"tileset above the folder", map(R"(<tileset firstgid="1" source="a/../../x.tsx"/>)"),
          "TMX: file name \"a/../../x.tsx\" leads outside the map's bundle"},
-        {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "Error parsing file: "},
+        {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "No such file or directory",
+         "none.tsx"},
         {"tileset naming itself", map(R"(<tileset firstgid="1" source="self.tsx"/>)"),
-         "TMX: external tileset self.tsx nested too deeply"},
+         "TMX: external tileset self.tsx nested too deeply", "self.tsx"},
+        // A file read before is named as it is replayed: its layer fills the map the first time.
+        {"replayed past the map's tiles", map(R"(<tileset firstgid="1" source="full.tsx"/><tileset firstgid="1" source="full.tsx"/>)"),
+         "TMX: layer size 512x512 out of range: " + mapLimit, "full.tsx"},
         {"too many external tilesets", map(manyTilesets), "TMX: too many external tilesets"},
     };
     for (const BadMap& bad : cases) {
+        SCOPED_TRACE(bad.label);
         CaptureLog log;
-        EXPECT_FALSE(parse(bad.content)) << bad.label;
-        EXPECT_TRUE(log.contains(bad.logged)) << bad.label;
+        EXPECT_FALSE(parse(bad.content));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + (directory_ / "maps" / bad.file).string() +
+                                                        ": " + bad.why + "."});
     }
 }
 
