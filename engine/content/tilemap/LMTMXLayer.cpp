@@ -19,11 +19,12 @@ LMRef<LMTMXLayer> LMTMXLayer::layerWithTilesetInfo(LMTMXTilesetInfo* tileset, LM
 
 bool LMTMXLayer::initWithTilesetInfo(LMTMXTilesetInfo* tileset, LMTMXLayerInfo* layerInfo, LMTMXMapInfo* mapInfo)
 {
-    if (!canDraw(tileset, *layerInfo, *mapInfo))
+    std::string why = whyNotDrawn(tileset, *layerInfo, *mapInfo);
+    LMRef<LMTexture2D> texture = why.empty() && tileset ? tilesetTexture(*tileset, why) : nullptr;
+    if (!why.empty()) {
+        LUMARALOG("%s: %s", lmLoggablePath(mapInfo->filename()).c_str(), why.c_str());
         return false;
-    LMRef<LMTexture2D> texture = tileset ? tilesetTexture(*tileset) : nullptr;
-    if (tileset && !texture)
-        return false;
+    }
     const Size size = layerInfo->layerSize();
     const auto capacity = static_cast<uint64_t>(size.width * size.height * 0.35 + 1);
     if (!initWithTexture(texture.get(), capacity))
@@ -46,40 +47,34 @@ bool LMTMXLayer::initWithTilesetInfo(LMTMXTilesetInfo* tileset, LMTMXLayerInfo* 
 
 // What the file decides is checked here, so that it never reaches the assertions of setupTiles,
 // calculateLayerOffset and vertexZForPos, which stay for callers' faults.
-bool LMTMXLayer::canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
-                         const LMTMXMapInfo& mapInfo)
+std::string LMTMXLayer::whyNotDrawn(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
+                                     const LMTMXMapInfo& mapInfo)
 {
     const uint32_t* tiles = layerInfo.tiles();
     const auto cells = static_cast<size_t>(layerInfo.layerSize().width * layerInfo.layerSize().height);
     for (size_t z = 0; tiles && z < cells; ++z) {
-        if (tiles[z] != 0 && (!tileset || tiles[z] < tileset->firstGid())) {
-            LUMARALOG("TMX: Only 1 tilset per layer is supported");
-            return false;
-        }
+        if (tiles[z] != 0 && (!tileset || tiles[z] < tileset->firstGid()))
+            return "TMX: Only 1 tilset per layer is supported";
     }
     if (mapInfo.orientation() != LMTMXOrientationHex)
-        return true;
-    if (layerInfo.offset().x != 0 || layerInfo.offset().y != 0) {
-        LUMARALOG("offset for hexagonal map not implemented yet");
-        return false;
-    }
+        return "";
+    if (layerInfo.offset().x != 0 || layerInfo.offset().y != 0)
+        return "offset for hexagonal map not implemented yet";
     const auto vertexZ = layerInfo.properties().find("lm_vertexz");
-    if (vertexZ != layerInfo.properties().end() && vertexZ->second.stringValue() == "automatic") {
-        LUMARALOG("TMX Hexa zOrder not supported");
-        return false;
-    }
-    return true;
+    if (vertexZ != layerInfo.properties().end() && vertexZ->second.stringValue() == "automatic")
+        return "TMX Hexa zOrder not supported";
+    return "";
 }
 
-LMRef<LMTexture2D> LMTMXLayer::tilesetTexture(const LMTMXTilesetInfo& tileset)
+LMRef<LMTexture2D> LMTMXLayer::tilesetTexture(const LMTMXTilesetInfo& tileset, std::string& why)
 {
     if (tileset.sourceImage().empty()) {
-        LUMARALOG("TMX: tileset \"%s\" has no image", lmLoggable(tileset.name()).c_str());
+        why = lmFormat("TMX: tileset \"%s\" has no image", lmLoggable(tileset.name()).c_str());
         return nullptr;
     }
     LMRef<LMTexture2D> texture = LMTextureCache::sharedTextureCache()->addImage(tileset.sourceImage());
     if (!texture)
-        LUMARALOG("TMX: cannot load the tileset image %s", lmLoggablePath(tileset.sourceImage()).c_str());
+        why = "TMX: cannot load the tileset image " + lmLoggablePath(tileset.sourceImage());
     return texture;
 }
 

@@ -89,11 +89,11 @@ private:
     };
 
     void parseInternalProperties();
-    // Whether the file's description of the layer can be drawn; logs the reason when not.
-    static bool canDraw(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
-                        const LMTMXMapInfo& mapInfo);
-    // The tileset's picture, or null with the reason logged.
-    static LMRef<LMTexture2D> tilesetTexture(const LMTMXTilesetInfo& tileset);
+    // Why the file's description of the layer cannot be drawn; empty when it can.
+    static std::string whyNotDrawn(const LMTMXTilesetInfo* tileset, const LMTMXLayerInfo& layerInfo,
+                                   const LMTMXMapInfo& mapInfo);
+    // The tileset's picture, or null with the reason in `why`.
+    static LMRef<LMTexture2D> tilesetTexture(const LMTMXTilesetInfo& tileset, std::string& why);
     // Takes the info's GID array over (or copies it when the info no longer owns it); a layer
     // without data gets an empty one.
     void takeTiles(LMTMXLayerInfo* layerInfo);

@@ -265,7 +265,9 @@ std::optional<size_t> LMTMXMapInfo::parseFile(const std::string& path, size_t& b
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
     void* outerParser = std::exchange(activeParser_, parser);
+    std::string outerFile = std::exchange(fileBeingRead_, path);
     const std::optional<size_t> length = feedXML(parser, fd, bytesLeft, tooLarge, why);
+    fileBeingRead_ = std::move(outerFile);
     activeParser_ = outerParser;
     XML_ParserFree(parser);
     ::close(fd);
@@ -280,17 +282,17 @@ std::optional<size_t> LMTMXMapInfo::parseFile(const std::string& path, size_t& b
     return length;
 }
 
-void LMTMXMapInfo::fail(const std::string& reason)
+void LMTMXMapInfo::fail(const std::string& why)
 {
-    lmLog("%s", reason.c_str());
-    failed_ = true;
-    if (activeParser_)
-        XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
+    failFile(fileBeingRead_, why);
 }
 
 void LMTMXMapInfo::failFile(const std::string& path, const std::string& why)
 {
-    fail(lmFormat("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str()));
+    lmLog("Error parsing file: %s: %s.", lmLoggablePath(path).c_str(), why.c_str());
+    failed_ = true;
+    if (activeParser_)
+        XML_StopParser(static_cast<XML_Parser>(activeParser_), XML_FALSE);
 }
 
 void LMTMXMapInfo::startElement(const std::string& name, Attributes attributes)
@@ -410,7 +412,9 @@ void LMTMXMapInfo::takeTilesetFile(const std::string& path)
     }
     tilesetBytesLeft_ -= known->second.fileLength;
     recording_ = nullptr;
+    std::string outerFile = std::exchange(fileBeingRead_, path);
     replay(known->second.events);
+    fileBeingRead_ = std::move(outerFile);
 }
 
 void LMTMXMapInfo::replay(const std::string& events)

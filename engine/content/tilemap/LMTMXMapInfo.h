@@ -126,7 +126,8 @@ private:
     void startElement(const std::string& name, Attributes attributes);
     void endElement(const std::string& name);
     void characters(const char* text, size_t length);
-    void fail(const std::string& reason);
+    // Fails naming the file whose elements are being read, and why it is refused.
+    void fail(const std::string& why);
     // Fails with the file's name and why it could not be taken.
     void failFile(const std::string& path, const std::string& why);
 
@@ -173,6 +174,8 @@ private:
 
     // The running parser (an opaque expat handle), so a handler can stop it.
     void* activeParser_ = nullptr;
+    // The file whose elements the handlers are given, read or replayed.
+    std::string fileBeingRead_;
     bool failed_ = false;
     // Tiles of the layers read so far, and the elements counted against the caps above.
     uint64_t mapTiles_ = 0;

@@ -51,14 +51,14 @@ void LMTileMapAtlas::loadTGAfile(const std::string& file)
         itemsToRender_ = static_cast<int32_t>(*tiles);
         return;
     }
-    if (status == lmTGAStatusRefused && tiles) {
-        lmLog("TileMapAtlas: %llu tiles, more than a map holds (%llu)", static_cast<unsigned long long>(*tiles),
-              static_cast<unsigned long long>(kLMTileMapMaxTiles));
-    } else {
-        if (status != lmTGAStatusCannotOpen)
-            reason = status == lmTGAStatusRefused ? "its pixels hold no colour" : lmTGAStatusDescription(status);
-        lmLog("TileMapAtlas: cannot load %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
-    }
+    if (status == lmTGAStatusRefused && tiles)
+        reason = lmFormat("%llu tiles, more than a map holds (%llu)", static_cast<unsigned long long>(*tiles),
+                          static_cast<unsigned long long>(kLMTileMapMaxTiles));
+    else if (status == lmTGAStatusRefused)
+        reason = "its pixels hold no colour";
+    else if (status != lmTGAStatusCannotOpen)
+        reason = lmTGAStatusDescription(status);
+    lmLog("TileMapAtlas: cannot load %s: %s", lmLoggablePath(path).c_str(), reason.c_str());
     refuseMap();
 }
 

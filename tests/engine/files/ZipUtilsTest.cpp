@@ -172,6 +172,7 @@ TEST_F(CompressedFiles, LMZFileHeaderRules)
         const char* name;
         LMZHeaderFields fields;
         bool accepted;
+        Bytes following{};
     } cases[] = {
         {"version 0", {.version = 0}, true},
         {"version 2", {.version = 2}, true},
@@ -181,10 +182,14 @@ TEST_F(CompressedFiles, LMZFileHeaderRules)
         {"stated length too short", {.length = 69999}, false},
         {"stated length too long", {.length = 70001}, false},
         {"stated length beyond the cap", {.length = int64_t{kLMMaxInflatedLength} + 1}, false},
+        // One zlib stream is the payload: a gzip member after it is not read on, whatever length is stated.
+        {"followed by a gzip member", {}, true, gzipBytes({1, 2, 3})},
+        {"stated length with a gzip member after", {.length = 70003}, false, gzipBytes({1, 2, 3})},
     };
     for (const Case& c : cases) {
         Output out;
-        int64_t length = lmInflateLMZFile(dir.write("t.lmz", lmzFile(payload, c.fields)).c_str(), &out.data);
+        const Bytes file = joined({lmzFile(payload, c.fields), c.following});
+        int64_t length = lmInflateLMZFile(dir.write("t.lmz", file).c_str(), &out.data);
         if (c.accepted) {
             ASSERT_EQ(length, static_cast<int64_t>(payload.size())) << c.name;
             EXPECT_EQ(out.bytes(payload.size()), payload) << c.name;

@@ -277,7 +277,8 @@ TEST_F(TMXMapInfoTest, AReplayedTilesetIsNotRecordedIntoTheFileNamingIt)
 
 // Every reference counts its file's bytes against what a map's tilesets may take, read or
 // replayed: after a 6 MiB file named twice, a file of exactly the 4 MiB left is taken, and one
-// byte more, or the 6 MiB file a third time, refused.
+// byte more, or the 6 MiB file a third time, refused; after it and the 4 MiB file, the 6 MiB file
+// replayed takes exactly the bytes left.
 TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
 {
     // A tileset of exactly `length` bytes; blanks after its element cost the parser little.
@@ -290,20 +291,20 @@ TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
     const std::string over = tilesetFile("over.tsx", fourMiB + 1);
     tilesetFile("rest.tsx", fourMiB);
     const auto reference = [](const std::string& name) { return R"(<tileset firstgid="1" source=")" + name + R"("/>)"; };
-    const std::string bigTwice = reference("big.tsx") + reference("big.tsx");
     const struct {
         const char* label;
-        std::string third;
+        std::string afterBig;
         std::string refused; // empty: taken
     } cases[] = {
-        {"exactly the rest", reference("rest.tsx"), ""},
-        {"a byte more", reference("over.tsx"), over},
-        {"the big file again", reference("big.tsx"), big},
+        {"exactly the rest", reference("big.tsx") + reference("rest.tsx"), ""},
+        {"a byte more", reference("big.tsx") + reference("over.tsx"), over},
+        {"the big file again", reference("big.tsx") + reference("big.tsx"), big},
+        {"replayed into exactly the rest", reference("rest.tsx") + reference("big.tsx"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CaptureLog log;
-        LMRef<LMTMXMapInfo> info = parse(map(bigTwice + c.third));
+        LMRef<LMTMXMapInfo> info = parse(map(reference("big.tsx") + c.afterBig));
         if (c.refused.empty()) {
             ASSERT_TRUE(info);
             EXPECT_EQ(info->tilesets().size(), 3u);
@@ -318,13 +319,16 @@ TEST_F(TMXMapInfoTest, TheTilesetBytesAMapTakesAreBounded)
 struct BadMap {
     const char* label;
     std::string content;
-    std::string logged;
+    std::string why;
+    // The file the line names, under maps/.
+    std::string file = "map.tmx";
 };
 
 TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
 {
     write("self.tsx", R"(<tileset source="self.tsx"/>)");
     write("leaf.tsx", R"(<tileset name="leaf"/>)");
+    write("full.tsx", R"(<layer width="512" height="512"/>)");
     std::string manyTilesets;
     for (int i = 0; i <= kLMTMXMaxExternalTilesets; ++i)
         manyTilesets += R"(<tileset firstgid="1" source="leaf.tsx"/>)";
@@ -338,8 +342,8 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
     };
     const std::string oneLayerTooMany = repeated("<layer/>", kLMTMXMaxLayers + 1);
     const std::vector<BadMap> cases = {
-        {"malformed XML", "<map><layer></map>", "Error parsing file: "},
-        {"empty file", "", "Error parsing file: "},
+        {"malformed XML", "<map><layer></map>", "mismatched tag at line 1"},
+        {"empty file", "", "no element found at line 1"},
         {"csv data", map(layer(data2x2, R"(encoding="csv")", "1,2,3,4")),
          "TMX tile map: Only base64 and/or gzip/zlib maps are supported"},
         {"xml data", map(layer(data2x2, "", "<tile gid=\"1\"/>")),
@@ -353,7 +357,7 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
         {"not compressed", map(layer(data2x2, R"(encoding="base64" compression="gzip")", kPlainGids)),
          "LMTMXXMLParser: Hint failed!"},
         {"huge layer", map(layer(R"(width="100000" height="100000")", R"(encoding="base64" compression="zlib")", kZlibGids)),
-         "TMX: layer size 100000x100000 out of range"},
+         "TMX: layer size 100000x100000 out of range: " + mapLimit},
         {"negative layer", map(layer(R"(width="-2" height="-2")", R"(encoding="base64")", kPlainGids)),
          "TMX: layer size -2x-2 out of range"},
         // Refused as the layer starts: its node would allocate for the size even without data.
@@ -389,15 +393,21 @@ TEST_F(TMXMapInfoTest, BadInputFailsWithAReason)
          "TMX: file name \"/etc/passwd\" leads outside the map's bundle"},
         {"tileset above the folder", map(R"(<tileset firstgid="1" source="a/../../x.tsx"/>)"),
          "TMX: file name \"a/../../x.tsx\" leads outside the map's bundle"},
-        {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "Error parsing file: "},
+        {"missing tileset file", map(R"(<tileset firstgid="1" source="none.tsx"/>)"), "No such file or directory",
+         "none.tsx"},
         {"tileset naming itself", map(R"(<tileset firstgid="1" source="self.tsx"/>)"),
-         "TMX: external tileset self.tsx nested too deeply"},
+         "TMX: external tileset self.tsx nested too deeply", "self.tsx"},
+        // A file read before is named as it is replayed: its layer fills the map the first time.
+        {"replayed past the map's tiles", map(R"(<tileset firstgid="1" source="full.tsx"/><tileset firstgid="1" source="full.tsx"/>)"),
+         "TMX: layer size 512x512 out of range: " + mapLimit, "full.tsx"},
         {"too many external tilesets", map(manyTilesets), "TMX: too many external tilesets"},
     };
     for (const BadMap& bad : cases) {
+        SCOPED_TRACE(bad.label);
         CaptureLog log;
-        EXPECT_FALSE(parse(bad.content)) << bad.label;
-        EXPECT_TRUE(log.contains(bad.logged)) << bad.label;
+        EXPECT_FALSE(parse(bad.content));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Error parsing file: " + (directory_ / "maps" / bad.file).string() +
+                                                        ": " + bad.why + "."});
     }
 }
 

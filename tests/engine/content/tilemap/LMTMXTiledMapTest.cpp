@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "foundation/Base64.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -454,7 +455,10 @@ TEST_F(TMXTiledMapTest, FilesThatCannotBeDrawnGiveNoMap)
         SCOPED_TRACE(c.label);
         CaptureLog log;
         EXPECT_FALSE(LMTMXTiledMap::tiledMapWithTMXFile(c.file));
-        EXPECT_TRUE(log.contains(c.logged));
+        // One line names the map and why.
+        EXPECT_TRUE(std::ranges::any_of(log.lines(), [&](const std::string& line) {
+            return line.find(c.file) != std::string::npos && line.find(c.logged) != std::string::npos;
+        })) << testing::PrintToString(log.lines());
     }
 }
 

@@ -123,7 +123,8 @@ TEST_F(TileMapAtlasTest, AMapThatCannotBeLoadedHoldsNoColourOrTooManyTilesRaises
          "TileMapAtlas: cannot load " + directory_ + "/16-bit.tga: its pixels hold no colour"},
         {writeText("indexed.tga", std::string(indexed.begin(), indexed.end())),
          "TileMapAtlas: cannot load " + directory_ + "/indexed.tga: indexed colour is not supported"},
-        {writeText("big.tga", filledMap(513)), "TileMapAtlas: 262656 tiles, more than a map holds (262144)"},
+        {writeText("big.tga", filledMap(513)),
+         "TileMapAtlas: cannot load " + directory_ + "/big.tga: 262656 tiles, more than a map holds (262144)"},
     };
     for (const auto& c : cases) {
         CaptureLog log;
@@ -167,7 +168,7 @@ TEST(TileMapAtlasDeathTest, TilesAreCountedBeforeTheCellsAreDecoded)
         std::exit(1);
     };
     EXPECT_EXIT(loadWithin256MiB(), testing::ExitedWithCode(0),
-                "TileMapAtlas: 100000000 tiles, more than a map holds \\(262144\\)");
+                "TileMapAtlas: cannot load .*/map.tga: 100000000 tiles, more than a map holds \\(262144\\)");
 #endif
 }
 

@@ -128,6 +128,8 @@ TEST(TGAReader, ACheckCountsThePixelsThatDecodeNonZeroBeforeDecoding)
         uint64_t nonZero;
     } cases[] = {
         {"run-length colour", tga::file({.type = 10, .width = 8, .height = 1}, packets), 5},
+        // A run of 128 where two pixels are left counts two.
+        {"a last run past the end", tga::file({.type = 10, .width = 2, .height = 1}, {0xff, 0, 0, 5}), 2},
         {"plain grey", tga::file({.type = 3, .width = 2, .height = 2, .depth = 8}, {0, 7, 0, 3}), 2},
     };
     for (const auto& c : cases) {
