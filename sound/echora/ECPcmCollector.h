@@ -27,6 +27,7 @@ enum class ECCollectEnd {
     Whole,      // every sample is in the block
     ReadError,  // the decoder failed part way
     OverCap,    // the samples go on past the cap
+    NoMemory,   // the block could not grow: the system's failure, not the file's
 };
 
 // Writes at most `most` bytes at `into`; answers how many, 0 at the end of the samples, or a
@@ -35,8 +36,10 @@ using ECPieceReader = std::function<int64_t(uint8_t* into, size_t most)>;
 
 // Calls `readPiece` for up to `pieceBytes` at a time until the samples end, then trims `bytes`
 // to them. The block grows geometrically, holding at most `maxBytes` plus one piece; it is
-// emptied when the read fails or passes the cap, which is found after one piece past it.
+// emptied when the read fails, passes the cap (found after one piece past it) or runs out of
+// memory.
 ECCollectEnd ECCollectPcm(std::vector<uint8_t>& bytes, size_t pieceBytes, size_t maxBytes, const ECPieceReader& readPiece);
 
-// Words for the log line of a refusal: "a read error", "more than N bytes of samples, ...".
+// Words for the log line of a refusal: "a read error", "more than N bytes of samples, ...",
+// "not enough memory for its samples".
 std::string ECCollectFailure(ECCollectEnd end, size_t maxBytes);

@@ -8,6 +8,14 @@
 
 namespace {
 
+// libsndfile's error number for an allocation of its own that failed; its header names none.
+constexpr int kSndFileMallocFailed = 17;
+
+bool isSystemError(int error)
+{
+    return error == SF_ERR_SYSTEM || error == kSndFileMallocFailed;
+}
+
 bool startsWithOggPage(int descriptor)
 {
     char magic[4] = {};
@@ -42,7 +50,7 @@ bool ECSndFile::failedBySystem() const
 {
     if (descriptor_ < 0)
         return openerError_ != 0;
-    return (handle_ ? sf_error(handle_) : openError_) == SF_ERR_SYSTEM;
+    return isSystemError(handle_ ? sf_error(handle_) : openError_);
 }
 
 ECSndFile::~ECSndFile()

@@ -56,12 +56,14 @@ std::string layoutProblem(const ECSndFile& file)
     return {};
 }
 
-// The samples `readPiece` yields, with the file's rate and OpenAL's format for them, or a refusal.
+// The samples `readPiece` yields, with the file's rate and OpenAL's format for them, or a refusal;
+// `outOfMemory` tells whether memory ran out for them.
 std::optional<ECSoundFileData> collect(const std::string& path, const ECSndFile& file, int32_t format,
-                                       const ECEffectLimits& limits, const ECPieceReader& readPiece)
+                                       const ECEffectLimits& limits, const ECPieceReader& readPiece, bool& outOfMemory)
 {
     ECSoundFileData result;
     const ECCollectEnd end = ECCollectPcm(result.data, kPieceBytes, limits.sampleBytes, readPiece);
+    outOfMemory = end == ECCollectEnd::NoMemory;
     if (end != ECCollectEnd::Whole)
         return refuse(path, ECCollectFailure(end, limits.sampleBytes));
     result.format = format;
@@ -70,7 +72,8 @@ std::optional<ECSoundFileData> collect(const std::string& path, const ECSndFile&
 }
 
 // 8- or 16-bit little-endian PCM, samples kept as they are but for signed 8-bit ones.
-std::optional<ECSoundFileData> readWav(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits)
+std::optional<ECSoundFileData> readWav(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits,
+                                       bool& outOfMemory)
 {
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
@@ -80,7 +83,7 @@ std::optional<ECSoundFileData> readWav(const std::string& path, const ECSndFile&
     const int subtype = file.info().format & SF_FORMAT_SUBMASK;
     std::optional<ECSoundFileData> result =
         collect(path, file, AL_FORMAT_MONO8 + (channels > 1 ? 2 : 0) + (isEightBit(subtype) ? 0 : 1), limits,
-                [&](uint8_t* into, size_t most) { return sf_read_raw(file.handle(), into, sf_count_t(most)); });
+                [&](uint8_t* into, size_t most) { return sf_read_raw(file.handle(), into, sf_count_t(most)); }, outOfMemory);
     // OpenAL's 8-bit formats are unsigned; signed 8-bit samples would play as noise.
     if (result && subtype == SF_FORMAT_PCM_S8)
         for (uint8_t& sample : result->data)
@@ -89,7 +92,8 @@ std::optional<ECSoundFileData> readWav(const std::string& path, const ECSndFile&
 }
 
 // Any layout libsndfile reads, converted to 16-bit signed native PCM.
-std::optional<ECSoundFileData> readConverted(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits)
+std::optional<ECSoundFileData> readConverted(const std::string& path, const ECSndFile& file, const ECEffectLimits& limits,
+                                             bool& outOfMemory)
 {
     if (std::string problem = layoutProblem(file); !problem.empty())
         return refuse(path, problem);
@@ -98,15 +102,23 @@ std::optional<ECSoundFileData> readConverted(const std::string& path, const ECSn
     return collect(path, file, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, limits, [&](uint8_t* into, size_t most) -> int64_t {
         const sf_count_t frames = sf_readf_short(file.handle(), reinterpret_cast<short*>(into), sf_count_t(most / bytesPerFrame));
         return sf_error(file.handle()) == SF_ERR_NO_ERROR ? frames * sf_count_t(bytesPerFrame) : -1;
-    });
+    }, outOfMemory);
 }
 
-// Passes `read` on; when it is nothing, tells `failure` whether the system or the file failed it.
-std::optional<ECSoundFileData> withFailure(const ECSndFile& file, std::optional<ECSoundFileData> read,
-                                           ECSoundFileFailure* failure)
+// readWav or readConverted.
+using FileReader = std::optional<ECSoundFileData> (*)(const std::string& path, const ECSndFile& file,
+                                                      const ECEffectLimits& limits, bool& outOfMemory);
+
+// Reads the file at `path` with `reader`; when that gives nothing, tells `failure` whether the
+// system or the file failed it. Memory that ran out for the samples is the system's failure.
+std::optional<ECSoundFileData> readWithFailure(const std::string& path, const ECEffectLimits& limits,
+                                               ECSoundFileFailure* failure, FileReader reader)
 {
+    const ECSndFile file(path, limits.fileBytes);
+    bool outOfMemory = false;
+    std::optional<ECSoundFileData> read = reader(path, file, limits, outOfMemory);
     if (!read && failure)
-        *failure = file.failedBySystem() ? ECSoundFileFailure::TheSystem : ECSoundFileFailure::TheFile;
+        *failure = outOfMemory || file.failedBySystem() ? ECSoundFileFailure::TheSystem : ECSoundFileFailure::TheFile;
     return read;
 }
 
@@ -120,13 +132,11 @@ std::optional<ECSoundFileData> ECLoadSoundFileData(const std::string& path, cons
 
 std::optional<ECSoundFileData> ECLoadWavData(const std::string& path, const ECEffectLimits& limits, ECSoundFileFailure* failure)
 {
-    const ECSndFile file(path, limits.fileBytes);
-    return withFailure(file, readWav(path, file, limits), failure);
+    return readWithFailure(path, limits, failure, readWav);
 }
 
 std::optional<ECSoundFileData> ECLoadExtAudioFileData(const std::string& path, const ECEffectLimits& limits,
                                                       ECSoundFileFailure* failure)
 {
-    const ECSndFile file(path, limits.fileBytes);
-    return withFailure(file, readConverted(path, file, limits), failure);
+    return readWithFailure(path, limits, failure, readConverted);
 }

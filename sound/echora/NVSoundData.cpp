@@ -80,9 +80,16 @@ int64_t readSamples(SNDFILE* file, int subtype, uint8_t* into, size_t most)
     return read;
 }
 
-bool fail(NVLoadFailure& failure, const char* name, const char* reason)
+constexpr NVLoadFailure kInvalidOggFormat{"NVSoundEngine:InvalidOggFormat", "InvalidOggFormat"};
+constexpr NVLoadFailure kErrorReadingFile{"NVSoundEngine:Error reading file", "Error reading file"};
+constexpr NVLoadFailure kNotEnoughMemory{"NVSoundEngine:NotEnoughMemory", "NotEnoughMemory"};
+
+// Logs the refusal of the file at `path` as one line, the failure's name first, and answers false
+// with `failure` set to `kind`.
+bool fail(NVLoadFailure& failure, const NVLoadFailure& kind, const std::string& path, const std::string& reason)
 {
-    failure = {name, reason};
+    lmLog("%s: cannot load the sound %s: %s", kind.name, lmLoggablePath(path).c_str(), lmLoggable(reason).c_str());
+    failure = kind;
     return false;
 }
 
@@ -117,22 +124,16 @@ bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data, const ECEf
 bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure, const ECEffectLimits& limits)
 {
     data.bytes.clear();
-    const std::string file = lmLoggablePath(path);
     ECOggFile ogg(path, limits.fileBytes);
-    if (!ogg.openFailure().empty()) {
-        lmLog("NVSoundEngine: Could not open file %s: %s", file.c_str(), lmLoggable(ogg.openFailure()).c_str());
-        return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
-    }
+    if (!ogg.openFailure().empty())
+        return fail(failure, kInvalidOggFormat, path, ogg.openFailure());
     OggVorbis_File* vorbis = ogg.vorbis();
-    if (!vorbis) {
-        lmLog("NVSoundEngine: Input does not appear to be an Ogg bitstream: %s", file.c_str());
-        return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
-    }
+    if (!vorbis)
+        return fail(failure, kInvalidOggFormat, path, "not an Ogg Vorbis stream");
     const vorbis_info* info = ov_info(vorbis, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || info->rate > 0x7FFFFFFF) {
-        lmLog("NVSoundEngine: Unsupported Ogg stream: %d channels at %ld Hz: %s", info ? info->channels : 0,
-              info ? info->rate : 0L, file.c_str());
-        return fail(failure, "NVSoundEngine:InvalidOggFormat", "InvalidOggFormat");
+        return fail(failure, kInvalidOggFormat, path,
+                    lmFormat("%d channels at %ld Hz, not mono or stereo", info ? info->channels : 0, info ? info->rate : 0L));
     }
     data.format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     data.rate = static_cast<ALsizei>(info->rate);
@@ -141,13 +142,8 @@ bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& 
         int section = 0;
         return ov_read(vorbis, reinterpret_cast<char*>(into), static_cast<int>(most), &section);
     });
-    if (end == ECCollectEnd::ReadError) {
-        lmLog("NVSoundEngine:Error reading buffer: %s", file.c_str());
-        return fail(failure, "NVSoundEngine:Error reading file", "Error reading file");
-    }
-    if (end == ECCollectEnd::OverCap) {
-        lmLog("NVSoundEngine: Not enough memory: %s holds %s", file.c_str(), ECCollectFailure(end, limits.sampleBytes).c_str());
-        return fail(failure, "NVSoundEngine:NotEnoughMemory", "NotEnoughMemory");
-    }
+    if (end != ECCollectEnd::Whole)
+        return fail(failure, end == ECCollectEnd::ReadError ? kErrorReadingFile : kNotEnoughMemory, path,
+                    ECCollectFailure(end, limits.sampleBytes));
     return true;
 }

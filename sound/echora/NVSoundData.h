@@ -29,6 +29,7 @@ struct NVLoadFailure {
 [[nodiscard]] bool MyGetOpenALAudioData(const std::string& path, NVAudioData& data, const ECEffectLimits& limits = {});
 
 // Decodes a whole Ogg Vorbis file with Tremor, up to the same caps. Answers true, or false with
-// `failure` set after logging the reason; nothing is kept open or allocated after a failure.
+// `failure` set after logging one line of the failure's name, the file and the reason; nothing is
+// kept open or allocated after a failure. Samples that memory cannot hold fail as NotEnoughMemory.
 [[nodiscard]] bool NVDecodeOggFile(const std::string& path, NVAudioData& data, NVLoadFailure& failure,
                                    const ECEffectLimits& limits = {});

@@ -27,10 +27,8 @@ bool decode(const std::string& path, const std::string& extension, NVAudioData& 
     }
     if (extension != "ogg")
         return true;
-    NVLoadFailure failure;
-    if (!NVDecodeOggFile(path, data, failure))
-        return raise(failure.name, failure.reason);
-    return true;
+    NVLoadFailure failure;  // logged with the file and the reason where it is found
+    return NVDecodeOggFile(path, data, failure);
 }
 
 } // namespace

@@ -149,14 +149,20 @@ TEST(OggDecoding, BrokenInputFailsCleanly)
     }
 }
 
+// What is not an Ogg stream is refused with one line naming the failure, the file (its controls
+// as spaces, so that its name cannot begin a line of its own) and the reason.
 TEST(OggDecoding, RefusesWhatIsNotAnOggStream)
 {
     ResourceFolder folder;
     const std::string wav = folder.file("tone.wav");
     ASSERT_TRUE(writeSoundFile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 100, 8000));
-    struct Case { const char* name; std::string path; const char* logged; };
-    for (const Case& c : {Case{"wav data", wav, "Input does not appear to be an Ogg bitstream"},
-                          Case{"missing", folder.file("absent.ogg"), "Could not open file"}}) {
+    const std::string strangeName = folder.file("tone\n.ogg");
+    std::filesystem::copy_file(wav, strangeName);
+    struct Case { const char* name; std::string path; std::string logged; };
+    const std::string refusal = "NVSoundEngine:InvalidOggFormat: cannot load the sound ";
+    for (const Case& c : {Case{"wav data", wav, refusal + wav + ": not an Ogg Vorbis stream"},
+                          Case{"a name with a line break", strangeName, refusal + folder.file("tone .ogg: not an Ogg Vorbis stream")},
+                          Case{"missing", folder.file("absent.ogg"), refusal + folder.file("absent.ogg: No such file")}}) {
         SCOPED_TRACE(c.name);
         NVAudioData data;
         NVLoadFailure failure;
@@ -164,8 +170,8 @@ TEST(OggDecoding, RefusesWhatIsNotAnOggStream)
         EXPECT_FALSE(NVDecodeOggFile(c.path, data, failure));
         EXPECT_STREQ(failure.name, "NVSoundEngine:InvalidOggFormat");
         EXPECT_STREQ(failure.reason, "InvalidOggFormat");
-        EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_TRUE(log.contains(c.path));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.lines()[0].starts_with(c.logged)) << log.lines()[0];
     }
 }
 
@@ -192,7 +198,7 @@ TEST(OggDecoding, CapsRefuseWithTheirReasons)
     const Case cases[] = {
         {"both caps just held", {fileBytes, sampleBytes}, "", ""},
         {"a byte of samples too many", {fileBytes, sampleBytes - 1}, "NVSoundEngine:NotEnoughMemory",
-         path + " holds more than " + std::to_string(sampleBytes - 1) + " bytes of samples"},
+         path + ": more than " + std::to_string(sampleBytes - 1) + " bytes of samples"},
         {"a byte of file too many", {fileBytes - 1, sampleBytes}, "NVSoundEngine:InvalidOggFormat",
          path + ": larger than " + std::to_string(fileBytes - 1) + " bytes"},
     };

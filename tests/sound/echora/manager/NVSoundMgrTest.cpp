@@ -88,12 +88,17 @@ TEST_F(NVSoundMgrTest, LoadFailuresAnswerNullAndKeepTheEarlierSound)
     addWav("boom");
     NVSoundSource* boom = manager_->addSound("boom", PointZero, false);
     ASSERT_TRUE(writeSoundFile(folder_.file("boom.ogg"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 100, 8000));
+    {
+        CaptureLog log;
+        EXPECT_EQ(manager_->addSound("absent", PointZero, false), nullptr);
+        EXPECT_TRUE(log.contains("Could not find file"));
+        EXPECT_TRUE(log.contains("NVSoundEngine:CouldNotFindfile: CouldNotFindFile"));
+    }
     CaptureLog log;
-    EXPECT_EQ(manager_->addSound("absent", PointZero, false), nullptr);
-    EXPECT_TRUE(log.contains("Could not find file"));
-    EXPECT_TRUE(log.contains("NVSoundEngine:CouldNotFindfile: CouldNotFindFile"));
     EXPECT_EQ(manager_->addSound("boom", "ogg", PointZero, false), nullptr);
-    EXPECT_TRUE(log.contains("NVSoundEngine:InvalidOggFormat: InvalidOggFormat"));
+    // One line, naming the file.
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"NVSoundEngine:InvalidOggFormat: cannot load the sound " +
+                                                    folder_.file("boom.ogg") + ": not an Ogg Vorbis stream"});
     EXPECT_EQ(manager_->sound("boom"), boom);
 }
 

@@ -143,7 +143,8 @@ TEST(OggFile, CodebooksAndCommentsPastTheirBoundsAreRefused)
          withCodebooks({{.copies = 64, .entries = 65536, .codewords = VorbisCodebooks::Codewords::FirstTwo}}),
          "4194306 codebook entries, more than 4194304"},
         // Each codeword maps to 8 values, from a lattice of 4 values in each dimension (4^8 = 65536).
-        {"vector values past the bound", withCodebooks({{.copies = 8, .entries = 65536, .dimensions = 8, .lattice = true}}),
+        {"vector values past the bound",
+         withCodebooks({{.copies = 8, .entries = 65536, .dimensions = 8, .values = VorbisCodebooks::Values::Lattice}}),
          "4194336 codebook values, more than 4194304"},
         {"the most comments", oggWithHeader(link, comment, vorbisCommentHeader(65536)), ""},
         {"comments past the bound", oggWithHeader(link, comment, vorbisCommentHeader(65537)),

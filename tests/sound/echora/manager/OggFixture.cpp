@@ -42,6 +42,7 @@ std::string libvorbisPath()
 // An Ogg page: a header of 27 bytes ending with the count of its segments, their sizes, then
 // their bytes. The serial number and the checksum are little-endian.
 constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kVersionOffset = 4;
 constexpr size_t kFlagsOffset = 5;
 constexpr size_t kSerialOffset = 14;
 constexpr size_t kSequenceOffset = 18;
@@ -97,11 +98,13 @@ void setPageField(std::string& bytes, size_t page, size_t offset, uint32_t value
 }
 
 // Appends a page of granule position 0 holding `body`, cut into segments of the sizes `lacing`.
-void appendPage(std::string& out, char flags, uint32_t serial, uint32_t sequence, const std::string& lacing, const std::string& body)
+void appendPage(std::string& out, char version, char flags, uint32_t serial, uint32_t sequence, const std::string& lacing,
+                const std::string& body)
 {
     const size_t page = out.size();
     out.append("OggS", 4);
     out.append(kPageHeaderBytes - 4, '\0');
+    out[page + kVersionOffset] = version;
     out[page + kFlagsOffset] = flags;
     out[page + kSegmentCountOffset] = static_cast<char>(lacing.size());
     putLittleEndian32(out.data() + page + kSerialOffset, serial);
@@ -117,7 +120,7 @@ uint32_t appendPackets(std::string& out, const std::vector<std::string>& packets
     std::string lacing, body;
     char flags = firstFlags;
     auto endPage = [&] {
-        appendPage(out, flags, serial, sequence++, lacing, body);
+        appendPage(out, 0, flags, serial, sequence++, lacing, body);
         flags = static_cast<unsigned char>(lacing.back()) == kFullSegment ? kContinuedFlag : 0;
         lacing.clear();
         body.clear();
@@ -176,6 +179,20 @@ std::string chainedOgg(const std::string& linkPath, size_t links)
         }
     }
     return chained;
+}
+
+std::string oggPages(const std::vector<std::string>& packets, uint32_t serial, bool first)
+{
+    std::string out;
+    appendPackets(out, packets, serial, 0, first ? kFirstPageFlag : 0);
+    return out;
+}
+
+std::string oggPage(char version, uint32_t serial, const std::string& lacing, const std::string& body)
+{
+    std::string out;
+    appendPage(out, version, 0, serial, 0, lacing, body);
+    return out;
 }
 
 std::string oggHeader(const std::string& path, size_t header)

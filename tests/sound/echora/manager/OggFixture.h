@@ -4,7 +4,9 @@
 // written by a child run of this test program with libvorbis preloaded ahead of Tremor.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes a sine of `seconds` at `rate` with amplitude 0.5; false when the child failed.
 bool writeOggFixture(const std::string& path, int channels, int rate, double seconds);
@@ -13,6 +15,14 @@ bool writeOggFixture(const std::string& path, int channels, int rate, double sec
 // place (1, 2, ...): a chained file. Tremor tells chained streams apart by their serial numbers;
 // copies that keep theirs read as one broken stream. Empty when the file cannot be read.
 std::string chainedOgg(const std::string& linkPath, size_t links);
+
+// Pages of the stream `serial` holding `packets`, numbered from 0; the first flagged as the
+// stream's first when `first`.
+std::string oggPages(const std::vector<std::string>& packets, uint32_t serial, bool first);
+
+// A page of the stream `serial`, of `version` (libogg takes only 0), holding `body` cut into
+// segments of the sizes `lacing`, its checksum set.
+std::string oggPage(char version, uint32_t serial, const std::string& lacing, const std::string& body);
 
 // A Vorbis stream's header packets: identification, comment, setup.
 inline constexpr size_t kOggHeaders = 3;

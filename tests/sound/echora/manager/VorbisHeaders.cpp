@@ -31,9 +31,11 @@ private:
 };
 
 // The values a lattice holds in each dimension: the most whose `dimensions`th power is at most
-// `entries`.
+// `entries`; none in a lattice of no dimensions.
 uint32_t latticeValues(uint32_t entries, uint16_t dimensions)
 {
+    if (dimensions == 0)
+        return 0;
     auto fits = [&](uint64_t values) {
         uint64_t power = 1;
         for (uint16_t i = 0; i < dimensions && power <= entries; ++i)
@@ -64,13 +66,15 @@ void putCodebook(BitWriter& out, const VorbisCodebooks& book)
                 out.put(0, 5);  // a bit long
         }
     }
-    out.put(book.lattice ? 1 : 0, 4);
-    if (book.lattice) {
+    out.put(static_cast<uint32_t>(book.values), 4);  // the mapping type: 0 none, 1 lattice, 2 listed
+    if (book.values != VorbisCodebooks::Values::None) {
         out.put(0, 32);           // minimum
         out.put(0x60200000, 32);  // step
         out.put(0, 4);            // a bit a value
         out.put(0, 1);            // not cumulative
-        for (uint32_t value = 0; value < latticeValues(book.entries, book.dimensions); ++value)
+        const uint32_t stored = book.values == VorbisCodebooks::Values::Lattice ? latticeValues(book.entries, book.dimensions)
+                                                                                : book.entries * book.dimensions;
+        for (uint32_t value = 0; value < stored; ++value)
             out.put(0, 1);
     }
 }

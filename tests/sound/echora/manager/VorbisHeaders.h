@@ -12,11 +12,16 @@ struct VorbisCodebooks {
         All,       // every entry, all of one length
         FirstTwo,  // the first two entries, a bit each, the rest listed without one
     };
+    enum class Values {
+        None,     // entries map to no vectors
+        Lattice,  // each codeword maps to a vector of a lattice, a value a bit
+        Listed,   // each entry lists its vector, a value a bit
+    };
     size_t copies = 1;
     uint32_t entries = 0;
     uint16_t dimensions = 1;
     Codewords codewords = Codewords::All;
-    bool lattice = false;  // each codeword maps to a vector of a lattice, a value a bit
+    Values values = Values::None;
 };
 
 // A setup header that Tremor takes: a codebook of two entries, then `codebooks`, then a floor,
