@@ -81,10 +81,9 @@ bool NVSoundSource::initWithPosition(Point position, const std::string& file, co
 bool NVSoundSource::initBuffer()
 {
     const std::string path = Bundle::mainBundle().pathForResource(file(), extension());
-    if (path.empty()) {
-        lmLog("Could not find file");
-        return raise("NVSoundEngine:CouldNotFindfile", "CouldNotFindFile");
-    }
+    if (path.empty())
+        return raise("NVSoundEngine:CouldNotFindfile",
+                     ("Could not find file " + lmLoggablePath(file() + "." + extension())).c_str());
     NVAudioData data;
     if (!decode(path, extension(), data))
         return false;

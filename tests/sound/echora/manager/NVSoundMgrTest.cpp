@@ -91,8 +91,7 @@ TEST_F(NVSoundMgrTest, LoadFailuresAnswerNullAndKeepTheEarlierSound)
     {
         CaptureLog log;
         EXPECT_EQ(manager_->addSound("absent", PointZero, false), nullptr);
-        EXPECT_TRUE(log.contains("Could not find file"));
-        EXPECT_TRUE(log.contains("NVSoundEngine:CouldNotFindfile: CouldNotFindFile"));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"NVSoundEngine:CouldNotFindfile: Could not find file absent.wav"});
     }
     CaptureLog log;
     EXPECT_EQ(manager_->addSound("boom", "ogg", PointZero, false), nullptr);
