@@ -1,6 +1,7 @@
 #include "SDLDisplay.h"
 
 #include "DesktopGestures.h"
+#include "XErrors.h"
 
 #include "Log.h"
 #include "foundation/VisibleChanges.h"
@@ -237,6 +238,8 @@ LMRef<SDLDisplay> SDLDisplay::open(const std::string& title, Size canvasSize, in
     // sleeping loop does not look until the next window event).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // An X error (focus set on a window minimised meanwhile, say) must not end the program.
+    installXErrorHandler();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         lmLog("Window: no video (%s)", SDL_GetError());
         return nullptr;

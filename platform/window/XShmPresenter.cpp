@@ -1,5 +1,7 @@
 #include "XShmPresenter.h"
 
+#include "XErrors.h"
+
 #include "Log.h"
 
 #include <SDL2/SDL_syswm.h>
@@ -10,16 +12,6 @@
 #include <sys/shm.h>
 
 namespace {
-
-// Set by the handler while the segment is being attached: a server that cannot reach our
-// memory (a remote one) refuses the attach.
-bool attachRefused = false;
-
-int noteAttachError(Display*, XErrorEvent*)
-{
-    attachRefused = true;
-    return 0;
-}
 
 // A visual whose 32-bit pixels lie in memory as blue, green, red, unused.
 bool isBlueGreenRedVisual(const XWindowAttributes& attributes, const XImage& image)
@@ -80,14 +72,13 @@ struct XShmPresenter::Connection {
         return true;
     }
 
+    // A server that cannot reach our memory (a remote one) refuses the attach.
     bool attach()
     {
-        attachRefused = false;
-        XErrorHandler previous = XSetErrorHandler(noteAttachError);
+        const XErrorWatch refusal(display);
         attached = XShmAttach(display, &segment);
         XSync(display, False);
-        XSetErrorHandler(previous);
-        attached = attached && !attachRefused;
+        attached = attached && !refusal.caught();
         return attached;
     }
 };

@@ -58,8 +58,8 @@ public:
         until([] { return !serverWindowMapped(kWidth, kHeight); });
     }
 
-    // Starts the program and answers once its window is shown (false when it ended first).
-    bool start()
+    // Starts the program without waiting for its window.
+    bool spawn()
     {
         char* argv[] = {const_cast<char*>(GRAFONA_PROGRAM), const_cast<char*>("--window"), nullptr};
         posix_spawn_file_actions_t actions;
@@ -67,10 +67,16 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         const bool spawned = posix_spawn(&pid_, GRAFONA_PROGRAM, &actions, nullptr, argv, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
-        if (!spawned) {
+        if (!spawned)
             pid_ = 0;
+        return spawned;
+    }
+
+    // Starts the program and answers once its window is shown (false when it ended first).
+    bool start()
+    {
+        if (!spawn())
             return false;
-        }
         bool ended = false;
         const bool shown = until([&] {
             ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
@@ -133,6 +139,38 @@ TEST_F(SignalEndTest, EachTerminationSignalEndsTheProgramThroughItsOrdinaryPath)
         }
         // Exit status 0: the run loop returned and the program ended as its window's close does
         // (killed by the signal it would be 128 + the signal; still waiting, -1).
+        EXPECT_EQ(program.endWith(c.signal), 0);
+    }
+}
+
+// Minimised at any step of its start-up, on a display without a window manager, the program still
+// ends through its ordinary path. Minimised as it is mapped, it sets the focus on a window that is
+// no longer viewable: the server's refusal is logged, and must not end it.
+TEST_F(SignalEndTest, MinimisedAtAnyStepOfItsStartTheProgramEndsThroughItsOrdinaryPath)
+{
+    struct Case {
+        StartStep step;
+        const char* what;
+        int signal;
+    };
+    const Case cases[] = {
+        {StartStep::Made, "made", SIGHUP},
+        {StartStep::Mapping, "mapped, before it sets the focus", SIGHUP},
+        {StartStep::Mapped, "seen mapped", SIGTERM},
+        {StartStep::Focused, "focused, before its first picture", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWatch watch(kWidth, kHeight, c.step);
+        if (!watch.ready()) {
+            ADD_FAILURE() << "the display has a window manager: the program's own map cannot be watched";
+            continue;
+        }
+        ProgramInWindow program;
+        if (!program.spawn() || !watch.minimiseAtStep()) {
+            ADD_FAILURE() << "the program's window never came to that step";
+            continue;
+        }
         EXPECT_EQ(program.endWith(c.signal), 0);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "../../files/CompressionFixtures.h"
 #include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "foundation/Bundle.h"
 
@@ -41,14 +42,7 @@ std::string map(const std::string& body)
 
 class TMXMapInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("tmx-test-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_ / "maps");
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
+    void SetUp() override { std::filesystem::create_directories(directory_ / "maps"); }
 
     // Writes the file under maps/ and answers its absolute path.
     std::string write(const std::string& name, const std::string& content)
@@ -60,7 +54,10 @@ protected:
 
     LMRef<LMTMXMapInfo> parse(const std::string& content) { return LMTMXMapInfo::formatWithTMXFile(write("map.tmx", content)); }
 
-    std::filesystem::path directory_;
+    // Not named after the process: a death test's child runs the test again as a process of its
+    // own, and the folder it leaves behind would be found by a later child given the same id.
+    TempFolder folder_;
+    const std::filesystem::path directory_ = folder_.path();
 };
 
 std::vector<uint32_t> gidsOf(const LMTMXLayerInfo& layer)
