@@ -9,8 +9,10 @@
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 #include "ui/AlertController.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
@@ -202,6 +204,20 @@ TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
     waitForThumbnails();
     ASSERT_EQ(picker_->pictureCount(), 1u);
     EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cell(0))), kGreen);
+}
+
+// An alert shown over the picker from elsewhere (not a screen the picker presents) takes the
+// Escape: it is answered and the picker stays.
+TEST_F(ImagePickerWindowTest, AnAlertOverThePickerTakesTheEscape)
+{
+    AlertView::alertView("Low on Space", "", nullptr, "Cancel", {"Free Space"})->show();
+    display_->update();
+    ASSERT_NE(PresentationRegistry::shared().top(), nullptr);
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->update();
+    EXPECT_EQ(PresentationRegistry::shared().top(), nullptr);
+    EXPECT_EQ(delegate_.cancels, 0);
+    EXPECT_EQ(root_->presentedViewController(), picker_.get());
 }
 
 // Stands in for a camera that sees a green scene.
