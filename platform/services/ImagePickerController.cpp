@@ -111,7 +111,7 @@ void ImagePickerController::loadLibrary()
         back = {"Albums", [this, parent = top ? std::string() : parent] { openAlbum(parent); }};
     }
     const std::string title = album_.empty() ? "Photos" : fileName(album_);
-    root->addSubview(makeModalBar(bounds.size.width, title, back, {"Cancel", [this] { cancel(); }}).get());
+    root->addSubview(makeModalBar(bounds.size.width, title, back, cancelBarButton([this] { cancel(); })).get());
     grid_ = ScrollView::scrollViewWithFrame(RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight));
     cellSide_ = (bounds.size.width - (kColumns + 1) * kCellSpacing) / kColumns;
     std::string problem;
@@ -329,7 +329,7 @@ void ImagePickerController::loadCamera()
 {
     View* root = view();
     const Rect bounds = root->bounds();
-    root->addSubview(makeModalBar(bounds.size.width, "Camera", {}, {"Cancel", [this] { cancel(); }}).get());
+    root->addSubview(makeModalBar(bounds.size.width, "Camera", {}, cancelBarButton([this] { cancel(); })).get());
     const Rect previewFrame =
         RectMake(0, kBarHeight, bounds.size.width, bounds.size.height - kBarHeight - kShutterHeight);
     cameraPreview_ = ImageView::imageViewWithFrame(previewFrame);

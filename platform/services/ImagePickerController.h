@@ -8,8 +8,8 @@
 // those names and what a few screens of cells do. The
 // camera (see CaptureSource) shows its live picture and a button that takes it; it is available
 // only where the machine has one. The user's choice reaches the delegate as a decoded image turned
-// by its EXIF orientation tag. A bar with a cancel button tops both; a test may also choose with
-// `pickImageAtPath` or `takePicture`. Main thread.
+// by its EXIF orientation tag. A bar with a cancel button (which Escape presses too) tops both; a
+// test may also choose with `pickImageAtPath` or `takePicture`. Main thread.
 
 #include "CameraSession.h"
 #include "ThumbnailLoader.h"

@@ -109,7 +109,7 @@ void MailComposeViewController::loadView()
     View* root = view();
     root->setBackgroundColor(Color::white());
     const Size size = root->bounds().size;
-    bar_ = makeModalBar(size.width, barTitle(), {"Cancel", [this] { cancel(); }}, {"Send", [this] { send(); }});
+    bar_ = makeModalBar(size.width, barTitle(), cancelBarButton([this] { cancel(); }), {"Send", [this] { send(); }});
     root->addSubview(bar_.get());
     double y = kModalBarHeight + kMargin;
     toField_ = addFieldRow(*root, y, "To:", setTo_);

@@ -106,8 +106,6 @@ protected:
     ~MailComposeViewController() override;
     // The screen: a bar with Cancel, the subject and Send, then the fields and attachments.
     void loadView() override;
-    // As the Cancel button.
-    void escapeKeyPressed() override { cancel(); }
 
 private:
     // Copies the fields' values into the message (when the screen is loaded).

@@ -50,6 +50,10 @@ public:
     bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
     void setAdjustsImageWhenDisabled(bool adjusts) { adjustsImageWhenDisabled_ = adjusts; }
 
+    // Pressed by the Escape key while its screen is in front (see ViewController::escapeKeyPressed).
+    bool isCancelButton() const { return cancelButton_; }
+    void setCancelButton(bool cancels) { cancelButton_ = cancels; }
+
     void layoutSubviews() override;
     // The image's size, else the title's.
     Size sizeThatFits(const Size& size) const override;
@@ -78,4 +82,5 @@ private:
     LMRef<Label> titleLabel_;
     bool adjustsImageWhenHighlighted_ = true;
     bool adjustsImageWhenDisabled_ = true;
+    bool cancelButton_ = false;
 };

@@ -3,6 +3,8 @@
 #include "Button.h"
 #include "Label.h"
 
+#include <utility>
+
 namespace {
 
 constexpr Color kBarColor = ColorMake(0.97, 0.97, 0.97);
@@ -15,11 +17,17 @@ void addButton(View& bar, const ModalBarButton& button, double x)
     LMRef<Button> made = Button::buttonWithType(ButtonType::System);
     made->setFrame(RectMake(x, 0, kButtonWidth, kModalBarHeight));
     made->setTitle(button.title, kControlStateNormal);
+    made->setCancelButton(button.cancels);
     made->addAction([action = button.action](Control*) { action(); }, kControlEventTouchUpInside);
     bar.addSubview(made.get());
 }
 
 } // namespace
+
+ModalBarButton cancelBarButton(std::function<void()> action)
+{
+    return {"Cancel", std::move(action), true};
+}
 
 LMRef<View> makeModalBar(double width, const std::string& title, const ModalBarButton& left, const ModalBarButton& right)
 {

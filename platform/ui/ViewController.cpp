@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "Button.h"
 #include "LayoutFile.h"
 #include "NavigationController.h"
 #include "Window.h"
@@ -7,6 +8,24 @@
 #include "Log.h"
 #include "foundation/DeviceProfile.h"
 #include "foundation/RunLoop.h"
+
+namespace {
+
+// The frontmost cancel button in `view` and what it holds, leaving out hidden ones.
+Button* shownCancelButton(View& view)
+{
+    if (view.isHidden())
+        return nullptr;
+    if (view.viewKind() == ViewKind::Button && static_cast<Button&>(view).isCancelButton())
+        return &static_cast<Button&>(view);
+    const auto& subviews = view.subviews();
+    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview)
+        if (Button* found = shownCancelButton(**subview))
+            return found;
+    return nullptr;
+}
+
+} // namespace
 
 LMRef<ViewController> ViewController::viewController()
 {
@@ -181,6 +200,13 @@ void ViewController::finishTransition(bool animated, Completion completion)
         RunLoop::main()->scheduleTimer(kTransitionDuration, false, [completion](Timer&) { completion(); });
     else
         RunLoop::main()->performAtEndOfTurn(std::move(completion));
+}
+
+void ViewController::escapeKeyPressed()
+{
+    Button* cancel = isViewLoaded() ? shownCancelButton(*view()) : nullptr;
+    if (cancel && cancel->isEnabled())
+        cancel->sendActionsForControlEvents(kControlEventTouchUpInside);
 }
 
 // --- Containment, rotation, responder chain ----------------------------------------------------------------

@@ -74,7 +74,7 @@ void FacebookViewController::loadView()
 void FacebookViewController::buildBar(View& root)
 {
     const double width = root.bounds().size.width;
-    LMRef<View> bar = makeModalBar(width, "Facebook", {"Cancel", [this] { cancelButtonPressed(); }}, {});
+    LMRef<View> bar = makeModalBar(width, "Facebook", cancelBarButton([this] { cancelButtonPressed(); }), {});
     logoutButton_ = Button::buttonWithType(ButtonType::System);
     logoutButton_->setFrame(RectMake(width - kBarButtonWidth, 0, kBarButtonWidth, kModalBarHeight));
     logoutButton_->setTitle("Log Out", kControlStateNormal);

@@ -9,8 +9,10 @@
 #include "services/ImagePickerController.h"
 #include "services/PhotoLibrary.h"
 #include "ui/AlertController.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/PresentationRegistry.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 #include "window/SDLDisplay.h"
@@ -60,7 +62,12 @@ public:
         ++count;
         picked = LMRef<Image>(image);
     }
-    void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancels; }
+    // Goes, as its presenter would have it.
+    void imagePickerControllerDidCancel(ImagePickerController& picker) override
+    {
+        ++cancels;
+        picker.dismissViewController(false);
+    }
 
     int count = 0;
     int cancels = 0;
@@ -176,11 +183,12 @@ TEST_F(ImagePickerWindowTest, AClickPicksThatPictureAndOnTheCorruptOneSaysWhy)
     EXPECT_EQ(alert->title(), "Cannot Open Picture");
     EXPECT_EQ(alert->message().rfind("b.jpg cannot be opened: ", 0), 0u) << alert->message();
 
-    // Its only button is OK, which Escape chooses; the picker stays.
+    // Its only button is OK, which Escape chooses; the picker under it stays.
     synthetic::pressKey(SDLK_ESCAPE);
     display_->update();
     EXPECT_FALSE(picker_->presentedViewController());
     EXPECT_EQ(delegate_.cancels, 0);
+    EXPECT_EQ(root_->presentedViewController(), picker_.get());
 }
 
 TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
@@ -196,6 +204,20 @@ TEST_F(ImagePickerWindowTest, ASubFolderIsAnAlbumThatOpensWithAClick)
     waitForThumbnails();
     ASSERT_EQ(picker_->pictureCount(), 1u);
     EXPECT_EQ(at(display_->screenshot(), centre(*picker_->cell(0))), kGreen);
+}
+
+// An alert shown over the picker from elsewhere (not a screen the picker presents) takes the
+// Escape: it is answered and the picker stays.
+TEST_F(ImagePickerWindowTest, AnAlertOverThePickerTakesTheEscape)
+{
+    AlertView::alertView("Low on Space", "", nullptr, "Cancel", {"Free Space"})->show();
+    display_->update();
+    ASSERT_NE(PresentationRegistry::shared().top(), nullptr);
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->update();
+    EXPECT_EQ(PresentationRegistry::shared().top(), nullptr);
+    EXPECT_EQ(delegate_.cancels, 0);
+    EXPECT_EQ(root_->presentedViewController(), picker_.get());
 }
 
 // Stands in for a camera that sees a green scene.
@@ -233,12 +255,37 @@ TEST_F(ImagePickerWindowTest, TheCameraShowsWhatItSeesAndItsButtonTakesThePictur
     EXPECT_EQ(delegate_.picked->pixelAt(10, 10), (PixelRGBA{0, 180, 0, 255}));
 }
 
-TEST_F(ImagePickerWindowTest, TheBarsCancelButtonCancels)
+// Escape cancels as the bar's Cancel button does, on the albums list and in an album: the
+// delegate hears it once, the thumbnails go, and so does the picker.
+TEST_F(ImagePickerWindowTest, TheBarsCancelButtonAndEscapeCancelTheAlbumsListAndAnAlbum)
 {
-    click({kCanvas.width - 20, ImagePickerController::kBarHeight / 2});
-    display_->update();
-    EXPECT_EQ(delegate_.cancels, 1);
-    EXPECT_EQ(delegate_.count, 0);
+    std::filesystem::create_directories(library_.file("Holiday"));
+    writeSolidPng(library_.file("Holiday/e.png"), 40, 40, kGreen);
+    struct Row {
+        const char* album;
+        bool escape;
+    };
+    for (const Row row : {Row{"", false}, Row{"", true}, Row{"Holiday", false}, Row{"Holiday", true}}) {
+        SCOPED_TRACE(std::string(row.escape ? "Escape" : "Cancel") + " in '" + row.album + "'");
+        if (!root_->presentedViewController())
+            root_->presentViewController(picker_.get(), false);
+        picker_->openAlbum(*row.album ? library_.file(row.album) : std::string());
+        waitForThumbnails();
+        ASSERT_EQ(picker_->albumCount(), *row.album ? 0u : 1u);
+        ASSERT_TRUE(shows(0));
+        delegate_.cancels = 0;
+
+        if (row.escape)
+            synthetic::pressKey(SDLK_ESCAPE);
+        else
+            click({kCanvas.width - 20, ImagePickerController::kBarHeight / 2});
+        display_->update();
+        EXPECT_EQ(delegate_.cancels, 1);
+        EXPECT_EQ(delegate_.count, 0);
+        EXPECT_FALSE(shows(0)) << "its thumbnails go";
+        RunLoop::main()->runUntilIdle();
+        EXPECT_EQ(picker_->view()->superview(), nullptr);
+    }
 }
 
 TEST_F(ImagePickerWindowTest, ThumbnailsFarFromViewGoAndComeBackAndCancelLetsThemAllGo)
