@@ -25,6 +25,22 @@ Button* shownCancelButton(View& view)
     return nullptr;
 }
 
+// The Cancel item of the navigation bar drawn over `screen`'s top screen, when the bar is shown.
+BarButtonItem* shownCancelBarItem(ViewController& screen)
+{
+    if (!screen.isNavigationController())
+        return nullptr;
+    const auto& navigation = static_cast<NavigationController&>(screen);
+    ViewController* top = navigation.topViewController();
+    if (!top || navigation.isNavigationBarHidden())
+        return nullptr;
+    const NavigationItem& item = top->navigationItem();
+    for (BarButtonItem* button : {item.leftBarButtonItem.get(), item.rightBarButtonItem.get()})
+        if (button && button->systemItem() == BarButtonSystemItem::Cancel)
+            return button;
+    return nullptr;
+}
+
 } // namespace
 
 LMRef<ViewController> ViewController::viewController()
@@ -204,9 +220,13 @@ void ViewController::finishTransition(bool animated, Completion completion)
 
 void ViewController::escapeKeyPressed()
 {
-    Button* cancel = isViewLoaded() ? shownCancelButton(*view()) : nullptr;
-    if (cancel && cancel->isEnabled())
-        cancel->sendActionsForControlEvents(kControlEventTouchUpInside);
+    if (Button* cancel = isViewLoaded() ? shownCancelButton(*view()) : nullptr) {
+        if (cancel->isEnabled())
+            cancel->sendActionsForControlEvents(kControlEventTouchUpInside);
+        return;
+    }
+    if (BarButtonItem* cancel = shownCancelBarItem(*this))
+        cancel->press();  // does nothing while disabled
 }
 
 // --- Containment, rotation, responder chain ----------------------------------------------------------------

@@ -118,8 +118,8 @@ public:
     // Length of an animated transition.
     static constexpr double kTransitionDuration = 0.3;
     // The desktop's Escape key, which the window hands to the frontmost screen while no alert or
-    // sheet is on screen: presses the screen's cancel button (see Button::isCancelButton) when it
-    // is shown and enabled.
+    // sheet is on screen: presses the screen's cancel button (see Button::isCancelButton), or the
+    // Cancel item of its navigation bar, when it is shown and enabled.
     void escapeKeyPressed();
 
     // --- Containment --------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // GRAFONA_SCREENSHOT_DIR, when set, keeps the two screenshots there to look at.
 #include "TwitterFixture.h"
 
+#include "../../../platform/window/SyntheticInput.h"
 #include "../../../platform/window/XServer.h"
 
 #include "share/twitter/TwitterViewController.h"
@@ -91,6 +92,21 @@ TEST_F(TwitterWindowTest, SignInThenComposeShowInAWindow)
     EXPECT_EQ(at(compose, 60, 300), kBackground) << "left of the 178-point-wide picture";
     EXPECT_EQ(at(compose, 30, 440), kTint) << "the tweet button";
     EXPECT_EQ(at(compose, 200, 60), (Pixel{255, 255, 255, 255})) << "the message box";
+}
+
+// Escape chooses the navigation bar's Cancel, as a click on it does; not while the bar is hidden.
+TEST_F(TwitterWindowTest, EscapeCancelsTheSignInFormThroughItsBarsCancel)
+{
+    show();
+    navigation_->setNavigationBarHidden(true);
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->update();
+    EXPECT_EQ(parent_.dismissals, 0);
+
+    navigation_->setNavigationBarHidden(false);
+    synthetic::pressKey(SDLK_ESCAPE);
+    display_->update();
+    EXPECT_EQ(parent_.dismissals, 1);
 }
 
 } // namespace
