@@ -304,20 +304,19 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWi
     const Point exitTop{RectGetMidX(exitFrame), std::max(exitFrame.origin.y, 0.0) + 4};
     View* picker = layer_->colorPickerView()->uiItem();
     View* hit = delegate_->window()->hitTest(exitTop);
-    if (device.exitShowsAbovePicker) {
+    if (device.exitShowsAbovePicker)
         EXPECT_EQ(hit, exit) << describe(onScreen(*picker));
-        click(exitTop);
-        settle();
-        EXPECT_EQ(layer_->currentMode(), 0) << "the way out left paint mode";
-    } else {
+    else
         EXPECT_TRUE(hit && hit->isDescendantOfView(picker)) << describe(onScreen(*picker));
-        click(exitTop);
-        settle();
-        EXPECT_EQ(layer_->currentMode(), 1) << "the picker's close bar took the click";
+    click(exitTop);
+    settle();
+    EXPECT_TRUE(layer_->colorPickerViewHidden());
+    EXPECT_EQ(layer_->currentMode(), device.exitShowsAbovePicker ? 0 : 1)
+        << "left by the way out, or kept by the picker's close bar";
+    if (layer_->currentMode() == 1) {
         layer_->paintButton();
         settle();
     }
-    EXPECT_TRUE(layer_->colorPickerViewHidden());
     ASSERT_EQ(layer_->currentMode(), 0);
 
     // The about screen covers what the container covers (the tablet's, the whole window).
