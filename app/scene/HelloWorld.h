@@ -370,6 +370,7 @@ public:
     LMRenderTexture* swapLayer() const { return swapLayer_.get(); }
 
     static constexpr double kPaintButtonLock = 0.5;
+    static constexpr float kColorPickerSlideDuration = 0.1f;
     static constexpr int64_t kPaintHintAlertTag = 913219;
 
     // Controls, anchors and panels as the set-up placed them.
@@ -551,6 +552,8 @@ private:
 
     // --- Paint mode (HelloWorldPaintMode.cpp) ----------------------------------------------
     void setupPaintModeButtons();
+    // Shown and still sliding in: its close bar is on its way over paint mode's way out and undo.
+    bool colorPickerComingIn();
     void showPaintHintOnce();
     void enterPaintMode();
     void leavePaintMode();

@@ -32,9 +32,9 @@ void HelloWorld::setupPaintModeButtons()
             continue;
         button->addAction(
             [this, action = action](Control*) {
-                // Once in, the colour picker's close bar lies over these buttons: a press while
-                // it comes in closes it, as the bar does.
-                if (!colorPickerViewHidden_)
+                // A press while the colour picker comes in closes it, as the close bar it brings
+                // over these buttons would. Once it is in, what of them still shows acts as itself.
+                if (colorPickerComingIn())
                     return paintViewController_->closePalette();
                 (this->*action)();
             },
@@ -47,6 +47,11 @@ void HelloWorld::setupPaintModeButtons()
                                                 {"Undo", "Clear All Paint", "Center Image"});
     undoActionSheet_->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);
     setUndoDisabled();  // nothing painted yet
+}
+
+bool HelloWorld::colorPickerComingIn()
+{
+    return !colorPickerViewHidden_ && colorPickerWrapper_->numberOfRunningActions() > 0;
 }
 
 // --- The paint button ----------------------------------------------------------------------------
@@ -341,7 +346,7 @@ void HelloWorld::showColorPickerView()
 {
     if (!brushSizeViewHidden_)
         hideBrushSizeView();
-    slide(colorPickerWrapper_.get(), {size_.width / 2, size_.height / 2 + 42}, 0.1f);
+    slide(colorPickerWrapper_.get(), {size_.width / 2, size_.height / 2 + 42}, kColorPickerSlideDuration);
     colorPickerViewHidden_ = false;
 }
 
@@ -350,7 +355,7 @@ void HelloWorld::hideColorPickerView()
     // The picker disappears: it keeps what was picked.
     if (!colorPickerViewHidden_)
         colorPickerViewController_->viewWillDisappear(false);
-    slide(colorPickerWrapper_.get(), {1.5 * size_.width + 10, size_.height / 2 + 42}, 0.1f);
+    slide(colorPickerWrapper_.get(), {1.5 * size_.width + 10, size_.height / 2 + 42}, kColorPickerSlideDuration);
     colorPickerViewHidden_ = true;
     paintViewController_->colorPickerWasHidden();
 }

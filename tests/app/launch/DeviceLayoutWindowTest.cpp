@@ -2,8 +2,9 @@
 // no display is set), driven through the window's mouse: the scene's controls lie inside the
 // window and take clicks, the paper chooser is out of sight when closed, the canvas fills the
 // container and the paper covers it, the paint palette's buttons lie inside the window and no
-// button shows a line along the edges of its box, and the about screen covers what the
-// container covers.
+// button shows a line along the edges of its box, a click on the top of paint mode's way out
+// with the colour picker open leaves paint mode where the way out shows and closes the picker
+// where the picker covers it, and the about screen covers what the container covers.
 // GRAFONA_SCREENSHOT_DIR, when set, keeps a screenshot of each device there to look at.
 
 #include "LaunchFixture.h"
@@ -36,15 +37,19 @@ struct DeviceCase {
     Size screen;
     // The container's size on the screen: the canvas, scaled on the tablet and the 812-point phone.
     Rect container;
+    // The open colour picker (440 points tall, its centre 42 above the canvas's) starts below the
+    // top of the 568-point canvas, leaving a strip of paint mode's way out above it; on the
+    // 480-point canvas it reaches past the top.
+    bool exitShowsAbovePicker;
 };
 
 const DeviceCase kDevices[] = {
-    {"phone480", {320, 480}, {{0, 0}, {320, 480}}},
-    {"phone568", {320, 568}, {{0, 0}, {320, 568}}},
+    {"phone480", {320, 480}, {{0, 0}, {320, 480}}, false},
+    {"phone568", {320, 568}, {{0, 0}, {320, 568}}, true},
     // 320 x 568 scaled by 1.17 about the centre of 375 x 812.
-    {"phone812", {375, 812}, {{0.3, 73.72}, {374.4, 664.56}}},
+    {"phone812", {375, 812}, {{0.3, 73.72}, {374.4, 664.56}}, true},
     // 320 x 480 scaled by 2.15 about the centre of 768 x 1024.
-    {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}},
+    {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}, false},
 };
 
 // Names the case in test listings.
@@ -288,8 +293,30 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWi
         button->setHidden(false);
         EXPECT_EQ(edgePixelsThatDiffer(paintMode, bare, onScreen(*button)), 0) << describe(onScreen(*button));
     }
-    layer_->paintButton();
+
+    // The selected bucket clicked opens its colour picker; then a click just inside the top of
+    // the way out as the window shows it (the tablet's container reaches past the window's top).
+    click(centreOf(onScreen(*palette->bucketButton(1))));
     settle();
+    ASSERT_FALSE(layer_->colorPickerViewHidden());
+    Button* exit = delegate_->paintExitButton();
+    const Rect exitFrame = onScreen(*exit);
+    const Point exitTop{RectGetMidX(exitFrame), std::max(exitFrame.origin.y, 0.0) + 4};
+    View* picker = layer_->colorPickerView()->uiItem();
+    View* hit = delegate_->window()->hitTest(exitTop);
+    if (device.exitShowsAbovePicker)
+        EXPECT_EQ(hit, exit) << describe(onScreen(*picker));
+    else
+        EXPECT_TRUE(hit && hit->isDescendantOfView(picker)) << describe(onScreen(*picker));
+    click(exitTop);
+    settle();
+    EXPECT_TRUE(layer_->colorPickerViewHidden());
+    EXPECT_EQ(layer_->currentMode(), device.exitShowsAbovePicker ? 0 : 1)
+        << "left by the way out, or kept by the picker's close bar";
+    if (layer_->currentMode() == 1) {
+        layer_->paintButton();
+        settle();
+    }
     ASSERT_EQ(layer_->currentMode(), 0);
 
     // The about screen covers what the container covers (the tablet's, the whole window).

@@ -80,24 +80,30 @@ TEST_F(AboutViewControllerTest, OnTheTabletThereAreNoDotsAndThePagerHasNoDelegat
     EXPECT_EQ(about().sV()->delegate(), nullptr);
 }
 
-TEST_F(AboutViewControllerTest, TheInfoButtonFlipsItInAndBackGoesOutAgain)
+// A second press while the screen flips in brings it in no second time.
+TEST_F(AboutViewControllerTest, TheInfoButtonFlipsItInOnceAndBackGoesOutAgain)
 {
     start();
     frame();
+    Button* info = layer_->panel(3)->infoButton();
+    const auto shownCount = [] { return UserDefaults::standardUserDefaults()->integerForKey("aboutCount1"); };
     host_->setHelpOnDisplay(true);
-    layer_->panel(3)->infoButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
+    info->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_FALSE(about().isDisplayed());
 
     host_->setHelpOnDisplay(false);
-    layer_->panel(3)->infoButton()->sendActionsForControlEvents(kControlEventTouchUpInside);
+    info->sendActionsForControlEvents(kControlEventTouchUpInside);
+    info->sendActionsForControlEvents(kControlEventTouchUpInside);
     EXPECT_EQ(about().view()->superview(), host_->window());
     EXPECT_TRUE(about().isDisplayed());
     EXPECT_TRUE(engineStopped());
-    EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey("aboutCount1"), 1);
+    EXPECT_EQ(shownCount(), 1);
 
     about().backButton();
     EXPECT_EQ(about().view()->superview(), nullptr);
     EXPECT_FALSE(engineStopped());
+    info->sendActionsForControlEvents(kControlEventTouchUpInside);
+    EXPECT_EQ(shownCount(), 2) << "in reach again once the screen went";
 }
 
 TEST_F(AboutViewControllerTest, HelpPlaysTheFirstRunHelpAndLeaves)

@@ -1,6 +1,7 @@
 // Paint mode: the paint button's hint, lock and refusals; entering and leaving (zoom, panels,
 // the slides of tables A and B on the virtual clock, the paint kept over the sketch); the
-// slides of the three paint panels; the overlay buttons while the colour picker comes in.
+// slides of the three paint panels; the overlay buttons while the colour picker comes in and
+// once it is in.
 
 #include "SceneFixture.h"
 
@@ -183,24 +184,47 @@ TEST_F(HelloWorldPaintModeTest, WithTheSwatchesShowingAPressOnlyClosesThemEvenMi
     EXPECT_FALSE(layer_->paintButtonPressed());
 }
 
-// Once in, the colour picker's close bar lies over paint mode's way out and undo: a press of
-// either while the picker comes in closes it, as the bar does, and does nothing else.
-TEST_F(HelloWorldPaintModeTest, WithThePickerComingInTheOverlayButtonsOnlyCloseIt)
+// Once in, the colour picker's close bar lies over paint mode's way out and undo (all of them on
+// the 480-point phone, all but a strip along the top on the 568-point one): a press of either
+// while the picker comes in closes it, as the bar does, and does nothing else. Once it is in, a
+// press does what the button does: undo hides the picker and undoes a stroke, the way out leaves
+// paint mode and the picker goes with the palette.
+TEST_F(HelloWorldPaintModeTest, OverlayButtonsCloseThePickerComingInAndActOnceItIsIn)
 {
     startWithoutHint();
     ASSERT_TRUE(waitForSketch());
     layer_->paintButton();
     frame();
     stroke({40, 200}, {{280, 200}});
+    stroke({40, 260}, {{280, 260}});
     advance(HelloWorld::kPaintButtonLock + kFrame);
-    for (Button* button : {host_->paintExitButton(), host_->undoButton()}) {
-        layer_->paintViewController()->button1Pressed();  // the selected bucket again: its picker
-        frame();
-        ASSERT_FALSE(layer_->colorPickerViewHidden());
-        button->sendActionsForControlEvents(kControlEventTouchDown);
+    const struct {
+        const char* moment;
+        double slid;
+        bool acts;
+    } moments[] = {
+        {"coming in", kFrame, false},
+        {"nearly in", HelloWorld::kColorPickerSlideDuration - kFrame, false},
+        {"in", HelloWorld::kColorPickerSlideDuration + kFrame, true},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        const auto openPicker = [&] {
+            advance(HelloWorld::kColorPickerSlideDuration + kFrame);  // the last one gone
+            layer_->paintViewController()->button1Pressed();       // the selected bucket again: its picker
+            advance(m.slid);
+            ASSERT_FALSE(layer_->colorPickerViewHidden());
+        };
+        const int undoLevels = layer_->undoCount();
+        openPicker();
+        host_->undoButton()->sendActionsForControlEvents(kControlEventTouchDown);
         EXPECT_TRUE(layer_->colorPickerViewHidden());
-        EXPECT_EQ(layer_->currentMode(), 1);
-        EXPECT_EQ(layer_->undoCount(), 1);
+        EXPECT_EQ(layer_->undoCount(), m.acts ? undoLevels - 1 : undoLevels);
+
+        openPicker();
+        host_->paintExitButton()->sendActionsForControlEvents(kControlEventTouchDown);
+        EXPECT_TRUE(layer_->colorPickerViewHidden());
+        EXPECT_EQ(layer_->currentMode(), m.acts ? 0 : 1);
     }
 }
 
