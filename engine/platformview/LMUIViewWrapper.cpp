@@ -77,8 +77,11 @@ void LMUIViewWrapper::updateUIViewFrame()
     if (!uiItem_)
         return;
     const Size size = contentSize();
-    uiItem_->setFrame(RectMake(0, 0, size.width, size.height));
-    uiItem_->setBounds(RectMake(0, 0, size.width, size.height));
+    const Rect placed = RectMake(0, 0, size.width, size.height);
+    if (uiItem_->bounds() != placed || uiItem_->center() != PointMake(size.width / 2, size.height / 2)) {
+        uiItem_->setFrame(placed);
+        uiItem_->setBounds(placed);
+    }
     updateUIViewTransform();
 }
 

@@ -35,6 +35,8 @@ protected:
     void SetUp() override { LMUIViewHost::setCurrent(&host); }
     void TearDown() override
     {
+        // The layout pass would hold the test's views past its end.
+        RunLoop::main()->runOnce();
         LMUIViewHost::setCurrent(nullptr);
         LMDirector::purgeSharedDirector();
     }
@@ -205,8 +207,9 @@ TEST_F(UIViewWrapperTest, AValueTheViewHasIsNotPassedAgain)
     scene->addChild(w.get());
     w->setPosition(PointMake(100, 50));
     w->setOpacity(128);
-    // The view slides back to where the wrapper put it, then fades back to its alpha; meanwhile
-    // the engine sets the same values again, which must not stop the animation.
+    // The view slides back to where the wrapper put it, then fades back to its alpha, then moves
+    // its frame back; meanwhile the engine sets the same values again, which must not stop the
+    // animation.
     const AffineTransform placed = view->transform();
     view->setTransform(AffineTransformTranslate(placed, 0, 100));
     View::animateWithDuration(1, [&] { view->setTransform(placed); });
@@ -220,6 +223,13 @@ TEST_F(UIViewWrapperTest, AValueTheViewHasIsNotPassedAgain)
     View::animateWithDuration(1, [&] { view->setAlpha(alpha); });
     w->setOpacity(128);
     EXPECT_TRUE(view->isAnimating()) << "the same alpha stopped the fade";
+
+    view->removeAllAnimations();
+    const Point centre = view->center();
+    view->setCenter(PointMake(0, 0));
+    View::animateWithDuration(1, [&] { view->setCenter(centre); });
+    w->setContentSize(SizeMake(40, 20));
+    EXPECT_TRUE(view->isAnimating()) << "the same frame stopped the move";
 }
 
 } // namespace
