@@ -68,7 +68,21 @@ void LMUIViewWrapper::updateUIViewTransform()
         t = AffineTransformScale(t, n->scaleX(), n->scaleY());
         t = AffineTransformTranslate(t, -anchor.x, -anchor.y);
     }
-    uiItem_->setTransform(t);
+    if (t != uiItem_->transform())
+        uiItem_->setTransform(t);
+}
+
+void LMUIViewWrapper::updateUIViewFrame()
+{
+    if (!uiItem_)
+        return;
+    const Size size = contentSize();
+    const Rect placed = RectMake(0, 0, size.width, size.height);
+    if (uiItem_->bounds() != placed || uiItem_->center() != PointMake(size.width / 2, size.height / 2)) {
+        uiItem_->setFrame(placed);
+        uiItem_->setBounds(placed);
+    }
+    updateUIViewTransform();
 }
 
 void LMUIViewWrapper::setParent(LMNode* parent)
@@ -78,6 +92,8 @@ void LMUIViewWrapper::setParent(LMNode* parent)
     else if (parent && uiItem_ && host_ && host_->rootView())
         host_->rootView()->addSubview(uiItem_.get());
     LMSprite::setParent(parent);
+    if (parent)
+        updateUIViewTransform();
 }
 
 void LMUIViewWrapper::setVisible(bool visible)
@@ -89,23 +105,33 @@ void LMUIViewWrapper::setVisible(bool visible)
 
 void LMUIViewWrapper::setOpacity(GLubyte opacity)
 {
-    if (uiItem_)
-        uiItem_->setAlpha(opacity / 255.0f);
+    const double alpha = opacity / 255.0f;
+    if (uiItem_ && alpha != uiItem_->alpha())
+        uiItem_->setAlpha(alpha);
     LMSprite::setOpacity(opacity);
 }
 
 void LMUIViewWrapper::setContentSize(Size size)
 {
     LMSprite::setContentSize(size);
-    if (!uiItem_)
-        return;
-    uiItem_->setFrame(RectMake(0, 0, size.width, size.height));
-    uiItem_->setBounds(RectMake(0, 0, size.width, size.height));
+    updateUIViewFrame();
+}
+
+void LMUIViewWrapper::setContentSizeInPixels(Size size)
+{
+    LMSprite::setContentSizeInPixels(size);
+    updateUIViewFrame();
 }
 
 void LMUIViewWrapper::setPosition(Point position)
 {
     LMSprite::setPosition(position);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setPositionInPixels(Point position)
+{
+    LMSprite::setPositionInPixels(position);
     updateUIViewTransform();
 }
 
@@ -127,8 +153,20 @@ void LMUIViewWrapper::setScaleY(float scale)
     updateUIViewTransform();
 }
 
+void LMUIViewWrapper::setScale(float scale)
+{
+    LMSprite::setScale(scale);
+    updateUIViewTransform();
+}
+
 void LMUIViewWrapper::setAnchorPoint(Point anchor)
 {
     LMSprite::setAnchorPoint(anchor);
+    updateUIViewTransform();
+}
+
+void LMUIViewWrapper::setIsRelativeAnchorPoint(bool relative)
+{
+    LMSprite::setIsRelativeAnchorPoint(relative);
     updateUIViewTransform();
 }

@@ -4,7 +4,8 @@
 // container and the paper covers it, the paint palette's buttons lie inside the window and no
 // button shows a line along the edges of its box, a click on the top of paint mode's way out
 // with the colour picker open leaves paint mode where the way out shows and closes the picker
-// where the picker covers it, and the about screen covers what the container covers.
+// where the picker covers it, the scene's buttons are drawn at their size from the start and keep
+// it through paint mode, and the about screen covers what the container covers.
 // GRAFONA_SCREENSHOT_DIR, when set, keeps a screenshot of each device there to look at.
 
 #include "LaunchFixture.h"
@@ -41,16 +42,23 @@ struct DeviceCase {
     // top of the 568-point canvas, leaving a strip of paint mode's way out above it; on the
     // 480-point canvas it reaches past the top.
     bool exitShowsAbovePicker;
+    // Window points per point of a scene button's picture: the container's scale, times 3/4 on
+    // the tablet, whose buttons are made at 3/4 of their pictures.
+    double buttonScale;
 };
 
 const DeviceCase kDevices[] = {
-    {"phone480", {320, 480}, {{0, 0}, {320, 480}}, false},
-    {"phone568", {320, 568}, {{0, 0}, {320, 568}}, true},
+    {"phone480", {320, 480}, {{0, 0}, {320, 480}}, false, 1},
+    {"phone568", {320, 568}, {{0, 0}, {320, 568}}, true, 1},
     // 320 x 568 scaled by 1.17 about the centre of 375 x 812.
-    {"phone812", {375, 812}, {{0.3, 73.72}, {374.4, 664.56}}, true},
+    {"phone812", {375, 812}, {{0.3, 73.72}, {374.4, 664.56}}, true, 1.17},
     // 320 x 480 scaled by 2.15 about the centre of 768 x 1024.
-    {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}, false},
+    {"tablet", {768, 1024}, {{40, -4}, {688, 1032}}, false, 2.15 * 0.75},
 };
+
+// The cog's picture is 50 points wide; its dark disc has a radius of 23.5. The scene shows the
+// cog at 0.9.
+constexpr double kCogDiscOnScene = 0.9 * 47;
 
 // Names the case in test listings.
 void PrintTo(const DeviceCase& device, std::ostream* out)
@@ -81,6 +89,16 @@ bool overlaps(const Rect& a, const Rect& b)
 Point centreOf(const Rect& r)
 {
     return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+// Whether two screenshots differ by more than `slack` in a channel at a window pixel (y down
+// from the top).
+bool pixelsDiffer(const FrameImage& a, const FrameImage& b, int x, int y, int slack)
+{
+    if (x < 0 || y < 0 || x >= a.width || y >= a.height)
+        return false;
+    const Pixel p = a.pixel(x, a.height - 1 - y), q = b.pixel(x, b.height - 1 - y);
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > slack;
 }
 
 std::string describe(const Rect& r)
@@ -193,12 +211,7 @@ protected:
         const int left = first(box.origin.x), top = first(box.origin.y);
         const int right = first(RectGetMaxX(box)) - 1, bottom = first(RectGetMaxY(box)) - 1;
         const int quarterWide = (right - left) / 4, quarterHigh = (bottom - top) / 4;
-        const auto differs = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= a.width || y >= a.height)
-                return false;
-            const Pixel p = a.pixel(x, a.height - 1 - y), q = b.pixel(x, b.height - 1 - y);
-            return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24;
-        };
+        const auto differs = [&](int x, int y) { return pixelsDiffer(a, b, x, y, 24); };
         int differing = 0;
         for (int y = top; y <= bottom; ++y)
             differing += (y <= top + quarterHigh || y >= bottom - quarterHigh) && differs(right, y);
@@ -207,11 +220,49 @@ protected:
         return differing;
     }
 
+    // The width and height in window pixels of a scene button's dark base: the box of the pixels
+    // around its frame that change much when it is hidden. The light line around the base, over
+    // a light paper, changes them less.
+    Size drawnSize(const char* name)
+    {
+        View* button = layer_->buttonWrapper(name)->uiItem();
+        const FrameImage shown = screenshot(std::string(name) + "-shown");
+        button->setHidden(true);
+        const FrameImage bare = screenshot(std::string(name) + "-bare");
+        button->setHidden(false);
+        const double m = window_->magnification();
+        const Rect frame = onScreen(*button);
+        const double margin = frame.size.width / 4;
+        const Rect around{{(frame.origin.x - margin) * m, (frame.origin.y - margin) * m},
+                          {(frame.size.width + 2 * margin) * m, (frame.size.height + 2 * margin) * m}};
+        return differingExtent(shown, bare, around, 64);
+    }
+
+    // The width and height of the box of the pixels inside `area` (window pixels) at which two
+    // screenshots differ by more than `slack`.
+    static Size differingExtent(const FrameImage& a, const FrameImage& b, const Rect& area, int slack)
+    {
+        const int left = static_cast<int>(area.origin.x), top = static_cast<int>(area.origin.y);
+        const int right = static_cast<int>(RectGetMaxX(area)), bottom = static_cast<int>(RectGetMaxY(area));
+        int minX = right, maxX = left - 1, minY = bottom, maxY = top - 1;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (!pixelsDiffer(a, b, x, y, slack))
+                    continue;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+        return {static_cast<double>(std::max(0, maxX - minX + 1)), static_cast<double>(std::max(0, maxY - minY + 1))};
+    }
+
     LMRef<SDLDisplay> window_;
     HelloWorld* layer_ = nullptr;
 };
 
-TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWindow)
+TEST_P(DeviceLayoutWindowTest, ScreensAndControlsFitTheWindowAndKeepTheirSize)
 {
     const DeviceCase& device = GetParam();
     launchProgram(device.name);
@@ -234,6 +285,14 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWi
     EXPECT_EQ(layer_->paperIplImage().cols, canvas.width);
     EXPECT_EQ(layer_->paperIplImage().rows, canvas.height);
     EXPECT_EQ(litOutsideContainer(screenshot("launch")), 0) << "something shows outside the container";
+    // The cog at its size from the start; a pixel more or less for the picture's soft edge.
+    const double cogDisc = kCogDiscOnScene * device.buttonScale * window_->magnification();
+    const auto expectCogAtItsSize = [cogDisc](Size drawn) {
+        EXPECT_NEAR(drawn.width, cogDisc, 1.5) << "cog drawn " << drawn.width << " x " << drawn.height;
+        EXPECT_NEAR(drawn.height, cogDisc, 1.5) << "cog drawn " << drawn.width << " x " << drawn.height;
+    };
+    const Size cogAtStart = drawnSize("cog");
+    expectCogAtItsSize(cogAtStart);
 
     // Every control inside the window, inside the container and taking a click. While the help
     // overlay is up the scene's buttons do nothing, so one round presses them all.
@@ -318,6 +377,11 @@ TEST_P(DeviceLayoutWindowTest, ControlsChooserPaperPaletteAndAboutScreenFitTheWi
         settle();
     }
     ASSERT_EQ(layer_->currentMode(), 0);
+    // As big as at the start, give or take the pixel a moved edge may cross.
+    const Size cogAfterPaint = drawnSize("cog");
+    expectCogAtItsSize(cogAfterPaint);
+    EXPECT_NEAR(cogAfterPaint.width, cogAtStart.width, 1);
+    EXPECT_NEAR(cogAfterPaint.height, cogAtStart.height, 1);
 
     // The about screen covers what the container covers (the tablet's, the whole window).
     layer_->showInfoView();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TestHost : public LMUIViewHost {
@@ -33,6 +35,8 @@ protected:
     void SetUp() override { LMUIViewHost::setCurrent(&host); }
     void TearDown() override
     {
+        // The layout pass would hold the test's views past its end.
+        RunLoop::main()->runOnce();
         LMUIViewHost::setCurrent(nullptr);
         LMDirector::purgeSharedDirector();
     }
@@ -115,6 +119,117 @@ TEST_F(UIViewWrapperTest, OpacityAndVisibilityReachTheView)
     w = nullptr;
     RunLoop::main()->runOnce();  // the layout pass holds the view until the end of the turn
     EXPECT_TRUE(endsWhenReleased(view)) << "the wrapper lets the view go";
+}
+
+// What the wrapped view shows: where, how opaque, whether at all.
+struct ViewState {
+    AffineTransform transform;
+    double alpha = 1;
+    bool hidden = false;
+};
+
+struct SetterCase {
+    const char* name;
+    std::function<void(LMUIViewWrapper&)> set;
+    ViewState expected;
+};
+
+void PrintTo(const SetterCase& setter, std::ostream* out)
+{
+    *out << setter.name;
+}
+
+// Each property set once on a 40 × 20 wrapper at (100, 50) under a scene in a root view 480 points
+// high, which puts the view's top-left corner at (80, 420). Point (0, 0) of the view goes through
+// minus the anchor (−20, −10), the scale, the turn, the step (x, −y), then 480 down.
+const SetterCase kSetters[] = {
+    // (−18, −9) + (100, −50) + (0, 480).
+    {"Scale", [](LMUIViewWrapper& w) { w.setScale(0.9f); }, {{0.9, 0, 0, 0.9, 82, 421}}},
+    {"ScaleX", [](LMUIViewWrapper& w) { w.setScaleX(0.5f); }, {{0.5, 0, 0, 1, 90, 420}}},
+    {"ScaleY", [](LMUIViewWrapper& w) { w.setScaleY(2); }, {{1, 0, 0, 2, 80, 410}}},
+    {"Position", [](LMUIViewWrapper& w) { w.setPosition({150, 60}); }, {{1, 0, 0, 1, 130, 410}}},
+    {"PositionInPixels", [](LMUIViewWrapper& w) { w.setPositionInPixels({150, 60}); }, {{1, 0, 0, 1, 130, 410}}},
+    // (−20, −10) turned by 90°: (10, −20).
+    {"Rotation", [](LMUIViewWrapper& w) { w.setRotation(90); }, {{0, 1, -1, 0, 110, 410}}},
+    {"AnchorPoint", [](LMUIViewWrapper& w) { w.setAnchorPoint(PointZero); }, {{1, 0, 0, 1, 100, 430}}},
+    // The anchor in pixels becomes (30, 20).
+    {"ContentSize", [](LMUIViewWrapper& w) { w.setContentSize({60, 40}); }, {{1, 0, 0, 1, 70, 410}}},
+    {"ContentSizeInPixels", [](LMUIViewWrapper& w) { w.setContentSizeInPixels({60, 40}); }, {{1, 0, 0, 1, 70, 410}}},
+    // The position places the origin: the anchor is added back after the step.
+    {"RelativeAnchorPointOff", [](LMUIViewWrapper& w) { w.setIsRelativeAnchorPoint(false); }, {{1, 0, 0, 1, 100, 430}}},
+    {"Opacity", [](LMUIViewWrapper& w) { w.setOpacity(128); }, {{1, 0, 0, 1, 80, 420}, 128 / 255.0}},
+    {"Visibility", [](LMUIViewWrapper& w) { w.setVisible(false); }, {{1, 0, 0, 1, 80, 420}, 1, true}},
+};
+
+class UIViewWrapperSetterTest : public UIViewWrapperTest, public testing::WithParamInterface<SetterCase> {};
+
+TEST_P(UIViewWrapperSetterTest, ReachesTheViewWhenSetWithoutAMove)
+{
+    LMRef<LMUIViewWrapper> w = wrapper();
+    scene->addChild(w.get());
+    w->setPosition(PointMake(100, 50));
+    GetParam().set(*w);
+    const ViewState& expected = GetParam().expected;
+    const AffineTransform& t = view->transform();
+    EXPECT_NEAR(t.a, expected.transform.a, 1e-6);
+    EXPECT_NEAR(t.b, expected.transform.b, 1e-6);
+    EXPECT_NEAR(t.c, expected.transform.c, 1e-6);
+    EXPECT_NEAR(t.d, expected.transform.d, 1e-6);
+    EXPECT_NEAR(t.tx, expected.transform.tx, 1e-4);
+    EXPECT_NEAR(t.ty, expected.transform.ty, 1e-4);
+    EXPECT_NEAR(view->alpha(), expected.alpha, 1e-6);
+    EXPECT_EQ(view->isHidden(), expected.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMirroredProperty, UIViewWrapperSetterTest, testing::ValuesIn(kSetters),
+                         [](const testing::TestParamInfo<SetterCase>& param) { return std::string(param.param.name); });
+
+TEST_F(UIViewWrapperTest, PlacedBeforeItHasAParentTheViewFollowsTheParentWhenAdded)
+{
+    LMRef<LMNode> moved = LMNode::node();
+    moved->setPosition(PointMake(30, 40));
+    scene->addChild(moved.get());
+    LMRef<LMUIViewWrapper> w = wrapper();
+    w->setPosition(PointMake(100, 50));
+    w->setScale(0.9f);
+    moved->addChild(w.get());
+    EXPECT_EQ(view->superview(), host.root.get());
+    // The parent's step (30, −40) comes first, then the wrapper's own steps: minus the anchor,
+    // (10, −50); scaled, (9, −45); its step, (109, −95); then 480 down.
+    EXPECT_NEAR(view->transform().tx, 109, 1e-4);
+    EXPECT_NEAR(view->transform().ty, 385, 1e-4);
+    EXPECT_NEAR(view->transform().a, 0.9, 1e-6);
+}
+
+TEST_F(UIViewWrapperTest, AValueTheViewHasIsNotPassedAgain)
+{
+    LMRef<LMUIViewWrapper> w = wrapper();
+    scene->addChild(w.get());
+    w->setPosition(PointMake(100, 50));
+    w->setOpacity(128);
+    // The view slides back to where the wrapper put it, then fades back to its alpha, then moves
+    // its frame back; meanwhile the engine sets the same values again, which must not stop the
+    // animation.
+    const AffineTransform placed = view->transform();
+    view->setTransform(AffineTransformTranslate(placed, 0, 100));
+    View::animateWithDuration(1, [&] { view->setTransform(placed); });
+    w->setPosition(PointMake(100, 50));
+    w->setScale(1);
+    EXPECT_TRUE(view->isAnimating()) << "the same transform stopped the slide";
+
+    view->removeAllAnimations();
+    const double alpha = view->alpha();
+    view->setAlpha(0);
+    View::animateWithDuration(1, [&] { view->setAlpha(alpha); });
+    w->setOpacity(128);
+    EXPECT_TRUE(view->isAnimating()) << "the same alpha stopped the fade";
+
+    view->removeAllAnimations();
+    const Point centre = view->center();
+    view->setCenter(PointMake(0, 0));
+    View::animateWithDuration(1, [&] { view->setCenter(centre); });
+    w->setContentSize(SizeMake(40, 20));
+    EXPECT_TRUE(view->isAnimating()) << "the same frame stopped the move";
 }
 
 } // namespace
