@@ -135,12 +135,6 @@ TEST(ImageFileHeader, AgreesWithTheDecoderOnWhatComesBeforeTheHeader)
     }
 }
 
-fixtures::Bytes arithmeticCoded(fixtures::Bytes jpeg)
-{
-    segment(jpeg, 0xC0)[1] = 0xC9;
-    return jpeg;
-}
-
 fixtures::Bytes colourJpeg(uint16_t width, uint16_t height)
 {
     const LMRef<Image> image =
@@ -183,8 +177,8 @@ TEST(ImageFileHeader, TheDecodeCostCountsTheSamplesAndThePixelsTheDecoderMakes)
         {"baseline colour JPEG", colourJpeg(5700, 5700), kJpeg * 3},
         {"progressive grey JPEG", fixtures::withJpegSize(fixtures::makeFlatGreyProgressiveJpeg(8, 8), 5700, 5700),
          kJpeg * (1 + 1)},
-        {"arithmetic-coded grey JPEG", arithmeticCoded(greyJpeg), kJpeg * (1 + 1)},
-        {"arithmetic-coded colour JPEG", arithmeticCoded(colourJpeg(5700, 5700)), kJpeg * (3 + 4)},
+        {"arithmetic-coded grey JPEG", fixtures::withArithmeticCodedFrame(greyJpeg), kJpeg * (1 + 1)},
+        {"arithmetic-coded colour JPEG", fixtures::withArithmeticCodedFrame(colourJpeg(5700, 5700)), kJpeg * (3 + 4)},
     };
     TempFolder folder;
     for (const CostCase& c : cases) {
