@@ -111,7 +111,8 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, double scal
     std::string bytes;
     if (!readPictureFile(path, bytes, nullptr))
         return nullptr;
-    return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale);
+    return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), scale, kImageMaxDecodePixels, {},
+                  nullptr, &path);
 }
 
 LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarget target, std::string* error)
@@ -119,7 +120,8 @@ LMRef<Image> Image::imageWithContentsOfFile(const std::string& path, DecodeTarge
     std::string bytes;
     if (!readPictureFile(path, bytes, error))
         return nullptr;
-    return imageWithData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), target, error);
+    return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1, kImageMaxDecodePixels, target,
+                  error, &path);
 }
 
 LMRef<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, double scale, uint64_t maxPixels)
@@ -138,7 +140,7 @@ LMRef<Image> Image::imageWithData(const uint8_t* bytes, size_t length, DecodeTar
 }
 
 LMRef<Image> Image::decode(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels,
-                           DecodeTarget target, std::string* reason)
+                           DecodeTarget target, std::string* reason, const std::string* path)
 {
     image_codecs::Decoded decoded;
     std::string error;
@@ -150,7 +152,10 @@ LMRef<Image> Image::decode(const uint8_t* bytes, size_t length, double scale, ui
     else
         error = kUnknownFormat;
     if (!ok) {
-        lmLog("Image: cannot decode %zu bytes: %s", length, error.c_str());
+        if (path)
+            lmLog("Image: cannot decode %s: %s", lmLoggablePath(*path).c_str(), error.c_str());
+        else
+            lmLog("Image: cannot decode %zu bytes: %s", length, error.c_str());
         if (reason)
             *reason = std::move(error);
         return nullptr;

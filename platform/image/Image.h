@@ -143,8 +143,9 @@ protected:
     Image() = default;
 
 private:
+    // `path`: the file the bytes were read from, which a refusal names; none for data.
     static LMRef<Image> decode(const uint8_t* bytes, size_t length, double scale, uint64_t maxPixels,
-                               DecodeTarget target, std::string* reason);
+                               DecodeTarget target, std::string* reason, const std::string* path = nullptr);
     bool initWithPixels(int width, int height, int bitsPerPixel, size_t bytesPerRow, ColorModel colorModel,
                         ImageAlphaInfo alphaInfo, std::shared_ptr<const std::vector<uint8_t>> pixels,
                         double scale, ImageOrientation orientation);

@@ -1,31 +1,21 @@
 #include "ImageFileHeader.h"
 
 #include "Codecs.h"
+#include "PngHeader.h"
 #include "foundation/FileSystem.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
-// Signature, the header chunk's length and type, then its width, height, depth and colour type.
-constexpr size_t kPngHeaderBytes = 8 + 8 + 10;
-
-uint32_t bigEndian32(const uint8_t* bytes)
+std::optional<ImageFileHeader> pngHeader(const uint8_t* start, size_t length)
 {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-// The first chunk, which the decoder too takes only as the header.
-std::optional<ImageFileHeader> pngHeader(const uint8_t* bytes)
-{
-    static constexpr uint32_t kSamples[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
-    if (std::memcmp(bytes + 12, "IHDR", 4) != 0)
+    using namespace image_codecs;
+    PngHeader png;
+    if (readPngHeader(start + kPngSignatureBytes, length - kPngSignatureBytes, png))
         return std::nullopt;
-    const uint32_t depth = bytes[24], colour = bytes[25];
-    if (colour > 6 || kSamples[colour] == 0 || depth == 0 || depth > 16)
-        return std::nullopt;
-    return ImageFileHeader{bigEndian32(bytes + 16), bigEndian32(bytes + 20), (kSamples[colour] * depth + 7) / 8};
+    const auto sampleBytes = uint32_t(png.samples() * ((png.depth + 7) / 8));
+    return ImageFileHeader{png.width, png.height, sampleBytes + uint32_t(png.decodedBytesPerPixel(false))};
 }
 
 } // namespace
@@ -35,11 +25,11 @@ std::optional<ImageFileHeader> readImageFileHeader(const std::string& path)
     std::FILE* file = openFileStreamForReading(path);
     if (!file)
         return std::nullopt;
-    std::array<uint8_t, kPngHeaderBytes> start{};
+    std::array<uint8_t, image_codecs::kPngStartBytes> start{};
     const size_t got = std::fread(start.data(), 1, start.size(), file);
     std::optional<ImageFileHeader> header;
-    if (got == start.size() && image_codecs::isPng(start.data(), got))
-        header = pngHeader(start.data());
+    if (image_codecs::isPng(start.data(), got))
+        header = pngHeader(start.data(), got);
     else if (image_codecs::isJpeg(start.data(), got) && std::fseek(file, 0, SEEK_SET) == 0)
         header = image_codecs::readJpegHeader(file);
     std::fclose(file);

@@ -10,17 +10,25 @@
 struct ImageFileHeader {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t bytesPerPixel = 0;  // at the file's own depth: 8 for 16-bit RGBA, 3 for a colour JPEG
+    // The bytes a decode shrunk to a thumbnail goes through for each of the file's pixels: its
+    // samples, each at least a byte, and the pixel the decoder makes of them wherever it makes
+    // one for every pixel of the file (see readImageFileHeader).
+    uint32_t decodeBytesPerPixel = 0;
 
-    // The bytes of the file's samples, which a decode goes through even when it shrinks the
-    // picture; the largest number for a header (from outside) that promises more.
-    uint64_t sampleBytes() const
+    // The largest number for a header (from outside) that promises more.
+    uint64_t decodeBytes() const
     {
         const uint64_t pixels = uint64_t(width) * height;
-        return bytesPerPixel != 0 && pixels > UINT64_MAX / bytesPerPixel ? UINT64_MAX : pixels * bytesPerPixel;
+        return decodeBytesPerPixel != 0 && pixels > UINT64_MAX / decodeBytesPerPixel ? UINT64_MAX
+                                                                                       : pixels * decodeBytesPerPixel;
     }
 };
 
 // The header of the PNG or JPEG file at `path`; none for a file that cannot be read, another
-// format, or a header that is damaged or ends early.
+// format, or a header that is damaged or ends early. A PNG is unpacked a pixel at a time into the
+// decoder's grey byte or 32-bit pixel before it is shrunk, whatever its depth (a transparent
+// colour, in a chunk after the header, is not looked for). A JPEG sent in one Huffman-coded scan
+// is shrunk in the library's DCT, which skips what the small picture does not need; one
+// arithmetic-coded or sent in several scans has every coefficient decoded, as costly as the
+// whole picture's pixels.
 std::optional<ImageFileHeader> readImageFileHeader(const std::string& path);

@@ -259,6 +259,9 @@ unsigned scaleDenominator(const jpeg_decompress_struct& info, DecodeTarget targe
     return 1;
 }
 
+// Grey stays one byte a pixel; colour, CMYK included, becomes R, G, B and an unused byte.
+bool decodesToGrey(const jpeg_decompress_struct& info) { return info.jpeg_color_space == JCS_GRAYSCALE; }
+
 // Creating may fail: only from a function that has set the error jump.
 void createDecompress(JpegReader& reader)
 {
@@ -317,7 +320,7 @@ bool readHeader(JpegReader& reader, const uint8_t* bytes, size_t length, uint64_
                       static_cast<unsigned long long>(work.blocks), static_cast<unsigned long long>(kMaxScanBlocks));
         return false;
     }
-    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool grey = decodesToGrey(info);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     info.scale_num = 1;
@@ -430,9 +433,11 @@ std::optional<ImageFileHeader> readJpegHeader(std::FILE* file)
     JpegReader reader;
     if (!readMarkers(reader, file))
         return std::nullopt;
-    const jpeg_decompress_struct& info = reader.info;
-    return ImageFileHeader{info.image_width, info.image_height,
-                           uint32_t(info.num_components) * ((uint32_t(info.data_precision) + 7) / 8)};
+    jpeg_decompress_struct& info = reader.info;
+    const uint32_t sampleBytes = uint32_t(info.num_components) * ((uint32_t(info.data_precision) + 7) / 8);
+    const bool decodedWhole = info.arith_code || jpeg_has_multiple_scans(&info);
+    const uint32_t pixelBytes = !decodedWhole ? 0 : decodesToGrey(info) ? 1 : 4;
+    return ImageFileHeader{info.image_width, info.image_height, sampleBytes + pixelBytes};
 }
 
 bool decodeJpeg(const uint8_t* bytes, size_t length, uint64_t maxPixels, DecodeTarget target, Decoded& out,

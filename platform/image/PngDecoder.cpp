@@ -5,6 +5,7 @@
 // is checked, so a damaged or cut file is an error, never a wrong picture.
 
 #include "Codecs.h"
+#include "PngHeader.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -20,40 +21,16 @@ namespace {
 
 // Deflate expands at most 1032 to 1, so a file holds at most 1032 times its size in raw rows.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+constexpr uint8_t kSignature[kPngSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // The filters read the row above, so even a decode that shrinks keeps a few rows of the file's
 // whole width. The widest JPEG's width holds each row under 512 KiB at 16-bit RGBA.
 constexpr uint32_t kMaxWidth = 65535;
 
-enum ColourType : uint8_t { kGrey = 0, kRGB = 2, kPalette = 3, kGreyAlpha = 4, kRGBA = 6 };
-
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 uint16_t bigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
-struct Header {
-    uint32_t width = 0, height = 0;
-    int depth = 0;
-    ColourType colour = kGrey;
-    bool interlaced = false;
-
-    int samples() const
-    {
-        static constexpr int kSamples[] = {1, 0, 3, 1, 2, 0, 4};
-        return kSamples[colour];
-    }
-    size_t rowBytes(uint32_t pixels) const { return (size_t(pixels) * size_t(samples() * depth) + 7) / 8; }
-    // Distance, in bytes, between a byte and the one of the pixel before it that the filters use.
-    size_t filterStep() const { return size_t(std::max(1, samples() * depth / 8)); }
-};
 
 // The chunks a picture is made from: the image data stays in the file's buffer.
 struct Chunks {
-    Header header;
+    PngHeader header;
     std::array<std::array<uint8_t, 4>, 256> palette;  // R, G, B, A; indices past the palette read opaque black
     bool transparency = false;                        // palette alpha or a transparent colour
     std::array<uint16_t, 3> key{};                    // the transparent grey or R, G, B, at the file's depth
@@ -70,53 +47,23 @@ struct Failure {
     }
 };
 
-bool validHeader(const Header& h)
-{
-    const bool depthFits = [&] {
-        switch (h.colour) {
-        case kGrey: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 || h.depth == 16;
-        case kPalette: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8;
-        case kRGB:
-        case kGreyAlpha:
-        case kRGBA: return h.depth == 8 || h.depth == 16;
-        }
-        return false;
-    }();
-    return depthFits && h.width >= 1 && h.height >= 1 && h.width <= kMaxChunkLength && h.height <= kMaxChunkLength;
-}
-
-bool readHeader(const uint8_t* payload, uint32_t length, Header& h, Failure fail)
-{
-    if (length != 13)
-        return fail("the header is damaged");
-    h.width = bigEndian32(payload);
-    h.height = bigEndian32(payload + 4);
-    h.depth = payload[8];
-    h.colour = ColourType(payload[9]);
-    const bool knownColour = payload[9] <= kRGBA && payload[9] != 1 && payload[9] != 5;
-    if (!knownColour || !validHeader(h) || payload[10] != 0 || payload[11] != 0 || payload[12] > 1)
-        return fail("the header is damaged");
-    h.interlaced = payload[12] == 1;
-    return true;
-}
-
 // tRNS: alpha for the first palette entries, or the one transparent grey or colour. A chunk that
 // does not fit the picture is ignored, as readers commonly do.
 void readTransparency(const uint8_t* payload, uint32_t length, int paletteEntries, Chunks& c)
 {
     switch (c.header.colour) {
-    case kPalette:
+    case kPngPalette:
         if (length == 0 || length > uint32_t(paletteEntries))
             return;
         for (uint32_t i = 0; i < length; ++i)
             c.palette[i][3] = payload[i];
         break;
-    case kGrey:
+    case kPngGrey:
         if (length != 2)
             return;
         c.key[0] = bigEndian16(payload);
         break;
-    case kRGB:
+    case kPngRGB:
         if (length != 6)
             return;
         for (int i = 0; i < 3; ++i)
@@ -129,7 +76,7 @@ void readTransparency(const uint8_t* payload, uint32_t length, int paletteEntrie
 
 // Refused from the header, before any pixel is made: more pixels than the cap, rows wider than
 // kMaxWidth, or more rows than the file's bytes can inflate to.
-bool withinLimits(const Header& h, uint64_t maxPixels, size_t length, Failure fail)
+bool withinLimits(const PngHeader& h, uint64_t maxPixels, size_t length, Failure fail)
 {
     char text[160];
     if (uint64_t(h.width) * h.height > maxPixels) {
@@ -152,39 +99,33 @@ bool withinLimits(const Header& h, uint64_t maxPixels, size_t length, Failure fa
 
 bool isType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
-// Walks the chunks up to IEND (a file that ends right after its image data is taken too: the
-// data's own checksum says whether it is whole).
+// Walks the chunks after the header up to IEND (a file that ends right after its image data is
+// taken too: the data's own checksum says whether it is whole).
 bool readChunks(const uint8_t* bytes, size_t length, uint64_t maxPixels, Chunks& c, Failure fail)
 {
     for (auto& entry : c.palette)
         entry = {0, 0, 0, 255};
+    if (const char* refused = readPngHeader(bytes + kPngSignatureBytes, length - kPngSignatureBytes, c.header))
+        return fail(refused);
+    if (!withinLimits(c.header, maxPixels, length, fail))
+        return false;
     int paletteEntries = 0;
-    bool headerSeen = false, dataEnded = false;
-    size_t position = sizeof kSignature;
+    bool dataEnded = false;
+    size_t position = kPngStartBytes;
     while (!(position == length && !c.data.empty())) {
-        if (length - position < 12)
+        if (length - position < kPngChunkFrameBytes)
             return fail("data ends early");
         const uint32_t size = bigEndian32(bytes + position);
         const uint8_t* type = bytes + position + 4;
-        if (size > kMaxChunkLength || size > length - position - 12)
+        if (size > kPngMaxChunkLength || size > length - position - kPngChunkFrameBytes)
             return fail("data ends early");
         const uint8_t* payload = type + 4;
-        position += 12 + size_t(size);
-        // The format puts the header first; so does the cost estimate read before decoding
-        // (ImageFileHeader), even past a chunk that would be skipped.
-        if (!headerSeen && !isType(type, "IHDR"))
-            return fail("the header is missing");
+        position += kPngChunkFrameBytes + size_t(size);
         const bool critical = !(type[0] & 0x20);
         if (libdeflate_crc32(0, type, size + 4) != bigEndian32(payload + size)) {
             if (critical)
                 return fail("a chunk is damaged (CRC error)");
             continue;  // an ancillary chunk is only a hint
-        }
-        if (!headerSeen) {
-            if (!readHeader(payload, size, c.header, fail) || !withinLimits(c.header, maxPixels, length, fail))
-                return false;
-            headerSeen = true;
-            continue;
         }
         const bool data = isType(type, "IDAT");
         if (!data && !c.data.empty())
@@ -209,11 +150,9 @@ bool readChunks(const uint8_t* bytes, size_t length, uint64_t maxPixels, Chunks&
             return fail("an unknown critical chunk");
         }
     }
-    if (!headerSeen)
-        return fail("the header is missing");
     if (c.data.empty())
         return fail("no image data");
-    if (c.header.colour == kPalette && paletteEntries == 0)
+    if (c.header.colour == kPngPalette && paletteEntries == 0)
         return fail("the palette is missing");
     return true;
 }
@@ -226,7 +165,7 @@ struct Pass {
     uint32_t width, height;  // in pixels; either is 0 for a pass with no pixels
 };
 
-std::vector<Pass> passesOf(const Header& h)
+std::vector<Pass> passesOf(const PngHeader& h)
 {
     if (!h.interlaced)
         return {{0, 0, 1, 1, h.width, h.height}};
@@ -242,7 +181,7 @@ std::vector<Pass> passesOf(const Header& h)
     return passes;
 }
 
-size_t inflatedSize(const Header& h, const std::vector<Pass>& passes)
+size_t inflatedSize(const PngHeader& h, const std::vector<Pass>& passes)
 {
     size_t total = 0;
     for (const Pass& pass : passes)
@@ -340,12 +279,12 @@ private:
     bool expandCommon(const uint8_t* in, uint32_t count, uint8_t* out) const
     {
         switch (h_.colour) {
-        case kRGB:
+        case kPngRGB:
             for (uint32_t x = 0; x < count; ++x, in += 3, out += 4)
                 out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
             return true;
-        case kRGBA: std::memcpy(out, in, size_t(count) * 4); return true;
-        case kGrey: std::memcpy(out, in, count); return true;
+        case kPngRGBA: std::memcpy(out, in, size_t(count) * 4); return true;
+        case kPngGrey: std::memcpy(out, in, count); return true;
         default: return false;
         }
     }
@@ -355,7 +294,7 @@ private:
         const int depth = h_.depth;
         const size_t first = size_t(x) * size_t(h_.samples());
         switch (h_.colour) {
-        case kGrey: {
+        case kPngGrey: {
             const unsigned grey = sampleAt(in, first, depth);
             if (!c_.transparency) {
                 out[x] = eightBits(grey, depth);
@@ -366,13 +305,13 @@ private:
             out[3] = grey == c_.key[0] ? 0 : 255;
             return;
         }
-        case kPalette: std::memcpy(out + 4 * size_t(x), c_.palette[sampleAt(in, first, depth)].data(), 4); return;
-        case kGreyAlpha:
+        case kPngPalette: std::memcpy(out + 4 * size_t(x), c_.palette[sampleAt(in, first, depth)].data(), 4); return;
+        case kPngGreyAlpha:
             out += 4 * size_t(x);
             out[0] = out[1] = out[2] = eightBits(sampleAt(in, first, depth), depth);
             out[3] = eightBits(sampleAt(in, first + 1, depth), depth);
             return;
-        case kRGB: {
+        case kPngRGB: {
             out += 4 * size_t(x);
             bool keyed = c_.transparency;
             for (size_t i = 0; i < 3; ++i) {
@@ -383,7 +322,7 @@ private:
             out[3] = keyed ? 0 : 255;
             return;
         }
-        case kRGBA:
+        case kPngRGBA:
             out += 4 * size_t(x);
             for (size_t i = 0; i < 4; ++i)
                 out[i] = eightBits(sampleAt(in, first + i, depth), depth);
@@ -392,7 +331,7 @@ private:
     }
 
     const Chunks& c_;
-    const Header& h_;
+    const PngHeader& h_;
 };
 
 void premultiplyRGBA(uint8_t* pixels, size_t count)
@@ -544,7 +483,7 @@ private:
 // Reads every pass's rows from `source`, unfilters them and hands each one, with its pass and
 // its row in the pass, to `take`.
 template <typename Source, typename Take>
-bool readPasses(const Header& h, const std::vector<Pass>& passes, Source& source, Take take, Failure fail)
+bool readPasses(const PngHeader& h, const std::vector<Pass>& passes, Source& source, Take take, Failure fail)
 {
     const std::vector<uint8_t> zeros(h.rowBytes(h.width));
     const size_t step = h.filterStep();
@@ -567,7 +506,7 @@ bool readPasses(const Header& h, const std::vector<Pass>& passes, Source& source
 // The whole picture, its rows expanded straight into place.
 bool decodeWhole(const Chunks& c, const std::vector<Pass>& passes, InflatedRows& source, Decoded& out, Failure fail)
 {
-    const Header& h = c.header;
+    const PngHeader& h = c.header;
     const size_t channels = size_t(out.bitsPerPixel / 8);
     const size_t outRow = size_t(h.width) * channels;
     out.pixels.resize(outRow * h.height);
@@ -600,7 +539,7 @@ bool decodeWhole(const Chunks& c, const std::vector<Pass>& passes, InflatedRows&
 // sums of all of them until its last pass.
 class Reduction {
 public:
-    Reduction(int factor, const Header& h, Decoded& out)
+    Reduction(int factor, const PngHeader& h, Decoded& out)
         : factor_(factor), channels_(out.bitsPerPixel / 8), width_(int(h.width)), height_(int(h.height)),
           outWidth_((width_ + factor - 1) / factor), outHeight_((height_ + factor - 1) / factor),
           interlaced_(h.interlaced), out_(out),
@@ -670,7 +609,7 @@ private:
 
 bool decodeReduced(const Chunks& c, const std::vector<Pass>& passes, int factor, Decoded& out, Failure fail)
 {
-    const Header& h = c.header;
+    const PngHeader& h = c.header;
     StreamedRows source(c, 1 + h.rowBytes(h.width));
     const RowExpander expander(c);
     const bool premultiply = out.alphaInfo == kImageAlphaPremultipliedLast;
@@ -691,7 +630,7 @@ bool decodeReduced(const Chunks& c, const std::vector<Pass>& passes, int factor,
 // Smallest possible shrink that keeps `target`. An interlaced file keeps eight bytes of sums per
 // channel of the small picture, less than its whole picture's one byte per channel only from a
 // shrink by 3 on: below that it comes whole.
-int reductionFor(const Header& h, DecodeTarget target)
+int reductionFor(const PngHeader& h, DecodeTarget target)
 {
     constexpr int kLeastInterlacedFactor = 3;
     for (int factor = int(std::max(h.width, h.height)); factor > 1; --factor) {
@@ -701,14 +640,13 @@ int reductionFor(const Header& h, DecodeTarget target)
     return 1;
 }
 
-// Grey stays one byte a pixel; everything else becomes R, G, B and an alpha or unused byte.
 void chooseForm(const Chunks& c, Decoded& out)
 {
-    const Header& h = c.header;
-    const bool alpha = h.colour == kGreyAlpha || h.colour == kRGBA || c.transparency;
+    const PngHeader& h = c.header;
+    const bool alpha = h.colour == kPngGreyAlpha || h.colour == kPngRGBA || c.transparency;
     out.width = int(h.width);
     out.height = int(h.height);
-    if (h.colour == kGrey && !alpha) {
+    if (h.decodedBytesPerPixel(c.transparency) == 1) {
         out.colorModel = ColorModel::Grey;
         out.alphaInfo = kImageAlphaNone;
         out.bitsPerPixel = 8;

@@ -79,15 +79,15 @@ int workerCount()
 }
 
 // 0 for a cheap decode (or a file whose header cannot be read: its decode fails at once), then
-// 1 past the costly mark and one more for each doubling of the samples beyond it.
+// 1 past the costly mark and one more for each doubling of the bytes beyond it.
 int estimateCostClass(const std::string& path)
 {
     const std::optional<ImageFileHeader> header = readImageFileHeader(path);
     if (!header)
         return 0;
-    const uint64_t bytes = header->sampleBytes();
+    const uint64_t bytes = header->decodeBytes();
     int doublings = 0;
-    for (uint64_t mark = ThumbnailLoader::kCostlySampleBytes; bytes > mark && mark <= UINT64_MAX / 2; mark *= 2)
+    for (uint64_t mark = ThumbnailLoader::kCostlyDecodeBytes; bytes > mark && mark <= UINT64_MAX / 2; mark *= 2)
         ++doublings;
     return doublings;
 }

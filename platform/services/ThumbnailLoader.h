@@ -2,11 +2,11 @@
 // Makes small square pictures of image files on a few worker threads and hands each to the main
 // thread as it is ready, so a grid of many photos opens at once and the main thread never
 // decodes. Pictures come in the order asked, except that one whose header promises a costly
-// decode (a huge or deep PNG) waits for the cheaper ones asked for, and never takes the last
-// free worker: a picture that is slow to decode holds back no other. Large files are decoded at
-// reduced size, so a huge photo costs little more memory than a small one, and the loader never
-// holds more than one decode per worker. A file that cannot be decoded comes back as null with
-// the reason.
+// decode (a huge PNG of any depth, a huge arithmetic-coded or progressive JPEG) waits for the
+// cheaper ones asked for, and never takes the last free worker: a picture that is slow to decode
+// holds back no other. Large files are decoded at reduced size, so a huge photo costs little more
+// memory than a small one, and the loader never holds more than one decode per worker. A file
+// that cannot be decoded comes back as null with the reason.
 
 #include "image/Image.h"
 
@@ -50,8 +50,9 @@ public:
     // Decodes at once, and the most of them that may be costly ones.
     static const int kWorkers;
     static const int kCostlyWorkers;
-    // A decode through more bytes of samples than this is a costly one: about a second's work.
-    static constexpr uint64_t kCostlySampleBytes = uint64_t(128) << 20;
+    // A decode through more bytes than this (see ImageFileHeader) is a costly one: half a second's
+    // work or more.
+    static constexpr uint64_t kCostlyDecodeBytes = uint64_t(128) << 20;
 
 private:
     struct Work;

@@ -195,4 +195,14 @@ Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height)
     throw std::runtime_error("no baseline or progressive frame header");
 }
 
+Bytes withArithmeticCodedFrame(Bytes jpeg)
+{
+    constexpr uint8_t kBaseline[] = {0xFF, 0xC0};
+    const auto frame = std::search(jpeg.begin() + 2, jpeg.end(), std::begin(kBaseline), std::end(kBaseline));
+    if (frame == jpeg.end())
+        throw std::runtime_error("no baseline frame header");
+    frame[1] = 0xC9;
+    return jpeg;
+}
+
 } // namespace fixtures

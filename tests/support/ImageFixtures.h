@@ -43,4 +43,8 @@ Bytes makeFlatGreyProgressiveJpeg(uint16_t width, uint16_t height, const Bytes& 
 // Rewrites the frame header's height and width of a baseline or progressive JPEG.
 Bytes withJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 
+// A baseline JPEG's frame header marked as arithmetic-coded: only the header says so, for tests
+// of what is read before the data.
+Bytes withArithmeticCodedFrame(Bytes jpeg);
+
 } // namespace fixtures

@@ -49,6 +49,15 @@ TEST_F(TextureCacheTest, UnreadableFilesGiveNothingAndAreTriedAgain)
     EXPECT_TRUE(cache().addImage(path));
 }
 
+TEST_F(TextureCacheTest, AFileThatCannotBeDecodedIsNamedInTheLog)
+{
+    TempFolder folder;
+    folder.write("damaged.png", "\x89PNG\r\n\x1a\n no header");
+    CaptureLog log;
+    EXPECT_FALSE(cache().addImage(folder.file("damaged.png")));
+    EXPECT_TRUE(log.contains("Image: cannot decode " + folder.file("damaged.png") + ": ")) << ::testing::PrintToString(log.lines());
+}
+
 // A name longer than any path, as a file may give, is refused before any look-up.
 TEST_F(TextureCacheTest, NamesLongerThanAnyPathGiveNothing)
 {
@@ -87,7 +96,8 @@ TEST_F(TextureCacheTest, APictureTooLargeForATextureIsNotDecoded)
     } cases[] = {
         {"deep.png", pngHeader(65535, 1525), false},
         {"wide.jpg", std::string(jpeg.begin(), jpeg.end()), false},
-        {"one-past-the-largest.png", pngHeader(largest + 1, 1), false},
+        {"one-past-the-widest.png", pngHeader(largest + 1, 1), false},
+        {"one-past-the-tallest.png", pngHeader(1, largest + 1), false},
         {"largest.png", pngHeader(largest, 1), true},
     };
     TempFolder folder;

@@ -387,22 +387,36 @@ TEST(ImageDecode, AProgressiveFileCutInItsLastScanHeaderIsNotReadPastItsEnd)
     }
 }
 
+// Every refusal names its file, escaped, with the reason: twelve refused files give twelve lines
+// a user can tell apart.
 TEST(ImageDecode, FileNamesAreLoggedWithoutControlCharacters)
 {
     TempFolder folder;
     const std::string name = "red\x1b[31m\nImage: forged.jpg";
     folder.write(name, "no picture");
+    folder.write("damaged " + name, "\x89PNG\r\n\x1a\n no header");
     const std::string missing = folder.file("missing" + name);
-    const std::pair<const char*, std::function<LMRef<Image>()>> cases[] = {
-        {"missing", [&] { return Image::imageWithContentsOfFile(missing); }},
-        {"missing, reduced", [&] { return Image::imageWithContentsOfFile(missing, DecodeTarget{640, 0}); }},
-        {"no picture", [&] { return Image::imageWithContentsOfFile(folder.file(name), DecodeTarget{640, 0}); }},
+    const std::string damaged = folder.file("damaged " + name);
+    const struct {
+        const char* what;
+        std::function<LMRef<Image>()> decode;
+        std::string line;
+    } cases[] = {
+        {"missing", [&] { return Image::imageWithContentsOfFile(missing); }, "Image: cannot read "},
+        {"missing, reduced", [&] { return Image::imageWithContentsOfFile(missing, DecodeTarget{640, 0}); },
+         "Image: cannot read "},
+        {"no picture", [&] { return Image::imageWithContentsOfFile(folder.file(name), DecodeTarget{640, 0}); },
+         "Image: "},
+        {"damaged", [&] { return Image::imageWithContentsOfFile(damaged); }, "Image: cannot decode "},
+        {"damaged, reduced", [&] { return Image::imageWithContentsOfFile(damaged, DecodeTarget{640, 0}); },
+         "Image: cannot decode "},
     };
-    for (const auto& [what, decode] : cases) {
-        SCOPED_TRACE(what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         CaptureLog log;
-        EXPECT_FALSE(decode());
+        EXPECT_FALSE(c.decode());
         ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(c.line), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find("red [31m Image: forged.jpg"), std::string::npos) << log.lines()[0];
     }
 }

@@ -252,13 +252,14 @@ TEST_F(ImagePickerControllerTest, APickedFileArrivesDecodedWithItsOrientation)
     EXPECT_EQ(delegate_.picked->size().width, 2);  // shown upright: width and height swap
 }
 
-TEST_F(ImagePickerControllerTest, AFileThatIsNoPictureArrivesAsNoImage)
+TEST_F(ImagePickerControllerTest, AFileThatIsNoPictureArrivesAsNoImageAndTheLogNamesIt)
 {
-    folder_.write("broken.png", "\x89PNG but nothing else");
+    folder_.write("broken.png", "\x89PNG\r\n\x1a\n but nothing else");
     CaptureLog log;
     picker_->pickImageAtPath(folder_.file("broken.png"));
     EXPECT_EQ(delegate_.picks, 1);
     EXPECT_FALSE(delegate_.picked);
+    EXPECT_TRUE(log.contains("Image: cannot decode " + folder_.file("broken.png") + ": "));
 }
 
 TEST_F(ImagePickerControllerTest, CancelTellsTheDelegateAndNoDelegateIsFine)

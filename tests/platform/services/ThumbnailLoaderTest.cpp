@@ -114,6 +114,7 @@ TEST(Thumbnail, TheLoaderDeliversWhatIsWantedOnceWithTheReasonOfAFailure)
     const auto broken = std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.rfind("1 ", 0) == 0; });
     ASSERT_NE(broken, all.end());
     EXPECT_GT(broken->size(), 4u) << "the decoder's reason";
+    EXPECT_TRUE(log.contains("Image: cannot decode " + folder.file("b.png") + ": ")) << "the log names the file";
 }
 
 // Holds the workers' makers of some pictures until opened, and counts those held. The workers
@@ -247,12 +248,23 @@ TEST(Thumbnail, AForgottenThumbnailIsNotMade)
     EXPECT_EQ(asSet(recorded.delivered).count(std::to_string(paths.size() - 1) + " ok"), 1u);
 }
 
-// A PNG header that promises a decode through 800 MB of samples (65535 x 1525 pixels of 16-bit
-// RGBA); the rest of the file is left out, since the test's maker never decodes it.
-std::string costlyPngHeader()
+// Headers that promise a slow decode, whatever the file's depth or coding: a deep PNG, huge PNGs
+// of a few bits a pixel (10 000 x 10 000 in 12 to 98 KB) and an arithmetic-coded JPEG of 81 MP. The
+// rest of each file is left out, since the test's maker never decodes it.
+std::vector<std::string> costlyHeaders()
 {
-    const fixtures::Bytes png = fixtures::makePng(65535, 1525, 16, 6, {});
-    return {png.begin(), png.end()};
+    const fixtures::Bytes headers[] = {
+        fixtures::makePng(65535, 1525, 16, 6, {}),
+        fixtures::makePng(10000, 10000, 1, 0, {}),
+        fixtures::makePng(10000, 10000, 8, 0, {}),
+        fixtures::makePng(10000, 10000, 2, 3, {}),
+        fixtures::makePng(10000, 10000, 4, 0, {}, {}, {.interlaced = true}),
+        fixtures::withArithmeticCodedFrame(fixtures::withJpegSize(fixtures::makeFlatGreyJpeg(8, 8), 9000, 9000)),
+    };
+    std::vector<std::string> texts;
+    for (const fixtures::Bytes& header : headers)
+        texts.emplace_back(header.begin(), header.end());
+    return texts;
 }
 
 // Pictures that are slow to decode, asked for first and more of them than there are workers,
@@ -263,9 +275,10 @@ TEST(Thumbnail, PicturesSlowToDecodeHoldBackNoOther)
     Opener opener;
     const GatedMaker gated{opener.gate, "slow"};
     std::vector<std::string> paths;
+    const std::vector<std::string> headers = costlyHeaders();
     constexpr int kSlow = 12;
     for (int i = 0; i < kSlow; ++i) {
-        folder.write("slow" + std::to_string(i) + ".png", costlyPngHeader());
+        folder.write("slow" + std::to_string(i) + ".png", headers[size_t(i) % headers.size()]);
         paths.push_back(folder.file("slow" + std::to_string(i) + ".png"));
     }
     folder.write("photo.jpg", blackCornerJpeg(1));
