@@ -15,8 +15,8 @@
 
 class ECCheckedFile {
 public:
-    // A block's digest costs some 50 us; Tremor reads a few KB at a time and seeks back and forth
-    // by tens of KB, mostly within a block.
+    // A block's digest costs some 50 us, little beside decoding the seconds of sound it holds;
+    // the digests of a file at the 64 MiB cap take 32 KB.
     static constexpr size_t kBlockBytes = size_t(64) << 10;
 
     // Opens `path` through the checked opener, to record blocks from its start as far as

@@ -58,7 +58,7 @@ private:
     static int seek(void* file, ogg_int64_t offset, int whence);
     static long tell(void* file);
 
-    std::string openFailure_;
+    std::string openFailure_;  // before the file, which says there why it could not be opened
     ECCheckedFile file_;
     OggVorbis_File vorbis_{};
     bool vorbisOpen_ = false;

@@ -19,8 +19,8 @@ struct ECOggHeaderSizes {
 };
 
 // Scans `file` from its start as far as it records blocks, stopping once more than `mostStreams`
-// streams begin or at overlapping pages, then rewinds it. Setup headers are held to count their codebooks while
-// they hold at most `mostSetupBytes` together.
+// streams begin or at overlapping pages, then rewinds it. Setup headers are held to count their
+// codebooks while they hold at most `mostSetupBytes` together.
 //
 // Every capture pattern counts as a stream's start when it is flagged as one, wherever it lies,
 // so no stream that Tremor could find by resynchronising is missed; one that a packet holds by
