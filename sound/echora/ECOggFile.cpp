@@ -1,9 +1,8 @@
 #include "echora/ECOggFile.h"
 
 #include "echora/ECOggHeaderScan.h"
-#include "foundation/FileSystem.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -36,17 +35,16 @@ std::string headerRefusal(const ECOggHeaderSizes& sizes)
 
 }  // namespace
 
-ECOggFile::ECOggFile(const std::string& path, size_t maxBytes)
+ECOggFile::ECOggFile(const std::string& path, size_t maxBytes) : file_(path, maxBytes, openFailure_)
 {
-    stream_ = openFileStreamForReading(path, &openFailure_, maxBytes);
-    if (!stream_)
+    if (!file_.isOpen())
         return;
-    const ECOggHeaderSizes headers = ECScanOggHeaders(stream_, maxBytes, kMaxChainedStreams, kMaxSetupHeaderBytes);
+    const ECOggHeaderSizes headers = ECScanOggHeaders(file_, kMaxChainedStreams, kMaxSetupHeaderBytes);
+    file_.endRecording();
     openFailure_ = headerRefusal(headers);
     if (!openFailure_.empty())
         return;
-    extent_ = long(headers.scannedBytes);
-    // Tremor's close does nothing: the stream is ours to close, whether Tremor takes it or not.
+    // Tremor's close does nothing: the file is ours to close, whether Tremor takes it or not.
     const ov_callbacks callbacks = {&ECOggFile::read, &ECOggFile::seek, [](void*) { return 0; }, &ECOggFile::tell};
     vorbisOpen_ = ov_open_callbacks(this, &vorbis_, nullptr, 0, callbacks) == 0;
 }
@@ -55,38 +53,34 @@ ECOggFile::~ECOggFile()
 {
     if (vorbisOpen_)
         ov_clear(&vorbis_);
-    if (stream_)
-        std::fclose(stream_);
 }
 
+// Tremor tells a read error from the end of the file by errno.
 size_t ECOggFile::read(void* into, size_t size, size_t count, void* file)
 {
-    auto& self = *static_cast<ECOggFile*>(file);
-    if (size == 0)
-        return 0;
-    const auto left = size_t(self.extent_ - std::min(self.extent_, self.position_));
-    const size_t got = std::fread(into, size, std::min(count, left / size), self.stream_);
-    self.position_ += long(got * size);
-    return got;
+    const long got = static_cast<ECOggFile*>(file)->file_.read(into, size * count);
+    if (got < 0)
+        errno = EIO;
+    return size == 0 || got < 0 ? 0 : size_t(got) / size;
 }
 
 int ECOggFile::seek(void* file, ogg_int64_t offset, int whence)
 {
-    auto& self = *static_cast<ECOggFile*>(file);
-    long origin = 0;
+    ECCheckedFile& checked = static_cast<ECOggFile*>(file)->file_;
+    ogg_int64_t origin = 0;
     if (whence == SEEK_CUR)
-        origin = self.position_;
+        origin = ogg_int64_t(checked.tell());
     else if (whence == SEEK_END)
-        origin = self.extent_;
+        origin = ogg_int64_t(checked.size());
     else if (whence != SEEK_SET)
         return -1;
-    if (offset < -origin || offset > LONG_MAX - origin || ::fseeko(self.stream_, off_t(origin + offset), SEEK_SET) != 0)
+    if (offset < -origin || offset > LONG_MAX - origin)
         return -1;
-    self.position_ = long(origin + offset);
+    checked.seek(size_t(origin + offset));
     return 0;
 }
 
 long ECOggFile::tell(void* file)
 {
-    return static_cast<ECOggFile*>(file)->position_;
+    return long(static_cast<ECOggFile*>(file)->file_.tell());
 }

@@ -2,15 +2,16 @@
 // An Ogg Vorbis file opened for Tremor through the checked opener. Tremor keeps a stream's
 // headers in memory however long they are, so the file is refused past a size cap. It keeps every
 // chained stream's headers too, so a file chaining more than kMaxChainedStreams streams, or whose
-// headers together pass their bounds, is refused before Tremor reads it. Tremor sees the file end
-// where the scan of its headers stopped reading: bytes appended after the scan, before Tremor
-// opens the file or while it plays, would escape every bound, so they are never read.
+// headers together pass their bounds, is refused before Tremor reads it. Tremor reads only the
+// bytes the scan of its headers read, as they were then: bytes appended after the scan, or
+// rewritten in place, before Tremor opens the file or while it plays, would escape every bound.
+// Tremor sees the file end where the scan stopped reading, and a read error where its bytes changed.
+#include "echora/ECCheckedFile.h"
 #include "echora/ECVorbisCodebooks.h"
 
 #include <tremor/ivorbisfile.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 class ECOggFile {
@@ -57,11 +58,8 @@ private:
     static int seek(void* file, ogg_int64_t offset, int whence);
     static long tell(void* file);
 
-    std::FILE* stream_ = nullptr;
-    // The bytes the scan read: where the file ends for Tremor.
-    long extent_ = 0;
-    long position_ = 0;
-    std::string openFailure_;
+    std::string openFailure_;  // before the file, which says there why it could not be opened
+    ECCheckedFile file_;
     OggVorbis_File vorbis_{};
     bool vorbisOpen_ = false;
 };

@@ -190,24 +190,23 @@ private:
 
 }  // namespace
 
-ECOggHeaderSizes ECScanOggHeaders(std::FILE* stream, size_t maxBytes, size_t mostStreams, size_t mostSetupBytes)
+ECOggHeaderSizes ECScanOggHeaders(ECCheckedFile& file, size_t mostStreams, size_t mostSetupBytes)
 {
     HeaderScan scan(mostStreams, mostSetupBytes);
     // A page is examined once it is whole in the window, or the file holds no more of it.
     std::vector<char> window(kMaxPageBytes + kScanPieceBytes);
     size_t held = 0, scanned = 0;
     for (bool ended = false; !ended && !scan.done();) {
-        const size_t got = std::fread(window.data() + held, 1, std::min(window.size() - held, maxBytes - scanned), stream);
+        // While recording, a block fails only when it cannot be read or digested: the file ends there.
+        const auto got = size_t(std::max(file.read(window.data() + held, window.size() - held), 0L));
         held += got;
         scanned += got;
-        ended = got == 0 || scanned == maxBytes;
+        ended = got == 0;
         const size_t examined = ended ? held : held - std::min(held, kMaxPageBytes);
         scan.examine(std::string_view(window.data(), held), examined, scanned);
         std::memmove(window.data(), window.data() + examined, held - examined);
         held -= examined;
     }
-    std::rewind(stream);
-    ECOggHeaderSizes sizes = scan.sizes();
-    sizes.scannedBytes = scanned;
-    return sizes;
+    file.seek(0);
+    return scan.sizes();
 }

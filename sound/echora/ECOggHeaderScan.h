@@ -2,10 +2,10 @@
 // What Tremor will keep of an Ogg file's headers, read from the pages before Tremor opens the
 // file: how many streams begin, how long their comment and setup headers are, how many comments
 // they hold and what their codebooks declare.
+#include "echora/ECCheckedFile.h"
 #include "echora/ECVorbisCodebooks.h"
 
 #include <cstddef>
-#include <cstdio>
 
 struct ECOggHeaderSizes {
     size_t streamStarts = 0;  // first pages of streams
@@ -16,13 +16,11 @@ struct ECOggHeaderSizes {
     // The scan met pages of headers that overlap, more of them than the file has bytes, and
     // stopped there.
     bool overlappingPages = false;
-    // The file's first bytes, as far as the scan read them: all it checked.
-    size_t scannedBytes = 0;
 };
 
-// Scans the first `maxBytes` of `stream`, stopping once more than `mostStreams` streams begin or
-// at overlapping pages, then rewinds it. Setup headers are held to count their codebooks while
-// they hold at most `mostSetupBytes` together.
+// Scans `file` from its start as far as it records blocks, stopping once more than `mostStreams`
+// streams begin or at overlapping pages, then rewinds it. Setup headers are held to count their
+// codebooks while they hold at most `mostSetupBytes` together.
 //
 // Every capture pattern counts as a stream's start when it is flagged as one, wherever it lies,
 // so no stream that Tremor could find by resynchronising is missed; one that a packet holds by
@@ -32,4 +30,4 @@ struct ECOggHeaderSizes {
 // of version 0, whose checksum holds, wherever it lies. Packets are cut where Tremor cuts them,
 // at a lacing value under 255, even across a page Tremor finds out of sequence, so a header is
 // never counted shorter than Tremor can read it.
-ECOggHeaderSizes ECScanOggHeaders(std::FILE* stream, size_t maxBytes, size_t mostStreams, size_t mostSetupBytes);
+ECOggHeaderSizes ECScanOggHeaders(ECCheckedFile& file, size_t mostStreams, size_t mostSetupBytes);

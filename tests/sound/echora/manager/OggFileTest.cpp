@@ -7,6 +7,7 @@
 #include "VorbisHeaders.h"
 #include "foundation/FileSystem.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -238,6 +239,69 @@ TEST(OggFile, AFileGrowingAfterItsScanIsReadOnlyAsFarAsScanned)
         EXPECT_EQ(file.tell_func(vorbis->datasource), long(honest.size()) - 1);
         char bytes[2];
         EXPECT_EQ(file.read_func(bytes, 1, sizeof bytes, vorbis->datasource), 1u);
+    }
+}
+
+// A file rewritten in place after its scan, before Tremor opens it or while it plays, is read only
+// as the scan read it: a setup header put in that would crash Tremor is never read, nor a byte of
+// audio changed; the block holding them reads as an error.
+TEST(OggFile, AFileRewrittenAfterItsScanIsReadOnlyAsScanned)
+{
+    ResourceFolder folder;
+    const std::string link = folder.file("link.ogg");
+    ASSERT_TRUE(writeOggFixture(link, 1, 8000, 0.1));
+    constexpr size_t setup = 2;
+    // A setup header declaring a codebook of 2^20 entries, padded with zeros, which Tremor reads
+    // past, to the honest one's length: the file keeps its length and its pages' checksums hold.
+    const std::string honestSetup = oggHeader(link, setup);
+    std::string hugeSetup = vorbisSetupHeader({{.entries = 1 << 20}});
+    ASSERT_LE(hugeSetup.size(), honestSetup.size());
+    hugeSetup.resize(honestSetup.size(), '\0');
+    const std::string huge = folder.file("huge.ogg");
+    ASSERT_TRUE(writeFileAtomically(huge, oggWithHeader(link, setup, hugeSetup)));
+    // Links enough to pass the first block: Tremor holds that one once it has opened the file, and
+    // reads the next again as it plays. A link's last byte is one of audio.
+    const size_t linkBytes = chainedOgg(link, 1).size();
+    const size_t links = ECCheckedFile::kBlockBytes / linkBytes + 2;
+    const std::string honest = chainedOgg(link, links);
+    const size_t audioByte = linkBytes * (links - 1) - 1;
+    ASSERT_GT(audioByte, ECCheckedFile::kBlockBytes);
+    const struct {
+        const char* name;
+        size_t at;
+        std::string bytes;
+        bool whileOpen;  // else between the scan and Tremor's open
+    } cases[] = {
+        {"every setup header, with a codebook of 2^20 entries, before the open", 0, chainedOgg(huge, links), false},
+        {"a byte of audio past the first block, while open", audioByte, std::string(1, char(honest[audioByte] ^ 1)), true},
+    };
+    const std::string path = folder.file("rewritten.ogg");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.at + c.bytes.size(), honest.size());
+        ASSERT_TRUE(writeFileAtomically(path, honest));
+        auto rewrite = [&] {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            ASSERT_TRUE(file.seekp(std::streamoff(c.at)).write(c.bytes.data(), std::streamsize(c.bytes.size())).flush());
+        };
+        if (!c.whileOpen)
+            beforeNextOggOpen(rewrite);
+        ECOggFile ogg(path, ECStreamDecoder::kMaxOggFileBytes);
+        EXPECT_EQ(ogg.openFailure(), "");
+        OggVorbis_File* vorbis = ogg.vorbis();
+        ASSERT_EQ(vorbis != nullptr, c.whileOpen);
+        if (!c.whileOpen)
+            continue;
+        rewrite();
+        // Tremor takes a read error in the midst of a stream for its end.
+        constexpr long linkFrames = 800;
+        EXPECT_LT(monoFramesToTheEnd(vorbis), linkFrames * long(links));
+        const ov_callbacks& file = vorbis->callbacks;
+        ASSERT_EQ(file.seek_func(vorbis->datasource, ogg_int64_t(c.at), SEEK_SET), 0);
+        char byte = 0;
+        errno = 0;
+        EXPECT_EQ(file.read_func(&byte, 1, 1, vorbis->datasource), 0u);
+        EXPECT_EQ(errno, EIO);
     }
 }
 
