@@ -8,11 +8,48 @@
 #include <string>
 #include <vector>
 
+// Death-test children run the test again in a fresh process and end without destroying anything,
+// so the folders they make would stay behind. Every folder is made inside this one: the process
+// that starts a run makes it and removes it at its exit; its children find it in the environment.
+class TempFolderRoot {
+public:
+    TempFolderRoot()
+    {
+        if (const char* inherited = std::getenv(kVariable)) {
+            path_ = inherited;
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "grafona-tests-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        owned_ = true;
+        ::setenv(kVariable, path_.c_str(), 1);
+    }
+    ~TempFolderRoot()
+    {
+        if (!owned_)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolderRoot(const TempFolderRoot&) = delete;
+    TempFolderRoot& operator=(const TempFolderRoot&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    static constexpr const char* kVariable = "GRAFONA_TEST_FOLDERS";
+    std::string path_;
+    bool owned_ = false;
+};
+
+// Made before main, while the process has a single thread to change its environment.
+inline const TempFolderRoot tempFolderRoot;
+
 class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "grafona-test-XXXXXX").string();
+        std::string pattern = tempFolderRoot.path() + "/grafona-test-XXXXXX";
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::filesystem::remove_all(path_); }

@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
+#include "TempFolder.h"
 #include "foundation/RunLoop.h"
 
+#include <atomic>
 #include <thread>
-#include <unistd.h>
 
 CatchAssertions::CatchAssertions()
 {
@@ -35,7 +36,9 @@ bool CaptureLog::contains(const std::string& fragment) const
 
 std::string uniqueTempPath(const std::string& name)
 {
-    return ::testing::TempDir() + name + "-" + std::to_string(::getpid());
+    static const TempFolder folder;
+    static std::atomic<int> calls{0};
+    return folder.file(name + "-" + std::to_string(calls++));
 }
 
 bool pumpMainUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)

@@ -52,8 +52,8 @@ public:
         },                                                                                     \
         ::testing::ExitedWithCode(0), "")
 
-// A path under the test temporary folder that no other test process uses: CTest runs tests in
-// parallel processes, so a fixed name would be shared and deleted under another test's feet.
+// A path that no other call and no other process answers, inside a fresh folder that goes with
+// the process: CTest runs tests in parallel processes, and process ids come round.
 std::string uniqueTempPath(const std::string& name);
 
 // Turns the main run loop until `done` or `limit` of real time has passed, for results that a

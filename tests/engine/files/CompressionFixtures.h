@@ -2,6 +2,8 @@
 // Test data made on the spot with zlib: zlib and gzip streams, base64 text, LMZ! files, and a
 // temporary folder to write them into.
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -128,23 +130,9 @@ inline Bytes lmzFile(const Bytes& payload, LMZHeaderFields fields = {})
     return file;
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder, removed with everything in it, that takes the tests' byte buffers.
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumara-test-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
     const std::filesystem::path& path() const { return path_; }
 
     // Writes the bytes to `name` (sub-folders are made) and answers the full path.
@@ -158,5 +146,6 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    TempFolder folder_;
+    const std::filesystem::path path_ = folder_.path();
 };

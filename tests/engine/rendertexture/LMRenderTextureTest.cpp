@@ -10,6 +10,7 @@
 
 #include "image/Image.h"
 
+#include "TempFolder.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -344,9 +344,6 @@ protected:
     void SetUp() override
     {
         LMRenderTextureTest::SetUp();
-        root_ = fs::temp_directory_path() / ("rendertexture-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        documents_ = root_ / "documents";
         if (const char* saved = std::getenv("GRAFONA_DATA_DIR"))
             savedDataDir_ = saved;
         setenv("GRAFONA_DATA_DIR", documents_.c_str(), 1);
@@ -361,13 +358,13 @@ protected:
             setenv("GRAFONA_DATA_DIR", savedDataDir_->c_str(), 1);
         else
             unsetenv("GRAFONA_DATA_DIR");
-        fs::remove_all(root_);
         canvas_ = nullptr;
         LMRenderTextureTest::TearDown();
     }
 
-    fs::path root_;
-    fs::path documents_;
+    TempFolder folder_;
+    const fs::path root_ = folder_.path();
+    const fs::path documents_ = root_ / "documents";
     std::optional<std::string> savedDataDir_;
     LMRef<LMRenderTexture> canvas_;
 };

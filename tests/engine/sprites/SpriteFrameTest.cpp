@@ -11,6 +11,7 @@
 #include "textures/LMTextureCache.h"
 
 #include "GLTestFixture.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "foundation/PropertyList.h"
 #include "foundation/PropertyValue.h"
@@ -30,10 +31,6 @@ protected:
     void SetUp() override
     {
         GLTestFixture::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("spriteframes-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
     }
 
     void TearDown() override
@@ -42,11 +39,10 @@ protected:
         LMSpriteFrameCache::purgeSharedSpriteFrameCache();
         LMAnimationCache::purgeSharedAnimationCache();
         LMTextureCache::purgeSharedTextureCache();
-        std::filesystem::remove_all(dir_);
         GLTestFixture::TearDown();
     }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // A 64 x 32 opaque picture.
     std::string writePNG(const std::string& name) const
@@ -73,7 +69,7 @@ protected:
     }
 
     static const uint8_t kPixels[64 * 64 * 4];
-    std::filesystem::path dir_;
+    TempFolder folder_;
 };
 
 const uint8_t SpriteFrameTest::kPixels[64 * 64 * 4] = {};

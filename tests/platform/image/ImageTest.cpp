@@ -591,8 +591,8 @@ TEST(ImageEncode, DroppingOpaqueAlphaKeepsEveryPixelAndKeepsAlphaThatIsUsed)
 
 TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("image-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const TempFolder temp;
+    const std::filesystem::path folder = temp.path();
     LMRef<Image> source = rgbaImage(3, 2, Bytes(24, 255));
     const mode_t savedUmask = ::umask(022);
     ASSERT_TRUE(source->writePNGToFile((folder / "a.png").string()));
@@ -610,7 +610,6 @@ TEST(ImageEncode, FilesRoundTripAndMissingFilesAnswerNull)
     CaptureLog log;
     EXPECT_FALSE(Image::imageWithContentsOfFile((folder / "missing.png").string()));
     EXPECT_FALSE(source->writePNGToFile((folder / "no-such-folder" / "b.png").string()));
-    std::filesystem::remove_all(folder);
 }
 
 // A picture of one colour with noise in the low bits, so that it does not compress to nothing.

@@ -5,6 +5,7 @@
 
 #include "GLTestFixture.h"
 #include "ImageFixtures.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "foundation/Base64.h"
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,16 +64,11 @@ protected:
     void SetUp() override
     {
         GLTestFixture::SetUp();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("tmx-map-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
         writeTileset();
     }
     void TearDown() override
     {
         LMTextureCache::purgeSharedTextureCache();
-        std::filesystem::remove_all(directory_);
         GLTestFixture::TearDown();
     }
 
@@ -152,7 +147,8 @@ protected:
         }
     }
 
-    std::filesystem::path directory_;
+    TempFolder folder_;
+    const std::filesystem::path directory_ = folder_.path();
     std::vector<LMRef<LMTMXTiledMap>> loaded_;
 };
 

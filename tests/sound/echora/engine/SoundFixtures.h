@@ -1,7 +1,8 @@
 #pragma once
 // Sound files written by the tests themselves into a private temporary folder.
+#include "TempFolder.h"
+
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -14,14 +15,7 @@
 
 class SoundFixtures {
 public:
-    SoundFixtures()
-    {
-        folder_ = std::filesystem::temp_directory_path() / ("echora-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(folder_);
-    }
-    ~SoundFixtures() { std::filesystem::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
 
     // Writes `frames` frames of raw sample bytes (already in the file's byte order) so the test
     // knows exactly what the data chunk holds. Answers the file's path.
@@ -89,6 +83,5 @@ public:
     }
 
 private:
-    static inline int counter_ = 0;
-    std::filesystem::path folder_;
+    TempFolder folder_;
 };

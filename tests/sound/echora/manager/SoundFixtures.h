@@ -1,6 +1,7 @@
 #pragma once
 // Sound files made on the spot in a throw-away resource folder that the main bundle points at.
 
+#include "TempFolder.h"
 #include "foundation/Bundle.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,9 @@ class ResourceFolder {
 public:
     ResourceFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nvsound-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
         if (const char* previous = std::getenv("GRAFONA_RESOURCES"))
             previous_ = previous;
-        setenv("GRAFONA_RESOURCES", path_.c_str(), 1);
+        setenv("GRAFONA_RESOURCES", folder_.path().c_str(), 1);
         Bundle::resetMainBundle();
     }
     ~ResourceFolder()
@@ -59,15 +58,13 @@ public:
         else
             unsetenv("GRAFONA_RESOURCES");
         Bundle::resetMainBundle();
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
     }
     ResourceFolder(const ResourceFolder&) = delete;
     ResourceFolder& operator=(const ResourceFolder&) = delete;
 
-    std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    std::string file(const std::string& name) const { return folder_.file(name); }
 
 private:
-    std::string path_;
+    TempFolder folder_;
     std::optional<std::string> previous_;
 };
