@@ -34,8 +34,10 @@ function(grafona_test_executable name dir)
   target_link_libraries(${name} PRIVATE grafona_test_support ${T_LIBS})
   grafona_strict_warnings(${name})
   # Labelled with the executable's name, so a run can pick whole executables (`ctest -L`).
+  # Suites named *FreshRun are run by another test in a fresh run of the program, never alone.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TEST_FILTER "-*FreshRun.*"
     PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
   # Suites named *MachineWideTest change what every process on the machine sees (the clock): their

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Death-test children run the test again in a fresh process and end without destroying anything,
 // so the folders they make would stay behind. Every folder is made inside this one: the process
 // that starts a run makes it and removes it at its exit; its children find it in the environment.
@@ -19,14 +22,24 @@ public:
             path_ = inherited;
             return;
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "grafona-tests-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        owned_ = true;
+        // Without a temporary folder, each TempFolder fails as it is made, not the whole program.
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error)
+            return;
+        std::string pattern = (temporary / "grafona-tests-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        // Tests that run a child as another user hand it folders of theirs: it must reach them.
+        ::chmod(pattern.c_str(), 0711);
+        path_ = pattern;
+        owner_ = ::getpid();
         ::setenv(kVariable, path_.c_str(), 1);
     }
     ~TempFolderRoot()
     {
-        if (!owned_)
+        // A forked child that exits normally runs this too: the folder is its parent's.
+        if (owner_ != ::getpid())
             return;
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -39,7 +52,7 @@ public:
 private:
     static constexpr const char* kVariable = "GRAFONA_TEST_FOLDERS";
     std::string path_;
-    bool owned_ = false;
+    pid_t owner_ = 0;  // the process that made the folder, 0 when it was inherited
 };
 
 // Made before main, while the process has a single thread to change its environment.
@@ -49,7 +62,9 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = tempFolderRoot.path() + "/grafona-test-XXXXXX";
+        const std::filesystem::path root =
+            tempFolderRoot.path().empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(tempFolderRoot.path());
+        std::string pattern = (root / "grafona-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() { std::filesystem::remove_all(path_); }

@@ -1,3 +1,4 @@
+#include "echora/ECCheckedFile.h"
 #include "echora/ECOggFile.h"
 #include "echora/ECOggHeaderScan.h"
 #include "echora/ECVorbisCodebooks.h"
@@ -5,26 +6,26 @@
 #include "ChildProcess.h"
 #include "HangLimit.h"
 #include "OggFixture.h"
+#include "TempFolder.h"
 #include "VorbisHeaders.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace {
 
 constexpr uint32_t kSerial = 7;
 
-// What the scan finds in `bytes`, read as a file of that many bytes.
-ECOggHeaderSizes scanned(std::string bytes)
+// What the scan finds in a file of `bytes`.
+ECOggHeaderSizes scanned(const std::string& bytes)
 {
-    std::FILE* stream = ::fmemopen(bytes.data(), bytes.size(), "rb");
-    if (!stream)
+    const TempFolder folder;
+    folder.write("scanned.ogg", bytes);
+    std::string failure;
+    ECCheckedFile file(folder.file("scanned.ogg"), bytes.size(), failure);
+    EXPECT_TRUE(file.isOpen()) << failure;
+    if (!file.isOpen())
         return {};
-    const ECOggHeaderSizes sizes =
-        ECScanOggHeaders(stream, bytes.size(), ECOggFile::kMaxChainedStreams, ECOggFile::kMaxSetupHeaderBytes);
-    std::fclose(stream);
-    return sizes;
+    return ECScanOggHeaders(file, ECOggFile::kMaxChainedStreams, ECOggFile::kMaxSetupHeaderBytes);
 }
 
 // Pages Tremor reads its headers from, laid out in ways an encoder does not: in each the setup
